@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need (only those that
+# are missing), then configures and builds in ./build. Sourced by run.sh and
+# test.sh.
+set -euo pipefail
+
+RD_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+RD_BUILD="${RD_BUILD:-$RD_ROOT/build}"
+
+RD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache git
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-declarative-dev qt6-speech-dev qt6-speech-flite-plugin
+  libgl-dev libsqlite3-dev libzip-dev libspdlog-dev libfmt-dev libsecret-1-dev
+  libgtest-dev libgmock-dev
+  xvfb xauth xdg-utils fonts-dejavu-core
+)
+
+rd_missing_packages() {
+  local missing=()
+  for p in "${RD_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]:-}"
+}
+
+rd_install_packages() {
+  local missing
+  missing="$(rd_missing_packages)"
+  [ -z "$missing" ] && return 0
+  echo "Installing missing packages: $missing"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    else
+      echo "These packages are missing and this user cannot install them:" >&2
+      echo "  $missing" >&2
+      echo "Run as root:  apt-get update && apt-get install -y $missing" >&2
+      exit 1
+    fi
+  fi
+  # shellcheck disable=SC2086
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  # shellcheck disable=SC2086
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+}
+
+rd_build() {
+  local jobs
+  jobs="$(nproc 2>/dev/null || echo 4)"
+  if [ ! -f "$RD_BUILD/build.ninja" ]; then
+    cmake -S "$RD_ROOT" -B "$RD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${RD_BUILD_TYPE:-Debug}"
+  fi
+  cmake --build "$RD_BUILD" -j "$jobs"
+}

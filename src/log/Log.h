@@ -1,0 +1,181 @@
+#pragma once
+
+// The leveled logging library: one shared dispatcher, several sinks, and the
+// LOG_* calls that capture the source file, line and function.
+
+#include <fmt/format.h>
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace logging {
+
+// Level flags; a level is the mask of its flag and all more severe ones.
+enum Flag : unsigned {
+    FlagError = 1,
+    FlagWarning = 2,
+    FlagInfo = 4,
+    FlagDebug = 8,
+    FlagVerbose = 16,
+};
+
+enum Level : unsigned {
+    LevelOff = 0,
+    LevelError = FlagError,
+    LevelWarning = LevelError | FlagWarning,
+    LevelInfo = LevelWarning | FlagInfo,
+    LevelDebug = LevelInfo | FlagDebug,
+    LevelVerbose = LevelDebug | FlagVerbose,
+    LevelAll = 0xFFFFFFFFu,
+};
+
+// One message as the sinks and formatters see it.
+struct Message {
+    unsigned flag = FlagVerbose;
+    std::chrono::system_clock::time_point timestamp;
+    std::optional<std::string> function;
+    std::string file; // source file name without folder and extension
+    unsigned line = 0;
+    std::string text;
+};
+
+// Turns a message into one line of text (without the line break). May be
+// called on any thread: implementations must be stateless.
+class Formatter {
+public:
+    virtual ~Formatter() = default;
+    virtual std::string formatLogMessage(const Message& message) const = 0;
+};
+
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void write(const Message& message) = 0;
+    virtual void flush() {}
+};
+
+// The system log (syslog/journald; standard error where there is none).
+class SystemLogSink : public Sink {
+public:
+    static std::shared_ptr<SystemLogSink> shared();
+    void write(const Message& message) override;
+    void flush() override;
+
+    SystemLogSink();
+    ~SystemLogSink() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+struct LogFileInfo {
+    std::string filePath;
+    std::string fileName;
+    std::chrono::system_clock::time_point creationDate;
+};
+
+// A file sink that starts a new file when the current one is older than the
+// rolling frequency and keeps at most the given number of files. Each line is
+// flushed as it is written.
+class RollingFileSink : public Sink {
+public:
+    // folder: where the log files live (created when missing).
+    explicit RollingFileSink(std::string folder);
+    ~RollingFileSink() override;
+
+    void setFormatter(std::shared_ptr<const Formatter> formatter);
+    void setRollingFrequency(double seconds);
+    void setMaximumNumberOfLogFiles(unsigned count);
+
+    double rollingFrequency() const;
+    unsigned maximumNumberOfLogFiles() const;
+    const std::string& folder() const;
+
+    // The log files, newest first.
+    std::vector<LogFileInfo> sortedLogFileInfos() const;
+
+    void write(const Message& message) override;
+    void flush() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The shared dispatcher: every message goes to each sink whose level passes it.
+class Logger {
+public:
+    static Logger& shared();
+
+    void addSink(std::shared_ptr<Sink> sink, unsigned level = LevelAll);
+    void removeSink(const std::shared_ptr<Sink>& sink);
+    void removeAllSinks();
+
+    void setLevel(unsigned level);
+    unsigned level() const;
+
+    bool isEnabled(unsigned flag) const;
+    bool isDebugEnabled() const { return isEnabled(FlagDebug); }
+
+    void log(unsigned flag, const char* file, unsigned line, const char* function, std::string text);
+
+    Logger();
+    ~Logger();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Messages that go straight to the system log, bypassing the dispatcher.
+enum class OsLogType { Default, Error };
+
+class OsLog {
+public:
+    explicit OsLog(std::string category);
+    const std::string& subsystem() const;
+    const std::string& category() const;
+    void write(OsLogType type, const std::string& text) const;
+
+private:
+    std::string category_;
+};
+
+// The three handles, each made once per process.
+namespace Log {
+const OsLog& general();
+const OsLog& warning();
+const OsLog& error();
+} // namespace Log
+
+void osLog(const OsLog& handle, OsLogType type, const std::string& text);
+
+} // namespace logging
+
+template <>
+struct fmt::formatter<QString> : fmt::formatter<std::string> {
+    template <typename Context>
+    auto format(const QString& value, Context& ctx) const
+    {
+        return fmt::formatter<std::string>::format(value.toStdString(), ctx);
+    }
+};
+
+#define RD_LOG_AT(flag, ...)                                                                   \
+    do {                                                                                       \
+        auto& rdLogger_ = ::logging::Logger::shared();                                         \
+        if (rdLogger_.isEnabled(flag))                                                         \
+            rdLogger_.log(flag, __FILE__, __LINE__, __func__, fmt::format(__VA_ARGS__));       \
+    } while (false)
+
+#define LOG_ERROR(...) RD_LOG_AT(::logging::FlagError, __VA_ARGS__)
+#define LOG_WARN(...) RD_LOG_AT(::logging::FlagWarning, __VA_ARGS__)
+#define LOG_INFO(...) RD_LOG_AT(::logging::FlagInfo, __VA_ARGS__)
+#define LOG_DEBUG(...) RD_LOG_AT(::logging::FlagDebug, __VA_ARGS__)
+#define LOG_VERBOSE(...) RD_LOG_AT(::logging::FlagVerbose, __VA_ARGS__)
