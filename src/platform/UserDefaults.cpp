@@ -1,0 +1,157 @@
+#include "platform/UserDefaults.h"
+
+#include "log/Log.h"
+#include "platform/Bundle.h"
+#include "platform/StandardPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+std::unique_ptr<UserDefaults>& standardInstance()
+{
+    static std::unique_ptr<UserDefaults> instance;
+    return instance;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(QString filePath) : filePath_(std::move(filePath)) { load(); }
+
+UserDefaults& UserDefaults::standard()
+{
+    auto& instance = standardInstance();
+    if (!instance) {
+        const QString file = QDir(StandardPaths::preferences()).filePath(Bundle::main().bundleIdentifier() + ".json");
+        instance = std::make_unique<UserDefaults>(file);
+    }
+    return *instance;
+}
+
+void UserDefaults::resetStandardForTesting() { standardInstance().reset(); }
+
+bool UserDefaults::boolForKey(const QString& key) const
+{
+    const QJsonValue value = values_.value(key);
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0.0;
+    if (value.isString()) {
+        const QString text = value.toString();
+        return text.compare("YES", Qt::CaseInsensitive) == 0 || text.compare("true", Qt::CaseInsensitive) == 0
+            || text.toInt() != 0;
+    }
+    return false;
+}
+
+std::optional<QString> UserDefaults::stringForKey(const QString& key) const
+{
+    const QJsonValue value = values_.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QStringList> UserDefaults::stringArrayForKey(const QString& key) const
+{
+    const QJsonValue value = values_.value(key);
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue& item : value.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        list << item.toString();
+    }
+    return list;
+}
+
+QVariant UserDefaults::objectForKey(const QString& key) const
+{
+    if (!values_.contains(key))
+        return {};
+    return values_.value(key).toVariant();
+}
+
+bool UserDefaults::isBool(const QString& key) const { return values_.value(key).isBool(); }
+
+bool UserDefaults::contains(const QString& key) const { return values_.contains(key); }
+
+void UserDefaults::setBool(const QString& key, bool value)
+{
+    values_.insert(key, value);
+    store();
+}
+
+void UserDefaults::setString(const QString& key, const QString& value)
+{
+    values_.insert(key, value);
+    store();
+}
+
+void UserDefaults::setStringArray(const QString& key, const QStringList& value)
+{
+    values_.insert(key, QJsonArray::fromStringList(value));
+    store();
+}
+
+void UserDefaults::setObject(const QString& key, const QVariant& value)
+{
+    values_.insert(key, QJsonValue::fromVariant(value));
+    store();
+}
+
+void UserDefaults::removeObject(const QString& key)
+{
+    values_.remove(key);
+    store();
+}
+
+bool UserDefaults::synchronize()
+{
+    store();
+    return true;
+}
+
+void UserDefaults::load()
+{
+    QFile file(filePath_);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_ERROR("cannot read the user defaults {}", filePath_);
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!doc.isObject()) {
+        // Keep the damaged file for inspection instead of overwriting it.
+        LOG_ERROR("the user defaults {} are damaged ({}); starting afresh", filePath_, error.errorString());
+        QFile::rename(filePath_, filePath_ + ".damaged");
+        return;
+    }
+    values_ = doc.object();
+}
+
+void UserDefaults::store()
+{
+    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    QSaveFile file(filePath_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        LOG_ERROR("cannot write the user defaults {}", filePath_);
+        return;
+    }
+    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        LOG_ERROR("cannot write the user defaults {}", filePath_);
+}
+
+} // namespace platform

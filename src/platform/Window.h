@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+namespace platform {
+
+class ViewController;
+class Window;
+
+class WindowDelegate {
+public:
+    virtual ~WindowDelegate() = default;
+    virtual bool windowShouldClose(Window*) { return true; }
+    virtual void windowWillClose(Window*) {}
+    virtual void windowDidResize(Window*) {}
+    virtual void windowDidMove(Window*) {}
+    virtual void windowDidBecomeKey(Window*) {}
+    virtual void windowDidResignKey(Window*) {}
+    virtual void windowWillEnterFullScreen(Window*) {}
+    virtual void windowWillExitFullScreen(Window*) {}
+};
+
+// A top-level window with a content view controller. Frames are in the
+// desktop convention (origin bottom-left, y up; see Geometry.h).
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    enum StyleMask : unsigned {
+        Borderless = 0,
+        Titled = 1 << 0,
+        Closable = 1 << 1,
+        Miniaturizable = 1 << 2,
+        Resizable = 1 << 3,
+        FullSizeContentView = 1 << 15,
+    };
+
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    // The controller whose view fills the window; the window owns it.
+    void setContentViewController(ViewController* controller);
+    ViewController* contentViewController() const { return content_; }
+
+    QString title() const { return windowTitle(); }
+    void setTitle(const QString& title) { setWindowTitle(title); }
+
+    unsigned styleMask() const { return styleMask_; }
+    void setStyleMask(unsigned mask);
+    bool titleHidden() const { return titleHidden_; }
+    void setTitleHidden(bool hidden) { titleHidden_ = hidden; }
+    bool titlebarAppearsTransparent() const { return titlebarTransparent_; }
+    void setTitlebarAppearsTransparent(bool transparent) { titlebarTransparent_ = transparent; }
+    bool isRestorable() const { return restorable_; }
+    void setRestorable(bool restorable) { restorable_ = restorable; }
+    bool isExcludedFromWindowsMenu() const { return excludedFromWindowsMenu_; }
+    void setExcludedFromWindowsMenu(bool excluded) { excludedFromWindowsMenu_ = excluded; }
+
+    Size minSize() const;
+    void setMinSize(const Size& size);
+
+    Rect frame() const;
+    void setFrame(const Rect& frame, bool display = true);
+    void setFrameOrigin(const Point& origin);
+    void setFrameTopLeftPoint(const Point& point);
+    void center();
+
+    // A number that stays the window's own for the session.
+    int windowNumber() const { return number_; }
+
+    void setDelegate(WindowDelegate* delegate);
+    WindowDelegate* delegate() const;
+
+    void makeKeyAndOrderFront();
+    void orderFront();
+    void orderOut();
+    // Closes as the user would: asks the delegate, then tells it.
+    void performClose();
+
+    bool isKeyWindow() const;
+
+    // The open windows, frontmost first.
+    static std::vector<Window*> windows();
+    static Window* mainWindow();
+    static Window* keyWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void bringToFrontOfRegistry();
+
+    QPointer<ViewController> content_;
+    WindowDelegate* delegate_ = nullptr;
+    QPointer<QObject> delegateObject_;
+    bool delegateIsObject_ = false;
+    unsigned styleMask_ = Titled | Closable | Miniaturizable | Resizable;
+    bool titleHidden_ = false;
+    bool titlebarTransparent_ = false;
+    bool restorable_ = true;
+    bool excludedFromWindowsMenu_ = false;
+    int number_;
+};
+
+} // namespace platform

@@ -1,0 +1,274 @@
+#include "platform/Alert.h"
+#include "platform/Application.h"
+#include "platform/Bundle.h"
+#include "platform/Geometry.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessInfo.h"
+#include "platform/Storyboard.h"
+#include "platform/UserDefaults.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(Bundle, InfoStringsAcceptOnlyTextValues)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("Info.json"), R"({"CFBundleName":"My Reader","CFBundleVersion":12,"CFBundleIdentifier":"org.example.r"})");
+    Bundle bundle(dir.path());
+    EXPECT_EQ(bundle.infoString("CFBundleName"), QString("My Reader"));
+    EXPECT_EQ(bundle.infoString("CFBundleVersion"), std::nullopt);
+    EXPECT_EQ(bundle.infoString("Missing"), std::nullopt);
+    EXPECT_EQ(bundle.bundleIdentifier(), "org.example.r");
+}
+
+TEST(Bundle, ResourcesAreConfinedToTheBundle)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("brand.json"), "{}");
+    Bundle bundle(dir.path());
+    EXPECT_TRUE(bundle.contentsOfResource("brand", "json").has_value());
+    EXPECT_FALSE(bundle.contentsOfResource("missing", "json").has_value());
+    EXPECT_FALSE(bundle.pathForResource("../brand", "json").has_value());
+    EXPECT_FALSE(bundle.pathForResource("/etc/passwd", "").has_value());
+}
+
+TEST(Bundle, MissingInfoFileGivesAnEmptyDictionary)
+{
+    QTemporaryDir dir;
+    Bundle bundle(dir.path());
+    EXPECT_TRUE(bundle.infoDictionary().isEmpty());
+}
+
+TEST(UserDefaults, ValuesKeepTheirTypesAcrossReload)
+{
+    const QString file = QDir(testsupport::scratchDir()).filePath("defaults-types.json");
+    {
+        UserDefaults defaults(file);
+        defaults.setBool("AppDirtyExit", true);
+        defaults.setString("KRLoginServer", "1");
+        defaults.setStringArray("Recents", {"a", "b"});
+    }
+    UserDefaults defaults(file);
+    EXPECT_TRUE(defaults.isBool("AppDirtyExit"));
+    EXPECT_TRUE(defaults.boolForKey("AppDirtyExit"));
+    EXPECT_FALSE(defaults.isBool("KRLoginServer"));
+    EXPECT_EQ(defaults.stringForKey("KRLoginServer"), QString("1"));
+    EXPECT_EQ(defaults.stringForKey("AppDirtyExit"), std::nullopt);
+    EXPECT_EQ(defaults.stringArrayForKey("Recents"), (QStringList{"a", "b"}));
+    EXPECT_FALSE(defaults.boolForKey("Missing"));
+    defaults.removeObject("AppDirtyExit");
+    EXPECT_FALSE(defaults.contains("AppDirtyExit"));
+}
+
+TEST(UserDefaults, DamagedFileIsKeptAsideNotOverwritten)
+{
+    const QString file = QDir(testsupport::scratchDir()).filePath("defaults-damaged.json");
+    writeFile(file, "{not json");
+    UserDefaults defaults(file);
+    EXPECT_FALSE(defaults.contains("x"));
+    EXPECT_TRUE(QFile::exists(file + ".damaged"));
+}
+
+TEST(NotificationCenter, DeliversByNameAndSender)
+{
+    NotificationCenter center;
+    int any = 0, fromA = 0;
+    int a = 0, b = 0;
+    center.addObserver("N", [&](const Notification&) { ++any; });
+    center.addObserver("N", [&](const Notification&) { ++fromA; }, &a);
+    center.post("N", {}, &a);
+    center.post("N", {}, &b);
+    center.post("Other", {}, &a);
+    EXPECT_EQ(any, 2);
+    EXPECT_EQ(fromA, 1);
+}
+
+TEST(NotificationCenter, ObserverRemovedDuringDeliveryGetsNothing)
+{
+    NotificationCenter center;
+    NotificationCenter::ObserverId second = 0;
+    int secondCalls = 0;
+    center.addObserver("N", [&](const Notification&) { center.removeObserver(second); });
+    second = center.addObserver("N", [&](const Notification&) { ++secondCalls; });
+    center.post("N");
+    EXPECT_EQ(secondCalls, 0);
+}
+
+TEST(NotificationCenter, ObserverGoesAwayWithItsContext)
+{
+    NotificationCenter center;
+    int calls = 0;
+    auto* context = new QObject;
+    center.addObserver("N", [&](const Notification&) { ++calls; }, nullptr, context);
+    delete context;
+    center.post("N");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(center.observerCount(), 0u);
+}
+
+TEST(NotificationCenter, ObservationTokenRemovesOnDestruction)
+{
+    NotificationCenter center;
+    int calls = 0;
+    {
+        NotificationObservation token(center, center.addObserver("N", [&](const Notification&) { ++calls; }));
+        center.post("N");
+    }
+    center.post("N");
+    EXPECT_EQ(calls, 1);
+}
+
+namespace {
+class RecordingController : public ViewController {
+public:
+    QStringList calls;
+
+protected:
+    void viewDidLoad() override { calls << "didLoad"; }
+    void viewWillAppear() override { calls << "willAppear"; }
+    void viewDidAppear() override { calls << "didAppear"; }
+    void viewWillDisappear() override { calls << "willDisappear"; }
+    void viewDidDisappear() override { calls << "didDisappear"; }
+};
+} // namespace
+
+TEST(ViewController, LoadsItsViewOnceAndReportsAppearance)
+{
+    RecordingController controller;
+    EXPECT_FALSE(controller.isViewLoaded());
+    QWidget* view = controller.view();
+    EXPECT_EQ(controller.view(), view);
+    view->show();
+    view->hide();
+    EXPECT_EQ(controller.calls,
+              (QStringList{"didLoad", "willAppear", "didAppear", "willDisappear", "didDisappear"}));
+    EXPECT_EQ(ViewController::owning(view), &controller);
+}
+
+TEST(ViewController, ChildrenKeepOrderAndLeaveTheirParent)
+{
+    ViewController parent;
+    auto* a = new ViewController;
+    auto* b = new ViewController;
+    parent.addChild(a);
+    parent.addChild(b);
+    parent.addChild(a); // already a child: order unchanged
+    EXPECT_EQ(parent.childControllers(), (QList<ViewController*>{a, b}));
+    a->removeFromParent();
+    EXPECT_EQ(parent.childControllers(), (QList<ViewController*>{b}));
+    EXPECT_EQ(a->parentController(), nullptr);
+    delete a;
+}
+
+TEST(Storyboard, InstantiatesRegisteredControllersByIdentifier)
+{
+    Storyboard::registerController("Test", "RecordingController", [] { return new RecordingController; });
+    Storyboard::registerInitialController("Test", "RecordingController");
+    std::unique_ptr<RecordingController> c(Storyboard("Test").instantiateController<RecordingController>("RecordingController"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->identifier(), "RecordingController");
+    EXPECT_EQ(Storyboard("Test").instantiateController("Nope"), nullptr);
+    std::unique_ptr<ViewController> initial(Storyboard("Test").instantiateInitialController());
+    EXPECT_TRUE(initial);
+}
+
+TEST(Alert, ScriptedPresenterAnswersAndRecords)
+{
+    ScriptedAlertPresenter presenter;
+    presenter.queueAnswer(Alert::SecondButtonReturn);
+    Alert alert;
+    alert.messageText = "Title";
+    alert.addButton("Yes");
+    alert.addButton("No");
+    EXPECT_EQ(alert.runModal(), Alert::SecondButtonReturn);
+    int sheetAnswer = 0;
+    QWidget window;
+    alert.beginSheetModal(&window, [&](int answer) { sheetAnswer = answer; });
+    EXPECT_EQ(sheetAnswer, Alert::FirstButtonReturn);
+    ASSERT_EQ(presenter.shown().size(), 2u);
+    EXPECT_FALSE(presenter.shown()[0].asSheet);
+    EXPECT_TRUE(presenter.shown()[1].asSheet);
+    EXPECT_EQ(presenter.shown()[0].alert.buttons[1].title, "No");
+}
+
+TEST(Application, CommandLineArgumentsBecomeOpenRequests)
+{
+    struct Case {
+        QStringList args;
+        std::vector<QUrl> urls;
+        QStringList files;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, {}},
+        {{"book.epub"}, {}, {"/work/book.epub"}},
+        {{"/tmp/a.epub", "b.epub"}, {}, {"/tmp/a.epub", "/work/b.epub"}},
+        {{"qzk://open?isbn=1"}, {QUrl("qzk://open?isbn=1")}, {}},
+        {{"file:///tmp/c.epub"}, {}, {"/tmp/c.epub"}},
+        {{"-flag", ""}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const OpenRequests r = parseOpenArguments(c.args, "/work");
+        EXPECT_EQ(r.urls, c.urls) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.files, c.files) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST(ProcessInfo, ReportsTheNewestKnownSystemUnlessToldOtherwise)
+{
+    EXPECT_TRUE(ProcessInfo::operatingSystemVersion().atLeast(10, 15));
+    EXPECT_TRUE(ProcessInfo::operatingSystemVersionString().startsWith("Version 10.15 (Build "));
+    ProcessInfo::setReportedVersionForTesting({10, 12, 2});
+    EXPECT_FALSE(ProcessInfo::operatingSystemVersion().atLeast(10, 13));
+    EXPECT_TRUE(ProcessInfo::operatingSystemVersion().atLeast(10, 12, 2));
+    ProcessInfo::resetForTesting();
+}
+
+TEST(Geometry, FlipsAgainstThePrimaryScreen)
+{
+    const Rect r(100, 50, 300, 200);
+    const QRectF q = toQtScreen(r, 900);
+    EXPECT_EQ(q, QRectF(100, 650, 300, 200));
+    EXPECT_EQ(fromQtScreen(q, 900), r);
+}
+
+TEST(Window, DelegateIsAskedBeforeClosingAndHeldWeakly)
+{
+    struct Delegate : QObject, WindowDelegate {
+        bool allow = false;
+        int willClose = 0;
+        bool windowShouldClose(Window*) override { return allow; }
+        void windowWillClose(Window*) override { ++willClose; }
+    };
+    Window window;
+    auto* delegate = new Delegate;
+    window.setDelegate(delegate);
+    window.show();
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    delegate->allow = true;
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(delegate->willClose, 1);
+    delete delegate;
+    EXPECT_EQ(window.delegate(), nullptr);
+}
