@@ -1,118 +1,165 @@
-// Provisional implementation; replaced by the full library.
+// The shared dispatcher and the helpers every sink uses.
 #include "log/Log.h"
 
-#include <iostream>
+#include <atomic>
+#include <ctime>
 #include <mutex>
 
 namespace logging {
 
+namespace {
+
+const char* levelName(unsigned flag)
+{
+    if (flag & FlagError)
+        return "Error";
+    if (flag & FlagWarning)
+        return "Warning";
+    if (flag & FlagInfo)
+        return "Info";
+    if (flag & FlagDebug)
+        return "Debug";
+    return "Verbose";
+}
+
+} // namespace
+
+std::string sourceFileName(const char* path)
+{
+    if (!path)
+        return {};
+    std::string_view name(path);
+    const auto slash = name.find_last_of("/\\");
+    if (slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    // A leading dot names a hidden file, not an extension.
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    return std::string(name);
+}
+
+std::string defaultLogLine(const Message& message)
+{
+    using namespace std::chrono;
+    const auto since = message.timestamp.time_since_epoch();
+    const auto secs = duration_cast<seconds>(since);
+    auto millis = duration_cast<milliseconds>(since - secs).count();
+    std::time_t t = static_cast<std::time_t>(secs.count());
+    if (millis < 0) {
+        millis += 1000;
+        --t;
+    }
+    std::tm tm {};
+    gmtime_r(&t, &tm);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03} UTC [{}] {}:{} {}  {}", tm.tm_year + 1900,
+        tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis, levelName(message.flag),
+        message.file, message.line, message.function.value_or(std::string()), message.text);
+}
+
 struct Logger::Impl {
+    struct Entry {
+        std::shared_ptr<Sink> sink;
+        unsigned level;
+    };
+    using Entries = std::vector<Entry>;
+
+    std::atomic<unsigned> level { LevelAll };
     std::mutex mutex;
-    std::vector<std::pair<std::shared_ptr<Sink>, unsigned>> sinks;
-    unsigned level = LevelAll;
+    // Replaced as a whole on every change, so that a message is written
+    // without holding the lock (a sink may log itself).
+    std::shared_ptr<const Entries> entries = std::make_shared<Entries>();
+
+    std::shared_ptr<const Entries> snapshot()
+    {
+        std::lock_guard lock(mutex);
+        return entries;
+    }
 };
 
-Logger::Logger() : impl_(std::make_unique<Impl>()) {}
+Logger::Logger()
+    : impl_(std::make_unique<Impl>())
+{
+}
 Logger::~Logger() = default;
+
 Logger& Logger::shared()
 {
-    static Logger logger;
-    return logger;
+    // Never destroyed: code that runs during exit may still log.
+    static Logger* logger = new Logger;
+    return *logger;
 }
+
 void Logger::addSink(std::shared_ptr<Sink> sink, unsigned level)
 {
-    std::lock_guard l(impl_->mutex);
-    impl_->sinks.emplace_back(std::move(sink), level);
+    if (!sink)
+        return;
+    std::lock_guard lock(impl_->mutex);
+    auto entries = std::make_shared<Impl::Entries>(*impl_->entries);
+    for (auto& entry : *entries) {
+        if (entry.sink == sink) {
+            entry.level = level;
+            impl_->entries = std::move(entries);
+            return;
+        }
+    }
+    entries->push_back({ std::move(sink), level });
+    impl_->entries = std::move(entries);
 }
+
 void Logger::removeSink(const std::shared_ptr<Sink>& sink)
 {
-    std::lock_guard l(impl_->mutex);
-    std::erase_if(impl_->sinks, [&](auto& s) { return s.first == sink; });
+    std::lock_guard lock(impl_->mutex);
+    auto entries = std::make_shared<Impl::Entries>(*impl_->entries);
+    std::erase_if(*entries, [&](const Impl::Entry& entry) { return entry.sink == sink; });
+    impl_->entries = std::move(entries);
 }
+
 void Logger::removeAllSinks()
 {
-    std::lock_guard l(impl_->mutex);
-    impl_->sinks.clear();
+    std::lock_guard lock(impl_->mutex);
+    impl_->entries = std::make_shared<Impl::Entries>();
 }
-void Logger::setLevel(unsigned level) { impl_->level = level; }
-unsigned Logger::level() const { return impl_->level; }
-bool Logger::isEnabled(unsigned flag) const { return (impl_->level & flag) != 0; }
+
+void Logger::setLevel(unsigned level)
+{
+    impl_->level.store(level, std::memory_order_relaxed);
+}
+
+unsigned Logger::level() const
+{
+    return impl_->level.load(std::memory_order_relaxed);
+}
+
+bool Logger::isEnabled(unsigned flag) const
+{
+    return (level() & flag) != 0;
+}
+
 void Logger::log(unsigned flag, const char* file, unsigned line, const char* function, std::string text)
 {
-    Message m;
-    m.flag = flag;
-    m.timestamp = std::chrono::system_clock::now();
-    m.function = function ? std::optional<std::string>(function) : std::nullopt;
-    std::string f = file ? file : "";
-    auto slash = f.find_last_of('/');
-    if (slash != std::string::npos)
-        f = f.substr(slash + 1);
-    auto dot = f.find_last_of('.');
-    if (dot != std::string::npos)
-        f = f.substr(0, dot);
-    m.file = f;
-    m.line = line;
-    m.text = std::move(text);
-    std::lock_guard l(impl_->mutex);
-    for (auto& [sink, level] : impl_->sinks)
-        if (level & flag)
-            sink->write(m);
+    if (!isEnabled(flag))
+        return;
+    const auto entries = impl_->snapshot();
+    if (entries->empty())
+        return;
+    Message message;
+    message.flag = flag;
+    message.timestamp = std::chrono::system_clock::now();
+    if (function && *function)
+        message.function = std::string(function);
+    message.file = sourceFileName(file);
+    message.line = line;
+    message.text = std::move(text);
+    for (const auto& entry : *entries) {
+        if (!(entry.level & flag))
+            continue;
+        try {
+            entry.sink->write(message);
+        } catch (...) {
+            // A failing sink must not take the caller or the other sinks down.
+        }
+    }
 }
-
-struct SystemLogSink::Impl {};
-SystemLogSink::SystemLogSink() = default;
-SystemLogSink::~SystemLogSink() = default;
-std::shared_ptr<SystemLogSink> SystemLogSink::shared()
-{
-    static auto sink = std::make_shared<SystemLogSink>();
-    return sink;
-}
-void SystemLogSink::write(const Message& message) { std::cerr << message.text << '\n'; }
-void SystemLogSink::flush() {}
-
-struct RollingFileSink::Impl {
-    std::string folder;
-};
-RollingFileSink::RollingFileSink(std::string folder) : impl_(std::make_unique<Impl>())
-{
-    impl_->folder = std::move(folder);
-}
-RollingFileSink::~RollingFileSink() = default;
-void RollingFileSink::setFormatter(std::shared_ptr<const Formatter>) {}
-void RollingFileSink::setRollingFrequency(double) {}
-void RollingFileSink::setMaximumNumberOfLogFiles(unsigned) {}
-double RollingFileSink::rollingFrequency() const { return 0; }
-unsigned RollingFileSink::maximumNumberOfLogFiles() const { return 0; }
-const std::string& RollingFileSink::folder() const { return impl_->folder; }
-std::vector<LogFileInfo> RollingFileSink::sortedLogFileInfos() const { return {}; }
-void RollingFileSink::write(const Message&) {}
-void RollingFileSink::flush() {}
-
-OsLog::OsLog(std::string category) : category_(std::move(category)) {}
-const std::string& OsLog::subsystem() const
-{
-    static const std::string s = RD_LOG_SUBSYSTEM;
-    return s;
-}
-const std::string& OsLog::category() const { return category_; }
-void OsLog::write(OsLogType, const std::string& text) const { std::cerr << text << '\n'; }
-namespace Log {
-const OsLog& general()
-{
-    static const OsLog h("general");
-    return h;
-}
-const OsLog& warning()
-{
-    static const OsLog h("warning");
-    return h;
-}
-const OsLog& error()
-{
-    static const OsLog h("error");
-    return h;
-}
-} // namespace Log
-void osLog(const OsLog& handle, OsLogType type, const std::string& text) { handle.write(type, text); }
 
 } // namespace logging

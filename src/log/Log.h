@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace logging {
@@ -56,7 +59,7 @@ class Sink {
 public:
     virtual ~Sink() = default;
     virtual void write(const Message& message) = 0;
-    virtual void flush() {}
+    virtual void flush() { }
 };
 
 // The system log (syslog/journald; standard error where there is none).
@@ -89,9 +92,19 @@ public:
     explicit RollingFileSink(std::string folder);
     ~RollingFileSink() override;
 
+    // Without a formatter (or when it throws or returns nothing) a line is
+    // made by defaultLogLine().
     void setFormatter(std::shared_ptr<const Formatter> formatter);
+    // Seconds from a file's creation until the next line starts a new file
+    // (default 86400); zero or less never rolls.
     void setRollingFrequency(double seconds);
+    // Files kept, the current one included (default 2, at least 1).
     void setMaximumNumberOfLogFiles(unsigned count);
+
+    // The clock that dates new files and decides when to roll; tests install
+    // one of their own. An empty function restores the system clock.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    void setClock(Clock clock);
 
     double rollingFrequency() const;
     unsigned maximumNumberOfLogFiles() const;
@@ -107,6 +120,13 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The line a sink writes when no formatter is installed: UTC time with
+// milliseconds, level name, file:line, function, two blanks, text.
+std::string defaultLogLine(const Message& message);
+
+// The source file name without folder and extension ("src/a/Foo.cpp" -> "Foo").
+std::string sourceFileName(const char* path);
 
 // The shared dispatcher: every message goes to each sink whose level passes it.
 class Logger {
@@ -156,22 +176,36 @@ const OsLog& error();
 
 void osLog(const OsLog& handle, OsLogType type, const std::string& text);
 
+// Renders a system-log format text: each placeholder ("%{public}@",
+// "%{private}@", "%@", "%d", "%ld", "%u", "%s", "%f", ...) takes the next
+// argument as it is, with no privacy marker; "%%" is a percent sign.
+std::string renderOsLogFormat(std::string_view format, const std::vector<std::string>& arguments);
+
+template <typename... Args>
+requires(sizeof...(Args) > 0) void osLog(
+    const OsLog& handle, OsLogType type, std::string_view format, const Args&... args)
+{
+    osLog(handle, type, renderOsLogFormat(format, { fmt::format("{}", args)... }));
+}
+
+// Sends everything meant for the system log (the system-log sink and the
+// OsLog handles) to stream instead; nullptr restores the system log. Tests.
+void setSystemLogStreamForTesting(std::ostream* stream);
+
 } // namespace logging
 
-template <>
-struct fmt::formatter<QString> : fmt::formatter<std::string> {
-    template <typename Context>
-    auto format(const QString& value, Context& ctx) const
+template <> struct fmt::formatter<QString> : fmt::formatter<std::string> {
+    template <typename Context> auto format(const QString& value, Context& ctx) const
     {
         return fmt::formatter<std::string>::format(value.toStdString(), ctx);
     }
 };
 
-#define RD_LOG_AT(flag, ...)                                                                   \
-    do {                                                                                       \
-        auto& rdLogger_ = ::logging::Logger::shared();                                         \
-        if (rdLogger_.isEnabled(flag))                                                         \
-            rdLogger_.log(flag, __FILE__, __LINE__, __func__, fmt::format(__VA_ARGS__));       \
+#define RD_LOG_AT(flag, ...)                                                                                 \
+    do {                                                                                                     \
+        auto& rdLogger_ = ::logging::Logger::shared();                                                       \
+        if (rdLogger_.isEnabled(flag))                                                                       \
+            rdLogger_.log(flag, __FILE__, __LINE__, __func__, fmt::format(__VA_ARGS__));                     \
     } while (false)
 
 #define LOG_ERROR(...) RD_LOG_AT(::logging::FlagError, __VA_ARGS__)

@@ -175,6 +175,15 @@ std::vector<Window*> Window::windows()
     return list;
 }
 
+std::vector<Window*> Window::allWindows()
+{
+    std::vector<Window*> list;
+    for (const auto& w : registry())
+        if (w)
+            list.push_back(w);
+    return list;
+}
+
 Window* Window::mainWindow()
 {
     if (auto* active = qobject_cast<Window*>(QApplication::activeWindow()))

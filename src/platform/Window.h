@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Geometry.h"
+#include "platform/ViewController.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +10,6 @@
 
 namespace platform {
 
-class ViewController;
 class Window;
 
 class WindowDelegate {
@@ -85,6 +85,8 @@ public:
 
     // The open windows, frontmost first.
     static std::vector<Window*> windows();
+    // Every window, shown or not, frontmost first, then in order of creation.
+    static std::vector<Window*> allWindows();
     static Window* mainWindow();
     static Window* keyWindow();
 

@@ -1,0 +1,1 @@
+// The bundle's resources are compiled into this library.
