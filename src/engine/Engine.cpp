@@ -1,0 +1,1 @@
+// The reading engine. Its parts live in the subfolders of this folder.

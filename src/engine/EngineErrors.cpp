@@ -1,0 +1,19 @@
+#include "engine/EngineErrors.h"
+
+namespace engine {
+
+StorageError::StorageError(QString filePath, QString message)
+    : std::runtime_error(QStringLiteral("%1: %2").arg(filePath, message).toStdString())
+    , filePath_(std::move(filePath))
+    , message_(std::move(message))
+{
+}
+
+} // namespace engine
+
+BookOpenError::BookOpenError(Case errorCase, QString detail)
+    : std::runtime_error(detail.toStdString())
+    , case_(errorCase)
+    , detail_(std::move(detail))
+{
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// Parsers of the XML documents of an EPUB. Each returns false and sets error
+// (with the line) on malformed XML; paths are resolved against the folder of
+// the document they come from and refused when they leave the container.
+
+#include "engine/books/EpubModel.h"
+
+#include <QByteArray>
+
+namespace engine {
+
+// META-INF/container.xml: the container path of the first package document.
+bool parseContainer(const QByteArray& xml, QString* opfPath, QString* error);
+
+// META-INF/encryption.xml: whether any resource is encrypted with something
+// other than font obfuscation.
+bool parseEncryption(const QByteArray& xml, bool* encrypted, QString* error);
+
+// The package document: version, metadata, manifest, spine, guide, cover.
+bool parsePackage(const QByteArray& xml, const QString& opfPath, EpubPackageInfo* info, QString* error);
+
+// The EPUB 3 navigation document: toc, page-list and landmarks.
+bool parseNavDocument(const QByteArray& xml, const QString& navPath, EpubPackageInfo* info, QString* error);
+
+// The EPUB 2 NCX: navMap and pageList.
+bool parseNcx(const QByteArray& xml, const QString& ncxPath, EpubPackageInfo* info, QString* error);
+
+// An XHTML content document: its plain text, anchors and figures.
+bool parseContentDocument(
+    const QByteArray& xml, const QString& documentPath, EpubContentDocument* document, QString* error);
+
+} // namespace engine

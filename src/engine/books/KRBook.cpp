@@ -1,0 +1,269 @@
+#include "engine/books/KRBook.h"
+
+#include "engine/EngineErrors.h"
+#include "engine/books/BookNavigation.h"
+#include "engine/books/EpubBook.h"
+#include "log/Log.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+
+KRBookMetadata::KRBookMetadata(const KRBookInfo& info)
+    : identifier_(info.identifier)
+    , title_(info.title)
+    , authors_(info.authors)
+    , isbn_(info.isbn)
+    , publisher_(info.publisher)
+    , publicationDate_(info.publicationDate)
+    , language_(info.language)
+{
+}
+
+QByteArray KRImage::getPNGData() const
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image_.save(&buffer, "PNG");
+    return data;
+}
+
+KRBook::KRBook()
+    : cache_(std::make_shared<Cache>())
+{
+}
+
+KRBook::KRBook(KRBookInfo info)
+    : info_(std::move(info))
+    , cache_(std::make_shared<Cache>())
+{
+}
+
+std::shared_ptr<KRBook> KRBook::fromFile(const QString& filePath, const QString& identifier, bool sideLoaded)
+{
+    std::shared_ptr<const engine::EpubBook> content = engine::EpubBook::open(filePath);
+    const engine::EpubPackageInfo& package = content->package();
+    KRBookInfo info;
+    info.identifier = !identifier.isEmpty() ? identifier
+        : !package.isbn.isEmpty()           ? package.isbn
+                                            : package.identifier;
+    info.title = package.title;
+    info.authors = package.authors;
+    info.isbn = package.isbn;
+    info.publisher = package.publisher;
+    info.publicationDate = package.date;
+    info.language = package.language;
+    info.filePath = filePath;
+    info.sideLoaded = sideLoaded;
+    auto book = std::make_shared<KRBook>(std::move(info));
+    book->cache_->content = std::move(content);
+    return book;
+}
+
+bool KRBook::isOnDevice() const
+{
+    return !info_.filePath.isEmpty() && QFileInfo(info_.filePath).isFile();
+}
+
+bool KRBook::hasPageLabels() const
+{
+    const auto nav = navigation();
+    return nav && !nav->pages().empty();
+}
+
+bool KRBook::hasFigures() const
+{
+    const auto nav = navigation();
+    return nav && !nav->figures().empty();
+}
+
+int KRBook::getContentKind() const
+{
+    return info_.identifier.isEmpty() ? 0 : kContentKindEpub;
+}
+
+std::optional<KRBookMetadata> KRBook::getMetadata() const
+{
+    if (info_.identifier.isEmpty())
+        return std::nullopt;
+    return KRBookMetadata(info_);
+}
+
+std::shared_ptr<const engine::EpubBook> KRBook::openContent() const
+{
+    if (info_.filePath.isEmpty())
+        throw BookOpenError(BookOpenError::Case::NotOnDevice,
+            QStringLiteral("the book \"%1\" is not on the device").arg(info_.identifier));
+    std::lock_guard lock(cache_->mutex);
+    if (cache_->content)
+        return cache_->content;
+    const QFileInfo file(info_.filePath);
+    try {
+        cache_->content = engine::EpubBook::open(info_.filePath);
+        cache_->failedStamp.reset();
+    } catch (const BookOpenError&) {
+        cache_->failedStamp = std::make_pair(file.size(), file.lastModified());
+        throw;
+    }
+    return cache_->content;
+}
+
+std::shared_ptr<const engine::EpubBook> KRBook::content() const
+{
+    if (info_.filePath.isEmpty())
+        return nullptr;
+    {
+        std::lock_guard lock(cache_->mutex);
+        if (cache_->content)
+            return cache_->content;
+        if (cache_->failedStamp) {
+            const QFileInfo file(info_.filePath);
+            if (*cache_->failedStamp == std::make_pair(file.size(), file.lastModified()))
+                return nullptr;
+        }
+    }
+    try {
+        return openContent();
+    } catch (const BookOpenError&) {
+        return nullptr; // logged where it was raised
+    }
+}
+
+std::shared_ptr<const engine::BookNavigation> KRBook::navigation() const
+{
+    const auto book = content();
+    if (!book)
+        return nullptr;
+    std::lock_guard lock(cache_->mutex);
+    if (!cache_->navigation)
+        cache_->navigation = std::make_shared<engine::BookNavigation>(*book);
+    return cache_->navigation;
+}
+
+KRTableOfContentsCollection KRBook::tableOfContents() const
+{
+    return KRTableOfContentsCollection(navigation());
+}
+
+KRPageLabelCollection KRBook::pageLabels(const std::vector<KRBookTextRange>& filter) const
+{
+    return KRPageLabelCollection(navigation(), filter);
+}
+
+KRFigureCollection KRBook::figures(const std::vector<KRBookTextRange>& filter) const
+{
+    return KRFigureCollection(navigation(), filter);
+}
+
+QString KRBook::getPageLabelForLocation(const KRBookLocation& location) const
+{
+    const auto nav = navigation();
+    return nav ? nav->pageLabelFor(location) : QString();
+}
+
+QString KRBook::getChapterTitleForLocation(const KRBookLocation& location) const
+{
+    const auto nav = navigation();
+    return nav ? nav->chapterTitleFor(location) : QString();
+}
+
+std::optional<KRBookLocation> KRBook::resolveEnd(
+    const QString& text, int kind, bool isEnd, bool exclusive) const
+{
+    const auto nav = navigation();
+    const auto book = content();
+    if (!nav || !book)
+        return std::nullopt;
+    if (kind == 0) {
+        auto location = KRBookLocation::fromCFI(text);
+        if (!location || location->spineIndex() >= book->spineCount())
+            return std::nullopt;
+        return location;
+    }
+    if (kind != 1 && kind != 2)
+        return std::nullopt;
+    const auto& pages = nav->pages();
+    int index = -1;
+    if (kind == 1) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (pages[i].label == text) {
+                index = static_cast<int>(i);
+                break;
+            }
+        }
+    } else {
+        bool ok = false;
+        index = text.trimmed().toInt(&ok);
+        if (!ok)
+            index = -1;
+    }
+    if (index < 0 || index >= static_cast<int>(pages.size()) || !pages[std::size_t(index)].location)
+        return std::nullopt;
+    if (!isEnd || exclusive)
+        return pages[std::size_t(index)].location;
+    // Inclusive end: up to where the next located page starts.
+    for (std::size_t i = std::size_t(index) + 1; i < pages.size(); ++i) {
+        if (pages[i].location && *pages[std::size_t(index)].location < *pages[i].location)
+            return pages[i].location;
+    }
+    return book->endLocation();
+}
+
+std::optional<KRBookTextRange> KRBook::createRange(
+    const QString& start, const QString& end, int kind, bool exclusive) const
+{
+    const auto from = resolveEnd(start, kind, false, exclusive);
+    const auto to = resolveEnd(end, kind, true, exclusive);
+    if (!from || !to)
+        return std::nullopt;
+    return KRBookTextRange(*from, *to);
+}
+
+namespace {
+
+std::shared_ptr<KRImage> decode(const std::optional<QByteArray>& data, const QString& path)
+{
+    if (!data)
+        return nullptr;
+    QBuffer buffer;
+    buffer.setData(*data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        LOG_DEBUG("Image {} cannot be decoded: {}", path, reader.errorString());
+        return nullptr;
+    }
+    return std::make_shared<KRImage>(std::move(image));
+}
+
+} // namespace
+
+std::shared_ptr<KRImage> KRBook::coverImage() const
+{
+    const auto book = content();
+    if (!book || book->package().coverImagePath.isEmpty())
+        return nullptr;
+    return decode(book->readResource(book->package().coverImagePath), book->package().coverImagePath);
+}
+
+std::shared_ptr<KRImage> KRBook::image(const QString& path) const
+{
+    const auto book = content();
+    if (!book)
+        return nullptr;
+    return decode(book->readResource(path), path);
+}
+
+std::shared_ptr<KRImage> KRBook::thumbnail(const QString& path, int maxSide) const
+{
+    auto full = image(path);
+    if (!full || maxSide <= 0)
+        return full;
+    const QImage& source = full->image();
+    if (source.width() <= maxSide && source.height() <= maxSide)
+        return full;
+    return std::make_shared<KRImage>(
+        source.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}

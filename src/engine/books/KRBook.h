@@ -1,0 +1,156 @@
+#pragma once
+
+// A book of the library: the facts the catalogue (or the file) gives, and,
+// when a copy is on the device, what its EPUB says. The empty book answers
+// "", false and 0 everywhere and never touches the disk.
+
+#include "engine/books/KRBookCollections.h"
+#include "engine/books/KRBookLocation.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace engine {
+class EpubBook;
+class BookNavigation;
+} // namespace engine
+
+// What is known of a book without opening it (ours).
+struct KRBookInfo {
+    QString identifier; // the engine key; also the metadata's book identifier
+    QString title;
+    QStringList authors;
+    QString isbn;
+    QString publisher;
+    QString publicationDate; // shown as given
+    QString language;
+    QString version;
+    QString filePath; // the device copy; "" when there is none
+    bool sideLoaded = false;
+};
+
+// The metadata record of a book.
+class KRBookMetadata {
+public:
+    explicit KRBookMetadata(const KRBookInfo& info);
+
+    QString getBookIdentifier() const { return identifier_; }
+    QString getTitle() const { return title_; }
+    // All authors, joined with ", ".
+    QString getAuthor() const { return authors_.join(QStringLiteral(", ")); }
+    QStringList getAuthors() const { return authors_; }
+    QString getIsbn() const { return isbn_; }
+    QString getPublisher() const { return publisher_; }
+    QString getPublicationDate() const { return publicationDate_; }
+    QString getLanguage() const { return language_; }
+
+private:
+    QString identifier_;
+    QString title_;
+    QStringList authors_;
+    QString isbn_;
+    QString publisher_;
+    QString publicationDate_;
+    QString language_;
+};
+
+// An image read from a book.
+class KRImage {
+public:
+    explicit KRImage(QImage image)
+        : image_(std::move(image))
+    {
+    }
+    const QImage& image() const { return image_; }
+    QByteArray getPNGData() const;
+
+private:
+    QImage image_;
+};
+
+class KRBook {
+public:
+    // The content kinds (getContentKind).
+    static constexpr int kContentKindFixedLayout = 0;
+    static constexpr int kContentKindEpub = 1;
+
+    // The empty book.
+    KRBook();
+    explicit KRBook(KRBookInfo info);
+    // A book made from an EPUB file: opens it at once (throws BookOpenError)
+    // and takes the facts from its package. identifier "" means the package's
+    // ISBN, else its unique identifier.
+    static std::shared_ptr<KRBook> fromFile(
+        const QString& filePath, const QString& identifier = QString(), bool sideLoaded = false);
+
+    QString getIdentifier() const { return info_.identifier; }
+    bool isSideLoaded() const { return info_.sideLoaded; }
+    // Whether the device copy's file exists.
+    bool isOnDevice() const;
+    bool hasPageLabels() const;
+    bool hasFigures() const;
+    // 1 for an EPUB book (reflowable or fixed layout), 0 for the empty book.
+    int getContentKind() const;
+    std::optional<KRBookMetadata> getMetadata() const;
+    QString getVersion() const { return info_.version; }
+    const KRBookInfo& info() const { return info_; }
+    const QString& filePath() const { return info_.filePath; }
+
+    // The parsed device copy, opened on first use and kept. Null when there
+    // is none or it cannot be read (the reason is logged).
+    std::shared_ptr<const engine::EpubBook> content() const;
+    // As content(), but throws BookOpenError: NotOnDevice when the book has no
+    // device copy, FileMissing when its file is absent, else the parse error.
+    std::shared_ptr<const engine::EpubBook> openContent() const;
+
+    // The synchronous parts of loadTableOfContents, loadPageLabels and
+    // loadFigures (ours); empty collections when nothing is on the device.
+    KRTableOfContentsCollection tableOfContents() const;
+    KRPageLabelCollection pageLabels(const std::vector<KRBookTextRange>& filter = {}) const;
+    KRFigureCollection figures(const std::vector<KRBookTextRange>& filter = {}) const;
+
+    // getPageLabelForLocation: "" when the book has no labels.
+    QString getPageLabelForLocation(const KRBookLocation& location) const;
+    // getChapterTitleForLocation: "" when there is none.
+    QString getChapterTitleForLocation(const KRBookLocation& location) const;
+
+    // createRange:end:kind:exclusive: kind 0 CFI (getCFI texts), 1 page label,
+    // 2 page index (0-based into the page list). For labels and indexes the
+    // range ends where the page after end starts, or where end starts when
+    // exclusive; for CFIs it ends at end. Nothing when an end cannot be
+    // resolved or the kind is unknown.
+    std::optional<KRBookTextRange> createRange(
+        const QString& start, const QString& end, int kind, bool exclusive) const;
+
+    // The synchronous parts of the image loads (ours). Paths are inside the
+    // book and confined to it; null for a refused, missing or undecodable one.
+    std::shared_ptr<KRImage> coverImage() const;
+    std::shared_ptr<KRImage> image(const QString& path) const;
+    // The image scaled down to fit maxSide × maxSide (never up).
+    std::shared_ptr<KRImage> thumbnail(const QString& path, int maxSide = 256) const;
+
+private:
+    std::shared_ptr<const engine::BookNavigation> navigation() const;
+    std::optional<KRBookLocation> resolveEnd(const QString& text, int kind, bool isEnd, bool exclusive) const;
+
+    struct Cache {
+        std::mutex mutex;
+        std::shared_ptr<const engine::EpubBook> content;
+        std::shared_ptr<const engine::BookNavigation> navigation;
+        // The file state of the last failed open, so an unchanged broken file
+        // is not parsed again.
+        std::optional<std::pair<qint64, QDateTime>> failedStamp;
+    };
+
+    KRBookInfo info_;
+    std::shared_ptr<Cache> cache_;
+};

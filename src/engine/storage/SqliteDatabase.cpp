@@ -1,0 +1,279 @@
+#include "engine/storage/SqliteDatabase.h"
+
+#include "engine/EngineErrors.h"
+#include "log/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+
+class Reset {
+public:
+    explicit Reset(sqlite3_stmt* stmt)
+        : stmt_(stmt)
+    {
+    }
+    ~Reset()
+    {
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+SqlValue column(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return QString::fromUtf8(data, sqlite3_column_bytes(stmt, i));
+    }
+    default:
+        return std::monostate {};
+    }
+}
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase(QString filePath, const std::vector<std::string>& migrations)
+    : filePath_(std::move(filePath))
+{
+    const QFileInfo info(filePath_);
+    if (info.exists() && !info.isFile())
+        throw StorageError(filePath_, QStringLiteral("is not a file"));
+    if (!QDir().mkpath(info.absolutePath()))
+        throw StorageError(filePath_, QStringLiteral("its folder cannot be created"));
+
+    const int rc = sqlite3_open_v2(filePath_.toUtf8().constData(), &db_,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        throwAndClose(QStringLiteral("cannot be opened (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+
+    // Read before anything is written: a file that is not a database fails
+    // here, while it is still untouched.
+    char* message = nullptr;
+    if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+        sqlite3_free(message);
+        throwAndClose(QStringLiteral("is not a readable database (%1)").arg(text));
+    }
+    const auto check = queryValue("PRAGMA quick_check");
+    if (!check || !std::holds_alternative<QString>(*check)
+        || std::get<QString>(*check) != QLatin1String("ok"))
+        throwAndClose(QStringLiteral("is damaged (integrity check failed)"));
+
+    const auto mode = queryValue("PRAGMA journal_mode=WAL");
+    if (!mode || !std::holds_alternative<QString>(*mode)
+        || std::get<QString>(*mode).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        throwAndClose(QStringLiteral("cannot use write-ahead logging (%1)").arg(lastError_));
+    exec("PRAGMA synchronous=FULL");
+    exec("PRAGMA foreign_keys=ON");
+    migrate(migrations);
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    close();
+}
+
+void SqliteDatabase::close()
+{
+    for (auto& [sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    statements_.clear();
+    if (db_)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void SqliteDatabase::throwAndClose(const QString& message)
+{
+    close();
+    LOG_ERROR("Storage {}: {}", filePath_, message);
+    throw StorageError(filePath_, message);
+}
+
+void SqliteDatabase::migrate(const std::vector<std::string>& migrations)
+{
+    const int known = static_cast<int>(migrations.size());
+    int version = schemaVersion();
+    if (version < 0)
+        throwAndClose(QStringLiteral("its schema version cannot be read"));
+    if (version > known)
+        throwAndClose(QStringLiteral("was written by a newer version (schema %1, this build knows %2)")
+                          .arg(version)
+                          .arg(known));
+    while (version < known) {
+        const std::string& step = migrations[static_cast<std::size_t>(version)];
+        const int next = version + 1;
+        const bool ok = transaction([&] {
+            char* message = nullptr;
+            if (sqlite3_exec(db_, step.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+                lastError_ = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+                sqlite3_free(message);
+                return false;
+            }
+            // PRAGMA takes no bound parameters; next is our own integer.
+            const std::string pragma = "PRAGMA user_version=" + std::to_string(next);
+            return sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        });
+        if (!ok)
+            throwAndClose(QStringLiteral("cannot be upgraded to schema %1 (%2)").arg(next).arg(lastError_));
+        LOG_DEBUG("Storage {}: schema upgraded to {}", filePath_, next);
+        version = next;
+    }
+}
+
+int SqliteDatabase::schemaVersion() const
+{
+    const auto value = queryValue("PRAGMA user_version");
+    if (!value || !std::holds_alternative<std::int64_t>(*value))
+        return -1;
+    return static_cast<int>(std::get<std::int64_t>(*value));
+}
+
+void SqliteDatabase::fail(const char* what, int rc) const
+{
+    lastError_ = QStringLiteral("%1: %2 (%3)")
+                     .arg(QString::fromUtf8(what), QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "closed"))
+                     .arg(rc);
+    LOG_ERROR("Storage {}: {}", filePath_, lastError_);
+}
+
+sqlite3_stmt* SqliteDatabase::prepare(const char* sql) const
+{
+    if (!db_)
+        return nullptr;
+    const auto found = statements_.find(sql);
+    if (found != statements_.end())
+        return found->second;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(sql, rc);
+        return nullptr;
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+bool SqliteDatabase::bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) const
+{
+    int index = 1;
+    for (const SqlValue& value : params) {
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::int64_t>(value)) {
+            rc = sqlite3_bind_int64(stmt, index, std::get<std::int64_t>(value));
+        } else if (std::holds_alternative<double>(value)) {
+            rc = sqlite3_bind_double(stmt, index, std::get<double>(value));
+        } else if (std::holds_alternative<QString>(value)) {
+            const QByteArray utf8 = std::get<QString>(value).toUtf8();
+            rc = sqlite3_bind_text64(stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else {
+            rc = sqlite3_bind_null(stmt, index);
+        }
+        if (rc != SQLITE_OK) {
+            fail("bind", rc);
+            return false;
+        }
+        ++index;
+    }
+    return true;
+}
+
+bool SqliteDatabase::exec(const char* sql, const std::vector<SqlValue>& params)
+{
+    return query(sql, params, [](const std::vector<SqlValue>&) {});
+}
+
+bool SqliteDatabase::query(const char* sql, const std::vector<SqlValue>& params,
+    const std::function<void(const std::vector<SqlValue>&)>& row) const
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    if (!stmt)
+        return false;
+    Reset reset(stmt);
+    if (!bind(stmt, params))
+        return false;
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<SqlValue> values(static_cast<std::size_t>(columns));
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW) {
+            fail(sql, rc);
+            return false;
+        }
+        for (int i = 0; i < columns; ++i)
+            values[static_cast<std::size_t>(i)] = column(stmt, i);
+        row(values);
+    }
+}
+
+std::optional<SqlValue> SqliteDatabase::queryValue(const char* sql, const std::vector<SqlValue>& params) const
+{
+    std::optional<SqlValue> result;
+    const bool ok = query(sql, params, [&](const std::vector<SqlValue>& values) {
+        if (!result && !values.empty())
+            result = values.front();
+    });
+    if (!ok)
+        return std::nullopt;
+    return result;
+}
+
+std::int64_t SqliteDatabase::lastInsertRowId() const
+{
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+int SqliteDatabase::changes() const
+{
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+
+bool SqliteDatabase::transaction(const std::function<bool()>& work)
+{
+    if (!db_)
+        return false;
+    if (transactionDepth_ > 0) {
+        // Joined: the outermost call commits or rolls back.
+        return work();
+    }
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    ++transactionDepth_;
+    bool ok = false;
+    try {
+        ok = work();
+    } catch (...) {
+        --transactionDepth_;
+        exec("ROLLBACK");
+        throw;
+    }
+    --transactionDepth_;
+    if (ok && exec("COMMIT"))
+        return true;
+    exec("ROLLBACK");
+    return false;
+}
+
+} // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+
+// A thin owner of one SQLite connection: cached prepared statements with
+// bound parameters only, transactions, and schema migrations keyed by
+// PRAGMA user_version. Used by the stores of this folder.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// One value bound to or read from a statement.
+using SqlValue = std::variant<std::monostate, std::int64_t, double, QString>;
+
+class SqliteDatabase {
+public:
+    // Opens (creating when absent) the database at filePath, checks that it is
+    // a readable SQLite database, switches it to WAL and brings its schema up to
+    // date with the migrations (migration i takes user_version i to i + 1).
+    // Throws StorageError naming the file when the file cannot be opened, is
+    // not a database, is damaged or has a schema newer than the migrations
+    // know; such a file is never rewritten.
+    SqliteDatabase(QString filePath, const std::vector<std::string>& migrations);
+    ~SqliteDatabase();
+
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    const QString& filePath() const { return filePath_; }
+    int schemaVersion() const;
+
+    // Runs one statement with the parameters bound in order. Returns false
+    // (and logs) on failure.
+    bool exec(const char* sql, const std::vector<SqlValue>& params = {});
+    // Runs a query; calls row for every result row with its column values.
+    bool query(const char* sql, const std::vector<SqlValue>& params,
+        const std::function<void(const std::vector<SqlValue>&)>& row) const;
+    // The first column of the first row, or nothing.
+    std::optional<SqlValue> queryValue(const char* sql, const std::vector<SqlValue>& params = {}) const;
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+
+    // Runs work inside one IMMEDIATE transaction: committed when work returns
+    // true, rolled back when it returns false or throws. Nested calls join the
+    // outer transaction.
+    bool transaction(const std::function<bool()>& work);
+
+    // Closes the connection; every later call fails (returns false or
+    // nothing) without touching the file.
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+
+    // Records a failure found by a caller (a refused value) as the last error.
+    void setLastError(QString message) const { lastError_ = std::move(message); }
+
+    // The text of the last failure, for diagnostics.
+    const QString& lastError() const { return lastError_; }
+
+private:
+    sqlite3_stmt* prepare(const char* sql) const;
+    bool bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) const;
+    void fail(const char* what, int rc) const;
+    void migrate(const std::vector<std::string>& migrations);
+    [[noreturn]] void throwAndClose(const QString& message);
+
+    QString filePath_;
+    sqlite3* db_ = nullptr;
+    mutable std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    mutable QString lastError_;
+    int transactionDepth_ = 0;
+};
+
+} // namespace engine

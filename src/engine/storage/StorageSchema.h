@@ -1,0 +1,21 @@
+#pragma once
+
+// The schema of the application data store, one migration per version.
+//
+// Version 1:
+//   entity(id INTEGER PRIMARY KEY AUTOINCREMENT, parent_id -> entity ON DELETE
+//          CASCADE, name TEXT); unique (parent_id, name); index (parent_id, id).
+//          Row 1 is the root. Ids only grow, so id order is insertion order.
+//   attribute(entity_id -> entity ON DELETE CASCADE, key TEXT, type INTEGER
+//             0 text / 1 int32 / 2 double / 3 Boolean, value); key (entity_id, key).
+//   recent_search(user_guid, scope, book_id, text, seq); key (user_guid, scope,
+//                 book_id, text); index (user_guid, scope, book_id, seq).
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+const std::vector<std::string>& appDataStoreMigrations();
+
+} // namespace engine

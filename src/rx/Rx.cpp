@@ -1,0 +1,1 @@
+#include "rx/Rx.h"

@@ -1,0 +1,164 @@
+#include "windows/MainViewController.h"
+
+#include "platform/Application.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StandardPaths.h"
+#include "shell/logging/MyCustomFormatter.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+
+#include <iostream>
+
+namespace windows {
+namespace {
+
+MainViewController::CoordinatorFactory& coordinatorFactory()
+{
+    static MainViewController::CoordinatorFactory factory;
+    return factory;
+}
+
+std::string logFolder() { return QDir(platform::StandardPaths::appData()).filePath("Logs").toStdString(); }
+
+} // namespace
+
+MainViewController::MainViewController(QObject* parent)
+    : TransitionViewController(parent), fileLogger(std::make_shared<logging::RollingFileSink>(logFolder()))
+{
+}
+
+MainViewController::~MainViewController()
+{
+    crash::Crashes::setDelegate(static_cast<crash::CrashesDelegate*>(nullptr));
+    logging::Logger::shared().removeSink(fileLogger);
+}
+
+void MainViewController::setCoordinatorFactory(CoordinatorFactory factory)
+{
+    coordinatorFactory() = std::move(factory);
+}
+
+std::shared_ptr<CoordinatorProtocol> MainViewController::appCoordinator()
+{
+    if (!appCoordinator_ && coordinatorFactory())
+        appCoordinator_ = coordinatorFactory()(this, fileLogger);
+    return appCoordinator_;
+}
+
+void MainViewController::viewDidLoad()
+{
+    initLogger();
+    initCrashReporting();
+    determineIfVoiceOverIsOn();
+    mainViewController = this;
+
+    const auto windows = platform::Window::allWindows();
+    if (windows.empty()) {
+        LOG_VERBOSE("no windows!");
+    } else {
+        LOG_VERBOSE("{} window(s)", windows.size());
+        mainWindow = windows.front();
+        mainWindow->setDelegate(this);
+        styleMainWindow();
+    }
+    if (mainWindow) {
+        const platform::Rect f = mainWindow->frame();
+        LOG_VERBOSE("mainWindow frame: {{{{{}, {}}}, {{{}, {}}}}}", f.minX(), f.minY(), f.width(), f.height());
+    } else {
+        LOG_VERBOSE("mainWindow nil!");
+    }
+
+    if (auto coordinator = appCoordinator())
+        coordinator->start();
+}
+
+void MainViewController::initLogger()
+{
+    auto& logger = logging::Logger::shared();
+    logger.addSink(logging::SystemLogSink::shared());
+    fileLogger->setFormatter(std::make_shared<shell::MyCustomFormatter>());
+    fileLogger->setRollingFrequency(86400);
+    fileLogger->setMaximumNumberOfLogFiles(2);
+    logger.addSink(fileLogger);
+    LOG_DEBUG("{}", std::string(60, '-'));
+}
+
+void MainViewController::initCrashReporting()
+{
+    const platform::Bundle& bundle = platform::Bundle::main();
+    crash::Client::shared().setAppVersion(
+        bundle.infoString("CFBundleShortVersionString").value_or("8.2.0").toStdString(),
+        bundle.infoString("CFBundleVersion").value_or("0").toStdString());
+    crash::Client::shared().start(RD_APP_SECRET, crash::Service::Analytics | crash::Service::Crashes);
+    crash::Crashes::setDelegate(static_cast<crash::CrashesDelegate*>(this));
+    LOG_DEBUG("didCrashInLastSession: {}", crash::Crashes::hasCrashedInLastSession() ? "true" : "false");
+    LOG_DEBUG("crash reporting started");
+}
+
+void MainViewController::determineIfVoiceOverIsOn()
+{
+    voiceOverEnabled = QAccessible::isActive();
+    std::cout << "determineIfVoiceOverIsOn() - voiceOverEnabled " << (voiceOverEnabled ? "true" : "false")
+              << std::endl;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    enhancedUIObservation_ = platform::NotificationObservation(
+        center, center.addObserver(platform::ApplicationDidChangeAccessibilityEnhancedUserInterfaceNotification,
+                                   [this](const platform::Notification&) {
+                                       voiceOverEnabled = QAccessible::isActive();
+                                       std::cout << "enhancedUIChanged() - voiceOverEnabled "
+                                                 << (voiceOverEnabled ? "true" : "false") << std::endl;
+                                   }));
+}
+
+void MainViewController::styleMainWindow()
+{
+    if (!mainWindow)
+        return;
+    mainWindow->setTitleHidden(true);
+    mainWindow->setTitlebarAppearsTransparent(true);
+    mainWindow->setStyleMask(mainWindow->styleMask() | platform::Window::FullSizeContentView);
+    mainWindow->setRestorable(false);
+    mainWindow->setMinSize({850, 500});
+}
+
+void MainViewController::handleGetURLEvent(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty())
+        return;
+    if (auto coordinator = appCoordinator())
+        coordinator->open(url);
+}
+
+std::string MainViewController::recentLogText(std::size_t maxLength) const
+{
+    std::string text;
+    auto files = fileLogger->sortedLogFileInfos();
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        QFile file(QString::fromStdString(it->filePath));
+        if (file.open(QIODevice::ReadOnly))
+            text += file.readAll().toStdString();
+    }
+    if (text.size() > maxLength)
+        text.erase(0, text.size() - maxLength);
+    return text;
+}
+
+std::vector<crash::ErrorAttachmentLog> MainViewController::attachmentsWithCrashes(const crash::ErrorReport&)
+{
+    std::vector<crash::ErrorAttachmentLog> attachments;
+    if (auto log = crash::ErrorAttachmentLog::text(recentLogText(30000), "Logfile"))
+        attachments.push_back(std::move(*log));
+    return attachments;
+}
+
+void MainViewController::windowWillClose(platform::Window*)
+{
+    if (auto* app = platform::Application::shared())
+        app->terminate();
+}
+
+} // namespace windows

@@ -1,0 +1,76 @@
+#include "app/Launch.h"
+#include "app/delegate/AppDelegate.h"
+
+#include "crash/Crashes.h"
+#include "platform/Application.h"
+#include "platform/UserDefaults.h"
+#include "platform/Window.h"
+#include "windows/MainViewController.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(Launch, StartsLogsSendsTheStartupEventsAndEndsCleanly)
+{
+    int argc = 1;
+    char name[] = "reading-desk";
+    char* argv[] = {name, nullptr};
+    platform::Application application(argc, argv);
+    app::registerStoryboards();
+    app::AppDelegate delegate;
+    application.setDelegate(&delegate);
+    application.finishLaunching(app::loadMainInterface);
+
+    auto* window = platform::Window::mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto* controller = qobject_cast<windows::MainViewController*>(window->contentViewController());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->mainWindow, window);
+    EXPECT_TRUE(window->titleHidden());
+    EXPECT_TRUE(window->titlebarAppearsTransparent());
+    EXPECT_FALSE(window->isRestorable());
+    EXPECT_EQ(window->minSize(), (platform::Size{850, 500}));
+
+    // The log file holds lines in the file format, the first one the separator.
+    const auto files = controller->fileLogger->sortedLogFileInfos();
+    ASSERT_FALSE(files.empty());
+    const QStringList lines = readLines(QString::fromStdString(files.front().filePath));
+    ASSERT_FALSE(lines.isEmpty());
+    const QRegularExpression format(
+        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000 \[(Error  |Warning|Info   |Debug  |Verbose)\] \w+:\d+ \S*  .*$)");
+    EXPECT_TRUE(format.match(lines.front()).hasMatch()) << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().endsWith("  " + QString(60, '-')));
+
+    // The three start-up events reach the outbox.
+    QStringList names;
+    for (const QString& line : readLines(crash::Client::shared().eventsFilePath()))
+        names << QJsonDocument::fromJson(line.toUtf8()).object().value("name").toString();
+    const auto expected = app::AppDelegate::startupEvents();
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(names[0].toStdString(), expected.startup);
+    EXPECT_EQ(names[1].toStdString(), expected.version);
+    EXPECT_EQ(names[2].toStdString(), expected.system);
+
+    platform::UserDefaults::standard().setBool("AppDirtyExit", true);
+    window->close();
+    EXPECT_TRUE(application.isTerminating());
+    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey("AppDirtyExit"));
+    delete window;
+}

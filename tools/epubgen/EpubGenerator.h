@@ -1,0 +1,89 @@
+#pragma once
+
+// Writes EPUB 3 and EPUB 2 books from a description, for the demo catalogue
+// and for tests, and the broken variants the book parser must refuse.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace epubgen {
+
+enum class EpubVersion { Epub2, Epub3 };
+
+// How a written book is damaged.
+enum class Breakage {
+    None,
+    NotAZip, // plain text bytes
+    MissingContainer, // no META-INF/container.xml
+    MissingOpf, // the container names a package document that is absent
+    BadOpfXml, // the package document is not well-formed
+    BadChapterXml, // the first spine document is not well-formed
+    PathEscape, // the first spine document's manifest path climbs out with "../"
+    AbsolutePath, // the first spine document's manifest path is absolute
+    MissingSpineItem, // the second spine document is not in the zip
+    HugeDeclaredEntry, // the first spine document declares a decompressed size of ~4 GiB
+};
+
+std::vector<Breakage> allBreakages(); // every value but None
+QString breakageName(Breakage breakage);
+
+struct Figure {
+    QString id; // also names the image file
+    QString captionTitle;
+    QString captionBody;
+    QString altText;
+    QColor color = QColor(70, 130, 180);
+    int afterParagraph = 0; // placed after this paragraph (0-based) of its block
+};
+
+struct Section {
+    QString id;
+    QString title;
+    QStringList paragraphs;
+    std::vector<Figure> figures;
+};
+
+struct Chapter {
+    QString id; // file and spine id
+    QString title;
+    QString partTitle; // consecutive chapters with the same part title are grouped under it
+    QString epubType; // "preface", "foreword", … marks front matter (roman page labels)
+    QStringList paragraphs;
+    std::vector<Figure> figures;
+    std::vector<Section> sections;
+};
+
+struct BookSpec {
+    QString title;
+    QStringList authors;
+    QString isbn;
+    QString publisher;
+    QString date;
+    QString language = QStringLiteral("en");
+    EpubVersion version = EpubVersion::Epub3;
+    bool cover = true;
+    QColor coverColor = QColor(40, 90, 140);
+    bool pageList = true;
+    int paragraphsPerPage = 2;
+    std::vector<Chapter> chapters;
+};
+
+// Writes the book to path (replacing it). Returns false and sets error when
+// the file cannot be written.
+bool writeEpub(
+    const BookSpec& spec, const QString& path, Breakage breakage = Breakage::None, QString* error = nullptr);
+
+// A small book with a preface, a part with two chapters (sections, figures)
+// and a closing chapter; page labels i, ii, 1, 2, ….
+BookSpec sampleBook(EpubVersion version = EpubVersion::Epub3);
+
+// The demo textbooks of the catalogue.
+std::vector<BookSpec> demoBooks();
+
+// The file name a demo book is written under: "<isbn>.epub".
+QString demoFileName(const BookSpec& spec);
+
+} // namespace epubgen

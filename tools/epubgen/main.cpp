@@ -1,0 +1,33 @@
+// epubgen <folder>: writes the demo books into folder as <isbn>.epub.
+
+#include "EpubGenerator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2 || args[1].startsWith(QLatin1Char('-'))) {
+        std::fprintf(stderr, "usage: epubgen <folder>\n  writes the demo books into folder as <isbn>.epub\n");
+        return 2;
+    }
+    const QDir folder(args[1]);
+    if (!QDir().mkpath(folder.absolutePath())) {
+        std::fprintf(stderr, "epubgen: cannot create %s\n", qPrintable(folder.absolutePath()));
+        return 1;
+    }
+    for (const epubgen::BookSpec& book : epubgen::demoBooks()) {
+        const QString path = folder.filePath(epubgen::demoFileName(book));
+        QString error;
+        if (!epubgen::writeEpub(book, path, epubgen::Breakage::None, &error)) {
+            std::fprintf(stderr, "epubgen: %s: %s\n", qPrintable(path), qPrintable(error));
+            return 1;
+        }
+        std::printf("%s\t%s\n", qPrintable(path), qPrintable(book.title));
+    }
+    return 0;
+}
