@@ -123,12 +123,12 @@ AlertPresenter& AlertPresenter::current()
 
 void AlertPresenter::install(AlertPresenter* presenter) { installed() = presenter; }
 
-ScriptedAlertPresenter::ScriptedAlertPresenter() { AlertPresenter::install(this); }
+ScriptedAlertPresenter::ScriptedAlertPresenter() : previous_(installed()) { AlertPresenter::install(this); }
 
 ScriptedAlertPresenter::~ScriptedAlertPresenter()
 {
-    if (&AlertPresenter::current() == this)
-        AlertPresenter::install(nullptr);
+    if (installed() == this)
+        AlertPresenter::install(previous_);
 }
 
 int ScriptedAlertPresenter::nextAnswer()

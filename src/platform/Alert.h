@@ -67,7 +67,8 @@ public:
 };
 
 // Answers alerts from a queue (the first button when the queue is empty) and
-// keeps every alert shown, with how it was shown.
+// keeps every alert shown, with how it was shown. Installs itself while it
+// lives and then puts back the presenter it replaced.
 class ScriptedAlertPresenter : public AlertPresenter {
 public:
     struct Shown {
@@ -89,6 +90,7 @@ public:
 private:
     int nextAnswer();
 
+    AlertPresenter* previous_;
     std::deque<int> answers_;
     std::vector<Shown> shown_;
 };

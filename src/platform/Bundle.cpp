@@ -62,7 +62,7 @@ std::optional<QString> Bundle::pathForResource(const QString& name, const QStrin
     if (!isSafeName(file))
         return std::nullopt;
     const QString path = QDir(root_).filePath(file);
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         return std::nullopt;
     return path;
 }

@@ -1,3 +1,4 @@
+#include "platform/Alert.h"
 #include "platform/StandardPaths.h"
 #include "support/TestEnvironment.h"
 
@@ -6,9 +7,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
+
 QTemporaryDir* scratch = nullptr;
-}
+
+// No test may block on a dialog: an alert that a test did not script is
+// reported and answered with its first button.
+class UnscriptedAlertPresenter final : public platform::AlertPresenter {
+public:
+    int runModal(const platform::Alert& alert) override
+    {
+        report(alert);
+        return platform::Alert::FirstButtonReturn;
+    }
+    void beginSheet(const platform::Alert& alert, QWidget*, std::function<void(int)> completion) override
+    {
+        report(alert);
+        if (completion)
+            completion(platform::Alert::FirstButtonReturn);
+    }
+
+private:
+    static void report(const platform::Alert& alert)
+    {
+        std::fprintf(stderr, "unscripted alert: %s - %s\n", qPrintable(alert.messageText),
+                     qPrintable(alert.informativeText));
+    }
+};
+
+} // namespace
 
 namespace testsupport {
 QString scratchDir() { return scratch->path(); }
@@ -23,6 +52,8 @@ int main(int argc, char** argv)
     scratch = &dir;
     // Every test process gets its own data folder and user defaults.
     platform::StandardPaths::setRootForTesting(dir.path());
+    UnscriptedAlertPresenter alerts;
+    platform::AlertPresenter::install(&alerts);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,524 @@
+#include "engine/library/KRLibrary.h"
+
+#include "engine/EngineErrors.h"
+#include "engine/books/KRBook.h"
+#include "engine/service/ServiceErrors.h"
+#include "engine/service/VersionCompare.h"
+#include "engine/session/EngineNotifications.h"
+#include "engine/session/SessionContext.h"
+#include "log/Log.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <mutex>
+
+using engine::CallToken;
+
+namespace {
+
+const QString kActivity = QStringLiteral("activity");
+const QString kInstalled = QStringLiteral("installedVersions");
+
+std::mutex currentMutex;
+std::weak_ptr<KRLibrary> currentLibrary;
+
+struct ScannedBook {
+    QString fileName;
+    std::shared_ptr<KRBook> book;
+};
+
+QString titleOf(const std::shared_ptr<KRBook>& book)
+{
+    return book->info().title;
+}
+
+bool titleLess(const std::shared_ptr<KRBook>& a, const std::shared_ptr<KRBook>& b)
+{
+    const int c = QString::compare(titleOf(a), titleOf(b), Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a->getIdentifier() < b->getIdentifier();
+}
+
+} // namespace
+
+namespace engine {
+
+QString sideLoadedIdentifier(const QString& fileName)
+{
+    const QByteArray digest = QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("sideload-") + QString::fromLatin1(digest.left(16));
+}
+
+} // namespace engine
+
+KRLibrary::KRLibrary(std::shared_ptr<engine::SessionContext> context)
+    : context_(std::move(context))
+{
+}
+
+std::shared_ptr<KRLibrary> KRLibrary::current()
+{
+    std::lock_guard lock(currentMutex);
+    return currentLibrary.lock();
+}
+
+void KRLibrary::accountChanged()
+{
+    {
+        std::lock_guard lock(currentMutex);
+        currentLibrary = weak_from_this();
+    }
+    serviceBooks_.clear();
+    bookObjects_.clear();
+    collections_.clear();
+    activity_.clear();
+    lastActivity_.clear();
+    valid_ = false;
+    if (context_->isSignedIn()) {
+        loadActivity();
+        scanForSideLoadedBooks();
+    } else {
+        sideLoaded_.clear();
+    }
+    changed();
+}
+
+void KRLibrary::changed()
+{
+    changes_.accept(++version_);
+}
+
+void KRLibrary::loadActivity()
+{
+    const QJsonObject activity = context_->loadUser().value(kActivity).toObject();
+    for (auto it = activity.begin(); it != activity.end(); ++it)
+        activity_[it.key()]
+            = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(it.value().toDouble()), Qt::UTC);
+}
+
+QString KRLibrary::devicePath(const QString& identifier) const
+{
+    const QString folder = context_->files().booksFolder(context_->anonymousId());
+    if (folder.isEmpty() || !engine::Catalogue::isSafeName(identifier))
+        return {};
+    return QDir(folder).filePath(identifier + QStringLiteral(".epub"));
+}
+
+QString KRLibrary::installedVersion(const QString& identifier) const
+{
+    return context_->loadUser().value(kInstalled).toObject().value(identifier).toString();
+}
+
+void KRLibrary::setInstalledVersion(const QString& identifier, const QString& version)
+{
+    QJsonObject user = context_->loadUser();
+    QJsonObject installed = user.value(kInstalled).toObject();
+    if (version.isNull())
+        installed.remove(identifier);
+    else
+        installed[identifier] = version;
+    user[kInstalled] = installed;
+    context_->saveUser(user);
+}
+
+std::shared_ptr<KRBook> KRLibrary::makeServiceBook(const engine::ServiceBook& b) const
+{
+    KRBookInfo info;
+    info.identifier = b.id;
+    info.title = b.title;
+    if (!b.author.isEmpty())
+        info.authors = QStringList { b.author };
+    info.isbn = b.id;
+    info.publisher = b.publisher;
+    info.publicationDate = b.publicationDate;
+    const QString path = devicePath(b.id);
+    const QString installed = installedVersion(b.id);
+    const bool onDevice = !path.isEmpty() && QFileInfo(path).isFile();
+    info.version = onDevice && !installed.isEmpty() ? installed : b.version;
+    info.filePath = path;
+    info.sideLoaded = false;
+    return std::make_shared<KRBook>(info);
+}
+
+void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
+{
+    serviceBooks_ = books;
+    std::map<QString, std::shared_ptr<KRBook>> objects;
+    for (const auto& b : books) {
+        auto fresh = makeServiceBook(b);
+        auto it = bookObjects_.find(b.id);
+        // Keep the object while its facts are unchanged, so callers can
+        // compare books by object.
+        if (it != bookObjects_.end()) {
+            const KRBookInfo& old = it->second->info();
+            const KRBookInfo& now = fresh->info();
+            if (old.title == now.title && old.authors == now.authors && old.version == now.version
+                && old.publisher == now.publisher && old.publicationDate == now.publicationDate
+                && old.filePath == now.filePath) {
+                objects[b.id] = it->second;
+                continue;
+            }
+        }
+        objects[b.id] = fresh;
+    }
+    bookObjects_ = std::move(objects);
+}
+
+namespace {
+
+std::shared_ptr<KRCategory> toCategory(const engine::CatalogueCollection& c)
+{
+    std::vector<std::shared_ptr<KRCategory>> children;
+    for (const auto& child : c.children)
+        children.push_back(toCategory(child));
+    return std::make_shared<KRCategory>(c.name, c.bookIds, std::move(children));
+}
+
+} // namespace
+
+void KRLibrary::applyCollections(const std::vector<engine::CatalogueCollection>& collections)
+{
+    collections_.clear();
+    for (const auto& c : collections)
+        collections_.push_back(toCategory(c));
+}
+
+std::vector<std::shared_ptr<KRBook>> KRLibrary::allBooks() const
+{
+    std::vector<std::shared_ptr<KRBook>> out;
+    for (const auto& b : serviceBooks_)
+        if (auto it = bookObjects_.find(b.id); it != bookObjects_.end())
+            out.push_back(it->second);
+    for (const auto& s : sideLoaded_)
+        out.push_back(s.book);
+    return out;
+}
+
+std::vector<std::shared_ptr<KRBook>> KRLibrary::listFor(
+    const std::shared_ptr<KRCategory>& category, std::int32_t filter, std::int32_t sortBy) const
+{
+    (void)filter; // every filter value lists all books
+    std::vector<std::shared_ptr<KRBook>> books = allBooks();
+    if (category) {
+        const QStringList ids = category->bookIdentifiers();
+        if (category->isEngineCategory() || !ids.isEmpty())
+            std::erase_if(
+                books, [&](const std::shared_ptr<KRBook>& b) { return !ids.contains(b->getIdentifier()); });
+    }
+    if (sortBy == 1) {
+        std::stable_sort(books.begin(), books.end(), titleLess);
+    } else if (sortBy == 2) {
+        std::stable_sort(books.begin(), books.end(), [this](const auto& a, const auto& b) {
+            const auto ia = activity_.find(a->getIdentifier());
+            const auto ib = activity_.find(b->getIdentifier());
+            const bool ha = ia != activity_.end();
+            const bool hb = ib != activity_.end();
+            if (ha != hb)
+                return ha;
+            if (ha && ia->second != ib->second)
+                return ia->second > ib->second;
+            return titleLess(a, b);
+        });
+    }
+    return books;
+}
+
+rx::Observable<std::vector<std::shared_ptr<KRBook>>> KRLibrary::getList(
+    std::shared_ptr<KRCategory> category, std::int32_t filter, std::int32_t sortBy)
+{
+    std::weak_ptr<KRLibrary> weak = weak_from_this();
+    return changes_.asObservable().map([weak, category, filter, sortBy](std::uint64_t) {
+        auto self = weak.lock();
+        return self ? self->listFor(category, filter, sortBy) : std::vector<std::shared_ptr<KRBook>> {};
+    });
+}
+
+rx::Observable<float> KRLibrary::refresh()
+{
+    struct Fetched {
+        std::vector<engine::ServiceBook> books;
+        std::vector<engine::CatalogueCollection> collections;
+        std::optional<engine::CatalogueLocations> locations;
+    };
+    auto self = shared_from_this();
+    if (!context_->isSignedIn()) {
+        valid_ = true;
+        return rx::error<float>(rx::Error(
+            ReactiveTessalyError(ReactiveTessalyError::NotSignedIn, QStringLiteral("Nobody is signed in."))));
+    }
+    const QString token = context_->token();
+    const auto generation = context_->generation();
+    auto service = context_->service();
+    return rx::create<float>([self, token, generation, service](const rx::Observer<float>& observer) {
+        observer.onNext(0.0f);
+        auto call = engine::runInBackground<Fetched>(
+            [service, token](const CallToken&) {
+                Fetched f;
+                f.books = service->books(token);
+                f.collections = service->collections(token);
+                try {
+                    f.locations = service->locations(token);
+                } catch (const std::exception&) {
+                }
+                return f;
+            },
+            [self, observer, generation](Fetched f) {
+                if (self->context_->generation() != generation) {
+                    observer.onCompleted();
+                    return;
+                }
+                self->applyServiceBooks(f.books);
+                self->applyCollections(f.collections);
+                self->valid_ = true;
+                if (f.locations)
+                    self->context_->setLocations(engine::toNetworkLocations(*f.locations));
+                self->changed();
+                self->context_->post(UserBookListUpdatedNotification);
+                observer.onNext(1.0f);
+                observer.onCompleted();
+            },
+            [self, observer, generation](std::exception_ptr failure) {
+                if (self->context_->generation() == generation)
+                    self->valid_ = true;
+                observer.onError(rx::Error(failure));
+            });
+        return rx::Disposable([call] { call->cancel(); });
+    });
+}
+
+rx::Observable<QString> KRLibrary::observeBookActivity() const
+{
+    return activitySubject_.asObservable();
+}
+
+void KRLibrary::recordBookActivity(const QString& identifier)
+{
+    if (identifier.isEmpty() || !context_->isSignedIn())
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    activity_[identifier] = now;
+    QJsonObject user = context_->loadUser();
+    QJsonObject activity = user.value(kActivity).toObject();
+    activity[identifier] = static_cast<double>(now.toMSecsSinceEpoch());
+    user[kActivity] = activity;
+    context_->saveUser(user);
+    changed();
+    if (identifier != lastActivity_) {
+        lastActivity_ = identifier;
+        activitySubject_.onNext(identifier);
+    }
+}
+
+rx::Observable<std::vector<std::shared_ptr<KRCategory>>> KRLibrary::collections()
+{
+    using Result = std::vector<std::shared_ptr<KRCategory>>;
+    if (!context_->isSignedIn())
+        return rx::just(Result {});
+    auto self = shared_from_this();
+    const QString token = context_->token();
+    const auto generation = context_->generation();
+    return engine::backgroundStream<Result, std::vector<engine::CatalogueCollection>>(
+        [service = context_->service(), token](const CallToken&) { return service->collections(token); },
+        [self, generation](std::vector<engine::CatalogueCollection> fetched, const rx::Observer<Result>& o) {
+            if (self->context_->generation() == generation)
+                self->applyCollections(fetched);
+            o.onNext(self->collections_);
+            o.onCompleted();
+        })
+        .catchError([self](const rx::Error&) { return rx::just(self->collections_); });
+}
+
+std::int32_t KRLibrary::getBookCount() const
+{
+    return static_cast<std::int32_t>(allBooks().size());
+}
+
+QString KRLibrary::getBookIdForPath(const QString& fileName) const
+{
+    for (const auto& s : sideLoaded_)
+        if (s.fileName == fileName)
+            return s.book->getIdentifier();
+    return {};
+}
+
+std::shared_ptr<KRBook> KRLibrary::getBook(const QString& identifier) const
+{
+    if (auto it = bookObjects_.find(identifier); it != bookObjects_.end())
+        return it->second;
+    for (const auto& s : sideLoaded_)
+        if (s.book->getIdentifier() == identifier)
+            return s.book;
+    return nullptr;
+}
+
+void KRLibrary::scanForSideLoadedBooks()
+{
+    const auto& app = context_->config()->appConfig();
+    const QString folder = app ? app->sideLoadFolderPath() : QString();
+    auto self = shared_from_this();
+    const auto generation = context_->generation();
+    engine::runInBackground<std::vector<ScannedBook>>(
+        [folder](const CallToken& token) {
+            std::vector<ScannedBook> out;
+            if (folder.isEmpty())
+                return out;
+            QDir dir(folder);
+            const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+            for (const QString& name : names) {
+                if (token.isCancelled())
+                    break;
+                if (!name.endsWith(QStringLiteral(".epub"), Qt::CaseInsensitive))
+                    continue;
+                try {
+                    out.push_back({ name,
+                        KRBook::fromFile(dir.filePath(name), engine::sideLoadedIdentifier(name), true) });
+                } catch (const std::exception& e) {
+                    LOG_WARN("side-loaded file {} is not a readable book: {}", name, e.what());
+                }
+            }
+            return out;
+        },
+        [self, generation](std::vector<ScannedBook> scanned) {
+            if (self->context_->generation() != generation || !self->context_->isSignedIn())
+                return;
+            self->sideLoaded_.clear();
+            for (auto& s : scanned)
+                self->sideLoaded_.push_back({ s.fileName, s.book });
+            self->changed();
+            self->context_->post(UserBookListUpdatedNotification);
+        },
+        [](std::exception_ptr) {});
+}
+
+rx::Observable<std::pair<float, bool>> KRLibrary::download(const std::shared_ptr<KRBook>& book)
+{
+    using Progress = std::pair<float, bool>;
+    if (!book || book->getIdentifier().isEmpty())
+        return rx::empty<Progress>();
+    if (book->isSideLoaded())
+        return rx::just(Progress { 1.0f, true });
+    if (!context_->isSignedIn())
+        return rx::error<Progress>(rx::Error(
+            ReactiveTessalyError(ReactiveTessalyError::NotSignedIn, QStringLiteral("Nobody is signed in."))));
+    auto self = shared_from_this();
+    const QString id = book->getIdentifier();
+    const QString token = context_->token();
+    const QString destination = devicePath(id);
+    const auto generation = context_->generation();
+    auto service = context_->service();
+    QString serviceVersion;
+    for (const auto& b : serviceBooks_)
+        if (b.id == id)
+            serviceVersion = b.version;
+
+    return rx::create<Progress>([=](const rx::Observer<Progress>& observer) {
+        struct State {
+            std::atomic<bool> cancelled { false };
+            std::shared_ptr<engine::DownloadTask> task;
+            std::mutex mutex;
+        };
+        auto state = std::make_shared<State>();
+        auto prepare = engine::runInBackground<std::shared_ptr<engine::DownloadTask>>(
+            [service, token, id, destination](const CallToken&) {
+                if (destination.isEmpty())
+                    throw ReactiveTessalyError(ReactiveTessalyError::StorageFailure,
+                        QStringLiteral("The book cannot be stored on this device."));
+                return service->download(token, id, destination);
+            },
+            [=](std::shared_ptr<engine::DownloadTask> task) {
+                {
+                    std::lock_guard lock(state->mutex);
+                    state->task = task;
+                }
+                engine::DownloadTask::Callbacks callbacks;
+                callbacks.progress = [state, observer](double p) {
+                    platform::mainAsync([state, observer, p] {
+                        if (!state->cancelled.load())
+                            observer.onNext(Progress { static_cast<float>(p), false });
+                    });
+                };
+                callbacks.finished = [=] {
+                    platform::mainAsync([=] {
+                        if (state->cancelled.load()) {
+                            QFile::remove(destination);
+                            return;
+                        }
+                        if (self->context_->generation() == generation) {
+                            self->setInstalledVersion(
+                                id, serviceVersion.isNull() ? QStringLiteral("") : serviceVersion);
+                            self->applyServiceBooks(self->serviceBooks_);
+                            self->changed();
+                        }
+                        LOG_INFO("book {} installed", id);
+                        self->context_->post(AssetWasInstalledNotification, id);
+                        observer.onNext(Progress { 1.0f, true });
+                        observer.onCompleted();
+                    });
+                };
+                callbacks.failed = [state, observer, id](int code, QString message) {
+                    platform::mainAsync([state, observer, id, code, message] {
+                        if (state->cancelled.load())
+                            return;
+                        LOG_ERROR("download of book {} failed: {} {}", id, code, message);
+                        observer.onError(rx::Error(ReactiveTessalyError(code, message)));
+                    });
+                };
+                task->start(std::move(callbacks));
+            },
+            [observer, id](std::exception_ptr failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const ReactiveTessalyError& e) {
+                    LOG_ERROR("download of book {} failed: {} {}", id, e.code(), e.message());
+                } catch (...) {
+                }
+                observer.onError(rx::Error(failure));
+            });
+        return rx::Disposable([state, prepare] {
+            state->cancelled.store(true);
+            prepare->cancel();
+            std::lock_guard lock(state->mutex);
+            if (state->task)
+                state->task->cancel();
+        });
+    });
+}
+
+rx::Observable<KRBookVersionRecord> KRLibrary::versionCheck(const std::shared_ptr<KRBook>& book)
+{
+    if (!book || book->getIdentifier().isEmpty() || book->isSideLoaded())
+        return rx::just(KRBookVersionRecord {});
+    if (!context_->isSignedIn())
+        return rx::error<KRBookVersionRecord>(rx::Error(
+            ReactiveTessalyError(ReactiveTessalyError::NotSignedIn, QStringLiteral("Nobody is signed in."))));
+    const QString id = book->getIdentifier();
+    const bool onDevice = book->isOnDevice();
+    const QString local = installedVersion(id);
+    const QString token = context_->token();
+    return engine::backgroundStream<KRBookVersionRecord, QString>(
+        [service = context_->service(), token, id](
+            const CallToken&) { return service->bookVersion(token, id); },
+        [onDevice, local](QString remote, const rx::Observer<KRBookVersionRecord>& o) {
+            o.onNext(KRBookVersionRecord { onDevice && engine::compareVersions(remote, local) > 0 });
+            o.onCompleted();
+        });
+}
+
+void KRLibrary::deleteFromDevice(const std::shared_ptr<KRBook>& book)
+{
+    if (!book || book->getIdentifier().isEmpty() || book->isSideLoaded())
+        return;
+    const QString id = book->getIdentifier();
+    const QString path = devicePath(id);
+    if (path.isEmpty())
+        return;
+    context_->post(AssetWillBeRemovedNotification, id);
+    QFile::remove(path);
+    setInstalledVersion(id, QString());
+    applyServiceBooks(serviceBooks_);
+    changed();
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "engine/library/KRCategory.h"
+
+#include "rx/Rx.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class KRBook;
+
+namespace engine {
+class SessionContext;
+struct ServiceBook;
+struct CatalogueCollection;
+} // namespace engine
+
+// Whether the service holds a newer version than the device copy.
+struct KRBookVersionRecord {
+    bool remoteIsNewer = false;
+    bool operator==(const KRBookVersionRecord&) const = default;
+};
+
+// The signed-in user's books: those of the book service (in catalogue order)
+// and the side-loaded ones, their collections and activity. One object for
+// the whole process; it empties at sign-out. Main thread.
+class KRLibrary : public std::enable_shared_from_this<KRLibrary> {
+public:
+    // Filter 0 = all books. Sort 0 catalogue order, 1 title, 2 most recent
+    // activity first (then never-opened books by title). The current list at
+    // once, then again after every change. category nullptr (or one that is
+    // not the engine's and lists no books) = the whole library.
+    rx::Observable<std::vector<std::shared_ptr<KRBook>>> getList(
+        std::shared_ptr<KRCategory> category, std::int32_t filter, std::int32_t sortBy);
+    // Progress 0…1, completion when the book list is fetched; fails with
+    // ReactiveTessalyError 1001 offline. UserBookListUpdatedNotification
+    // follows a successful refresh.
+    rx::Observable<float> refresh();
+    // False until the first refresh has ended (whatever its outcome).
+    bool isValid() const { return valid_; }
+    // Identifiers of books as they are opened; consecutive repeats dropped.
+    rx::Observable<QString> observeBookActivity() const;
+    // The top-level collections; one element, then completion.
+    rx::Observable<std::vector<std::shared_ptr<KRCategory>>> collections();
+    std::int32_t getBookCount() const;
+
+    // The identifier of the side-loaded book made from that file name; "".
+    QString getBookIdForPath(const QString& fileName) const;
+    std::shared_ptr<KRBook> getBook(const QString& identifier) const;
+    // Rescans the side-load folder in the background; the change arrives
+    // through getList and UserBookListUpdatedNotification.
+    void scanForSideLoadedBooks();
+
+    // Ours: the page view reports a book opened (recency order and
+    // observeBookActivity).
+    void recordBookActivity(const QString& identifier);
+
+    // Device copies of the library's books (the book streams forward here).
+    // download: (progress, done) elements, the final one (1, true) after the
+    // book is installed and AssetWasInstalledNotification; fails with
+    // ReactiveTessalyError; disposal cancels and leaves no partial copy.
+    rx::Observable<std::pair<float, bool>> download(const std::shared_ptr<KRBook>& book);
+    rx::Observable<KRBookVersionRecord> versionCheck(const std::shared_ptr<KRBook>& book);
+    // AssetWillBeRemovedNotification, then the copy goes.
+    void deleteFromDevice(const std::shared_ptr<KRBook>& book);
+
+    // The library of the process (the one the session made), if any.
+    static std::shared_ptr<KRLibrary> current();
+
+    explicit KRLibrary(std::shared_ptr<engine::SessionContext> context);
+    // Called after each sign-in and sign-out.
+    void accountChanged();
+
+private:
+    struct SideLoaded {
+        QString fileName;
+        std::shared_ptr<KRBook> book;
+    };
+
+    void applyServiceBooks(const std::vector<engine::ServiceBook>& books);
+    void applyCollections(const std::vector<engine::CatalogueCollection>& collections);
+    std::shared_ptr<KRBook> makeServiceBook(const engine::ServiceBook& book) const;
+    std::vector<std::shared_ptr<KRBook>> allBooks() const;
+    std::vector<std::shared_ptr<KRBook>> listFor(
+        const std::shared_ptr<KRCategory>& category, std::int32_t filter, std::int32_t sortBy) const;
+    QString devicePath(const QString& identifier) const;
+    QString installedVersion(const QString& identifier) const;
+    void setInstalledVersion(const QString& identifier, const QString& version);
+    void changed();
+    void loadActivity();
+
+    std::shared_ptr<engine::SessionContext> context_;
+    std::vector<engine::ServiceBook> serviceBooks_;
+    std::map<QString, std::shared_ptr<KRBook>> bookObjects_;
+    std::vector<SideLoaded> sideLoaded_;
+    std::vector<std::shared_ptr<KRCategory>> collections_;
+    std::map<QString, QDateTime> activity_;
+    QString lastActivity_;
+    bool valid_ = false;
+    std::uint64_t version_ = 0;
+    rx::BehaviorRelay<std::uint64_t> changes_ { 0 };
+    rx::PublishSubject<QString> activitySubject_;
+};
+
+namespace engine {
+// The identifier of a side-loaded book made from a file name.
+QString sideLoadedIdentifier(const QString& fileName);
+} // namespace engine

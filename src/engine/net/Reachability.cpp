@@ -1,0 +1,178 @@
+#include "engine/net/Reachability.h"
+
+#include "log/Log.h"
+#include "platform/MainClock.h"
+
+#include <QCoreApplication>
+#include <QNetworkInformation>
+#include <QSettings>
+
+#include <map>
+#include <mutex>
+
+struct Reachability::Impl {
+    mutable std::mutex mutex;
+    std::optional<Connection> override;
+    Connection platform = Connection::ethernet;
+    std::map<ListenerId, std::function<void(Connection)>> listeners;
+    ListenerId nextId = 1;
+};
+
+namespace {
+
+Reachability::Connection fromPlatform(const QNetworkInformation* info)
+{
+    using C = Reachability::Connection;
+    if (!info)
+        return C::ethernet;
+    switch (info->transportMedium()) {
+    case QNetworkInformation::TransportMedium::WiFi:
+        return C::wifi;
+    case QNetworkInformation::TransportMedium::Cellular:
+        return C::cellular;
+    default:
+        // Disconnected or unknown still reaches the embedded book service,
+        // which runs on this machine.
+        return C::ethernet;
+    }
+}
+
+void connectPlatform()
+{
+    if (!QCoreApplication::instance())
+        return;
+    if (!QNetworkInformation::loadDefaultBackend()) {
+        LOG_DEBUG("no network-information backend; connection reads as ethernet");
+        return;
+    }
+    QNetworkInformation* info = QNetworkInformation::instance();
+    if (!info)
+        return;
+    auto report = [info] { Reachability::shared().platformChanged(fromPlatform(info)); };
+    QObject::connect(info, &QNetworkInformation::transportMediumChanged, info, report);
+    QObject::connect(info, &QNetworkInformation::reachabilityChanged, info, report);
+    report();
+}
+
+} // namespace
+
+Reachability& Reachability::shared()
+{
+    static Reachability* instance = [] {
+        auto* r = new Reachability();
+        if (platform::isMainThread())
+            connectPlatform();
+        else
+            platform::mainAsync(connectPlatform);
+        return r;
+    }();
+    return *instance;
+}
+
+Reachability::Reachability()
+    : impl_(std::make_unique<Impl>())
+{
+    if (QCoreApplication::instance()) {
+        QSettings settings;
+        const QString text = settings.value(QStringLiteral("ReachabilityOverride")).toString();
+        impl_->override = connectionFromText(text);
+    }
+}
+
+Reachability::~Reachability() = default;
+
+Reachability::Connection Reachability::connection() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->override.value_or(impl_->platform);
+}
+
+bool Reachability::isConnectedToWifi() const
+{
+    const Connection c = connection();
+    return c != Connection::none && c != Connection::cellular;
+}
+
+std::optional<Reachability::Connection> Reachability::override() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->override;
+}
+
+void Reachability::setOverride(std::optional<Connection> connection)
+{
+    const Connection before = this->connection();
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->override = connection;
+    }
+    notifyIfChanged(before);
+}
+
+void Reachability::platformChanged(Connection connection)
+{
+    const Connection before = this->connection();
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->platform = connection;
+    }
+    notifyIfChanged(before);
+}
+
+void Reachability::notifyIfChanged(Connection before)
+{
+    const Connection now = connection();
+    if (now == before)
+        return;
+    std::vector<std::function<void(Connection)>> listeners;
+    {
+        std::lock_guard lock(impl_->mutex);
+        for (auto& [id, fn] : impl_->listeners)
+            listeners.push_back(fn);
+    }
+    for (auto& fn : listeners)
+        fn(now);
+}
+
+Reachability::ListenerId Reachability::addListener(std::function<void(Connection)> fn)
+{
+    std::lock_guard lock(impl_->mutex);
+    const ListenerId id = impl_->nextId++;
+    impl_->listeners.emplace(id, std::move(fn));
+    return id;
+}
+
+void Reachability::removeListener(ListenerId id)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->listeners.erase(id);
+}
+
+std::optional<Reachability::Connection> Reachability::connectionFromText(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("none"))
+        return Connection::none;
+    if (t == QLatin1String("wifi"))
+        return Connection::wifi;
+    if (t == QLatin1String("cellular"))
+        return Connection::cellular;
+    if (t == QLatin1String("ethernet"))
+        return Connection::ethernet;
+    return std::nullopt;
+}
+
+QString Reachability::textFor(Connection connection)
+{
+    switch (connection) {
+    case Connection::none:
+        return QStringLiteral("none");
+    case Connection::wifi:
+        return QStringLiteral("wifi");
+    case Connection::cellular:
+        return QStringLiteral("cellular");
+    case Connection::ethernet:
+        return QStringLiteral("ethernet");
+    }
+    return QStringLiteral("none");
+}

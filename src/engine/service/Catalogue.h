@@ -1,0 +1,166 @@
+#pragma once
+
+#include "engine/service/PasswordHash.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+// The data of a catalogue folder as the embedded book service reads it. See
+// docs/engine-session-service.md for the file formats. Everything here is
+// plain data; LocalBookService reads a fresh copy for each request so that a
+// changed catalogue shows on the next refresh.
+
+struct CatalogueBook {
+    QString id; // the book identifier (ISBN); also its key in every list
+    QString file; // EPUB file name inside the "cloud" folder
+    QString version; // dotted numeric version of the service copy
+    QString title;
+    QString author;
+    QString publisher;
+    QString publicationDate;
+};
+
+struct CatalogueCollection {
+    QString name;
+    QStringList bookIds;
+    std::vector<CatalogueCollection> children;
+};
+
+struct CatalogueReading {
+    QString uuid;
+    QString desc;
+    QString start;
+    QString end;
+    int rangeKind = 0; // 0 CFI, 1 page label, 2 page index
+    bool exclusive = false;
+    int completion = 0;
+};
+
+struct CatalogueAssignment {
+    QString uuid;
+    QString title;
+    QString qzid; // book identifier
+    bool archived = false;
+    std::vector<CatalogueReading> readings;
+};
+
+struct CatalogueContent {
+    int kind = 0; // 0 text, 1 image
+    QString value;
+    std::map<int, QString> metadata;
+};
+
+struct CatalogueCard {
+    QString uuid;
+    CatalogueContent front;
+    CatalogueContent back;
+};
+
+struct CatalogueDeck {
+    QString uuid;
+    QString title;
+    QString createdAt; // ISO 8601
+    std::map<QString, QString> metadata; // "isbn" → book identifier
+    std::vector<CatalogueCard> cards;
+};
+
+struct CatalogueAccount {
+    QString userId;
+    QString userName;
+    QString email;
+    QString displayName;
+    QString firstName;
+    QString lastName;
+    QString anonymousId;
+    bool referenceUser = false;
+    bool hasGroups = false;
+    bool hasAssets = false;
+    PasswordHash password;
+    QStringList bookIds;
+    std::vector<CatalogueCollection> collections;
+    std::vector<CatalogueAssignment> assignments;
+    std::vector<CatalogueDeck> decks;
+};
+
+struct CatalogueDocument {
+    QString title;
+    QString body; // HTML
+};
+
+struct CatalogueTerms {
+    QString version;
+    CatalogueDocument termsOfUse;
+    CatalogueDocument privacyPolicy;
+    CatalogueDocument cookiePolicy;
+};
+
+// The service addresses; "" when the catalogue gives none.
+struct CatalogueLocations {
+    QString registration;
+    QString forgotPassword;
+    QString support;
+    QString ssoAuth;
+    QString termsOfService;
+    QString privacyPolicy;
+    QString cookies;
+    QString classes;
+    QString explore;
+    QString userHelp;
+    QString store;
+    QString macSoftwareUpgrade;
+    QString serviceSoftwareUpgrade;
+
+    bool operator==(const CatalogueLocations&) const = default;
+};
+
+struct CatalogueSettings {
+    QByteArray signingKey; // signs session, redirect and sign-on tokens
+    QString audience; // the application the sign-on links are for
+    QStringList serviceHosts; // hosts whose pages get a redirect token
+};
+
+// A catalogue folder. Every read throws ReactiveTessalyError 1013 when a file
+// is malformed; a missing optional file reads as empty.
+class Catalogue {
+public:
+    explicit Catalogue(QString folder);
+
+    const QString& folder() const { return folder_; }
+    bool exists() const;
+
+    CatalogueSettings settings() const;
+    std::vector<CatalogueAccount> accounts() const;
+    std::vector<CatalogueBook> books() const;
+    CatalogueLocations locations() const;
+    CatalogueTerms terms() const;
+
+    std::optional<CatalogueAccount> accountById(const QString& userId) const;
+    // Matches the user name or the e-mail address, case-insensitively.
+    std::optional<CatalogueAccount> accountByLogin(const QString& login) const;
+
+    // The absolute path of a book's EPUB inside the "cloud" folder, or "" when
+    // the file name is unsafe or would leave the folder.
+    QString cloudPathForFile(const QString& fileName) const;
+    // The absolute path of a file given relative to the catalogue folder, or
+    // "" when it would leave the folder.
+    QString pathInCatalogue(const QString& relative) const;
+
+    // True for a book identifier or file name made only of letters, digits and
+    // ".-_ " (no separators, not "." or "..", at most 200 characters).
+    static bool isSafeName(const QString& name);
+
+private:
+    QJsonObject readObject(const QString& fileName, bool required) const;
+    QString resolveLocation(const QString& value) const;
+
+    QString folder_;
+};
+
+} // namespace engine

@@ -1,0 +1,122 @@
+#include "engine/service/FileCopyTask.h"
+
+#include "engine/service/ServiceErrors.h"
+#include "log/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+
+namespace engine {
+
+namespace {
+constexpr qint64 kChunk = 64 * 1024;
+}
+
+FileCopyTask::FileCopyTask(QString source, QString destination, int chunkDelayMs)
+    : source_(std::move(source))
+    , destination_(std::move(destination))
+    , chunkDelayMs_(chunkDelayMs)
+{
+}
+
+void FileCopyTask::start(Callbacks callbacks)
+{
+    if (started_.exchange(true))
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        callbacks_ = std::move(callbacks);
+    }
+    auto self = shared_from_this();
+    QThreadPool::globalInstance()->start([self] { self->run(); });
+}
+
+void FileCopyTask::cancel()
+{
+    cancelled_.store(true);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    callbacks_ = {};
+}
+
+void FileCopyTask::run()
+{
+    const QString part = destination_ + QStringLiteral(".part");
+    auto fail = [&](int code, const QString& message) {
+        QFile::remove(part);
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (!cancelled_.load() && callbacks_.failed)
+            callbacks_.failed(code, message);
+    };
+    auto progress = [&](double value) {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (!cancelled_.load() && callbacks_.progress)
+            callbacks_.progress(value);
+    };
+
+    QFile in(source_);
+    if (!in.open(QIODevice::ReadOnly)) {
+        LOG_ERROR("download: cannot read the service copy {}", QFileInfo(source_).fileName());
+        fail(ReactiveTessalyError::DownloadFailed,
+            QStringLiteral("The book could not be read from the book service."));
+        return;
+    }
+    if (!QDir().mkpath(QFileInfo(destination_).absolutePath())) {
+        fail(ReactiveTessalyError::StorageFailure,
+            QStringLiteral("The book could not be stored on this device."));
+        return;
+    }
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(ReactiveTessalyError::StorageFailure,
+            QStringLiteral("The book could not be stored on this device."));
+        return;
+    }
+    const qint64 total = std::max<qint64>(in.size(), 1);
+    qint64 done = 0;
+    QByteArray buffer;
+    while (!cancelled_.load()) {
+        buffer = in.read(kChunk);
+        if (buffer.isEmpty())
+            break;
+        if (out.write(buffer) != buffer.size()) {
+            out.close();
+            fail(ReactiveTessalyError::StorageFailure,
+                QStringLiteral("The book could not be stored on this device."));
+            return;
+        }
+        done += buffer.size();
+        // 1.0 is reported by the caller once the book is installed.
+        progress(std::min(0.99, static_cast<double>(done) / static_cast<double>(total)));
+        if (chunkDelayMs_ > 0)
+            QThread::msleep(static_cast<unsigned long>(chunkDelayMs_));
+    }
+    if (cancelled_.load()) {
+        out.close();
+        QFile::remove(part);
+        return;
+    }
+    if (in.error() != QFileDevice::NoError || !out.flush()) {
+        out.close();
+        fail(ReactiveTessalyError::DownloadFailed, QStringLiteral("The download of the book failed."));
+        return;
+    }
+    out.close();
+    QFile::remove(destination_);
+    if (!QFile::rename(part, destination_)) {
+        fail(ReactiveTessalyError::StorageFailure,
+            QStringLiteral("The book could not be stored on this device."));
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (cancelled_.load()) {
+        QFile::remove(destination_);
+        return;
+    }
+    if (callbacks_.finished)
+        callbacks_.finished();
+}
+
+} // namespace engine

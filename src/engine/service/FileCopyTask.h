@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/service/BookService.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace engine {
+
+// Copies a file on the global thread pool in chunks, reporting progress. The
+// copy goes to "<destination>.part" and is renamed when complete; a cancel or
+// a failure removes the partial file.
+class FileCopyTask : public DownloadTask, public std::enable_shared_from_this<FileCopyTask> {
+public:
+    FileCopyTask(QString source, QString destination, int chunkDelayMs = 0);
+
+    void start(Callbacks callbacks) override;
+    void cancel() override;
+    bool isCancelled() const override { return cancelled_.load(); }
+
+private:
+    void run();
+
+    QString source_;
+    QString destination_;
+    int chunkDelayMs_;
+    std::atomic<bool> cancelled_ { false };
+    std::atomic<bool> started_ { false };
+    std::recursive_mutex mutex_; // guards the callbacks against a concurrent cancel
+    Callbacks callbacks_;
+};
+
+} // namespace engine

@@ -1,0 +1,305 @@
+#include "engine/service/LocalBookService.h"
+
+#include "engine/net/Reachability.h"
+#include "engine/service/FileCopyTask.h"
+#include "engine/service/ServiceErrors.h"
+#include "engine/service/SignedToken.h"
+#include "log/Log.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace engine {
+
+namespace {
+
+const QString kSession = QStringLiteral("session");
+const QString kRedirect = QStringLiteral("redirect");
+const QString kSso = QStringLiteral("sso");
+constexpr qint64 kRedirectSeconds = 300;
+
+void requireReachable(int code)
+{
+    if (!Reachability::shared().isReachable())
+        throw ReactiveTessalyError(
+            code, QStringLiteral("No network connection. Check your connection and try again."));
+}
+
+[[noreturn]] void notSignedIn()
+{
+    throw ReactiveTessalyError(
+        ReactiveTessalyError::NotSignedIn, QStringLiteral("Your session has ended. Please sign in again."));
+}
+
+} // namespace
+
+ServiceAccount toServiceAccount(const CatalogueAccount& a)
+{
+    ServiceAccount s;
+    s.userId = a.userId;
+    s.userName = a.userName;
+    s.email = a.email;
+    s.displayName = a.displayName;
+    s.firstName = a.firstName;
+    s.lastName = a.lastName;
+    s.anonymousId = a.anonymousId;
+    s.referenceUser = a.referenceUser;
+    s.hasGroups = a.hasGroups;
+    s.hasAssets = a.hasAssets;
+    return s;
+}
+
+LocalBookService::LocalBookService(QString catalogueFolder)
+    : catalogue_(std::move(catalogueFolder))
+{
+    processKey_.resize(32);
+    QRandomGenerator::system()->generate(processKey_.begin(), processKey_.end());
+}
+
+QString LocalBookService::defaultCatalogueFolder()
+{
+    if (QCoreApplication::instance()) {
+        const QString setting = QSettings().value(QStringLiteral("CatalogueFolder")).toString();
+        if (!setting.isEmpty())
+            return setting;
+    }
+#ifdef RD_DEMO_CATALOGUE_DIR
+    return QStringLiteral(RD_DEMO_CATALOGUE_DIR);
+#else
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("catalogue"));
+#endif
+}
+
+qint64 LocalBookService::now() const
+{
+    return now_ ? now_() : QDateTime::currentSecsSinceEpoch();
+}
+
+QByteArray LocalBookService::signingKey()
+{
+    const QByteArray key = catalogue_.settings().signingKey;
+    if (key.size() >= 16)
+        return key;
+    return processKey_;
+}
+
+ServiceSession LocalBookService::sessionFor(const CatalogueAccount& account)
+{
+    TokenClaims claims;
+    claims.type = kSession;
+    claims.subject = account.userId;
+    return ServiceSession { toServiceAccount(account), signToken(claims, signingKey()) };
+}
+
+ServiceSession LocalBookService::signIn(const QString& login, const QString& password)
+{
+    requireReachable(ReactiveTessalyError::NoNetworkSignIn);
+    const auto account = catalogue_.accountByLogin(login);
+    // Hash even for an unknown account so that timing does not tell which
+    // user names exist.
+    const bool ok = account
+        ? account->password.verify(password)
+        : (PasswordHash::derive(password, QByteArrayLiteral("unknown-account"), 1000), false);
+    if (!ok) {
+        LOG_INFO("sign-in refused by the book service");
+        throw ReactiveTessalyError(ReactiveTessalyError::CredentialsRefused,
+            QStringLiteral("The user name or password is incorrect."));
+    }
+    return sessionFor(*account);
+}
+
+bool LocalBookService::validateSsoToken(const QString& token)
+{
+    TokenClaims claims;
+    if (verifyToken(token, signingKey(), now(), &claims) != TokenCheck::Valid || claims.type != kSso)
+        return false;
+    const QString audience = catalogue_.settings().audience;
+    if (!audience.isEmpty() && claims.audience != audience)
+        return false;
+    return catalogue_.accountById(claims.subject).has_value();
+}
+
+QString LocalBookService::ssoTokenSubject(const QString& token)
+{
+    const auto claims = readTokenClaims(token);
+    return claims && claims->type == kSso ? claims->subject : QString();
+}
+
+ServiceSession LocalBookService::signInWithSsoToken(const QString& token)
+{
+    requireReachable(ReactiveTessalyError::NoNetworkSignIn);
+    TokenClaims claims;
+    const TokenCheck check = verifyToken(token, signingKey(), now(), &claims);
+    if (check == TokenCheck::Malformed || claims.type != kSso)
+        throw SSOError(SSOError::Case::Malformed);
+    if (check != TokenCheck::Valid)
+        throw SSOError(SSOError::Case::LinkExpired);
+    const QString audience = catalogue_.settings().audience;
+    if (!audience.isEmpty() && claims.audience != audience)
+        throw SSOError(SSOError::Case::OtherService);
+    const auto account = catalogue_.accountById(claims.subject);
+    if (!account)
+        throw SSOError(SSOError::Case::LinkExpired);
+    return sessionFor(*account);
+}
+
+QString LocalBookService::issueSsoToken(const QString& userId, qint64 validSeconds)
+{
+    TokenClaims claims;
+    claims.type = kSso;
+    claims.subject = userId;
+    claims.audience = catalogue_.settings().audience;
+    claims.expires = now() + validSeconds;
+    return signToken(claims, signingKey());
+}
+
+bool LocalBookService::isSessionValid(const QString& sessionToken)
+{
+    TokenClaims claims;
+    return verifyToken(sessionToken, signingKey(), now(), &claims) == TokenCheck::Valid
+        && claims.type == kSession && catalogue_.accountById(claims.subject).has_value();
+}
+
+void LocalBookService::signOut(const QString&)
+{
+    // Session tokens are stateless; the engine forgets its copy.
+}
+
+CatalogueAccount LocalBookService::accountForSession(const QString& sessionToken, int offlineCode)
+{
+    requireReachable(offlineCode);
+    TokenClaims claims;
+    if (verifyToken(sessionToken, signingKey(), now(), &claims) != TokenCheck::Valid
+        || claims.type != kSession)
+        notSignedIn();
+    auto account = catalogue_.accountById(claims.subject);
+    if (!account)
+        notSignedIn();
+    return *account;
+}
+
+ServiceAccount LocalBookService::account(const QString& sessionToken)
+{
+    return toServiceAccount(accountForSession(sessionToken, ReactiveTessalyError::NoNetwork));
+}
+
+std::optional<CatalogueBook> LocalBookService::bookOf(const CatalogueAccount& account, const QString& bookId)
+{
+    if (!Catalogue::isSafeName(bookId) || !account.bookIds.contains(bookId))
+        return std::nullopt;
+    for (auto& b : catalogue_.books())
+        if (b.id == bookId)
+            return b;
+    return std::nullopt;
+}
+
+std::vector<ServiceBook> LocalBookService::books(const QString& sessionToken)
+{
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetworkRefresh);
+    const auto all = catalogue_.books();
+    std::vector<ServiceBook> out;
+    for (const QString& id : account.bookIds) {
+        const auto it
+            = std::find_if(all.begin(), all.end(), [&](const CatalogueBook& b) { return b.id == id; });
+        if (it == all.end()) {
+            LOG_WARN("catalogue account lists a book the catalogue does not have: {}", id);
+            continue;
+        }
+        ServiceBook b;
+        b.id = it->id;
+        b.version = it->version;
+        b.title = it->title;
+        b.author = it->author;
+        b.publisher = it->publisher;
+        b.publicationDate = it->publicationDate;
+        b.size = QFileInfo(catalogue_.cloudPathForFile(it->file)).size();
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+std::vector<CatalogueCollection> LocalBookService::collections(const QString& sessionToken)
+{
+    return accountForSession(sessionToken, ReactiveTessalyError::NoNetworkRefresh).collections;
+}
+
+CatalogueLocations LocalBookService::locations(const QString& sessionToken)
+{
+    accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    return catalogue_.locations();
+}
+
+CatalogueTerms LocalBookService::terms()
+{
+    requireReachable(ReactiveTessalyError::NoNetwork);
+    return catalogue_.terms();
+}
+
+std::vector<CatalogueAssignment> LocalBookService::assignments(const QString& sessionToken)
+{
+    return accountForSession(sessionToken, ReactiveTessalyError::NoNetwork).assignments;
+}
+
+std::vector<CatalogueDeck> LocalBookService::decks(const QString& sessionToken)
+{
+    return accountForSession(sessionToken, ReactiveTessalyError::NoNetwork).decks;
+}
+
+QString LocalBookService::bookVersion(const QString& sessionToken, const QString& bookId)
+{
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    const auto book = bookOf(account, bookId);
+    if (!book)
+        throw ReactiveTessalyError(ReactiveTessalyError::BookNotInCatalogue,
+            QStringLiteral("The book is not available from the book service."));
+    return book->version;
+}
+
+QString LocalBookService::redirect(const QString& sessionToken, const QString& url)
+{
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    QUrl u(url);
+    bool own = false;
+    if (u.isLocalFile()) {
+        const QString local = QDir::cleanPath(u.toLocalFile());
+        own = local.startsWith(catalogue_.folder() + QLatin1Char('/'));
+    } else if (u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https")) {
+        own = catalogue_.settings().serviceHosts.contains(u.host(), Qt::CaseInsensitive);
+    }
+    if (!own)
+        return url;
+    TokenClaims claims;
+    claims.type = kRedirect;
+    claims.subject = account.userId;
+    claims.expires = now() + kRedirectSeconds;
+    QUrlQuery query(u);
+    query.removeAllQueryItems(QStringLiteral("session"));
+    query.addQueryItem(QStringLiteral("session"), signToken(claims, signingKey()));
+    u.setQuery(query);
+    return u.toString();
+}
+
+std::shared_ptr<DownloadTask> LocalBookService::download(
+    const QString& sessionToken, const QString& bookId, const QString& destinationPath)
+{
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    const auto book = bookOf(account, bookId);
+    if (!book)
+        throw ReactiveTessalyError(ReactiveTessalyError::BookNotInCatalogue,
+            QStringLiteral("The book is not available from the book service."));
+    const QString source = catalogue_.cloudPathForFile(book->file);
+    if (source.isEmpty() || !QFileInfo(source).isFile()) {
+        LOG_ERROR("download: the catalogue has no file for book {}", bookId);
+        throw ReactiveTessalyError(ReactiveTessalyError::DownloadFailed,
+            QStringLiteral("The book file is missing on the book service."));
+    }
+    return std::make_shared<FileCopyTask>(source, destinationPath, chunkDelayMs_);
+}
+
+} // namespace engine

@@ -1,0 +1,123 @@
+#include "engine/session/KRSession.h"
+
+#include "engine/service/LocalBookService.h"
+#include "engine/service/ServiceErrors.h"
+#include "engine/session/EngineNotifications.h"
+#include "engine/session/KRUser.h"
+#include "engine/session/SessionContext.h"
+#include "engine/storage/KRAppDataStore.h"
+#include "log/Log.h"
+
+namespace engine {
+std::optional<CatalogueLocations> cachedLocations(const QJsonObject& user);
+void storeLocations(SessionContext& context, const CatalogueLocations& locations);
+} // namespace engine
+
+std::shared_ptr<KRSession> KRSession::createSessionWithDelegate(
+    std::shared_ptr<AppUpgradeDelegate> delegate, std::shared_ptr<KRSessionConfig> config)
+{
+    auto service = std::make_shared<engine::LocalBookService>(config->catalogueFolder());
+    if (!service->catalogue().exists())
+        LOG_WARN("no catalogue in {}; nobody can sign in", service->catalogue().folder());
+    return createSession(std::move(delegate), std::move(config), std::move(service));
+}
+
+std::shared_ptr<KRSession> KRSession::createSession(std::shared_ptr<AppUpgradeDelegate> delegate,
+    std::shared_ptr<KRSessionConfig> config, std::shared_ptr<engine::BookService> service)
+{
+    return std::make_shared<KRSession>(std::move(delegate), std::move(config), std::move(service));
+}
+
+KRSession::KRSession(std::shared_ptr<AppUpgradeDelegate> delegate, std::shared_ptr<KRSessionConfig> config,
+    std::shared_ptr<engine::BookService> service)
+    : delegate_(std::move(delegate))
+    , config_(std::move(config))
+    , context_(std::make_shared<engine::SessionContext>(config_, std::move(service)))
+    , user_(std::make_shared<KRUser>(context_))
+{
+    if (const auto& app = config_->appConfig()) {
+        linkSchemes_ = app->bookLinkingURLSchemeList();
+        linkHosts_ = app->bookLinkingURLHostnameList();
+    }
+    // The last sign-in, as saved; checked against the service at start-up.
+    if (auto saved = context_->files().loadSession()) {
+        context_->setSession(*saved);
+        if (auto cached = engine::cachedLocations(context_->loadUser()))
+            context_->setLocations(engine::toNetworkLocations(*cached));
+        user_->accountChanged();
+        LOG_INFO("restored the last sign-in");
+    }
+}
+
+const std::shared_ptr<engine::BookService>& KRSession::service() const
+{
+    return context_->service();
+}
+
+rx::Observable<std::optional<KRNetworkLocations>> KRSession::getLocations() const
+{
+    return context_->locations().asObservable();
+}
+
+std::shared_ptr<KRAppDataStore> KRSession::getAppDataStore() const
+{
+    return context_->appDataStore();
+}
+
+void KRSession::applicationStartup()
+{
+    if (!context_->isSignedIn())
+        return;
+    struct Check {
+        bool valid = true;
+        std::optional<engine::CatalogueLocations> locations;
+    };
+    auto context = context_;
+    auto user = user_;
+    const QString token = context_->token();
+    const auto generation = context_->generation();
+    engine::runInBackground<Check>(
+        [service = context_->service(), token](const engine::CallToken&) {
+            Check check;
+            check.valid = service->isSessionValid(token);
+            if (check.valid)
+                check.locations = service->locations(token);
+            return check;
+        },
+        [context, user, generation](Check check) {
+            if (context->generation() != generation)
+                return;
+            if (!check.valid) {
+                // The service no longer knows the saved sign-in.
+                LOG_INFO("the saved sign-in has expired; signing out");
+                context->setSession(std::nullopt);
+                context->files().removeSession();
+                context->setLocations(std::nullopt);
+                user->accountChanged();
+                context->post(UserDidSignOutNotification, user);
+                return;
+            }
+            if (check.locations)
+                engine::storeLocations(*context, *check.locations);
+        },
+        [](std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                LOG_INFO("start-up check of the sign-in skipped: {}", e.what());
+            }
+        });
+}
+
+void KRSession::applicationWillResignActive() { }
+
+void KRSession::applicationShutdown()
+{
+    if (auto store = context_->appDataStore())
+        store->close();
+}
+
+std::shared_ptr<KRLink> KRSession::createLink(const QString& url) const
+{
+    return KRLink::create(url, linkSchemes_, linkHosts_);
+}

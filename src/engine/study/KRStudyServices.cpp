@@ -1,0 +1,101 @@
+#include "engine/service/ServiceErrors.h"
+#include "engine/session/SessionContext.h"
+#include "engine/study/KRAssignmentService.h"
+#include "engine/study/KRFlashcards.h"
+
+namespace {
+
+rx::Error notSignedIn()
+{
+    return rx::Error(
+        ReactiveTessalyError(ReactiveTessalyError::NotSignedIn, QStringLiteral("Nobody is signed in.")));
+}
+
+KRFlashcardContentRecord toContent(const engine::CatalogueContent& c)
+{
+    std::map<std::int32_t, QString> metadata;
+    for (const auto& [key, value] : c.metadata)
+        metadata[key] = value;
+    return KRFlashcardContentRecord(c.kind, c.value, metadata);
+}
+
+KRAssignmentRecord toAssignment(const engine::CatalogueAssignment& a)
+{
+    KRAssignmentRecord r;
+    r.uuid = a.uuid;
+    r.title = a.title;
+    r.archived = a.archived;
+    r.qzid = a.qzid;
+    for (const auto& reading : a.readings)
+        r.readings.push_back(KRReadingRecord { reading.uuid, reading.completion, reading.desc, reading.start,
+            reading.end, reading.rangeKind, reading.exclusive });
+    return r;
+}
+
+} // namespace
+
+KRFlashcardDeckRecord engine::toDeckRecord(const CatalogueDeck& deck)
+{
+    KRFlashcardDeckRecord r;
+    r.uuid = deck.uuid;
+    r.title = deck.title;
+    r.createdAt = QDateTime::fromString(deck.createdAt, Qt::ISODate);
+    r.metadata = deck.metadata;
+    for (const auto& card : deck.cards)
+        r.cards.push_back(
+            KRFlashcardCardRecord { card.uuid, deck.uuid, toContent(card.front), toContent(card.back), {} });
+    r.cardCount = static_cast<std::int32_t>(r.cards.size());
+    return r;
+}
+
+KRFlashcards::KRFlashcards(std::shared_ptr<engine::SessionContext> context)
+    : context_(std::move(context))
+{
+}
+
+rx::Observable<std::vector<KRFlashcardDeckRecord>> KRFlashcards::getDeckList(
+    const std::map<QString, QString>& filter)
+{
+    using Result = std::vector<KRFlashcardDeckRecord>;
+    if (!context_->isSignedIn())
+        return rx::error<Result>(notSignedIn());
+    const QString token = context_->token();
+    return engine::backgroundStream<Result, std::vector<engine::CatalogueDeck>>(
+        [service = context_->service(), token](const engine::CallToken&) { return service->decks(token); },
+        [filter](std::vector<engine::CatalogueDeck> decks, const rx::Observer<Result>& o) {
+            Result out;
+            for (const auto& deck : decks) {
+                const bool matches = std::all_of(filter.begin(), filter.end(), [&](const auto& pair) {
+                    const auto it = deck.metadata.find(pair.first);
+                    return it != deck.metadata.end() && it->second == pair.second;
+                });
+                if (matches)
+                    out.push_back(engine::toDeckRecord(deck));
+            }
+            o.onNext(out);
+            o.onCompleted();
+        });
+}
+
+KRAssignmentService::KRAssignmentService(std::shared_ptr<engine::SessionContext> context)
+    : context_(std::move(context))
+{
+}
+
+rx::Observable<std::vector<KRAssignmentRecord>> KRAssignmentService::getAssignmentList()
+{
+    using Result = std::vector<KRAssignmentRecord>;
+    if (!context_->isSignedIn())
+        return rx::error<Result>(notSignedIn());
+    const QString token = context_->token();
+    return engine::backgroundStream<Result, std::vector<engine::CatalogueAssignment>>(
+        [service = context_->service(), token](
+            const engine::CallToken&) { return service->assignments(token); },
+        [](std::vector<engine::CatalogueAssignment> assignments, const rx::Observer<Result>& o) {
+            Result out;
+            for (const auto& a : assignments)
+                out.push_back(toAssignment(a));
+            o.onNext(out);
+            o.onCompleted();
+        });
+}

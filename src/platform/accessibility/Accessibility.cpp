@@ -1,0 +1,287 @@
+#include "platform/accessibility/Accessibility.h"
+
+#include "log/Log.h"
+#include "platform/UserDefaults.h"
+#include "platform/ViewController.h" // Window.h needs the complete type
+#include "platform/Window.h"
+
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QVariant>
+
+#include <iostream>
+
+namespace platform {
+namespace {
+
+constexpr const char* roleProperty = "rdAccessibilityRole";
+constexpr const char* labelProperty = "rdAccessibilityLabel";
+constexpr const char* elementProperty = "rdAccessibilityElement";
+constexpr const char* roleDescriptionProperty = "rdAccessibilityRoleDescription";
+constexpr const char* liveRegionName = "rdAnnouncementLiveRegion";
+
+std::vector<Announcement>& recorded()
+{
+    static std::vector<Announcement> list;
+    return list;
+}
+
+struct Overrides {
+    std::optional<bool> fullKeyboardAccess;
+    std::optional<bool> voiceOver;
+    std::optional<bool> reduceMotion;
+};
+
+Overrides& overrides()
+{
+    static Overrides o;
+    return o;
+}
+
+bool settingOr(const char* key, bool fallback)
+{
+    auto& defaults = UserDefaults::standard();
+    const QString name = QString::fromLatin1(key);
+    return defaults.contains(name) ? defaults.boolForKey(name) : fallback;
+}
+
+// What assistive technology sees of a widget that carries our accessibility
+// properties.
+class RoleAccessible : public QAccessibleWidget {
+public:
+    explicit RoleAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, qtAccessibleRole(Accessibility::role(widget)))
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (!Accessibility::hasRole(widget()))
+            return QAccessibleWidget::role();
+        return qtAccessibleRole(Accessibility::role(widget()));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (!Accessibility::isElement(widget())
+            || (Accessibility::hasRole(widget()) && Accessibility::role(widget()) == AccessibilityRole::None))
+            s.invisible = true;
+        if (auto* query = dynamic_cast<AccessibilityFocusQuery*>(widget()))
+            s.focused = query->isAccessibilityFocused();
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            if (auto label = Accessibility::label(widget()))
+                return *label;
+        }
+        if (t == QAccessible::Description && !Accessibility::help(widget()).isEmpty())
+            return Accessibility::help(widget());
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    const bool ours = widget->property(roleProperty).isValid() || widget->property(labelProperty).isValid()
+        || widget->property(elementProperty).isValid() || dynamic_cast<AccessibilityFocusQuery*>(widget);
+    return ours ? new RoleAccessible(widget) : nullptr;
+}
+
+} // namespace
+
+void Accessibility::installFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void Accessibility::announce(const QString& text)
+{
+    QWidget* window = Window::mainWindow();
+    if (!window) {
+        std::cout << "no main window?" << std::endl;
+        return;
+    }
+    std::cout << "Announcing: " << text.toStdString() << std::endl;
+    LOG_INFO("Announcing: {}", text);
+    recorded().push_back({ text, highPriority, window });
+
+    // Best effort: a polite live label whose name change a screen reader
+    // may speak.
+    auto* label = window->findChild<QLabel*>(QString::fromLatin1(liveRegionName), Qt::FindDirectChildrenOnly);
+    if (!label) {
+        label = new QLabel(window);
+        label->setObjectName(QString::fromLatin1(liveRegionName));
+        label->setGeometry(0, 0, 0, 0);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->lower();
+    }
+    label->setText(text);
+    label->setAccessibleName(text);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(label, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+const std::vector<Announcement>& Accessibility::announcements()
+{
+    return recorded();
+}
+
+void Accessibility::clearAnnouncementsForTesting()
+{
+    recorded().clear();
+}
+
+QWidget* Accessibility::liveRegion(QWidget* window)
+{
+    return window
+        ? window->findChild<QLabel*>(QString::fromLatin1(liveRegionName), Qt::FindDirectChildrenOnly)
+        : nullptr;
+}
+
+bool Accessibility::isFullKeyboardAccessEnabled()
+{
+    if (overrides().fullKeyboardAccess)
+        return *overrides().fullKeyboardAccess;
+    return settingOr("FullKeyboardAccessEnabled", true);
+}
+
+bool Accessibility::isVoiceOverEnabled()
+{
+    if (overrides().voiceOver)
+        return *overrides().voiceOver;
+    return QAccessible::isActive();
+}
+
+bool Accessibility::reduceMotion()
+{
+    if (overrides().reduceMotion)
+        return *overrides().reduceMotion;
+    return settingOr("ReduceMotion", false);
+}
+
+void Accessibility::setFullKeyboardAccessEnabledForTesting(std::optional<bool> enabled)
+{
+    overrides().fullKeyboardAccess = enabled;
+}
+
+void Accessibility::setVoiceOverEnabledForTesting(std::optional<bool> enabled)
+{
+    overrides().voiceOver = enabled;
+}
+
+void Accessibility::setReduceMotionForTesting(std::optional<bool> enabled)
+{
+    overrides().reduceMotion = enabled;
+}
+
+void Accessibility::setRole(QWidget* widget, AccessibilityRole role)
+{
+    if (!widget)
+        return;
+    installFactory();
+    widget->setProperty(roleProperty, static_cast<int>(role));
+}
+
+AccessibilityRole Accessibility::role(const QWidget* widget)
+{
+    if (!widget)
+        return AccessibilityRole::Unknown;
+    const QVariant value = widget->property(roleProperty);
+    return value.isValid() ? static_cast<AccessibilityRole>(value.toInt()) : AccessibilityRole::Unknown;
+}
+
+bool Accessibility::hasRole(const QWidget* widget)
+{
+    return widget && widget->property(roleProperty).isValid();
+}
+
+void Accessibility::setLabel(QWidget* widget, const std::optional<QString>& label)
+{
+    if (!widget)
+        return;
+    installFactory();
+    widget->setProperty(labelProperty, label ? QVariant(*label) : QVariant());
+    widget->setAccessibleName(label.value_or(QString()));
+}
+
+std::optional<QString> Accessibility::label(const QWidget* widget)
+{
+    if (!widget)
+        return std::nullopt;
+    const QVariant value = widget->property(labelProperty);
+    if (value.isValid())
+        return value.toString();
+    // A name given through Qt directly counts as a label too.
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    return std::nullopt;
+}
+
+void Accessibility::setHelp(QWidget* widget, const QString& help)
+{
+    if (widget)
+        widget->setAccessibleDescription(help);
+}
+
+QString Accessibility::help(const QWidget* widget)
+{
+    return widget ? widget->accessibleDescription() : QString();
+}
+
+void Accessibility::setRoleDescription(QWidget* widget, const QString& description)
+{
+    if (widget)
+        widget->setProperty(roleDescriptionProperty, description);
+}
+
+QString Accessibility::roleDescription(const QWidget* widget)
+{
+    return widget ? widget->property(roleDescriptionProperty).toString() : QString();
+}
+
+void Accessibility::setElement(QWidget* widget, bool isElement)
+{
+    if (!widget)
+        return;
+    installFactory();
+    widget->setProperty(elementProperty, isElement);
+}
+
+bool Accessibility::isElement(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    const QVariant value = widget->property(elementProperty);
+    return !value.isValid() || value.toBool();
+}
+
+void Accessibility::postLayoutChanged(QWidget* widget)
+{
+    if (!widget || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(widget, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Accessibility::postFocusChanged(QWidget* widget)
+{
+    if (!widget || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(widget, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace platform

@@ -1,0 +1,325 @@
+#include "platform/popover/Popover.h"
+
+#include "platform/ViewController.h"
+
+#include <QChildEvent>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+std::vector<QPointer<Popover>>& shown()
+{
+    static std::vector<QPointer<Popover>> list;
+    return list;
+}
+
+void forget(Popover* popover)
+{
+    auto& list = shown();
+    list.erase(std::remove_if(list.begin(), list.end(), [popover](const QPointer<Popover>& p) {
+        return !p || p == popover;
+    }), list.end());
+}
+
+RectEdge opposite(RectEdge edge)
+{
+    switch (edge) {
+    case RectEdge::MinX:
+        return RectEdge::MaxX;
+    case RectEdge::MaxX:
+        return RectEdge::MinX;
+    case RectEdge::MinY:
+        return RectEdge::MaxY;
+    case RectEdge::MaxY:
+        return RectEdge::MinY;
+    }
+    return edge;
+}
+
+// Where the frame goes for an anchor (global coordinates) at an edge, and
+// where the arrow's tip touches the anchor.
+QRect frameFor(const QRect& anchor, const QSize& size, RectEdge edge, QPoint& tip)
+{
+    QRect frame(QPoint(0, 0), size);
+    switch (edge) {
+    case RectEdge::MinX:
+        tip = QPoint(anchor.left(), anchor.center().y());
+        frame.moveTopRight(QPoint(anchor.left() - 1, anchor.center().y() - size.height() / 2));
+        break;
+    case RectEdge::MaxX:
+        tip = QPoint(anchor.right() + 1, anchor.center().y());
+        frame.moveTopLeft(QPoint(anchor.right() + 1, anchor.center().y() - size.height() / 2));
+        break;
+    case RectEdge::MinY:
+        tip = QPoint(anchor.center().x(), anchor.top());
+        frame.moveBottomLeft(QPoint(anchor.center().x() - size.width() / 2, anchor.top() - 1));
+        break;
+    case RectEdge::MaxY:
+        tip = QPoint(anchor.center().x(), anchor.bottom() + 1);
+        frame.moveTopLeft(QPoint(anchor.center().x() - size.width() / 2, anchor.bottom() + 1));
+        break;
+    }
+    return frame;
+}
+
+} // namespace
+
+// The top-level widget of a popover: margins on every side, the arrow's
+// length more on the side that faces the anchor.
+class PopoverFrame : public QWidget {
+public:
+    PopoverFrame(Popover* owner, Qt::WindowFlags flags)
+        : QWidget(nullptr, flags)
+        , owner_(owner)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* layout = new QVBoxLayout(this);
+        layout->setSpacing(0);
+    }
+
+    void setEdge(RectEdge edge)
+    {
+        edge_ = edge;
+        const int a = Popover::arrowLength;
+        QMargins m(0, 0, 0, 0);
+        switch (edge) {
+        case RectEdge::MinX:
+            m.setRight(a);
+            break;
+        case RectEdge::MaxX:
+            m.setLeft(a);
+            break;
+        case RectEdge::MinY:
+            m.setBottom(a);
+            break;
+        case RectEdge::MaxY:
+            m.setTop(a);
+            break;
+        }
+        layout()->setContentsMargins(m);
+        update();
+    }
+
+    void setTip(const QPoint& globalTip) { tip_ = globalTip; }
+
+protected:
+    // A backing view that content puts behind everything of its window to
+    // colour the popover (it carries a "bgColor" property) lends its colour
+    // to the body and the arrow instead of covering them with a rectangle.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished || event->type() == QEvent::ChildAdded) {
+            auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+            if (child && owner_) {
+                const QVariant color = child->property("bgColor");
+                if (color.canConvert<QColor>() && color.value<QColor>().isValid()) {
+                    owner_->setBackgroundColor(color.value<QColor>());
+                    child->hide();
+                }
+            }
+        }
+        return QWidget::event(event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect body = rect().marginsRemoved(layout()->contentsMargins());
+        QPainterPath path;
+        path.addRoundedRect(QRectF(body), Popover::cornerRadius, Popover::cornerRadius);
+        const QPoint tip = mapFromGlobal(tip_);
+        const double half = Popover::arrowWidth / 2.0;
+        QPolygonF arrow;
+        switch (edge_) {
+        case RectEdge::MinX:
+            arrow << QPointF(body.right() + 1, tip.y() - half) << QPointF(width(), tip.y())
+                  << QPointF(body.right() + 1, tip.y() + half);
+            break;
+        case RectEdge::MaxX:
+            arrow << QPointF(body.left(), tip.y() - half) << QPointF(0, tip.y()) << QPointF(body.left(), tip.y() + half);
+            break;
+        case RectEdge::MinY:
+            arrow << QPointF(tip.x() - half, body.bottom() + 1) << QPointF(tip.x(), height())
+                  << QPointF(tip.x() + half, body.bottom() + 1);
+            break;
+        case RectEdge::MaxY:
+            arrow << QPointF(tip.x() - half, body.top()) << QPointF(tip.x(), 0) << QPointF(tip.x() + half, body.top());
+            break;
+        }
+        path.addPolygon(arrow);
+        path.setFillRule(Qt::WindingFill);
+        painter.fillPath(path.simplified(), owner_ ? owner_->backgroundColor() : QColor(Qt::white));
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (owner_)
+            owner_->frameClosing();
+        QWidget::closeEvent(event);
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        if (owner_)
+            owner_->frameClosed();
+    }
+
+private:
+    QPointer<Popover> owner_;
+    RectEdge edge_ = RectEdge::MinX;
+    QPoint tip_;
+};
+
+Popover::Popover(QObject* parent) : QObject(parent) {}
+
+Popover::~Popover()
+{
+    forget(this);
+    detachContent();
+    delete frame_.data();
+}
+
+void Popover::setContentViewController(ViewController* controller) { content_ = controller; }
+
+QSize Popover::contentSize() const
+{
+    if (contentSize_.isValid() && !contentSize_.isEmpty())
+        return contentSize_;
+    if (!content_)
+        return {};
+    QWidget* view = content_->view();
+    if (view->testAttribute(Qt::WA_Resized))
+        return view->size();
+    const QSize hint = view->sizeHint();
+    return hint.isValid() ? hint : view->size();
+}
+
+void Popover::setDelegate(PopoverDelegate* delegate)
+{
+    delegate_ = delegate;
+    delegateObject_ = dynamic_cast<QObject*>(delegate);
+    delegateIsObject_ = delegateObject_ != nullptr;
+}
+
+PopoverDelegate* Popover::delegate() const
+{
+    if (delegateIsObject_ && !delegateObject_)
+        return nullptr;
+    return delegate_;
+}
+
+void Popover::setBackgroundColor(const QColor& color)
+{
+    background_ = color;
+    if (frame_)
+        frame_->update();
+}
+
+QWidget* Popover::frameView() const { return frame_; }
+
+bool Popover::isShown() const { return frame_ && frame_->isVisible(); }
+
+void Popover::show(const QRect& rect, QWidget* view, RectEdge preferredEdge)
+{
+    if (!view || !view->window() || !content_)
+        return;
+    const Qt::WindowFlags flags = behavior_ == Behavior::Transient
+        ? Qt::Popup | Qt::FramelessWindowHint
+        : Qt::Tool | Qt::FramelessWindowHint;
+    if (!frame_)
+        frame_ = new PopoverFrame(this, flags);
+    auto* frame = static_cast<PopoverFrame*>(frame_.data());
+
+    QWidget* contentView = content_->view();
+    const QSize size = contentSize();
+    contentView->setParent(frame);
+    contentView->resize(size);
+    if (frame->layout()->indexOf(contentView) < 0)
+        frame->layout()->addWidget(contentView);
+    contentView->show();
+
+    const QRect anchor(view->mapToGlobal(rect.topLeft()), rect.size());
+    const bool horizontal = preferredEdge == RectEdge::MinX || preferredEdge == RectEdge::MaxX;
+    const QSize total = horizontal ? QSize(size.width() + arrowLength, size.height())
+                                   : QSize(size.width(), size.height() + arrowLength);
+    QScreen* screen = view->screen() ? view->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+
+    edge_ = preferredEdge;
+    QRect placed = frameFor(anchor, total, edge_, tip_);
+    if (available.isValid() && !available.contains(placed)) {
+        QPoint otherTip;
+        const QRect other = frameFor(anchor, total, opposite(edge_), otherTip);
+        if (available.contains(other)) {
+            edge_ = opposite(edge_);
+            placed = other;
+            tip_ = otherTip;
+        }
+    }
+    const QVariant arrowColor = contentView->property(arrowColorProperty);
+    if (arrowColor.canConvert<QColor>() && arrowColor.value<QColor>().isValid())
+        background_ = arrowColor.value<QColor>();
+    frame->setEdge(edge_);
+    frame->setTip(tip_);
+    frame->setGeometry(placed);
+    closing_ = false;
+    frame->show();
+    frame->raise();
+    forget(this);
+    shown().insert(shown().begin(), this);
+}
+
+void Popover::close()
+{
+    if (frame_ && frame_->isVisible())
+        frame_->close();
+}
+
+void Popover::frameClosing()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    if (auto* d = delegate())
+        d->popoverWillClose(this);
+}
+
+void Popover::frameClosed()
+{
+    // A transient popover can also be hidden by Qt without a close event.
+    if (!closing_)
+        frameClosing();
+    forget(this);
+    if (auto* d = delegate())
+        d->popoverDidClose(this);
+}
+
+void Popover::detachContent()
+{
+    if (content_ && content_->isViewLoaded() && frame_ && content_->view()->parentWidget() == frame_) {
+        frame_->layout()->removeWidget(content_->view());
+        content_->view()->hide();
+        content_->view()->setParent(nullptr);
+    }
+}
+
+std::vector<Popover*> Popover::shownPopovers()
+{
+    std::vector<Popover*> list;
+    for (const auto& p : shown())
+        if (p)
+            list.push_back(p);
+    return list;
+}
+
+} // namespace platform

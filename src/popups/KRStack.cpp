@@ -1,0 +1,393 @@
+#include "popups/KRStack.h"
+
+#include "platform/MainClock.h"
+#include "platform/ViewController.h"
+
+#include <QEvent>
+
+#include <algorithm>
+
+namespace popups {
+
+struct KRStack::ReusableViewController {
+    QPointer<platform::ViewController> vc;
+    bool inUse = false;
+    bool debugUsed = false;
+    int debugID = 0;
+    // Whether the view follows the items view's width.
+    bool followsWidth = false;
+};
+
+struct KRStack::DataSourceItem {
+    std::weak_ptr<ReusableViewController> reusableViewController;
+    std::any item;
+    std::weak_ptr<KRStack> stack;
+
+    ~DataSourceItem()
+    {
+        auto entry = reusableViewController.lock();
+        auto owner = stack.lock();
+        if (entry && owner)
+            owner->free(*entry);
+    }
+};
+
+namespace {
+
+class WidthFollower : public QObject {
+public:
+    explicit WidthFollower(std::function<void()> follow) : follow_(std::move(follow)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            follow_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> follow_;
+};
+
+bool isSubviewOf(QWidget* view, QWidget* container)
+{
+    return view && container && view->parentWidget() == container;
+}
+
+} // namespace
+
+std::shared_ptr<KRStack> KRStack::create(QWidget* itemsView, platform::ViewController* parentVC, std::any context,
+    LayoutMode layoutMode, FocusMethod focusMethod, OnResizedMethod onResizedMethod)
+{
+    std::shared_ptr<KRStack> stack(new KRStack(itemsView, parentVC, std::move(context), layoutMode,
+        std::move(focusMethod), std::move(onResizedMethod)));
+    stack->subscribeToVisibleRect();
+    return stack;
+}
+
+KRStack::KRStack(QWidget* itemsView, platform::ViewController* parentVC, std::any context, LayoutMode layoutMode,
+    FocusMethod focusMethod, OnResizedMethod onResizedMethod)
+    : context_(std::move(context))
+    , itemsView_(itemsView)
+    , parentVC_(parentVC)
+    , focusMethod_(std::move(focusMethod))
+    , onResizedMethod_(std::move(onResizedMethod))
+    , layoutMode_(layoutMode)
+    , freeHolder_(std::make_unique<QObject>())
+{
+    widthFollower_ = std::make_unique<WidthFollower>([this] {
+        if (!itemsView_)
+            return;
+        for (const auto& entry : pool_)
+            if (entry->inUse && entry->followsWidth && entry->vc && entry->vc->isViewLoaded())
+                entry->vc->view()->resize(itemsView_->width(), entry->vc->view()->height());
+    });
+    if (itemsView_)
+        itemsView_->installEventFilter(widthFollower_.get());
+}
+
+KRStack::~KRStack()
+{
+    disposeBag_ = rx::DisposeBag();
+    if (itemsView_)
+        itemsView_->removeEventFilter(widthFollower_.get());
+    // Items no longer reach this stack once it is being destroyed.
+    for (auto& item : dataSourceItems_)
+        item->stack.reset();
+    dataSourceItems_.clear();
+}
+
+void KRStack::subscribeToVisibleRect()
+{
+    std::weak_ptr<KRStack> weak = weak_from_this();
+    visibleRect_.asObservable()
+        .distinctUntilChanged()
+        .subscribe([weak](const std::optional<QRectF>& rect) {
+            auto self = weak.lock();
+            if (!self || !rect)
+                return;
+            if (self->lastSize_ && *self->lastSize_ == rect->size())
+                return;
+            self->lastSize_ = rect->size();
+            platform::mainAsync([self] { self->layoutItems(); });
+        })
+        .disposed(disposeBag_);
+}
+
+KRStackDataSource* KRStack::source() const
+{
+    auto locked = dataSource_.lock();
+    return locked.get();
+}
+
+void KRStack::setItems(const std::vector<std::any>& items, const std::any& context,
+    const std::shared_ptr<KRStackDataSource>& dataSource, const QRectF& visibleRect)
+{
+    dataSource_.set(dataSource);
+    setItemsWith(items, context, dataSource.get(), visibleRect);
+}
+
+void KRStack::setItems(const std::vector<std::any>& items, const std::any& context, KRStackDataSource* dataSource,
+    const QRectF& visibleRect)
+{
+    dataSource_.set(dataSource);
+    setItemsWith(items, context, dataSource, visibleRect);
+}
+
+void KRStack::setItemsWith(const std::vector<std::any>& items, const std::any& context,
+    KRStackDataSource* dataSource, const QRectF& visibleRect)
+{
+    if (!dataSource || !dataSource->isSameContext(context, dataContext_))
+        resetContentHeight();
+    dataContext_ = context;
+    if (!dataSourceItems_.empty() && items.empty())
+        resetContentHeight();
+    replaceItems(items);
+    if (!visibleRect_.value())
+        visibleRect_.accept(visibleRect);
+    layoutItems();
+}
+
+std::shared_ptr<KRStack::DataSourceItem> KRStack::newItem(const std::any& item)
+{
+    auto entry = std::make_shared<DataSourceItem>();
+    entry->item = item;
+    entry->stack = weak_from_this();
+    return entry;
+}
+
+void KRStack::replaceItems(const std::vector<std::any>& items)
+{
+    KRStackDataSource* ds = source();
+    if (items.empty() || !ds) {
+        report(0.0);
+        dataSourceItems_.clear();
+        return;
+    }
+    if (dataSourceItems_.empty()) {
+        for (const auto& item : items)
+            dataSourceItems_.push_back(newItem(item));
+        return;
+    }
+    for (std::size_t i = dataSourceItems_.size(); i-- > 0;)
+        if (!ds->containsItem(dataSourceItems_[i]->item, items, dataContext_))
+            dataSourceItems_.erase(dataSourceItems_.begin() + std::ptrdiff_t(i));
+    std::size_t p = 0;
+    while (p < items.size() && p < dataSourceItems_.size()) {
+        if (ds->isSameItem(dataContext_, items[p], dataSourceItems_[p]->item))
+            dataSourceItems_[p]->item = items[p];
+        else
+            dataSourceItems_.insert(dataSourceItems_.begin() + std::ptrdiff_t(p), newItem(items[p]));
+        ++p;
+    }
+    while (dataSourceItems_.size() > p)
+        dataSourceItems_.pop_back();
+    for (; p < items.size(); ++p)
+        dataSourceItems_.push_back(newItem(items[p]));
+}
+
+void KRStack::layoutItems()
+{
+    KRStackDataSource* ds = source();
+    const auto visible = visibleRect_.value();
+    if (!ds || !visible)
+        return;
+    const QRectF r = *visible;
+    std::vector<std::shared_ptr<ReusableViewController>> used;
+    for (const auto& entry : pool_)
+        if (entry->inUse) {
+            entry->debugUsed = false;
+            used.push_back(entry);
+        }
+    const QSizeF cell = ds->itemSize({}, dataContext_);
+    double w = cell.width();
+    if (w == 0 && layoutMode_ == LayoutMode::vertical && itemsView_)
+        w = itemsView_->width();
+
+    double x = 0, y = 0, h = 0;
+    // Items may go away while the data source configures them.
+    const auto items = dataSourceItems_;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool isLast = i == items.size() - 1;
+        const auto& item = items[i];
+        if (auto entry = item->reusableViewController.lock(); entry && entry->vc) {
+            entry->debugUsed = true;
+            QWidget* view = entry->vc->view();
+            view->move(int(x), int(y));
+            if (layoutMode_ == LayoutMode::grid)
+                view->resize(int(w), int(cell.height()));
+            ds->refreshItemViewController(entry->vc, item->item, dataContext_, isLast, this);
+            h = view->height();
+        } else {
+            h = placeItem(i, x, y, w, isLast).height();
+        }
+        if (layoutMode_ == LayoutMode::grid) {
+            x += w;
+            // A row is full when the next cell would stick out; a width of
+            // exactly n cells holds n cells.
+            if (x + w > r.width()) {
+                y += cell.height();
+                x = 0;
+            }
+        } else {
+            y += h + verticalSpacing;
+        }
+    }
+    for (const auto& entry : used)
+        if (!entry->debugUsed)
+            free(*entry);
+    report(x > 0 ? y + h : y);
+}
+
+QRectF KRStack::placeItem(std::size_t index, double x, double y, double width, bool isLast)
+{
+    KRStackDataSource* ds = source();
+    if (index >= dataSourceItems_.size() || !ds || !itemsView_)
+        return {};
+    const auto item = dataSourceItems_[index];
+    for (const auto& entry : pool_) {
+        if (entry->inUse || !entry->vc)
+            continue;
+        bind(entry, item);
+        ds->reuseItemViewController(entry->vc, item->item, dataContext_, isLast, this);
+        attach(entry->vc, x, y, width);
+        entry->followsWidth = layoutMode_ != LayoutMode::grid && isSubviewOf(entry->vc->view(), itemsView_);
+        if (entry->followsWidth)
+            entry->vc->view()->resize(itemsView_->width(), entry->vc->view()->height());
+        return QRectF(entry->vc->view()->geometry());
+    }
+    platform::ViewController* vc = ds->makeItemViewController(item->item, dataContext_, isLast, this);
+    if (!vc)
+        return {};
+    auto entry = std::make_shared<ReusableViewController>();
+    entry->vc = vc;
+    entry->debugID = debugID_++;
+    pool_.push_back(entry);
+    bind(entry, item);
+    attach(vc, x, y, width);
+    entry->followsWidth = layoutMode_ != LayoutMode::grid && isSubviewOf(vc->view(), itemsView_);
+    if (entry->followsWidth)
+        vc->view()->resize(itemsView_->width(), vc->view()->height());
+    return QRectF(vc->view()->geometry());
+}
+
+void KRStack::bind(const std::shared_ptr<ReusableViewController>& entry, const std::shared_ptr<DataSourceItem>& item)
+{
+    entry->inUse = true;
+    item->reusableViewController = entry;
+}
+
+void KRStack::attach(platform::ViewController* vc, double x, double y, double width)
+{
+    if (parentVC_ && vc->parentController() != parentVC_)
+        parentVC_->addChild(vc);
+    QWidget* view = vc->view();
+    view->setParent(itemsView_);
+    view->setGeometry(int(x), int(y), int(width), view->height());
+    view->show();
+}
+
+void KRStack::free(ReusableViewController& entry)
+{
+    entry.inUse = false;
+    if (!entry.vc)
+        return;
+    if (entry.vc->isViewLoaded()) {
+        entry.vc->view()->hide();
+        entry.vc->view()->setParent(nullptr);
+    }
+    entry.vc->removeFromParent();
+    entry.vc->setParent(freeHolder_.get());
+}
+
+void KRStack::report(std::optional<double> height)
+{
+    if (onResizedMethod_)
+        onResizedMethod_(context_, std::nullopt, height);
+}
+
+void KRStack::resetContentHeight()
+{
+    dataSourceItems_.clear();
+    for (const auto& entry : pool_) {
+        if (entry->inUse)
+            free(*entry);
+        delete entry->vc.data();
+    }
+    pool_.clear();
+    report(0.0);
+}
+
+void KRStack::scrollToItem(platform::ViewController* viewController)
+{
+    const auto visible = visibleRect_.value();
+    if (!visible || !viewController)
+        return;
+    const QRectF r = *visible;
+    const QRectF f(viewController->view()->geometry());
+    if (f.top() >= r.top() && f.top() + f.height() <= r.top() + r.height())
+        return;
+    if (!focusMethod_)
+        return;
+    if (f.top() > r.top() && r.height() > f.height())
+        focusMethod_(context_, 0, f.top() + f.height() - r.height());
+    else
+        focusMethod_(context_, 0, f.top());
+}
+
+void KRStack::scrollToItemLater(platform::ViewController* viewController)
+{
+    QPointer<platform::ViewController> target(viewController);
+    platform::mainAsync([self = shared_from_this(), target] {
+        if (target)
+            self->scrollToItem(target);
+    });
+}
+
+void KRStack::itemDidResize(platform::ViewController* viewController)
+{
+    if (layoutMode_ != LayoutMode::vertical)
+        return;
+    std::vector<std::shared_ptr<ReusableViewController>> placed;
+    for (const auto& item : dataSourceItems_)
+        if (auto entry = item->reusableViewController.lock(); entry && entry->inUse && entry->vc)
+            placed.push_back(entry);
+    std::stable_sort(placed.begin(), placed.end(),
+        [](const auto& a, const auto& b) { return a->vc->view()->y() < b->vc->view()->y(); });
+    double y = 0;
+    bool after = false;
+    for (const auto& entry : placed) {
+        QWidget* view = entry->vc->view();
+        if (after)
+            view->move(0, int(y));
+        if (entry->vc == viewController)
+            after = true;
+        y = view->geometry().y() + view->height() + verticalSpacing;
+    }
+    report(y);
+    scrollToItem(viewController);
+}
+
+std::vector<platform::ViewController*> KRStack::poolViewControllers() const
+{
+    std::vector<platform::ViewController*> list;
+    for (const auto& entry : pool_)
+        list.push_back(entry->vc);
+    return list;
+}
+
+platform::ViewController* KRStack::viewControllerAt(std::size_t index) const
+{
+    if (index >= dataSourceItems_.size())
+        return nullptr;
+    auto entry = dataSourceItems_[index]->reusableViewController.lock();
+    return entry && entry->inUse ? entry->vc.data() : nullptr;
+}
+
+std::any KRStack::itemAt(std::size_t index) const
+{
+    return index < dataSourceItems_.size() ? dataSourceItems_[index]->item : std::any();
+}
+
+} // namespace popups

@@ -1,0 +1,435 @@
+#include "popups/Popups.h"
+
+#include "log/Log.h"
+#include "platform/MainClock.h"
+#include "platform/ViewController.h"
+#include "popups/LayoutHelpers.h"
+#include "popups/Storyboards.h"
+#include "popups/TitlebarViewController.h"
+#include "popups/WindowPlacement.h"
+#include "toolkit/images/ImageHelpers.h"
+
+#include <QEventLoop>
+#include <QIcon>
+#include <QPixmap>
+
+namespace popups {
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+const QColor popupBackground(0xF6, 0xF6, 0xF6);
+const QColor defaultUntint(0x75, 0x75, 0x75);
+
+bool showsTitlebarWrapper(PopupStyle style) { return style == PopupStyle::modal || style == PopupStyle::nonModal; }
+
+bool isModalStyle(PopupStyle style) { return style == PopupStyle::modal || style == PopupStyle::modalNoTitleBar; }
+
+void makeTitleless(EscapableWindow* window)
+{
+    window->setTitleHidden(true);
+    window->setTitlebarAppearsTransparent(true);
+    window->setTitle("");
+    window->setStyleMask(platform::Window::Borderless);
+    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    window->setBackgroundColor(QColor());
+}
+
+} // namespace
+
+Popups::Popups(PopupStyle popupType, platform::ViewController* viewController, const QString& title,
+    PopupsOptions options)
+    : popupType_(popupType)
+    , viewController_(viewController)
+    , title_(title)
+    , options_(std::move(options))
+    , preferredEdge_(options_.preferredEdge.value_or(platform::RectEdge::MinX))
+{
+    if (showsTitlebarWrapper(popupType_)) {
+        auto* wrapper = instantiateController<TitlebarViewController>("Library", "TitlebarViewController");
+        wrapper->setParent(this);
+        wrapper->view();
+        wrapper->configure(title_, viewController);
+        wrapper_ = wrapper;
+        viewController_ = wrapper;
+    }
+    bindWindowFrameSaving();
+}
+
+Popups::~Popups()
+{
+    disposeBag_ = rx::DisposeBag();
+    if (modalLoop_)
+        modalLoop_->quit();
+    popover_.reset();
+    if (window_) {
+        window_->setDelegate(nullptr);
+        window_->hide();
+        window_->deleteLater();
+    }
+}
+
+void Popups::show()
+{
+    close();
+    tintSourceButton();
+    if (popupType_ == PopupStyle::transient) {
+        showPopover();
+        return;
+    }
+    if (popupType_ == PopupStyle::noTitleBar) {
+        showWindow(false, true, true, std::nullopt, false);
+        return;
+    }
+    std::optional<Point> origin;
+    if (const auto saved = savedWindowFrame()) {
+        if (!options_.maxSize)
+            options_.initialFrame = Rect(saved->origin.x, saved->origin.y,
+                options_.initialFrame ? options_.initialFrame->width() : saved->width(),
+                options_.initialFrame ? options_.initialFrame->height() : saved->height());
+        else
+            options_.initialFrame = *saved;
+        origin = saved->origin;
+    } else if (options_.initialFrame) {
+        origin = options_.initialFrame->origin;
+    }
+    showWindow(isModalStyle(popupType_), false, false, origin, false);
+}
+
+void Popups::show(const Point& origin)
+{
+    if (popupType_ == PopupStyle::nonModal || popupType_ == PopupStyle::hasOwnTitleBar
+        || popupType_ == PopupStyle::transient) {
+        show();
+        return;
+    }
+    if (!window_) {
+        close();
+        tintSourceButton();
+    }
+    showWindow(false, true, true, origin, isModalStyle(popupType_));
+}
+
+void Popups::showWindow(bool modal, bool hideCloseButton, bool hideTitleBar, const std::optional<Point>& origin,
+    bool fadeIn)
+{
+    isModal_ = false;
+    if (auto* adopter = dynamic_cast<PopupsViewController*>(viewController_.data()))
+        adopter->setDelegate(this);
+
+    if (!window_) {
+        if (!viewController_)
+            return;
+        buildWindow(hideCloseButton, hideTitleBar, fadeIn);
+    }
+    if (!window_)
+        fatalError(platform::localized("Fatal Error"), platform::localized("Can't create window"));
+
+    if (origin) {
+        const Size size = options_.initialFrame ? options_.initialFrame->size : window_->frame().size;
+        const Rect fitted = fitRectOnMainScreen(Rect(origin->x, origin->y, size.width, size.height));
+        if (options_.initialFrame)
+            applyFrame(fitted);
+        else
+            window_->setFrameOrigin(fitted.origin);
+    }
+
+    if (modal) {
+        isModal_ = true;
+        if (!window_->isVisible())
+            window_->setWindowModality(Qt::ApplicationModal);
+        window_->makeKeyAndOrderFront();
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        QPointer<Popups> self(this);
+        loop.exec();
+        if (!self)
+            return;
+        modalLoop_ = nullptr;
+        isModal_ = false;
+        if (window_ && !window_->isVisible())
+            window_->setWindowModality(Qt::NonModal);
+        return;
+    }
+
+    if (!window_->isVisible())
+        window_->setWindowModality(Qt::NonModal);
+    window_->makeKeyAndOrderFront();
+    if (isModalStyle(popupType_))
+        window_->setLevel(EscapableWindow::statusLevel);
+    if (options_.storageEntity)
+        saveWindowFrame(window_->frame());
+}
+
+void Popups::buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn)
+{
+    QWidget* view = viewController_->view();
+    const QSize size = preferredViewSize(view);
+
+    auto* window = new EscapableWindow(viewController_);
+    window->resize(size);
+    if (fadeIn)
+        window->setWindowOpacity(0.0);
+    window->setExcludedFromWindowsMenu(false);
+    window->setDelegate(this);
+
+    unsigned mask = window->styleMask();
+    if (!(options_.minSize && options_.maxSize))
+        mask &= ~platform::Window::Resizable;
+    if (hideCloseButton)
+        mask &= ~platform::Window::Closable;
+    window->setTitle(title_);
+
+    if (hideTitleBar) {
+        makeTitleless(window);
+    } else {
+        if (popupType_ == PopupStyle::modal || popupType_ == PopupStyle::nonModal
+            || popupType_ == PopupStyle::hasOwnTitleBar) {
+            window->setBackgroundColor(popupBackground);
+            window->setTitle("");
+            window->setTitlebarAppearsTransparent(true);
+            window->setTitleHidden(true);
+            mask |= platform::Window::FullSizeContentView;
+        }
+        window->setStyleMask(mask);
+    }
+    window->setMovableByWindowBackground(true);
+    window_ = window;
+    applySizeLimits();
+
+    if (fadeIn) {
+        auto* fade = new QPropertyAnimation(window, "windowOpacity", window);
+        fade->setDuration(int(fadeInDuration * 1000));
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        QObject::connect(fade, &QPropertyAnimation::finished, window, [window] { window->setWindowOpacity(1.0); });
+        fade_ = fade;
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void Popups::applySizeLimits()
+{
+    if (!window_)
+        return;
+    if (options_.minSize && options_.maxSize) {
+        window_->setMinimumSize(int(options_.minSize->width), int(options_.minSize->height));
+        window_->setMaximumSize(options_.maxSize->width > 0 ? int(options_.maxSize->width) : QWIDGETSIZE_MAX,
+            options_.maxSize->height > 0 ? int(options_.maxSize->height) : QWIDGETSIZE_MAX);
+    }
+}
+
+void Popups::applyFrame(const Rect& frame)
+{
+    const bool fixed = window_->minimumSize() == window_->maximumSize();
+    if (fixed) {
+        window_->setMinimumSize(0, 0);
+        window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    window_->setFrame(frame, false);
+    if (fixed)
+        window_->setFixedSize(window_->size());
+}
+
+void Popups::showPopover()
+{
+    popover_ = std::make_unique<platform::Popover>();
+    popover_->setDelegate(this);
+    popover_->setBehavior(platform::Popover::Behavior::Transient);
+    popover_->setAnimates(true);
+    if (auto* adopter = dynamic_cast<PopupsViewController*>(viewController_.data()))
+        adopter->setDelegate(this);
+    popover_->setContentViewController(viewController_);
+    QWidget* source = options_.sourceView;
+    if (!source || !source->isVisible())
+        return;
+    popover_->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
+    popover_->show(source->rect(), source, preferredEdge_);
+}
+
+void Popups::tintSourceButton()
+{
+    if (!options_.tintButton || !options_.tintImage)
+        return;
+    tintedButton_ = options_.tintButton;
+    tintedImage_ = options_.tintImage;
+    const QImage image = options_.tintColor ? toolkit::tintedImage(*tintedImage_, *options_.tintColor) : *tintedImage_;
+    tintedButton_->setIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+void Popups::untintSourceButton()
+{
+    if (tintedButton_ && tintedImage_) {
+        const QImage image = toolkit::tintedImage(*tintedImage_, options_.untintColor.value_or(defaultUntint));
+        tintedButton_->setIcon(QIcon(QPixmap::fromImage(image)));
+    }
+    tintedButton_.clear();
+    tintedImage_.reset();
+}
+
+std::optional<Rect> Popups::savedWindowFrame() const
+{
+    const auto& entity = options_.storageEntity;
+    if (!entity)
+        return std::nullopt;
+    const double height = entity->getFloat(heightKey);
+    if (height == 0)
+        return std::nullopt;
+    const double width = entity->getFloat(widthKey);
+    if (width == 0)
+        return std::nullopt;
+    Rect frame(entity->getFloat(minXKey), entity->getFloat(minYKey), width, height);
+    if (options_.originOffset) {
+        frame.origin.x += options_.originOffset->x;
+        frame.origin.y += options_.originOffset->y;
+    }
+    return fitRectOnMainScreen(frame);
+}
+
+void Popups::saveWindowFrame(const Rect& frame)
+{
+    const auto& entity = options_.storageEntity;
+    if (!entity)
+        return;
+    entity->setFloat(minXKey, frame.minX());
+    entity->setFloat(minYKey, frame.minY());
+    entity->setFloat(widthKey, frame.width());
+    entity->setFloat(heightKey, frame.height());
+}
+
+void Popups::bindWindowFrameSaving()
+{
+    if (!options_.storageEntity)
+        return;
+    disposeBag_ = rx::DisposeBag();
+    const auto& main = rx::MainScheduler::instance();
+    // Moves and resizes are reported on the main thread already.
+    windowFrame_.asObservable()
+        .throttle(frameSavingInterval, true, main)
+        .filter([](const std::optional<Rect>& frame) { return frame.has_value(); })
+        .distinctUntilChanged()
+        .subscribe(rx::weakly(this, [](Popups& self, const std::optional<Rect>& frame) {
+            self.saveWindowFrame(*frame);
+        }))
+        .disposed(disposeBag_);
+}
+
+void Popups::close()
+{
+    if (isModal_) {
+        isModal_ = false;
+        stopModal();
+        if (window_)
+            window_->orderOut();
+    }
+    if (window_ && window_->isVisible()) {
+        closingWindow_ = true;
+        window_->close();
+        closingWindow_ = false;
+    }
+    if (popover_)
+        popover_->close();
+    untintSourceButton();
+}
+
+void Popups::stopModal()
+{
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
+void Popups::closeChildWindows()
+{
+    if (!window_)
+        return;
+    for (platform::Window* child : window_->childWindows()) {
+        child->close();
+        window_->removeChildWindow(child);
+    }
+}
+
+EscapableWindow* Popups::makeChildWindow(platform::ViewController* contentViewController, const Point& origin)
+{
+    if (!contentViewController)
+        return nullptr;
+    const QSize size = preferredViewSize(contentViewController->view());
+    auto* window = new EscapableWindow(contentViewController);
+    window->resize(size);
+    makeTitleless(window);
+    window->setMovableByWindowBackground(false);
+    const Rect frame = window->frame();
+    window->setFrameOrigin(fitRectOnMainScreen(Rect(origin.x, origin.y, frame.width(), frame.height())).origin);
+    return window;
+}
+
+Size Popups::windowWillResize(platform::Window*, const Size& proposed) const
+{
+    if (!(options_.minSize && options_.maxSize))
+        return proposed;
+    auto limit = [](double value, double minimum, double maximum) {
+        if (maximum > 0 && value > maximum)
+            return maximum;
+        if (value < minimum)
+            return minimum;
+        return value;
+    };
+    return {limit(proposed.width, options_.minSize->width, options_.maxSize->width),
+        limit(proposed.height, options_.minSize->height, options_.maxSize->height)};
+}
+
+bool Popups::windowShouldClose(platform::Window*)
+{
+    if (closingWindow_)
+        return true;
+    platform::mainAsync([self = QPointer<Popups>(this)] {
+        if (self)
+            self->close();
+    });
+    return true;
+}
+
+void Popups::windowWillClose(platform::Window* window)
+{
+    if (isModal_) {
+        isModal_ = false;
+        stopModal();
+        if (window_)
+            window_->orderOut();
+    }
+    viewController_.clear();
+    if (auto delegate = willCloseDelegate.lock())
+        delegate->popupWillClose(window);
+}
+
+void Popups::windowDidMove(platform::Window*)
+{
+    if (options_.storageEntity && window_)
+        windowFrame_.accept(window_->frame());
+}
+
+void Popups::windowDidResize(platform::Window* window)
+{
+    windowDidMove(window);
+}
+
+void Popups::windowDidResignKey(platform::Window*)
+{
+    if (popupType_ != PopupStyle::noTitleBar)
+        return;
+    platform::mainAsync([self = QPointer<Popups>(this)] {
+        if (self)
+            self->close();
+    });
+}
+
+void Popups::popoverWillClose(platform::Popover*)
+{
+    untintSourceButton();
+    if (auto delegate = willCloseDelegate.lock())
+        delegate->popupWillClose(window_);
+}
+
+} // namespace popups

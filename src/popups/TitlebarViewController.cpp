@@ -1,0 +1,113 @@
+#include "popups/TitlebarViewController.h"
+
+#include "platform/Localization.h"
+#include "platform/MainClock.h"
+#include "platform/accessibility/Accessibility.h"
+#include "popups/LayoutHelpers.h"
+#include "toolkit/palette/ColorPalette.h"
+#include "toolkit/views/ColorView.h"
+#include "toolkit/views/KeyViewLoop.h"
+
+#include <QVBoxLayout>
+
+#include <iostream>
+
+namespace popups {
+
+TitlebarViewController::TitlebarViewController(QObject* parent) : platform::ViewController(parent) {}
+
+TitlebarViewController::~TitlebarViewController()
+{
+    std::cout << "TitlebarViewController - deinit" << std::endl;
+}
+
+void TitlebarViewController::loadView()
+{
+    auto* root = new toolkit::ColorView;
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    titleLabel_ = new QLabel(root);
+    titleLabel_->setAlignment(Qt::AlignCenter);
+    titleLabel_->setFixedHeight(titleRowHeight - 1);
+    titleLabel_->setFocusPolicy(Qt::NoFocus);
+    lineBelowTitle_ = makeSeparatorLine(root);
+    contentsView_ = new QWidget(root);
+    layout->addWidget(titleLabel_);
+    layout->addWidget(lineBelowTitle_);
+    layout->addWidget(contentsView_, 1);
+    setView(root);
+}
+
+void TitlebarViewController::viewDidLoad()
+{
+    auto* root = static_cast<toolkit::ColorView*>(view());
+    root->setBackgroundColor(toolkit::colorFromHexString("#dbdcdb"));
+    root->setWantsLayer(true);
+    root->layer()->setCornerRadius(4);
+    // The shadow of the frame and of the line (#DADADA, offset (0, -4),
+    // radius 4) are kept as view properties; the window system draws the
+    // window's own shadow.
+    for (QWidget* w : {static_cast<QWidget*>(root), lineBelowTitle_.data()}) {
+        w->setProperty("shadowColor", toolkit::cloud4Color());
+        w->setProperty("shadowOffset", QPointF(0, -4));
+        w->setProperty("shadowRadius", 4.0);
+    }
+}
+
+void TitlebarViewController::configure(const QString& title, platform::ViewController* viewController)
+{
+    viewController_ = viewController;
+    subViewTitle_ = title;
+    view();
+    titleLabel_->setText(title);
+    titleLabel_->setToolTip(title);
+    platform::Accessibility::setHelp(titleLabel_, title);
+    platform::Accessibility::setLabel(titleLabel_, title);
+    fitToContent();
+}
+
+void TitlebarViewController::fitToContent()
+{
+    if (!viewController_)
+        return;
+    const QSize content = preferredViewSize(viewController_->view());
+    view()->resize(content.width(), content.height() + titleRowHeight);
+}
+
+void TitlebarViewController::setDelegate(PopupsProtocol* presenter)
+{
+    delegateProtocol_ = presenter;
+    delegate_ = dynamic_cast<QObject*>(presenter);
+    passPresenterOn();
+}
+
+void TitlebarViewController::passPresenterOn()
+{
+    if (!delegate_)
+        return;
+    if (auto* adopter = dynamic_cast<PopupsViewController*>(viewController_.data()))
+        adopter->setDelegate(delegateProtocol_);
+}
+
+void TitlebarViewController::viewDidAppear()
+{
+    const bool voiceOver = platform::Accessibility::isVoiceOverEnabled();
+    if (!viewController_)
+        return;
+    addChild(viewController_);
+    QWidget* content = viewController_->view();
+    const QSize size = preferredViewSize(content);
+    pinToEdges(content, contentsView_);
+    view()->resize(size.width(), size.height() + titleRowHeight);
+    content->show();
+    passPresenterOn();
+    if (voiceOver) {
+        const QString text = platform::formatString(platform::localized("%@ window opened"), {subViewTitle_});
+        platform::mainAfter(1.0, [text] { platform::Accessibility::announce(text); });
+    } else {
+        toolkit::selectKeyViewFollowing(titleLabel_);
+    }
+}
+
+} // namespace popups

@@ -1,1 +1,0 @@
-#include "rx/Rx.h"

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/books/KRBook.h"
+#include "engine/library/KRLibrary.h"
+
+#include "rx/Rx.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+// A book as the application holds it.
+class BookProtocol {
+public:
+    virtual ~BookProtocol() = default;
+
+    virtual QString identifier() const = 0;
+    virtual bool isSideLoaded() const = 0;
+    virtual bool isOnDevice() const = 0;
+    virtual bool hasPageLabels() const = 0;
+    virtual bool hasFigures() const = 0;
+    // 1 marks an EPUB book; every other value is handled as a PDF book.
+    virtual int contentKind() const = 0;
+    virtual std::optional<KRBookMetadata> metadata() const = 0;
+    virtual QString version() const = 0;
+    virtual rx::Observable<std::pair<float, bool>> download(bool force) = 0;
+    virtual void deleteFromDevice() = 0;
+    virtual rx::Observable<KRBookVersionRecord> versionCheck(bool force) = 0;
+    virtual QString getPageLabel(const KRBookLocation& location) const = 0;
+    virtual QString getChapterTitle(const KRBookLocation& location) const = 0;
+};
+
+class KRBookAdapter : public BookProtocol {
+public:
+    explicit KRBookAdapter(std::shared_ptr<KRBook> book);
+    static std::shared_ptr<BookProtocol> wrap(std::shared_ptr<KRBook> book);
+
+    QString identifier() const override { return book_->getIdentifier(); }
+    bool isSideLoaded() const override { return book_->isSideLoaded(); }
+    bool isOnDevice() const override { return book_->isOnDevice(); }
+    bool hasPageLabels() const override { return book_->hasPageLabels(); }
+    bool hasFigures() const override { return book_->hasFigures(); }
+    int contentKind() const override { return book_->getContentKind(); }
+    std::optional<KRBookMetadata> metadata() const override { return book_->getMetadata(); }
+    QString version() const override { return book_->getVersion(); }
+    // The argument is ignored (always false in the application).
+    rx::Observable<std::pair<float, bool>> download(bool force) override;
+    void deleteFromDevice() override;
+    rx::Observable<KRBookVersionRecord> versionCheck(bool force) override;
+    QString getPageLabel(const KRBookLocation& location) const override
+    {
+        return book_->getPageLabelForLocation(location);
+    }
+    QString getChapterTitle(const KRBookLocation& location) const override
+    {
+        return book_->getChapterTitleForLocation(location);
+    }
+
+    const std::shared_ptr<KRBook>& book() const { return book_; }
+
+private:
+    std::shared_ptr<KRBook> book_;
+};

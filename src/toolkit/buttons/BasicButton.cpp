@@ -1,0 +1,252 @@
+#include "toolkit/buttons/BasicButton.h"
+
+#include "platform/accessibility/Accessibility.h"
+#include "platform/input/KeyEvent.h"
+#include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/palette/ColorPalette.h"
+#include "toolkit/palette/FontPalette.h"
+#include "toolkit/views/KeyViewLoop.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace toolkit {
+namespace {
+
+// Paints a button's focus-ring layer, which lies outside the button, in the
+// button's parent.
+class FocusRingOverlay : public QWidget {
+public:
+    FocusRingOverlay(QWidget* parent, Layer* ring)
+        : QWidget(parent)
+        , ring_(ring)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        connect(ring, &Layer::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!ring_ || !ring_->superlayer())
+            return;
+        QPainter painter(this);
+        ring_->paint(painter, QRectF(rect()));
+    }
+
+private:
+    QPointer<Layer> ring_;
+};
+
+} // namespace
+
+BasicButton::BasicButton(QWidget* parent)
+    : QPushButton(parent)
+    , borderColor_(cloud2Color())
+    , backgroundColor_(cloud2Color())
+{
+    setAcceptsFirst(true);
+    setAutoDefault(false);
+    platform::Accessibility::setRole(this, platform::AccessibilityRole::Button);
+}
+
+BasicButton::~BasicButton()
+{
+    if (focusRingOverlay_)
+        focusRingOverlay_->deleteLater();
+}
+
+void BasicButton::setAcceptsFirst(bool accepts)
+{
+    acceptsFirst_ = accepts;
+    setFocusPolicy(accepts ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void BasicButton::setWantsLayer(bool wants)
+{
+    if (Layer* l = layerSupport_.setWantsLayer(wants)) {
+        l->setBorderColor(borderColor_);
+        l->setBackgroundColor(backgroundColor_);
+    }
+}
+
+void BasicButton::showFocusRing(bool on)
+{
+    if (!platform::Accessibility::isFullKeyboardAccessEnabled())
+        return;
+    if (!on) {
+        clearFocusRing(externalBorder_);
+        return;
+    }
+    if (!externalBorder_) {
+        externalBorder_ = new Layer(this);
+        externalBorder_->setFrame(QRectF(-focusRingOutset, -focusRingOutset, width() + 2 * focusRingOutset,
+            height() + 2 * focusRingOutset));
+        if (Layer* own = layer()) {
+            own->addSublayer(externalBorder_);
+            own->setMasksToBounds(false);
+            if (parentWidget()) {
+                focusRingOverlay_ = new FocusRingOverlay(parentWidget(), externalBorder_);
+                placeFocusRingOverlay();
+                focusRingOverlay_->show();
+            }
+        }
+    }
+    animateFocusRing(externalBorder_, true);
+}
+
+void BasicButton::placeFocusRingOverlay()
+{
+    if (!focusRingOverlay_ || !externalBorder_)
+        return;
+    focusRingOverlay_->setGeometry(externalBorder_->frame().translated(QPointF(pos())).toAlignedRect());
+    focusRingOverlay_->raise();
+}
+
+void BasicButton::setOn(bool on)
+{
+    if (!isCheckable())
+        setCheckable(true);
+    setChecked(on);
+    update();
+}
+
+void BasicButton::setImage(const QImage& image)
+{
+    image_ = image;
+    if (!drawsItself())
+        setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    update();
+}
+
+AttributedString BasicButton::attributedTitle() const
+{
+    if (attributedTitle_)
+        return *attributedTitle_;
+    AttributedString title { text(), {} };
+    title.attributes.font = font();
+    return title;
+}
+
+void BasicButton::setAttributedTitle(const AttributedString& title)
+{
+    attributedTitle_ = title;
+    setText(title.string);
+    update();
+}
+
+QFont BasicButton::drawingFont(double fallbackSize) const
+{
+    return testAttribute(Qt::WA_SetFont) ? font() : systemFont(fallbackSize);
+}
+
+std::optional<QString> BasicButton::accessibilityLabel() const
+{
+    auto label = platform::Accessibility::label(this);
+    if (label && label->isEmpty())
+        return text();
+    return label;
+}
+
+QWidget* BasicButton::previousKeyView() const
+{
+    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == window() && !w->isWindow())
+            return w;
+    }
+    return nullptr;
+}
+
+bool BasicButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isTabKey(*static_cast<QKeyEvent*>(event))) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        placeFocusRingOverlay();
+    return QPushButton::event(event);
+}
+
+void BasicButton::keyPressEvent(QKeyEvent* event)
+{
+    const auto key = platform::KeyEvent::fromQt(*event);
+    switch (key.keyCode) {
+    case platform::KeyCode::Return:
+    case platform::KeyCode::Space:
+        if (keyboardPressedDelegate) {
+            haveKeyDown_ = true;
+            return;
+        }
+        break;
+    case platform::KeyCode::Tab:
+        haveKeyDown_ = true;
+        return;
+    default:
+        break;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void BasicButton::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!haveKeyDown_) {
+        QPushButton::keyReleaseEvent(event);
+        return;
+    }
+    haveKeyDown_ = false;
+    const auto key = platform::KeyEvent::fromQt(*event);
+    switch (key.keyCode) {
+    case platform::KeyCode::Return:
+    case platform::KeyCode::Space: {
+        auto d = keyboardPressedDelegate.lock();
+        if (d && d->respondsTo(KeyboardPressedProtocol::Selector::Space) && d->onSpace(this, context))
+            return;
+        click();
+        return;
+    }
+    case platform::KeyCode::Tab:
+        routeTab(keyboardPressedDelegate, this, context, key.hasShift());
+        return;
+    default:
+        break;
+    }
+    QPushButton::keyReleaseEvent(event);
+}
+
+void BasicButton::focusInEvent(QFocusEvent* event)
+{
+    if (auto d = focusMeDelegate.lock())
+        d->focusMe(this, context, true);
+    if (useBasicFocusMe_)
+        showFocusRing(true);
+    QPushButton::focusInEvent(event);
+}
+
+void BasicButton::focusOutEvent(QFocusEvent* event)
+{
+    if (auto d = focusMeDelegate.lock())
+        d->focusMe(this, context, false);
+    if (useBasicFocusMe_)
+        showFocusRing(false);
+    QPushButton::focusOutEvent(event);
+}
+
+void BasicButton::drawRect(QPainter&, const QRectF&) { }
+
+void BasicButton::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        layerSupport_.paint(painter);
+        if (drawsItself()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            drawRect(painter, QRectF(rect()));
+            return;
+        }
+    }
+    QPushButton::paintEvent(event);
+}
+
+} // namespace toolkit

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/accessibility/Accessibility.h"
+#include "toolkit/accessibility/RotorItemProtocol.h"
+#include "toolkit/views/LayerSupport.h"
+#include "toolkit/views/Protocols.h"
+#include "toolkit/views/WeakRef.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace toolkit {
+
+// An image view: draws its image scaled proportionally into its bounds
+// (never larger than the image), centred. A hidden image view is no
+// accessibility element; a shown one is.
+class ImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+
+    QImage image() const { return image_; }
+    void setImage(const QImage& image);
+
+    void setVisible(bool visible) override;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void paintImage(QPainter& painter);
+
+private:
+    QImage image_;
+};
+
+// An image view that reports the accessibility focus to a delegate.
+class BasicImageView : public ImageView, public RotorItemProtocol, public platform::AccessibilityFocusQuery {
+    Q_OBJECT
+public:
+    explicit BasicImageView(QWidget* parent = nullptr);
+
+    WeakRef<FocusMeProtocol> focusMeDelegate;
+    Context context;
+
+    // Tells the delegate (focused true) each time it is asked, then answers
+    // whether the view has the focus.
+    bool isAccessibilityFocused() override;
+
+    QString rotorTitle() const override { return accessibilityLabelOrEmpty(this); }
+    QWidget* rotorCell() const override { return const_cast<BasicImageView*>(this); }
+};
+
+// An image view with layer border and background colours.
+class ColorImageView : public ImageView {
+    Q_OBJECT
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
+public:
+    explicit ColorImageView(QWidget* parent = nullptr);
+
+    QColor borderColor() const { return borderColor_; }
+    void setBorderColor(const QColor& color) { borderColor_ = color; }
+    QColor backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const QColor& color) { backgroundColor_ = color; }
+
+    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
+    void setWantsLayer(bool wants);
+    Layer* layer() const { return layerSupport_.layer(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LayerSupport layerSupport_ { this };
+    QColor borderColor_;
+    QColor backgroundColor_;
+};
+
+} // namespace toolkit

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "toolkit/views/Layer.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace toolkit {
+
+// The layer of a layer-backed widget: made when the widget asks for one,
+// repainted with the widget whenever it changes.
+class LayerSupport {
+public:
+    explicit LayerSupport(QWidget* host)
+        : host_(host)
+    {
+    }
+
+    bool wantsLayer() const { return wants_; }
+    // Returns the layer when the widget is now layer-backed.
+    Layer* setWantsLayer(bool wants);
+    // None while the widget is not layer-backed.
+    Layer* layer() const { return wants_ ? layer_.data() : nullptr; }
+
+    // Paints the layer over the host's bounds.
+    void paint(QPainter& painter) const;
+
+private:
+    QWidget* host_;
+    bool wants_ = false;
+    QPointer<Layer> layer_;
+};
+
+} // namespace toolkit

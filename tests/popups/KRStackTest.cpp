@@ -1,0 +1,295 @@
+#include "platform/ViewController.h"
+#include "popups/KRStack.h"
+#include "rx/TestScheduler.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using popups::KRStack;
+using popups::KRStackDataSource;
+using popups::KRStackProtocol;
+using Mode = KRStack::LayoutMode;
+
+namespace {
+
+class Row : public platform::ViewController {
+public:
+    explicit Row(int height) : height_(height) {}
+    QString text;
+
+protected:
+    void loadView() override
+    {
+        auto* label = new QLabel;
+        label->resize(50, height_);
+        setView(label);
+    }
+
+private:
+    int height_;
+};
+
+class Source : public QObject, public KRStackDataSource {
+public:
+    QSizeF cell{0, 0};
+    int height = 40;
+    std::vector<QString> made, reused, refreshed;
+    QString noControllerFor;
+
+    platform::ViewController* makeItemViewController(const std::any& item, const std::any&, bool,
+        KRStackProtocol*) override
+    {
+        const QString text = std::any_cast<QString>(item);
+        if (text == noControllerFor)
+            return nullptr;
+        made.push_back(text);
+        auto* row = new Row(height);
+        row->text = text;
+        return row;
+    }
+    void reuseItemViewController(platform::ViewController* vc, const std::any& item, const std::any&, bool,
+        KRStackProtocol*) override
+    {
+        static_cast<Row*>(vc)->text = std::any_cast<QString>(item);
+        reused.push_back(std::any_cast<QString>(item));
+    }
+    void refreshItemViewController(platform::ViewController*, const std::any& item, const std::any&, bool,
+        KRStackProtocol*) override
+    {
+        refreshed.push_back(std::any_cast<QString>(item));
+    }
+    bool isSameContext(const std::any& a, const std::any& b) override
+    {
+        const auto* x = std::any_cast<int>(&a);
+        const auto* y = std::any_cast<int>(&b);
+        return x && y && *x == *y;
+    }
+    bool isSameItem(const std::any&, const std::any& a, const std::any& b) override
+    {
+        return std::any_cast<QString>(a) == std::any_cast<QString>(b);
+    }
+    bool containsItem(const std::any& old, const std::vector<std::any>& items, const std::any&) override
+    {
+        for (const auto& i : items)
+            if (std::any_cast<QString>(i) == std::any_cast<QString>(old))
+                return true;
+        return false;
+    }
+    QSizeF itemSize(const std::any&, const std::any&) override { return cell; }
+};
+
+std::vector<std::any> list(std::initializer_list<const char*> names)
+{
+    std::vector<std::any> items;
+    for (const char* n : names)
+        items.emplace_back(QString(n));
+    return items;
+}
+
+class KRStackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::MainClock::install(&scheduler);
+        itemsView.resize(300, 1000);
+    }
+    void TearDown() override
+    {
+        stack.reset();
+        platform::MainClock::install(nullptr);
+    }
+    void make(Mode mode)
+    {
+        stack = KRStack::create(&itemsView, &parent, QString("host"), mode,
+            [this](const std::any&, double x, double y) { scrolls.push_back({x, y}); },
+            [this](const std::any&, std::optional<double> w, std::optional<double> h) {
+                EXPECT_FALSE(w.has_value());
+                heights.push_back(h.value_or(-1));
+            });
+    }
+    std::vector<platform::ViewController*> rows() const
+    {
+        std::vector<platform::ViewController*> found;
+        for (std::size_t i = 0; i < stack->itemCount(); ++i)
+            found.push_back(stack->viewControllerAt(i));
+        return found;
+    }
+    rx::TestScheduler scheduler;
+    QWidget itemsView;
+    platform::ViewController parent;
+    Source source;
+    std::shared_ptr<KRStack> stack;
+    std::vector<std::pair<double, double>> scrolls;
+    std::vector<double> heights;
+};
+
+TEST_F(KRStackTest, TheFirstListResetsThenMakesOneControllerPerItem)
+{
+    make(Mode::vertical);
+    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    ASSERT_GE(heights.size(), 2u);
+    EXPECT_EQ(heights.front(), 0) << "an absent context is never the same";
+    EXPECT_EQ(heights.back(), 3 * 40 + 3 * 6);
+    EXPECT_EQ(stack->poolSize(), 3u);
+    EXPECT_EQ(source.made, (std::vector<QString>{"A", "B", "C"}));
+    EXPECT_EQ(rows()[1]->view()->geometry(), QRect(0, 46, 300, 40)) << "as wide as the items view";
+    EXPECT_EQ(parent.childControllers().size(), 3);
+    EXPECT_EQ(rows()[2]->view()->parentWidget(), &itemsView);
+    testsupport::saveScreenshot(&itemsView, "krstack-vertical");
+}
+
+TEST_F(KRStackTest, TheSameListAgainRefreshesWithoutMakingControllers)
+{
+    make(Mode::vertical);
+    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    source.refreshed.clear();
+    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    EXPECT_EQ(stack->poolSize(), 3u);
+    EXPECT_EQ(source.refreshed, (std::vector<QString>{"A", "B", "C"}));
+}
+
+TEST_F(KRStackTest, RemovedItemsFreeTheirControllersAndNewItemsReuseThem)
+{
+    make(Mode::vertical);
+    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    auto* a = rows()[0];
+    auto* b = rows()[1];
+    auto* c = rows()[2];
+    stack->setItems(list({"A", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    EXPECT_EQ(rows(), (std::vector<platform::ViewController*>{a, c}));
+    EXPECT_EQ(b->view()->parentWidget(), nullptr);
+    EXPECT_EQ(b->parentController(), nullptr);
+    EXPECT_EQ(c->view()->y(), 46);
+    stack->setItems(list({"A", "D", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    EXPECT_EQ(rows(), (std::vector<platform::ViewController*>{a, b, c}));
+    EXPECT_EQ(source.reused, (std::vector<QString>{"D"}));
+    EXPECT_EQ(static_cast<Row*>(b)->text, "D");
+    EXPECT_EQ(stack->poolSize(), 3u);
+}
+
+TEST_F(KRStackTest, AnEmptyListOrANewContextDropsItemsAndPool)
+{
+    make(Mode::vertical);
+    stack->setItems(list({"A", "B"}), 1, &source, QRectF(0, 0, 300, 500));
+    heights.clear();
+    stack->setItems({}, 1, &source, QRectF(0, 0, 300, 500));
+    EXPECT_EQ(stack->poolSize(), 0u);
+    EXPECT_TRUE(itemsView.findChildren<QLabel*>(Qt::FindDirectChildrenOnly).empty());
+    EXPECT_EQ(heights.back(), 0);
+    stack->setItems(list({"A", "B"}), 1, &source, QRectF(0, 0, 300, 500));
+    source.made.clear();
+    stack->setItems(list({"A", "B"}), 2, &source, QRectF(0, 0, 300, 500));
+    EXPECT_EQ(source.made.size(), 2u) << "a new context starts over";
+}
+
+struct GridCase {
+    double visibleWidth;
+    int items;
+    int perRow;
+    double height;
+};
+
+class Grid : public KRStackTest, public ::testing::WithParamInterface<GridCase> {};
+
+TEST_P(Grid, RowsHoldEveryCellThatFits)
+{
+    const auto& c = GetParam();
+    source.cell = QSizeF(100, 80);
+    source.height = 80;
+    make(Mode::grid);
+    std::vector<std::any> items;
+    for (int i = 0; i < c.items; ++i)
+        items.emplace_back(QString::number(i));
+    stack->setItems(items, 1, &source, QRectF(0, 0, c.visibleWidth, 500));
+    EXPECT_EQ(heights.back(), c.height);
+    for (int i = 0; i < c.items; ++i) {
+        const QRect g = rows()[std::size_t(i)]->view()->geometry();
+        EXPECT_EQ(g, QRect((i % c.perRow) * 100, (i / c.perRow) * 80, 100, 80)) << "cell " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, Grid,
+    ::testing::Values(GridCase{300, 6, 3, 160}, // exactly three cells hold three cells
+        GridCase{301, 6, 3, 160}, GridCase{299, 6, 2, 240}, GridCase{300, 4, 3, 160}, // open last row: y + h
+        GridCase{200, 4, 2, 160}));
+
+TEST_F(KRStackTest, ScrollToItemBringsItIntoView)
+{
+    make(Mode::vertical);
+    stack->setItems(list({"A", "B", "C", "D", "E"}), 1, &source, QRectF(0, 46, 300, 60));
+    // Visible 46..106; B is at 46..86 (inside), D at 138..178 (below), A at 0..40 (above).
+    stack->scrollToItem(rows()[1]);
+    EXPECT_TRUE(scrolls.empty());
+    stack->scrollToItem(rows()[3]);
+    stack->scrollToItem(rows()[0]);
+    ASSERT_EQ(scrolls.size(), 2u);
+    EXPECT_EQ(scrolls[0], (std::pair<double, double>{0, 178 - 60}));
+    EXPECT_EQ(scrolls[1], (std::pair<double, double>{0, 0}));
+    source.height = 100;
+    stack->setItems(list({"A", "B", "C", "D", "E", "F"}), 1, &source, QRectF(0, 46, 300, 60));
+    scrolls.clear();
+    stack->scrollToItem(rows()[5]);
+    EXPECT_EQ(scrolls.at(0).second, rows()[5]->view()->y()) << "taller than the visible area: top";
+}
+
+TEST_F(KRStackTest, ItemDidResizeRestacksTheItemsBelow)
+{
+    make(Mode::vertical);
+    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    rows()[0]->view()->resize(300, 100);
+    stack->itemDidResize(rows()[0]);
+    EXPECT_EQ(rows()[1]->view()->y(), 106);
+    EXPECT_EQ(rows()[2]->view()->y(), 152);
+    EXPECT_EQ(heights.back(), 198);
+    heights.clear();
+    make(Mode::horizontal);
+    stack->setItems(list({"A"}), 1, &source, QRectF(0, 0, 300, 500));
+    heights.clear();
+    stack->itemDidResize(rows()[0]);
+    EXPECT_TRUE(heights.empty()) << "only vertical stacks restack";
+}
+
+TEST_F(KRStackTest, OnlyASizeChangeOfTheVisibleAreaLaysOutAgain)
+{
+    make(Mode::vertical);
+    stack->setItems(list({"A"}), 1, &source, QRectF(0, 0, 300, 500));
+    scheduler.advanceBy(1);
+    source.refreshed.clear();
+    stack->visibleRect().accept(QRectF(0, 40, 300, 500));
+    scheduler.advanceBy(1);
+    EXPECT_TRUE(source.refreshed.empty());
+    stack->visibleRect().accept(QRectF(0, 40, 280, 500));
+    EXPECT_TRUE(source.refreshed.empty()) << "the layout is deferred";
+    scheduler.advanceBy(1);
+    EXPECT_EQ(source.refreshed.size(), 1u);
+}
+
+TEST_F(KRStackTest, AnItemWithoutControllerLeavesOnlyTheGap)
+{
+    source.noControllerFor = "B";
+    make(Mode::vertical);
+    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    EXPECT_EQ(heights.back(), 40 + 6 + 6 + 40 + 6);
+    EXPECT_EQ(stack->poolSize(), 2u);
+    EXPECT_EQ(rows()[2]->view()->y(), 52);
+}
+
+TEST_F(KRStackTest, AGoneDataSourceMakesLayoutANoOp)
+{
+    make(Mode::vertical);
+    {
+        Source temporary;
+        stack->setItems(list({"A"}), 1, &temporary, QRectF(0, 0, 300, 500));
+    }
+    heights.clear();
+    stack->layoutItems();
+    EXPECT_TRUE(heights.empty());
+    stack->replaceItems(list({"A", "B"}));
+    EXPECT_EQ(heights.back(), 0);
+    EXPECT_EQ(stack->itemCount(), 0u);
+}
+
+} // namespace
