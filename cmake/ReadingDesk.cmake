@@ -1,10 +1,22 @@
+# Every *.cpp and *.h under the current folder, except those of subfolders
+# that are libraries of their own (they have a CMakeLists.txt).
+function(rd_folder_sources out)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(lists IN LISTS nested)
+    get_filename_component(dir "${lists}" DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/")
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # rd_library(<name> [DEPS <targets>...] [RESOURCES <qrc>...])
 # One static library per source folder. Sources are found by glob so that a
 # new file in the folder needs no edit here.
 function(rd_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;RESOURCES" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  rd_folder_sources(sources)
   add_library(${name} STATIC ${sources} ${ARG_RESOURCES})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -15,8 +27,7 @@ endfunction()
 # case becomes its own CTest test. The executable runs headless.
 function(rd_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  rd_folder_sources(sources)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} rd_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}

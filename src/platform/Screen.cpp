@@ -21,7 +21,8 @@ std::optional<TestScreens>& testScreens()
 
 Screen fromQt(QScreen* screen)
 {
-    return Screen(fromQtScreen(QRectF(screen->geometry())), fromQtScreen(QRectF(screen->availableGeometry())), screen);
+    return Screen(
+        fromQtScreen(QRectF(screen->geometry())), fromQtScreen(QRectF(screen->availableGeometry())), screen);
 }
 
 std::optional<Screen> containing(const std::vector<Screen>& screens, const Point& point)
@@ -32,7 +33,10 @@ std::optional<Screen> containing(const std::vector<Screen>& screens, const Point
     return std::nullopt;
 }
 
-Point centreOf(const Rect& rect) { return {rect.midX(), rect.midY()}; }
+Point centreOf(const Rect& rect)
+{
+    return { rect.midX(), rect.midY() };
+}
 
 } // namespace
 
@@ -87,7 +91,7 @@ void Screen::setScreensForTesting(std::optional<std::vector<Screen>> screens, st
         testScreens().reset();
         return;
     }
-    testScreens() = TestScreens{std::move(*screens), mainIndex};
+    testScreens() = TestScreens { std::move(*screens), mainIndex };
 }
 
 } // namespace platform

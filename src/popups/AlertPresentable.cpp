@@ -67,8 +67,8 @@ void slideDown(QWidget* sheet)
 
 } // namespace
 
-void AlertPresentableProtocol::presentError(platform::ViewController* from, const std::optional<QString>& title,
-    const QString& description)
+void AlertPresentableProtocol::presentError(
+    platform::ViewController* from, const std::optional<QString>& title, const QString& description)
 {
     if ((!title || title->isEmpty()) && description.isEmpty())
         return;
@@ -117,7 +117,8 @@ rx::Observable<bool> AlertPresentableProtocol::booleanAlertQuery(const QString& 
     bool warning, const QString& trueChoice, const QString& trueTooltip, const QString& falseChoice,
     const QString& falseToolTip)
 {
-    const platform::Alert alert = question(title, text, warning, trueChoice, trueTooltip, falseChoice, falseToolTip);
+    const platform::Alert alert
+        = question(title, text, warning, trueChoice, trueTooltip, falseChoice, falseToolTip);
     return rx::create<bool>([alert](const rx::Observer<bool>& observer) {
         observer.onNext(ask("booleanAlertQuery: ", alert));
         observer.onCompleted();
@@ -125,10 +126,11 @@ rx::Observable<bool> AlertPresentableProtocol::booleanAlertQuery(const QString& 
 }
 
 bool AlertPresentableProtocol::askQuestion(const QString& title, const QString& text, bool warning,
-    const QString& trueChoice, const QString& trueTooltip, const QString& falseChoice, const QString& falseToolTip)
+    const QString& trueChoice, const QString& trueTooltip, const QString& falseChoice,
+    const QString& falseToolTip)
 {
-    return ask("askQuestion: ",
-        question(title, text, warning, trueChoice, trueTooltip, falseChoice, falseToolTip));
+    return ask(
+        "askQuestion: ", question(title, text, warning, trueChoice, trueTooltip, falseChoice, falseToolTip));
 }
 
 void AlertPresentableProtocol::notification(const QString& title, const QString& details)

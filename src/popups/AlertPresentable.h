@@ -26,18 +26,19 @@ public:
     // queue: a sheet on the controller's window (sliding 23 points down 0.3 s
     // later) when its view is in a window, else application-modal. Without
     // a title the description alone is shown; with neither, nothing.
-    virtual void presentError(platform::ViewController* from, const std::optional<QString>& title,
-        const QString& description);
+    virtual void presentError(
+        platform::ViewController* from, const std::optional<QString>& title, const QString& description);
 
     // A cold stream of one answer: each subscription asks the question
     // (modally) and delivers true for the first button, then completes.
-    virtual rx::Observable<bool> booleanAlertQuery(const QString& title, const QString& question, bool warning,
-        const QString& trueChoice, const QString& trueTooltip, const QString& falseChoice,
+    virtual rx::Observable<bool> booleanAlertQuery(const QString& title, const QString& question,
+        bool warning, const QString& trueChoice, const QString& trueTooltip, const QString& falseChoice,
         const QString& falseToolTip);
 
     // The same question, answered at once.
-    virtual bool askQuestion(const QString& title, const QString& question, bool warning, const QString& trueChoice,
-        const QString& trueTooltip, const QString& falseChoice, const QString& falseToolTip);
+    virtual bool askQuestion(const QString& title, const QString& question, bool warning,
+        const QString& trueChoice, const QString& trueTooltip, const QString& falseChoice,
+        const QString& falseToolTip);
 
     // A user notification with the default sound.
     virtual void notification(const QString& title, const QString& details);

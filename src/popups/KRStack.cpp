@@ -36,7 +36,10 @@ namespace {
 
 class WidthFollower : public QObject {
 public:
-    explicit WidthFollower(std::function<void()> follow) : follow_(std::move(follow)) {}
+    explicit WidthFollower(std::function<void()> follow)
+        : follow_(std::move(follow))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -57,8 +60,8 @@ bool isSubviewOf(QWidget* view, QWidget* container)
 
 } // namespace
 
-std::shared_ptr<KRStack> KRStack::create(QWidget* itemsView, platform::ViewController* parentVC, std::any context,
-    LayoutMode layoutMode, FocusMethod focusMethod, OnResizedMethod onResizedMethod)
+std::shared_ptr<KRStack> KRStack::create(QWidget* itemsView, platform::ViewController* parentVC,
+    std::any context, LayoutMode layoutMode, FocusMethod focusMethod, OnResizedMethod onResizedMethod)
 {
     std::shared_ptr<KRStack> stack(new KRStack(itemsView, parentVC, std::move(context), layoutMode,
         std::move(focusMethod), std::move(onResizedMethod)));
@@ -66,8 +69,8 @@ std::shared_ptr<KRStack> KRStack::create(QWidget* itemsView, platform::ViewContr
     return stack;
 }
 
-KRStack::KRStack(QWidget* itemsView, platform::ViewController* parentVC, std::any context, LayoutMode layoutMode,
-    FocusMethod focusMethod, OnResizedMethod onResizedMethod)
+KRStack::KRStack(QWidget* itemsView, platform::ViewController* parentVC, std::any context,
+    LayoutMode layoutMode, FocusMethod focusMethod, OnResizedMethod onResizedMethod)
     : context_(std::move(context))
     , itemsView_(itemsView)
     , parentVC_(parentVC)
@@ -128,8 +131,8 @@ void KRStack::setItems(const std::vector<std::any>& items, const std::any& conte
     setItemsWith(items, context, dataSource.get(), visibleRect);
 }
 
-void KRStack::setItems(const std::vector<std::any>& items, const std::any& context, KRStackDataSource* dataSource,
-    const QRectF& visibleRect)
+void KRStack::setItems(const std::vector<std::any>& items, const std::any& context,
+    KRStackDataSource* dataSource, const QRectF& visibleRect)
 {
     dataSource_.set(dataSource);
     setItemsWith(items, context, dataSource, visibleRect);
@@ -272,7 +275,8 @@ QRectF KRStack::placeItem(std::size_t index, double x, double y, double width, b
     return QRectF(vc->view()->geometry());
 }
 
-void KRStack::bind(const std::shared_ptr<ReusableViewController>& entry, const std::shared_ptr<DataSourceItem>& item)
+void KRStack::bind(
+    const std::shared_ptr<ReusableViewController>& entry, const std::shared_ptr<DataSourceItem>& item)
 {
     entry->inUse = true;
     item->reusableViewController = entry;

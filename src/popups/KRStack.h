@@ -39,15 +39,20 @@ public:
 class KRStackDataSource {
 public:
     virtual ~KRStackDataSource() = default;
-    virtual platform::ViewController* makeItemViewController(const std::any& item, const std::any& context,
-        bool isLast, KRStackProtocol* stack) = 0;
+    virtual platform::ViewController* makeItemViewController(
+        const std::any& item, const std::any& context, bool isLast, KRStackProtocol* stack)
+        = 0;
     virtual void reuseItemViewController(platform::ViewController* viewController, const std::any& item,
-        const std::any& context, bool isLast, KRStackProtocol* stack) = 0;
+        const std::any& context, bool isLast, KRStackProtocol* stack)
+        = 0;
     virtual void refreshItemViewController(platform::ViewController* viewController, const std::any& item,
-        const std::any& context, bool isLast, KRStackProtocol* stack) = 0;
+        const std::any& context, bool isLast, KRStackProtocol* stack)
+        = 0;
     virtual bool isSameContext(const std::any& newContext, const std::any& currentContext) = 0;
     virtual bool isSameItem(const std::any& context, const std::any& newItem, const std::any& oldItem) = 0;
-    virtual bool containsItem(const std::any& oldItem, const std::vector<std::any>& items, const std::any& context) = 0;
+    virtual bool containsItem(
+        const std::any& oldItem, const std::vector<std::any>& items, const std::any& context)
+        = 0;
     // No item: the common cell size.
     virtual QSizeF itemSize(const std::any& item, const std::any& context) = 0;
 };
@@ -65,13 +70,13 @@ public:
     // (context, x, y): scroll so that (x, y) of the items view is at the top.
     using FocusMethod = std::function<void(const std::any& context, double x, double y)>;
     // (context, width, height): the content size; width is always none.
-    using OnResizedMethod
-        = std::function<void(const std::any& context, std::optional<double> width, std::optional<double> height)>;
+    using OnResizedMethod = std::function<void(
+        const std::any& context, std::optional<double> width, std::optional<double> height)>;
 
     static constexpr double verticalSpacing = 6.0;
 
-    static std::shared_ptr<KRStack> create(QWidget* itemsView, platform::ViewController* parentVC, std::any context,
-        LayoutMode layoutMode, FocusMethod focusMethod, OnResizedMethod onResizedMethod);
+    static std::shared_ptr<KRStack> create(QWidget* itemsView, platform::ViewController* parentVC,
+        std::any context, LayoutMode layoutMode, FocusMethod focusMethod, OnResizedMethod onResizedMethod);
     ~KRStack() override;
 
     // The usual entry point: a new list with its data context and source.
@@ -105,10 +110,11 @@ private:
     KRStack(QWidget* itemsView, platform::ViewController* parentVC, std::any context, LayoutMode layoutMode,
         FocusMethod focusMethod, OnResizedMethod onResizedMethod);
     void subscribeToVisibleRect();
-    void setItemsWith(const std::vector<std::any>& items, const std::any& context, KRStackDataSource* dataSource,
-        const QRectF& visibleRect);
+    void setItemsWith(const std::vector<std::any>& items, const std::any& context,
+        KRStackDataSource* dataSource, const QRectF& visibleRect);
     QRectF placeItem(std::size_t index, double x, double y, double width, bool isLast);
-    void bind(const std::shared_ptr<ReusableViewController>& entry, const std::shared_ptr<DataSourceItem>& item);
+    void bind(
+        const std::shared_ptr<ReusableViewController>& entry, const std::shared_ptr<DataSourceItem>& item);
     void attach(platform::ViewController* vc, double x, double y, double width);
     void free(ReusableViewController& entry);
     void report(std::optional<double> height);
@@ -125,7 +131,7 @@ private:
     FocusMethod focusMethod_;
     OnResizedMethod onResizedMethod_;
     rx::DisposeBag disposeBag_;
-    rx::BehaviorRelay<std::optional<QRectF>> visibleRect_{std::nullopt};
+    rx::BehaviorRelay<std::optional<QRectF>> visibleRect_ { std::nullopt };
     std::optional<QSizeF> lastSize_;
     LayoutMode layoutMode_;
     int debugID_ = 0;

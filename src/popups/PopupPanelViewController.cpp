@@ -5,7 +5,10 @@
 
 namespace popups {
 
-PopupPanelViewController::PopupPanelViewController(QObject* parent) : platform::ViewController(parent) {}
+PopupPanelViewController::PopupPanelViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
 
 PopupPanelViewController::~PopupPanelViewController() = default;
 
@@ -33,8 +36,7 @@ void PopupPanelViewController::setContentSize(int width, int height)
 
 void PopupPanelViewController::setRootViewController(platform::ViewController* viewController)
 {
-    while (popViewController(false)) {
-    }
+    while (popViewController(false)) { }
     if (!viewController)
         return;
     view();
@@ -96,8 +98,8 @@ bool PopupPanelViewController::popViewController(bool animated)
     return true;
 }
 
-void PopupPanelViewController::slide(QWidget* incoming, QWidget* outgoing, int outgoingX,
-    platform::ViewController* covered)
+void PopupPanelViewController::slide(
+    QWidget* incoming, QWidget* outgoing, int outgoingX, platform::ViewController* covered)
 {
     auto* group = new QParallelAnimationGroup(this);
     auto* in = new QPropertyAnimation(incoming, "pos", group);

@@ -11,8 +11,7 @@
 namespace popups {
 
 // A last-in-first-out list, bottom first.
-template <class T>
-class SimpleStack {
+template <class T> class SimpleStack {
 public:
     void push(const T& item) { items.push_back(item); }
     // Does nothing when empty.
@@ -62,7 +61,7 @@ private:
 
     QPointer<QWidget> contentView_;
     SimpleStack<QPointer<platform::ViewController>> panelStack_;
-    rx::BehaviorRelay<int> panelPopped_{0};
+    rx::BehaviorRelay<int> panelPopped_ { 0 };
     QPointer<QParallelAnimationGroup> animation_;
 };
 

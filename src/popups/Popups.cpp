@@ -24,9 +24,15 @@ namespace {
 const QColor popupBackground(0xF6, 0xF6, 0xF6);
 const QColor defaultUntint(0x75, 0x75, 0x75);
 
-bool showsTitlebarWrapper(PopupStyle style) { return style == PopupStyle::modal || style == PopupStyle::nonModal; }
+bool showsTitlebarWrapper(PopupStyle style)
+{
+    return style == PopupStyle::modal || style == PopupStyle::nonModal;
+}
 
-bool isModalStyle(PopupStyle style) { return style == PopupStyle::modal || style == PopupStyle::modalNoTitleBar; }
+bool isModalStyle(PopupStyle style)
+{
+    return style == PopupStyle::modal || style == PopupStyle::modalNoTitleBar;
+}
 
 void makeTitleless(EscapableWindow* window)
 {
@@ -113,8 +119,8 @@ void Popups::show(const Point& origin)
     showWindow(false, true, true, origin, isModalStyle(popupType_));
 }
 
-void Popups::showWindow(bool modal, bool hideCloseButton, bool hideTitleBar, const std::optional<Point>& origin,
-    bool fadeIn)
+void Popups::showWindow(
+    bool modal, bool hideCloseButton, bool hideTitleBar, const std::optional<Point>& origin, bool fadeIn)
 {
     isModal_ = false;
     if (auto* adopter = dynamic_cast<PopupsViewController*>(viewController_.data()))
@@ -205,7 +211,8 @@ void Popups::buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn)
         fade->setDuration(int(fadeInDuration * 1000));
         fade->setStartValue(0.0);
         fade->setEndValue(1.0);
-        QObject::connect(fade, &QPropertyAnimation::finished, window, [window] { window->setWindowOpacity(1.0); });
+        QObject::connect(
+            fade, &QPropertyAnimation::finished, window, [window] { window->setWindowOpacity(1.0); });
         fade_ = fade;
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
@@ -256,14 +263,16 @@ void Popups::tintSourceButton()
         return;
     tintedButton_ = options_.tintButton;
     tintedImage_ = options_.tintImage;
-    const QImage image = options_.tintColor ? toolkit::tintedImage(*tintedImage_, *options_.tintColor) : *tintedImage_;
+    const QImage image
+        = options_.tintColor ? toolkit::tintedImage(*tintedImage_, *options_.tintColor) : *tintedImage_;
     tintedButton_->setIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 void Popups::untintSourceButton()
 {
     if (tintedButton_ && tintedImage_) {
-        const QImage image = toolkit::tintedImage(*tintedImage_, options_.untintColor.value_or(defaultUntint));
+        const QImage image
+            = toolkit::tintedImage(*tintedImage_, options_.untintColor.value_or(defaultUntint));
         tintedButton_->setIcon(QIcon(QPixmap::fromImage(image)));
     }
     tintedButton_.clear();
@@ -311,9 +320,8 @@ void Popups::bindWindowFrameSaving()
         .throttle(frameSavingInterval, true, main)
         .filter([](const std::optional<Rect>& frame) { return frame.has_value(); })
         .distinctUntilChanged()
-        .subscribe(rx::weakly(this, [](Popups& self, const std::optional<Rect>& frame) {
-            self.saveWindowFrame(*frame);
-        }))
+        .subscribe(rx::weakly(
+            this, [](Popups& self, const std::optional<Rect>& frame) { self.saveWindowFrame(*frame); }))
         .disposed(disposeBag_);
 }
 
@@ -361,7 +369,8 @@ EscapableWindow* Popups::makeChildWindow(platform::ViewController* contentViewCo
     makeTitleless(window);
     window->setMovableByWindowBackground(false);
     const Rect frame = window->frame();
-    window->setFrameOrigin(fitRectOnMainScreen(Rect(origin.x, origin.y, frame.width(), frame.height())).origin);
+    window->setFrameOrigin(
+        fitRectOnMainScreen(Rect(origin.x, origin.y, frame.width(), frame.height())).origin);
     return window;
 }
 
@@ -376,8 +385,8 @@ Size Popups::windowWillResize(platform::Window*, const Size& proposed) const
             return minimum;
         return value;
     };
-    return {limit(proposed.width, options_.minSize->width, options_.maxSize->width),
-        limit(proposed.height, options_.minSize->height, options_.maxSize->height)};
+    return { limit(proposed.width, options_.minSize->width, options_.maxSize->width),
+        limit(proposed.height, options_.minSize->height, options_.maxSize->height) };
 }
 
 bool Popups::windowShouldClose(platform::Window*)

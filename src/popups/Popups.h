@@ -29,12 +29,12 @@ namespace popups {
 
 // How a presenter shows its controller.
 enum class PopupStyle {
-    modal,           // application-modal window, content in the popup title bar
+    modal, // application-modal window, content in the popup title bar
     modalNoTitleBar, // application-modal window with the standard title bar
-    nonModal,        // ordinary window, content in the popup title bar
-    hasOwnTitleBar,  // ordinary window whose content draws its own title bar
-    transient,       // popover attached to a source view
-    noTitleBar,      // title-less window that closes when it stops being key
+    nonModal, // ordinary window, content in the popup title bar
+    hasOwnTitleBar, // ordinary window whose content draws its own title bar
+    transient, // popover attached to a source view
+    noTitleBar, // title-less window that closes when it stops being key
 };
 
 // Everything a creator may give a presenter besides style, content and
@@ -116,8 +116,8 @@ public:
 
     // A title-less popup window for a controller at a screen origin, not yet
     // shown; the caller attaches it above a popup window as a child window.
-    static EscapableWindow* makeChildWindow(platform::ViewController* contentViewController,
-        const platform::Point& origin);
+    static EscapableWindow* makeChildWindow(
+        platform::ViewController* contentViewController, const platform::Point& origin);
 
     // The size a window may take when a resize proposes one.
     platform::Size windowWillResize(platform::Window* window, const platform::Size& proposed) const;
@@ -162,7 +162,7 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     QPointer<QPropertyAnimation> fade_;
 
-    rx::BehaviorRelay<std::optional<platform::Rect>> windowFrame_{std::nullopt};
+    rx::BehaviorRelay<std::optional<platform::Rect>> windowFrame_ { std::nullopt };
     rx::DisposeBag disposeBag_;
     // The title-bar wrapper of modal and nonModal popups (owned here).
     QPointer<platform::ViewController> wrapper_;

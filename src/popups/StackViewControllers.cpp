@@ -3,6 +3,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "popups/LayoutHelpers.h"
 #include "popups/Storyboards.h"
+#include "toolkit/palette/ColorPalette.h"
 #include "toolkit/views/ColorView.h"
 
 #include <QEvent>
@@ -32,7 +33,8 @@ void addRow(platform::ViewController* owner, QVBoxLayout* stack, QWidget* measur
     itemVCs.append(vc);
 }
 
-void removeRows(platform::ViewController* owner, QVBoxLayout* stack, QList<QPointer<platform::ViewController>>& itemVCs)
+void removeRows(
+    platform::ViewController* owner, QVBoxLayout* stack, QList<QPointer<platform::ViewController>>& itemVCs)
 {
     while (stack->count() > 1) {
         QLayoutItem* item = stack->takeAt(0);
@@ -60,10 +62,13 @@ QVBoxLayout* makeStack(QWidget* host)
 
 } // namespace
 
-StackViewController::StackViewController(QObject* parent) : platform::ViewController(parent) {}
+StackViewController::StackViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
 
-StackViewController* StackViewController::instantiate(const QString& accessibilityLabel,
-    const QString& accessibilityHelp)
+StackViewController* StackViewController::instantiate(
+    const QString& accessibilityLabel, const QString& accessibilityHelp)
 {
     auto* controller = instantiateController<StackViewController>("Panels", "StackViewController");
     controller->view();
@@ -85,7 +90,10 @@ void StackViewController::loadView()
     setView(root);
 }
 
-void StackViewController::removeAllItems() { removeRows(this, stackView_, itemVCs_); }
+void StackViewController::removeAllItems()
+{
+    removeRows(this, stackView_, itemVCs_);
+}
 
 void StackViewController::addItem(platform::ViewController* viewController)
 {
@@ -109,7 +117,10 @@ void StackViewController::scrollToItem(platform::ViewController* viewController)
     }
 }
 
-NoScrollStackViewController::NoScrollStackViewController(QObject* parent) : platform::ViewController(parent) {}
+NoScrollStackViewController::NoScrollStackViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
 
 void NoScrollStackViewController::loadView()
 {
@@ -124,7 +135,10 @@ void NoScrollStackViewController::viewDidLoad()
     stackView_->setContentsMargins(0, 0, 0, 0);
 }
 
-void NoScrollStackViewController::removeAllItems() { removeRows(this, stackView_, itemVCs_); }
+void NoScrollStackViewController::removeAllItems()
+{
+    removeRows(this, stackView_, itemVCs_);
+}
 
 void NoScrollStackViewController::addItem(platform::ViewController* viewController)
 {
@@ -142,7 +156,10 @@ void NoScrollStackViewController::fitHeightToItems()
     view()->resize(view()->width(), height);
 }
 
-ScrollingStackViewController::ScrollingStackViewController(QObject* parent) : platform::ViewController(parent) {}
+ScrollingStackViewController::ScrollingStackViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
 
 ScrollingStackViewController::~ScrollingStackViewController()
 {
@@ -184,8 +201,10 @@ void ScrollingStackViewController::viewDidLoad()
     stackDelegate_ = krStack_;
     updateVisibleRect();
     // Scrolling and resizing the scroll view report the visible rectangle.
-    connect(scrollView_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrollViewChanged(); });
-    connect(scrollView_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrollViewChanged(); });
+    connect(
+        scrollView_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrollViewChanged(); });
+    connect(
+        scrollView_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrollViewChanged(); });
     scrollView_->viewport()->installEventFilter(this);
 }
 
@@ -193,7 +212,8 @@ bool ScrollingStackViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (scrollView_ && watched == scrollView_->viewport() && event->type() == QEvent::Resize) {
         if (itemsView_)
-            itemsView_->resize(scrollView_->viewport()->width(), std::max(itemsViewHeight_, itemsView_->height()));
+            itemsView_->resize(
+                scrollView_->viewport()->width(), std::max(itemsViewHeight_, itemsView_->height()));
         updateVisibleRect();
     }
     return platform::ViewController::eventFilter(watched, event);
@@ -210,11 +230,21 @@ void ScrollingStackViewController::updateVisibleRect()
     if (!krStack_ || !scrollView_)
         return;
     const QWidget* viewport = scrollView_->viewport();
-    const QPoint origin(scrollView_->horizontalScrollBar()->value(), scrollView_->verticalScrollBar()->value());
+    const QPoint origin(
+        scrollView_->horizontalScrollBar()->value(), scrollView_->verticalScrollBar()->value());
     krStack_->visibleRect().accept(QRectF(QRect(origin, viewport->size())));
 }
 
-void ScrollingStackViewController::scrollViewChanged() { updateVisibleRect(); }
+void ScrollingStackViewController::scrollViewChanged()
+{
+    updateVisibleRect();
+}
+
+ColorStackView::ColorStackView(QWidget* parent)
+    : toolkit::ColorView(parent)
+{
+    setBackgroundColor(toolkit::cloud2Color());
+}
 
 void embed(platform::ViewController* viewController, QWidget* container, int* heightConstraint)
 {
@@ -241,8 +271,8 @@ void embed(platform::ViewController* viewController, QWidget* container, int* he
     auto* colorContainer = qobject_cast<toolkit::ColorView*>(container);
     auto* colorView = qobject_cast<toolkit::ColorView*>(view);
     if (colorContainer && colorContainer->layer())
-        colorContainer->layer()->setBackgroundColor(colorView && colorView->layer() ? colorView->layer()->backgroundColor()
-                                                                                   : QColor());
+        colorContainer->layer()->setBackgroundColor(
+            colorView && colorView->layer() ? colorView->layer()->backgroundColor() : QColor());
 }
 
 } // namespace popups

@@ -2,6 +2,7 @@
 
 #include "platform/ViewController.h"
 #include "popups/KRStack.h"
+#include "toolkit/views/ColorView.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -19,7 +20,8 @@ public:
 
     // From the "Panels" storyboard, view loaded, with the scroll view's
     // accessibility label and help.
-    static StackViewController* instantiate(const QString& accessibilityLabel, const QString& accessibilityHelp);
+    static StackViewController* instantiate(
+        const QString& accessibilityLabel, const QString& accessibilityHelp);
 
     virtual void removeAllItems();
     virtual void addItem(platform::ViewController* viewController);
@@ -95,6 +97,13 @@ private:
     int itemsViewHeight_ = 0;
     std::shared_ptr<KRStack> krStack_;
     std::weak_ptr<KRStackProtocol> stackDelegate_;
+};
+
+// A stack container that paints the popup grey (#F6F6F6) once layer-backed.
+class ColorStackView : public toolkit::ColorView {
+    Q_OBJECT
+public:
+    explicit ColorStackView(QWidget* parent = nullptr);
 };
 
 // Puts a view controller's view into a container, replacing what was there;

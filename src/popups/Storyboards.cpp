@@ -1,6 +1,7 @@
 #include "popups/Storyboards.h"
 
 #include "log/Log.h"
+#include "popups/Headers.h"
 #include "popups/PopupPanelViewController.h"
 #include "popups/StackViewControllers.h"
 #include "popups/TitlebarViewController.h"
@@ -15,8 +16,7 @@
 namespace popups {
 namespace {
 
-template <class T>
-void scene(const QString& storyboard, const QString& identifier)
+template <class T> void scene(const QString& storyboard, const QString& identifier)
 {
     if (!platform::Storyboard::isRegistered(storyboard, identifier))
         platform::Storyboard::registerController(storyboard, identifier, [] { return new T; });
@@ -33,6 +33,10 @@ void registerStoryboardScenes()
         scene<NoScrollStackViewController>("Panels", "NoScrollStackViewController");
         scene<ScrollingStackViewController>("Panels", "ScrollingStackViewController");
         scene<PopupPanelViewController>("Panels", "PopupPanelViewController");
+        scene<HeaderViewController>("Panels", "HeaderViewController");
+        scene<PopupHeaderViewController>("Panels", "PopupHeaderViewController");
+        scene<HeaderWithBackTextViewController>("Panels", "HeaderWithBackTextViewController");
+        scene<HeaderWithBackViewController>("Panels", "HeaderWithBackViewController");
     });
 }
 

@@ -16,15 +16,15 @@ void registerStoryboardScenes();
 
 // A controller from a storyboard by identifier; the program stops with the
 // fatal alert when the storyboard cannot make it.
-template <class T>
-T* instantiateController(const QString& storyboard, const QString& identifier)
+template <class T> T* instantiateController(const QString& storyboard, const QString& identifier)
 {
     registerStoryboardScenes();
     T* controller = platform::Storyboard::named(storyboard).instantiateController<T>(identifier);
     if (!controller)
         fatalError(platform::localized("Fatal Error"),
-            platform::formatString(platform::localized("Couldn't instantiate view controller with identifier %@"),
-                {identifier}));
+            platform::formatString(
+                platform::localized("Couldn't instantiate view controller with identifier %@"),
+                { identifier }));
     return controller;
 }
 

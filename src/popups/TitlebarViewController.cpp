@@ -14,7 +14,10 @@
 
 namespace popups {
 
-TitlebarViewController::TitlebarViewController(QObject* parent) : platform::ViewController(parent) {}
+TitlebarViewController::TitlebarViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
 
 TitlebarViewController::~TitlebarViewController()
 {
@@ -48,7 +51,7 @@ void TitlebarViewController::viewDidLoad()
     // The shadow of the frame and of the line (#DADADA, offset (0, -4),
     // radius 4) are kept as view properties; the window system draws the
     // window's own shadow.
-    for (QWidget* w : {static_cast<QWidget*>(root), lineBelowTitle_.data()}) {
+    for (QWidget* w : { static_cast<QWidget*>(root), lineBelowTitle_.data() }) {
         w->setProperty("shadowColor", toolkit::cloud4Color());
         w->setProperty("shadowOffset", QPointF(0, -4));
         w->setProperty("shadowRadius", 4.0);
@@ -103,7 +106,8 @@ void TitlebarViewController::viewDidAppear()
     content->show();
     passPresenterOn();
     if (voiceOver) {
-        const QString text = platform::formatString(platform::localized("%@ window opened"), {subViewTitle_});
+        const QString text
+            = platform::formatString(platform::localized("%@ window opened"), { subViewTitle_ });
         platform::mainAfter(1.0, [text] { platform::Accessibility::announce(text); });
     } else {
         toolkit::selectKeyViewFollowing(titleLabel_);

@@ -1,8 +1,8 @@
+#include "popups/AlertPresentable.h"
 #include "log/Log.h"
 #include "platform/Alert.h"
 #include "platform/UserNotificationCenter.h"
 #include "platform/ViewController.h"
-#include "popups/AlertPresentable.h"
 #include "rx/TestScheduler.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ namespace {
 
 class LineSink : public logging::Sink {
 public:
-    void write(const logging::Message& m) override { lines.push_back({m.flag, m.text}); }
+    void write(const logging::Message& m) override { lines.push_back({ m.flag, m.text }); }
     std::vector<std::pair<unsigned, std::string>> lines;
     bool has(const std::string& text) const
     {
@@ -30,7 +30,7 @@ public:
     }
 };
 
-class Coordinator : public popups::AlertPresentableProtocol {};
+class Coordinator : public popups::AlertPresentableProtocol { };
 
 class AlertTest : public ::testing::Test {
 protected:
@@ -135,14 +135,14 @@ struct QuestionCase {
     bool expected;
 };
 
-class Questions : public AlertTest, public ::testing::WithParamInterface<QuestionCase> {};
+class Questions : public AlertTest, public ::testing::WithParamInterface<QuestionCase> { };
 
 TEST_P(Questions, AskQuestionShowsTheButtonsAndAnswers)
 {
     const auto& c = GetParam();
     alerts.queueAnswer(c.answer);
-    const bool answer = coordinator.askQuestion("Reopen books?", "The application quit unexpectedly.", c.warning,
-        "Yes", "Yes, try to reopen books", "No", "No, don't reopen books");
+    const bool answer = coordinator.askQuestion("Reopen books?", "The application quit unexpectedly.",
+        c.warning, "Yes", "Yes, try to reopen books", "No", "No, don't reopen books");
     EXPECT_EQ(answer, c.expected);
     ASSERT_EQ(alerts.shown().size(), 1u);
     const Alert& alert = alerts.shown()[0].alert;
@@ -163,9 +163,9 @@ TEST_P(Questions, AskQuestionShowsTheButtonsAndAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, Questions,
-    ::testing::Values(QuestionCase{true, Alert::FirstButtonReturn, true},
-        QuestionCase{false, Alert::FirstButtonReturn, true}, QuestionCase{true, Alert::SecondButtonReturn, false},
-        QuestionCase{false, 0, false}));
+    ::testing::Values(QuestionCase { true, Alert::FirstButtonReturn, true },
+        QuestionCase { false, Alert::FirstButtonReturn, true },
+        QuestionCase { true, Alert::SecondButtonReturn, false }, QuestionCase { false, 0, false }));
 
 TEST_F(AlertTest, EachSubscriptionToTheQueryAsksAgain)
 {
@@ -178,7 +178,7 @@ TEST_F(AlertTest, EachSubscriptionToTheQueryAsksAgain)
     query.subscribe([&](bool a) { answers.push_back(a); }, {}, [&] { completed = true; });
     query.subscribe([&](bool a) { answers.push_back(a); });
     EXPECT_EQ(alerts.shown().size(), 2u);
-    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    EXPECT_EQ(answers, (std::vector<bool> { false, true }));
     EXPECT_TRUE(completed);
     EXPECT_TRUE(sink->has("booleanAlertQuery: Sign out? - returning false"));
     EXPECT_TRUE(sink->has("booleanAlertQuery: Sign out? - returning true"));

@@ -1,5 +1,5 @@
-#include "platform/ViewController.h"
 #include "popups/KRStack.h"
+#include "platform/ViewController.h"
 #include "rx/TestScheduler.h"
 #include "support/TestEnvironment.h"
 
@@ -17,7 +17,10 @@ namespace {
 
 class Row : public platform::ViewController {
 public:
-    explicit Row(int height) : height_(height) {}
+    explicit Row(int height)
+        : height_(height)
+    {
+    }
     QString text;
 
 protected:
@@ -34,13 +37,13 @@ private:
 
 class Source : public QObject, public KRStackDataSource {
 public:
-    QSizeF cell{0, 0};
+    QSizeF cell { 0, 0 };
     int height = 40;
     std::vector<QString> made, reused, refreshed;
     QString noControllerFor;
 
-    platform::ViewController* makeItemViewController(const std::any& item, const std::any&, bool,
-        KRStackProtocol*) override
+    platform::ViewController* makeItemViewController(
+        const std::any& item, const std::any&, bool, KRStackProtocol*) override
     {
         const QString text = std::any_cast<QString>(item);
         if (text == noControllerFor)
@@ -50,14 +53,14 @@ public:
         row->text = text;
         return row;
     }
-    void reuseItemViewController(platform::ViewController* vc, const std::any& item, const std::any&, bool,
-        KRStackProtocol*) override
+    void reuseItemViewController(
+        platform::ViewController* vc, const std::any& item, const std::any&, bool, KRStackProtocol*) override
     {
         static_cast<Row*>(vc)->text = std::any_cast<QString>(item);
         reused.push_back(std::any_cast<QString>(item));
     }
-    void refreshItemViewController(platform::ViewController*, const std::any& item, const std::any&, bool,
-        KRStackProtocol*) override
+    void refreshItemViewController(
+        platform::ViewController*, const std::any& item, const std::any&, bool, KRStackProtocol*) override
     {
         refreshed.push_back(std::any_cast<QString>(item));
     }
@@ -103,8 +106,11 @@ protected:
     }
     void make(Mode mode)
     {
-        stack = KRStack::create(&itemsView, &parent, QString("host"), mode,
-            [this](const std::any&, double x, double y) { scrolls.push_back({x, y}); },
+        stack = KRStack::create(
+            &itemsView, &parent, QString("host"), mode,
+            [this](const std::any&, double x, double y) {
+                scrolls.push_back({ x, y });
+            },
             [this](const std::any&, std::optional<double> w, std::optional<double> h) {
                 EXPECT_FALSE(w.has_value());
                 heights.push_back(h.value_or(-1));
@@ -129,12 +135,12 @@ protected:
 TEST_F(KRStackTest, TheFirstListResetsThenMakesOneControllerPerItem)
 {
     make(Mode::vertical);
-    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A", "B", "C" }), 1, &source, QRectF(0, 0, 300, 500));
     ASSERT_GE(heights.size(), 2u);
     EXPECT_EQ(heights.front(), 0) << "an absent context is never the same";
     EXPECT_EQ(heights.back(), 3 * 40 + 3 * 6);
     EXPECT_EQ(stack->poolSize(), 3u);
-    EXPECT_EQ(source.made, (std::vector<QString>{"A", "B", "C"}));
+    EXPECT_EQ(source.made, (std::vector<QString> { "A", "B", "C" }));
     EXPECT_EQ(rows()[1]->view()->geometry(), QRect(0, 46, 300, 40)) << "as wide as the items view";
     EXPECT_EQ(parent.childControllers().size(), 3);
     EXPECT_EQ(rows()[2]->view()->parentWidget(), &itemsView);
@@ -144,28 +150,28 @@ TEST_F(KRStackTest, TheFirstListResetsThenMakesOneControllerPerItem)
 TEST_F(KRStackTest, TheSameListAgainRefreshesWithoutMakingControllers)
 {
     make(Mode::vertical);
-    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A", "B", "C" }), 1, &source, QRectF(0, 0, 300, 500));
     source.refreshed.clear();
-    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A", "B", "C" }), 1, &source, QRectF(0, 0, 300, 500));
     EXPECT_EQ(stack->poolSize(), 3u);
-    EXPECT_EQ(source.refreshed, (std::vector<QString>{"A", "B", "C"}));
+    EXPECT_EQ(source.refreshed, (std::vector<QString> { "A", "B", "C" }));
 }
 
 TEST_F(KRStackTest, RemovedItemsFreeTheirControllersAndNewItemsReuseThem)
 {
     make(Mode::vertical);
-    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A", "B", "C" }), 1, &source, QRectF(0, 0, 300, 500));
     auto* a = rows()[0];
     auto* b = rows()[1];
     auto* c = rows()[2];
-    stack->setItems(list({"A", "C"}), 1, &source, QRectF(0, 0, 300, 500));
-    EXPECT_EQ(rows(), (std::vector<platform::ViewController*>{a, c}));
+    stack->setItems(list({ "A", "C" }), 1, &source, QRectF(0, 0, 300, 500));
+    EXPECT_EQ(rows(), (std::vector<platform::ViewController*> { a, c }));
     EXPECT_EQ(b->view()->parentWidget(), nullptr);
     EXPECT_EQ(b->parentController(), nullptr);
     EXPECT_EQ(c->view()->y(), 46);
-    stack->setItems(list({"A", "D", "C"}), 1, &source, QRectF(0, 0, 300, 500));
-    EXPECT_EQ(rows(), (std::vector<platform::ViewController*>{a, b, c}));
-    EXPECT_EQ(source.reused, (std::vector<QString>{"D"}));
+    stack->setItems(list({ "A", "D", "C" }), 1, &source, QRectF(0, 0, 300, 500));
+    EXPECT_EQ(rows(), (std::vector<platform::ViewController*> { a, b, c }));
+    EXPECT_EQ(source.reused, (std::vector<QString> { "D" }));
     EXPECT_EQ(static_cast<Row*>(b)->text, "D");
     EXPECT_EQ(stack->poolSize(), 3u);
 }
@@ -173,15 +179,15 @@ TEST_F(KRStackTest, RemovedItemsFreeTheirControllersAndNewItemsReuseThem)
 TEST_F(KRStackTest, AnEmptyListOrANewContextDropsItemsAndPool)
 {
     make(Mode::vertical);
-    stack->setItems(list({"A", "B"}), 1, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A", "B" }), 1, &source, QRectF(0, 0, 300, 500));
     heights.clear();
     stack->setItems({}, 1, &source, QRectF(0, 0, 300, 500));
     EXPECT_EQ(stack->poolSize(), 0u);
     EXPECT_TRUE(itemsView.findChildren<QLabel*>(Qt::FindDirectChildrenOnly).empty());
     EXPECT_EQ(heights.back(), 0);
-    stack->setItems(list({"A", "B"}), 1, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A", "B" }), 1, &source, QRectF(0, 0, 300, 500));
     source.made.clear();
-    stack->setItems(list({"A", "B"}), 2, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A", "B" }), 2, &source, QRectF(0, 0, 300, 500));
     EXPECT_EQ(source.made.size(), 2u) << "a new context starts over";
 }
 
@@ -192,7 +198,7 @@ struct GridCase {
     double height;
 };
 
-class Grid : public KRStackTest, public ::testing::WithParamInterface<GridCase> {};
+class Grid : public KRStackTest, public ::testing::WithParamInterface<GridCase> { };
 
 TEST_P(Grid, RowsHoldEveryCellThatFits)
 {
@@ -212,24 +218,25 @@ TEST_P(Grid, RowsHoldEveryCellThatFits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, Grid,
-    ::testing::Values(GridCase{300, 6, 3, 160}, // exactly three cells hold three cells
-        GridCase{301, 6, 3, 160}, GridCase{299, 6, 2, 240}, GridCase{300, 4, 3, 160}, // open last row: y + h
-        GridCase{200, 4, 2, 160}));
+    ::testing::Values(GridCase { 300, 6, 3, 160 }, // exactly three cells hold three cells
+        GridCase { 301, 6, 3, 160 }, GridCase { 299, 6, 2, 240 },
+        GridCase { 300, 4, 3, 160 }, // open last row: y + h
+        GridCase { 200, 4, 2, 160 }));
 
 TEST_F(KRStackTest, ScrollToItemBringsItIntoView)
 {
     make(Mode::vertical);
-    stack->setItems(list({"A", "B", "C", "D", "E"}), 1, &source, QRectF(0, 46, 300, 60));
+    stack->setItems(list({ "A", "B", "C", "D", "E" }), 1, &source, QRectF(0, 46, 300, 60));
     // Visible 46..106; B is at 46..86 (inside), D at 138..178 (below), A at 0..40 (above).
     stack->scrollToItem(rows()[1]);
     EXPECT_TRUE(scrolls.empty());
     stack->scrollToItem(rows()[3]);
     stack->scrollToItem(rows()[0]);
     ASSERT_EQ(scrolls.size(), 2u);
-    EXPECT_EQ(scrolls[0], (std::pair<double, double>{0, 178 - 60}));
-    EXPECT_EQ(scrolls[1], (std::pair<double, double>{0, 0}));
+    EXPECT_EQ(scrolls[0], (std::pair<double, double> { 0, 178 - 60 }));
+    EXPECT_EQ(scrolls[1], (std::pair<double, double> { 0, 0 }));
     source.height = 100;
-    stack->setItems(list({"A", "B", "C", "D", "E", "F"}), 1, &source, QRectF(0, 46, 300, 60));
+    stack->setItems(list({ "A", "B", "C", "D", "E", "F" }), 1, &source, QRectF(0, 46, 300, 60));
     scrolls.clear();
     stack->scrollToItem(rows()[5]);
     EXPECT_EQ(scrolls.at(0).second, rows()[5]->view()->y()) << "taller than the visible area: top";
@@ -238,7 +245,7 @@ TEST_F(KRStackTest, ScrollToItemBringsItIntoView)
 TEST_F(KRStackTest, ItemDidResizeRestacksTheItemsBelow)
 {
     make(Mode::vertical);
-    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A", "B", "C" }), 1, &source, QRectF(0, 0, 300, 500));
     rows()[0]->view()->resize(300, 100);
     stack->itemDidResize(rows()[0]);
     EXPECT_EQ(rows()[1]->view()->y(), 106);
@@ -246,7 +253,7 @@ TEST_F(KRStackTest, ItemDidResizeRestacksTheItemsBelow)
     EXPECT_EQ(heights.back(), 198);
     heights.clear();
     make(Mode::horizontal);
-    stack->setItems(list({"A"}), 1, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A" }), 1, &source, QRectF(0, 0, 300, 500));
     heights.clear();
     stack->itemDidResize(rows()[0]);
     EXPECT_TRUE(heights.empty()) << "only vertical stacks restack";
@@ -255,7 +262,7 @@ TEST_F(KRStackTest, ItemDidResizeRestacksTheItemsBelow)
 TEST_F(KRStackTest, OnlyASizeChangeOfTheVisibleAreaLaysOutAgain)
 {
     make(Mode::vertical);
-    stack->setItems(list({"A"}), 1, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A" }), 1, &source, QRectF(0, 0, 300, 500));
     scheduler.advanceBy(1);
     source.refreshed.clear();
     stack->visibleRect().accept(QRectF(0, 40, 300, 500));
@@ -271,7 +278,7 @@ TEST_F(KRStackTest, AnItemWithoutControllerLeavesOnlyTheGap)
 {
     source.noControllerFor = "B";
     make(Mode::vertical);
-    stack->setItems(list({"A", "B", "C"}), 1, &source, QRectF(0, 0, 300, 500));
+    stack->setItems(list({ "A", "B", "C" }), 1, &source, QRectF(0, 0, 300, 500));
     EXPECT_EQ(heights.back(), 40 + 6 + 6 + 40 + 6);
     EXPECT_EQ(stack->poolSize(), 2u);
     EXPECT_EQ(rows()[2]->view()->y(), 52);
@@ -282,12 +289,12 @@ TEST_F(KRStackTest, AGoneDataSourceMakesLayoutANoOp)
     make(Mode::vertical);
     {
         Source temporary;
-        stack->setItems(list({"A"}), 1, &temporary, QRectF(0, 0, 300, 500));
+        stack->setItems(list({ "A" }), 1, &temporary, QRectF(0, 0, 300, 500));
     }
     heights.clear();
     stack->layoutItems();
     EXPECT_TRUE(heights.empty());
-    stack->replaceItems(list({"A", "B"}));
+    stack->replaceItems(list({ "A", "B" }));
     EXPECT_EQ(heights.back(), 0);
     EXPECT_EQ(stack->itemCount(), 0u);
 }

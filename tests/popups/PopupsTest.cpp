@@ -19,9 +19,9 @@ using platform::Rect;
 using platform::Screen;
 using platform::Size;
 using popups::EscapableWindow;
-using popups::PopupStyle;
 using popups::Popups;
 using popups::PopupsOptions;
+using popups::PopupStyle;
 using namespace popupstest;
 
 namespace {
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         const Rect screen(0, 0, 1440, 900);
-        Screen::setScreensForTesting(std::vector<Screen>{{screen, screen}});
+        Screen::setScreensForTesting(std::vector<Screen> { { screen, screen } });
     }
     void TearDown() override
     {
@@ -68,7 +68,7 @@ struct StyleCase {
     QString windowTitle;
 };
 
-class PopupStyles : public PopupsTest, public ::testing::WithParamInterface<StyleCase> {};
+class PopupStyles : public PopupsTest, public ::testing::WithParamInterface<StyleCase> { };
 
 TEST_P(PopupStyles, ShowBuildsTheWindowOfTheStyle)
 {
@@ -95,19 +95,20 @@ TEST_P(PopupStyles, ShowBuildsTheWindowOfTheStyle)
     EXPECT_EQ(window->titleHidden(), c.titleHidden);
     EXPECT_EQ(window->title(), c.windowTitle);
     EXPECT_EQ(window->backgroundColor() == QColor("#F6F6F6"), c.greyBackground);
-    EXPECT_EQ(qobject_cast<popups::TitlebarViewController*>(window->popupContentController()) != nullptr, c.wrapped);
+    EXPECT_EQ(qobject_cast<popups::TitlebarViewController*>(window->popupContentController()) != nullptr,
+        c.wrapped);
     EXPECT_EQ(window->level(), 0);
     EXPECT_EQ(content->delegateCalls > 0, true) << "the content receives its presenter";
     EXPECT_FALSE(window->isExcludedFromWindowsMenu());
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PopupStyles,
-    ::testing::Values(
-        StyleCase{"modal", PopupStyle::modal, true, true, false, true, true, true, ""},
-        StyleCase{"modalNoTitleBar", PopupStyle::modalNoTitleBar, true, false, false, true, false, false, "Go to Page"},
-        StyleCase{"nonModal", PopupStyle::nonModal, false, true, false, true, true, true, ""},
-        StyleCase{"hasOwnTitleBar", PopupStyle::hasOwnTitleBar, false, false, false, true, true, true, ""},
-        StyleCase{"noTitleBar", PopupStyle::noTitleBar, false, false, true, false, true, false, ""}),
+    ::testing::Values(StyleCase { "modal", PopupStyle::modal, true, true, false, true, true, true, "" },
+        StyleCase { "modalNoTitleBar", PopupStyle::modalNoTitleBar, true, false, false, true, false, false,
+            "Go to Page" },
+        StyleCase { "nonModal", PopupStyle::nonModal, false, true, false, true, true, true, "" },
+        StyleCase { "hasOwnTitleBar", PopupStyle::hasOwnTitleBar, false, false, false, true, true, true, "" },
+        StyleCase { "noTitleBar", PopupStyle::noTitleBar, false, false, true, false, true, false, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What show(at:) builds for each style that places a window at a point.
@@ -118,14 +119,14 @@ struct AtCase {
     bool fades;
 };
 
-class PopupAtPoint : public PopupsTest, public ::testing::WithParamInterface<AtCase> {};
+class PopupAtPoint : public PopupsTest, public ::testing::WithParamInterface<AtCase> { };
 
 TEST_P(PopupAtPoint, IsATitlelessWindowAtThePoint)
 {
     const AtCase& c = GetParam();
     auto* content = new ContentController(QSize(240, 80));
     Popups popup(c.style, content, "Toast");
-    popup.show(Point{300, 400});
+    popup.show(Point { 300, 400 });
     EscapableWindow* window = popup.window();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
@@ -133,7 +134,7 @@ TEST_P(PopupAtPoint, IsATitlelessWindowAtThePoint)
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(window->styleMask() & platform::Window::Closable);
     EXPECT_FALSE(window->styleMask() & platform::Window::Miniaturizable);
-    EXPECT_EQ(window->frame().origin, (Point{300, 400}));
+    EXPECT_EQ(window->frame().origin, (Point { 300, 400 }));
     EXPECT_EQ(window->level(), c.level);
     EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.level == 25);
     EXPECT_EQ(popup.fadeInAnimation() != nullptr, c.fades);
@@ -144,9 +145,9 @@ TEST_P(PopupAtPoint, IsATitlelessWindowAtThePoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PopupAtPoint,
-    ::testing::Values(AtCase{"modal", PopupStyle::modal, 25, true},
-        AtCase{"modalNoTitleBar", PopupStyle::modalNoTitleBar, 25, true},
-        AtCase{"noTitleBar", PopupStyle::noTitleBar, 0, false}),
+    ::testing::Values(AtCase { "modal", PopupStyle::modal, 25, true },
+        AtCase { "modalNoTitleBar", PopupStyle::modalNoTitleBar, 25, true },
+        AtCase { "noTitleBar", PopupStyle::noTitleBar, 0, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PopupsTest, ShowAtMovesAnExistingWindowWithoutRebuildingIt)
@@ -161,12 +162,12 @@ TEST_F(PopupsTest, ShowAtMovesAnExistingWindowWithoutRebuildingIt)
     CloseRecorder recorder;
     Popups popup(PopupStyle::noTitleBar, new ContentController, "", options);
     popup.willCloseDelegate.set(&recorder);
-    popup.show(Point{100, 100});
+    popup.show(Point { 100, 100 });
     EscapableWindow* first = popup.window();
-    popup.show(Point{500, 300});
+    popup.show(Point { 500, 300 });
     EXPECT_EQ(popup.window(), first);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->frame().origin, (Point{500, 300}));
+    EXPECT_EQ(first->frame().origin, (Point { 500, 300 }));
     EXPECT_TRUE(recorder.windows.empty()) << "the window was moved, not closed";
 }
 
@@ -240,8 +241,8 @@ TEST_F(PopupsTest, OtherStylesStayWhenTheirWindowResignsKey)
 TEST_F(PopupsTest, ASavedFrameIsRestoredAndPulledOntoTheScreen)
 {
     auto entity = std::make_shared<MemoryEntity>();
-    entity->values = {{"window-pos-minX", 1300}, {"window-pos-minY", -50}, {"window-pos-width", 400},
-        {"window-pos-height", 300}};
+    entity->values = { { "window-pos-minX", 1300 }, { "window-pos-minY", -50 }, { "window-pos-width", 400 },
+        { "window-pos-height", 300 } };
     PopupsOptions options;
     options.storageEntity = entity;
     options.initialFrame = Rect(10, 10, 200, 120);
@@ -255,13 +256,13 @@ TEST_F(PopupsTest, ASavedFrameIsRestoredAndPulledOntoTheScreen)
 TEST_F(PopupsTest, WithAMaxSizeTheSavedSizeComesBackToo)
 {
     auto entity = std::make_shared<MemoryEntity>();
-    entity->values = {{"window-pos-minX", 100}, {"window-pos-minY", 50}, {"window-pos-width", 500},
-        {"window-pos-height", 350}};
+    entity->values = { { "window-pos-minX", 100 }, { "window-pos-minY", 50 }, { "window-pos-width", 500 },
+        { "window-pos-height", 350 } };
     PopupsOptions options;
     options.storageEntity = entity;
     options.initialFrame = Rect(10, 10, 200, 120);
-    options.minSize = Size{300, 300};
-    options.maxSize = Size{0, 0};
+    options.minSize = Size { 300, 300 };
+    options.maxSize = Size { 0, 0 };
     Popups popup(PopupStyle::hasOwnTitleBar, new ContentController, "", options);
     popup.show();
     EXPECT_EQ(popup.window()->frame(), Rect(100, 50, 500, 350));
@@ -273,50 +274,51 @@ struct SavedCase {
     double height;
 };
 
-class SavedFrameOfZero : public PopupsTest, public ::testing::WithParamInterface<SavedCase> {};
+class SavedFrameOfZero : public PopupsTest, public ::testing::WithParamInterface<SavedCase> { };
 
 TEST_P(SavedFrameOfZero, IsIgnored)
 {
     auto entity = std::make_shared<MemoryEntity>();
-    entity->values = {{"window-pos-minX", 700}, {"window-pos-minY", 500}, {"window-pos-width", GetParam().width},
-        {"window-pos-height", GetParam().height}};
+    entity->values = { { "window-pos-minX", 700 }, { "window-pos-minY", 500 },
+        { "window-pos-width", GetParam().width }, { "window-pos-height", GetParam().height } };
     PopupsOptions options;
     options.storageEntity = entity;
     options.initialFrame = Rect(10, 20, 200, 120);
     Popups popup(PopupStyle::hasOwnTitleBar, new ContentController, "", options);
     popup.show();
-    EXPECT_EQ(popup.window()->frame().origin, (Point{10, 20}));
+    EXPECT_EQ(popup.window()->frame().origin, (Point { 10, 20 }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SavedFrameOfZero, ::testing::Values(SavedCase{0, 300}, SavedCase{300, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SavedFrameOfZero, ::testing::Values(SavedCase { 0, 300 }, SavedCase { 300, 0 }));
 
 TEST_F(PopupsTest, ASavedFrameOnAScreenWithAnOffsetOriginLandsOnIt)
 {
     // The main screen stands above the primary one.
     const Rect primary(0, 0, 1440, 900);
     const Rect upper(0, 900, 1280, 800);
-    Screen::setScreensForTesting(std::vector<Screen>{{primary, primary}, {upper, upper}}, 1);
+    Screen::setScreensForTesting(std::vector<Screen> { { primary, primary }, { upper, upper } }, 1);
     auto entity = std::make_shared<MemoryEntity>();
-    entity->values = {{"window-pos-minX", 50}, {"window-pos-minY", 880}, {"window-pos-width", 200},
-        {"window-pos-height", 120}};
+    entity->values = { { "window-pos-minX", 50 }, { "window-pos-minY", 880 }, { "window-pos-width", 200 },
+        { "window-pos-height", 120 } };
     PopupsOptions options;
     options.storageEntity = entity;
     Popups popup(PopupStyle::hasOwnTitleBar, new ContentController, "", options);
     popup.show();
-    EXPECT_EQ(popup.window()->frame().origin, (Point{50, 900}));
+    EXPECT_EQ(popup.window()->frame().origin, (Point { 50, 900 }));
 }
 
 TEST_F(PopupsTest, AnOriginOffsetShiftsTheSavedPositionButIsNotSaved)
 {
     auto entity = std::make_shared<MemoryEntity>();
-    entity->values = {{"window-pos-minX", 100}, {"window-pos-minY", 400}, {"window-pos-width", 200},
-        {"window-pos-height", 120}};
+    entity->values = { { "window-pos-minX", 100 }, { "window-pos-minY", 400 }, { "window-pos-width", 200 },
+        { "window-pos-height", 120 } };
     PopupsOptions options;
     options.storageEntity = entity;
-    options.originOffset = Point{15, -30};
+    options.originOffset = Point { 15, -30 };
     Popups popup(PopupStyle::hasOwnTitleBar, new ContentController, "", options);
     popup.show();
-    EXPECT_EQ(popup.window()->frame().origin, (Point{115, 370}));
+    EXPECT_EQ(popup.window()->frame().origin, (Point { 115, 370 }));
     EXPECT_DOUBLE_EQ(entity->values["window-pos-minX"], 115);
     EXPECT_DOUBLE_EQ(entity->values["window-pos-minY"], 370);
 }
@@ -336,7 +338,7 @@ TEST_F(PopupsTest, MovesAreSavedAtMostOncePerFiveSecondsTheLastIncluded)
         scheduler.advanceBy(11000);
         entity->writes.clear();
         for (int i = 1; i <= 5; ++i) {
-            popup.window()->setFrameOrigin(Point{100.0 + i, 200});
+            popup.window()->setFrameOrigin(Point { 100.0 + i, 200 });
             QApplication::processEvents();
             scheduler.advanceBy(100);
         }
@@ -347,9 +349,9 @@ TEST_F(PopupsTest, MovesAreSavedAtMostOncePerFiveSecondsTheLastIncluded)
         EXPECT_EQ(entity->writes.size(), 8u);
         EXPECT_DOUBLE_EQ(entity->values["window-pos-minX"], 105);
         // The same frame again is not written.
-        popup.window()->setFrameOrigin(Point{104, 200});
+        popup.window()->setFrameOrigin(Point { 104, 200 });
         QApplication::processEvents();
-        popup.window()->setFrameOrigin(Point{105, 200});
+        popup.window()->setFrameOrigin(Point { 105, 200 });
         QApplication::processEvents();
         scheduler.advanceBy(11000);
         EXPECT_EQ(entity->writes.size(), 8u);
@@ -360,11 +362,11 @@ TEST_F(PopupsTest, MovesAreSavedAtMostOncePerFiveSecondsTheLastIncluded)
 TEST_F(PopupsTest, ResizingFollowsMinimumAndUnlimitedMaximum)
 {
     PopupsOptions options;
-    options.minSize = Size{300, 300};
-    options.maxSize = Size{0, 0};
+    options.minSize = Size { 300, 300 };
+    options.maxSize = Size { 0, 0 };
     Popups popup(PopupStyle::hasOwnTitleBar, new ContentController(QSize(400, 400)), "", options);
-    EXPECT_EQ(popup.windowWillResize(nullptr, Size{100, 200}), (Size{300, 300}));
-    EXPECT_EQ(popup.windowWillResize(nullptr, Size{5000, 4000}), (Size{5000, 4000}));
+    EXPECT_EQ(popup.windowWillResize(nullptr, Size { 100, 200 }), (Size { 300, 300 }));
+    EXPECT_EQ(popup.windowWillResize(nullptr, Size { 5000, 4000 }), (Size { 5000, 4000 }));
     popup.show();
     popup.window()->resize(100, 100);
     EXPECT_EQ(popup.window()->size(), QSize(300, 300));
@@ -373,14 +375,14 @@ TEST_F(PopupsTest, ResizingFollowsMinimumAndUnlimitedMaximum)
 TEST_F(PopupsTest, ResizingRespectsAPositiveMaximum)
 {
     PopupsOptions options;
-    options.minSize = Size{100, 100};
-    options.maxSize = Size{500, 0};
+    options.minSize = Size { 100, 100 };
+    options.maxSize = Size { 500, 0 };
     Popups popup(PopupStyle::nonModal, new ContentController, "", options);
-    EXPECT_EQ(popup.windowWillResize(nullptr, Size{800, 800}), (Size{500, 800}));
+    EXPECT_EQ(popup.windowWillResize(nullptr, Size { 800, 800 }), (Size { 500, 800 }));
     PopupsOptions only;
-    only.minSize = Size{100, 100};
+    only.minSize = Size { 100, 100 };
     Popups other(PopupStyle::nonModal, new ContentController, "", only);
-    EXPECT_EQ(other.windowWillResize(nullptr, Size{10, 10}), (Size{10, 10}));
+    EXPECT_EQ(other.windowWillResize(nullptr, Size { 10, 10 }), (Size { 10, 10 }));
 }
 
 class PopoverTest : public PopupsTest {
@@ -441,7 +443,8 @@ TEST_F(PopoverTest, UntintUsesTheGivenColour)
     options.untintColor = QColor(Qt::green);
     Popups popup(PopupStyle::transient, new ContentController(QSize(100, 50), &host), "", options);
     popup.show();
-    EXPECT_EQ(button->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::black)) << "plain tint image";
+    EXPECT_EQ(button->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::black))
+        << "plain tint image";
     popup.close();
     EXPECT_EQ(button->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::green));
 }
@@ -458,11 +461,12 @@ TEST_F(PopoverTest, WithoutAVisibleSourceViewNothingIsShown)
 
 TEST_F(PopupsTest, AChildWindowIsTitlelessAndPlacedOnTheScreen)
 {
-    EscapableWindow* child = Popups::makeChildWindow(new ContentController(QSize(100, 60)), Point{-40, 880});
+    EscapableWindow* child
+        = Popups::makeChildWindow(new ContentController(QSize(100, 60)), Point { -40, 880 });
     ASSERT_TRUE(child);
     EXPECT_FALSE(child->isVisible());
     EXPECT_TRUE(child->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(child->frame().origin, (Point{0, 840}));
+    EXPECT_EQ(child->frame().origin, (Point { 0, 840 }));
     Popups popup(PopupStyle::noTitleBar, new ContentController, "");
     popup.show();
     popup.window()->addChildWindow(child);

@@ -24,9 +24,9 @@ std::vector<QPointer<Popover>>& shown()
 void forget(Popover* popover)
 {
     auto& list = shown();
-    list.erase(std::remove_if(list.begin(), list.end(), [popover](const QPointer<Popover>& p) {
-        return !p || p == popover;
-    }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(),
+                   [popover](const QPointer<Popover>& p) { return !p || p == popover; }),
+        list.end());
 }
 
 RectEdge opposite(RectEdge edge)
@@ -145,14 +145,16 @@ protected:
                   << QPointF(body.right() + 1, tip.y() + half);
             break;
         case RectEdge::MaxX:
-            arrow << QPointF(body.left(), tip.y() - half) << QPointF(0, tip.y()) << QPointF(body.left(), tip.y() + half);
+            arrow << QPointF(body.left(), tip.y() - half) << QPointF(0, tip.y())
+                  << QPointF(body.left(), tip.y() + half);
             break;
         case RectEdge::MinY:
             arrow << QPointF(tip.x() - half, body.bottom() + 1) << QPointF(tip.x(), height())
                   << QPointF(tip.x() + half, body.bottom() + 1);
             break;
         case RectEdge::MaxY:
-            arrow << QPointF(tip.x() - half, body.top()) << QPointF(tip.x(), 0) << QPointF(tip.x() + half, body.top());
+            arrow << QPointF(tip.x() - half, body.top()) << QPointF(tip.x(), 0)
+                  << QPointF(tip.x() + half, body.top());
             break;
         }
         path.addPolygon(arrow);
@@ -180,7 +182,10 @@ private:
     QPoint tip_;
 };
 
-Popover::Popover(QObject* parent) : QObject(parent) {}
+Popover::Popover(QObject* parent)
+    : QObject(parent)
+{
+}
 
 Popover::~Popover()
 {
@@ -189,7 +194,10 @@ Popover::~Popover()
     delete frame_.data();
 }
 
-void Popover::setContentViewController(ViewController* controller) { content_ = controller; }
+void Popover::setContentViewController(ViewController* controller)
+{
+    content_ = controller;
+}
 
 QSize Popover::contentSize() const
 {
@@ -225,17 +233,22 @@ void Popover::setBackgroundColor(const QColor& color)
         frame_->update();
 }
 
-QWidget* Popover::frameView() const { return frame_; }
+QWidget* Popover::frameView() const
+{
+    return frame_;
+}
 
-bool Popover::isShown() const { return frame_ && frame_->isVisible(); }
+bool Popover::isShown() const
+{
+    return frame_ && frame_->isVisible();
+}
 
 void Popover::show(const QRect& rect, QWidget* view, RectEdge preferredEdge)
 {
     if (!view || !view->window() || !content_)
         return;
-    const Qt::WindowFlags flags = behavior_ == Behavior::Transient
-        ? Qt::Popup | Qt::FramelessWindowHint
-        : Qt::Tool | Qt::FramelessWindowHint;
+    const Qt::WindowFlags flags = behavior_ == Behavior::Transient ? Qt::Popup | Qt::FramelessWindowHint
+                                                                   : Qt::Tool | Qt::FramelessWindowHint;
     if (!frame_)
         frame_ = new PopoverFrame(this, flags);
     auto* frame = static_cast<PopoverFrame*>(frame_.data());

@@ -21,8 +21,8 @@ enum class RectEdge { MinX, MinY, MaxX, MaxY };
 class PopoverDelegate {
 public:
     virtual ~PopoverDelegate() = default;
-    virtual void popoverWillClose(Popover*) {}
-    virtual void popoverDidClose(Popover*) {}
+    virtual void popoverWillClose(Popover*) { }
+    virtual void popoverDidClose(Popover*) { }
 };
 
 // A panel with an arrow that points at a rectangle of a view and shows the
