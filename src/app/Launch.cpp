@@ -1,6 +1,9 @@
 #include "app/Launch.h"
 
+#include "account/LaunchViewController.h"
+#include "app/coordinator/AppCoordinator.h"
 #include "app/delegate/AppDelegate.h"
+#include "app/menu/MainMenu.h"
 #include "platform/Application.h"
 #include "platform/Storyboard.h"
 #include "platform/Window.h"
@@ -8,24 +11,37 @@
 #include "windows/MainViewController.h"
 
 #include <QApplication>
+#include <QLayout>
+#include <QMenuBar>
 
 namespace app {
 
-void registerStoryboards()
+void registerStoryboards(AppDelegate& delegate)
 {
     platform::Storyboard::registerController("Main", "MainViewController",
                                              [] { return new windows::MainViewController; });
     platform::Storyboard::registerInitialController("Main", "MainViewController");
+    platform::Storyboard::registerController("Launch", "LaunchViewController",
+                                             [] { return new account::LaunchViewController; });
+    platform::Storyboard::registerInitialController("Launch", "LaunchViewController");
+
+    AppDelegate* appDelegate = &delegate;
+    windows::MainViewController::setCoordinatorFactory(
+        [appDelegate](windows::MainViewController* parent, std::shared_ptr<logging::RollingFileSink> fileLogger) {
+            return AppCoordinator::make(parent, std::move(fileLogger), {appDelegate, {}});
+        });
 }
 
-void loadMainInterface()
+void loadMainInterface(AppDelegate& delegate)
 {
     auto* controller = platform::Storyboard("Main").instantiateInitialController();
     if (!controller)
         shell::presentFatalError("Fatal Error", "Can't create window");
     auto* window = new platform::Window;
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->resize(1200, 800);
+    auto* bar = new QMenuBar(window);
+    buildMainMenu(bar, delegate);
+    window->layout()->setMenuBar(bar);
     window->setContentViewController(controller);
     window->makeKeyAndOrderFront();
 }
@@ -34,10 +50,10 @@ int launch(int argc, char** argv)
 {
     QCoreApplication::setApplicationName("reading-desk");
     platform::Application application(argc, argv);
-    registerStoryboards();
     AppDelegate delegate;
+    registerStoryboards(delegate);
     application.setDelegate(&delegate);
-    return application.run(loadMainInterface);
+    return application.run([&delegate] { loadMainInterface(delegate); });
 }
 
 } // namespace app

@@ -2,12 +2,15 @@
 
 namespace app {
 
-// Registers the application's view controllers with the storyboards.
-void registerStoryboards();
+class AppDelegate;
+
+// Registers the application's view controllers with the storyboards; the top
+// coordinator the main window's controller makes talks to the delegate.
+void registerStoryboards(AppDelegate& delegate);
 
 // What the main storyboard does on launch: makes the main window with its
-// content controller and shows it. Ends the program when it cannot.
-void loadMainInterface();
+// menu and content controller and shows it. Ends the program when it cannot.
+void loadMainInterface(AppDelegate& delegate);
 
 // Starts the application: the application object, its delegate and the main
 // window, then the event loop. Returns the exit status.

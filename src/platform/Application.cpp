@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include "platform/Bundle.h"
+#include "platform/InstanceChannel.h"
 #include "platform/NotificationCenter.h"
 
 #include <QApplication>
@@ -79,6 +81,14 @@ void Application::finishLaunching(const std::function<void()>& loadInterface)
 
 int Application::run(const std::function<void()>& loadInterface)
 {
+    auto* channel = new InstanceChannel(InstanceChannel::defaultName(Bundle::main().bundleIdentifier()), this);
+    if (channel->sendToRunningInstance(arguments_, QDir::currentPath()))
+        return 0;
+    channel->listen();
+    connect(channel, &InstanceChannel::argumentsReceived, this,
+            [this](const QStringList& arguments, const QString& workingDirectory) {
+                deliverOpenRequests(parseOpenArguments(arguments, workingDirectory));
+            });
     finishLaunching(loadInterface);
     // Closing the last window ends the application through the clean path.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -51,7 +51,8 @@ public:
 
     // Launches: will-finish-launching, then loadInterface (the main window),
     // did-finish-launching, the open requests of the command line, then the
-    // event loop. Returns the exit status.
+    // event loop. Returns the exit status. When the application already runs
+    // for this user, the arguments go to it and this start ends at once.
     int run(const std::function<void()>& loadInterface);
 
     // The launch sequence without the event loop (tests).

@@ -4,11 +4,15 @@
 
 namespace windows {
 
-// What the main window's controller needs of the top coordinator, which sits
-// above the windows layer and is made by the application.
-class CoordinatorProtocol : public shell::AppCoordinatorProtocol {
+// A coordinator that takes over a screen when started.
+class CoordinatorProtocol {
 public:
+    virtual ~CoordinatorProtocol() = default;
     virtual void start() = 0;
 };
+
+// The top coordinator as the main window's controller holds it. It sits above
+// the windows layer and is made by the application.
+class RootCoordinatorProtocol : public CoordinatorProtocol, public shell::AppCoordinatorProtocol {};
 
 } // namespace windows

@@ -41,7 +41,7 @@ void MainViewController::setCoordinatorFactory(CoordinatorFactory factory)
     coordinatorFactory() = std::move(factory);
 }
 
-std::shared_ptr<CoordinatorProtocol> MainViewController::appCoordinator()
+std::shared_ptr<RootCoordinatorProtocol> MainViewController::appCoordinator()
 {
     if (!appCoordinator_ && coordinatorFactory())
         appCoordinator_ = coordinatorFactory()(this, fileLogger);

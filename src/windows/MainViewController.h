@@ -1,6 +1,8 @@
 #pragma once
 
 #include "crash/Crashes.h"
+#include "engine/session/KRRecords.h"
+#include "shell/config/AppConfiguration.h"
 #include "log/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Window.h"
@@ -22,7 +24,7 @@ class MainViewController : public TransitionViewController,
                            public crash::CrashesDelegate {
     Q_OBJECT
 public:
-    using CoordinatorFactory = std::function<std::shared_ptr<CoordinatorProtocol>(
+    using CoordinatorFactory = std::function<std::shared_ptr<RootCoordinatorProtocol>(
         MainViewController* parent, std::shared_ptr<logging::RollingFileSink> fileLogger)>;
 
     explicit MainViewController(QObject* parent = nullptr);
@@ -33,7 +35,7 @@ public:
     static void setCoordinatorFactory(CoordinatorFactory factory);
 
     // The top coordinator, made on first use.
-    std::shared_ptr<CoordinatorProtocol> appCoordinator();
+    std::shared_ptr<RootCoordinatorProtocol> appCoordinator();
 
     void initLogger();
     void initCrashReporting();
@@ -49,6 +51,10 @@ public:
     const std::shared_ptr<logging::RollingFileSink> fileLogger;
     QPointer<platform::Window> mainWindow;
     bool voiceOverEnabled = false;
+    // Set by the top coordinator: the brand configuration, and the engine's
+    // service addresses each time they arrive.
+    std::shared_ptr<shell::AppConfiguration> appConfig;
+    std::optional<KRNetworkLocations> locations;
 
     // crash::CrashesDelegate
     std::vector<crash::ErrorAttachmentLog> attachmentsWithCrashes(const crash::ErrorReport& report) override;
@@ -60,7 +66,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    std::shared_ptr<CoordinatorProtocol> appCoordinator_;
+    std::shared_ptr<RootCoordinatorProtocol> appCoordinator_;
     platform::NotificationObservation enhancedUIObservation_;
 };
 

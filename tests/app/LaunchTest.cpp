@@ -33,10 +33,10 @@ TEST(Launch, StartsLogsSendsTheStartupEventsAndEndsCleanly)
     char name[] = "reading-desk";
     char* argv[] = {name, nullptr};
     platform::Application application(argc, argv);
-    app::registerStoryboards();
     app::AppDelegate delegate;
+    app::registerStoryboards(delegate);
     application.setDelegate(&delegate);
-    application.finishLaunching(app::loadMainInterface);
+    application.finishLaunching([&delegate] { app::loadMainInterface(delegate); });
 
     auto* window = platform::Window::mainWindow();
     ASSERT_NE(window, nullptr);
@@ -63,10 +63,11 @@ TEST(Launch, StartsLogsSendsTheStartupEventsAndEndsCleanly)
     for (const QString& line : readLines(crash::Client::shared().eventsFilePath()))
         names << QJsonDocument::fromJson(line.toUtf8()).object().value("name").toString();
     const auto expected = app::AppDelegate::startupEvents();
-    ASSERT_GE(names.size(), 3);
-    EXPECT_EQ(names[0].toStdString(), expected.startup);
-    EXPECT_EQ(names[1].toStdString(), expected.version);
-    EXPECT_EQ(names[2].toStdString(), expected.system);
+    const qsizetype first = names.indexOf(QString::fromStdString(expected.startup));
+    ASSERT_GE(first, 0);
+    ASSERT_GE(names.size(), first + 3);
+    EXPECT_EQ(names[first + 1].toStdString(), expected.version);
+    EXPECT_EQ(names[first + 2].toStdString(), expected.system);
 
     platform::UserDefaults::standard().setBool("AppDirtyExit", true);
     window->close();

@@ -2,6 +2,7 @@
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/Geometry.h"
+#include "platform/InstanceChannel.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Storyboard.h"
@@ -10,7 +11,9 @@
 #include "platform/Window.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -271,4 +274,32 @@ TEST(Window, DelegateIsAskedBeforeClosingAndHeldWeakly)
     EXPECT_EQ(delegate->willClose, 1);
     delete delegate;
     EXPECT_EQ(window.delegate(), nullptr);
+}
+
+TEST(InstanceChannel, ASecondStartHandsItsArgumentsToTheFirst)
+{
+    const QString name = "reading-desk-test-" + QString::number(QCoreApplication::applicationPid());
+    platform::InstanceChannel first(name);
+    ASSERT_TRUE(first.listen());
+    QStringList received;
+    QString folder;
+    QObject::connect(&first, &platform::InstanceChannel::argumentsReceived,
+                     [&](const QStringList& args, const QString& cwd) {
+                         received = args;
+                         folder = cwd;
+                     });
+    platform::InstanceChannel second(name);
+    EXPECT_TRUE(second.sendToRunningInstance({"book.epub", "qzk://x"}, "/home/reader"));
+    QElapsedTimer t;
+    t.start();
+    while (received.isEmpty() && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(received, (QStringList{"book.epub", "qzk://x"}));
+    EXPECT_EQ(folder, "/home/reader");
+}
+
+TEST(InstanceChannel, WithoutARunningInstanceNothingIsSent)
+{
+    platform::InstanceChannel lonely("reading-desk-test-nobody-" + QString::number(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(lonely.sendToRunningInstance({"x"}, "/", 200));
 }

@@ -1,0 +1,411 @@
+#include "app/coordinator/AppCoordinator.h"
+
+#include "account/LaunchViewController.h"
+#include "app/delegate/AppDelegate.h"
+#include "engine/session/KRSession.h"
+#include "engine/session/KRSessionConfig.h"
+#include "engine/session/KRUser.h"
+#include "log/Log.h"
+#include "platform/Bundle.h"
+#include "platform/Localization.h"
+#include "platform/MainClock.h"
+#include "platform/Storyboard.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "platform/assets/AssetCatalog.h"
+#include "shell/analytics/AnalyticsBackEnds.h"
+#include "windows/MainViewController.h"
+
+#include <QMenuBar>
+#include <QMimeDatabase>
+#include <QPixmap>
+
+#include <iostream>
+
+namespace app {
+namespace {
+
+using platform::localized;
+
+const QString epubContentType = QStringLiteral("org.idpf.epub-container");
+
+std::shared_ptr<SessionProtocol> makeEngineSession(std::shared_ptr<shell::AppConfiguration> config,
+                                                   QString* engineVersion)
+{
+    auto sessionConfig = std::make_shared<KRSessionConfig>(config);
+    *engineVersion = sessionConfig->engineVersion();
+    auto upgradeDelegate = std::make_shared<AppUpgradeDelegate>(*sessionConfig);
+    LOG_DEBUG("Creating session ...");
+    auto session = KRSession::createSessionWithDelegate(upgradeDelegate, sessionConfig);
+    LOG_DEBUG("Session created");
+    if (auto user = session->currentUser(); user && sessionConfig->secureStorage()) {
+        LOG_DEBUG("Migrating user...");
+        sessionConfig->secureStorage()->migrate(user->getEmailAddress(), user->getAnonymousUserGuid());
+        LOG_DEBUG("Migrate completed");
+    } else {
+        std::cout << "***** Missing user or secure storage. Didn't attempt to migrate data" << std::endl;
+    }
+    return std::make_shared<KRSessionAdapter>(session);
+}
+
+bool isEpubFile(const QString& path)
+{
+    return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent).inherits("application/epub+zip");
+}
+
+} // namespace
+
+std::shared_ptr<AppCoordinator> AppCoordinator::make(windows::TransitionViewController* parentController,
+                                                    std::shared_ptr<logging::RollingFileSink> fileLogger,
+                                                    Environment environment)
+{
+    std::shared_ptr<AppCoordinator> coordinator(new AppCoordinator(parentController, std::move(environment)));
+    coordinator->initialise(std::move(fileLogger));
+    return coordinator;
+}
+
+AppCoordinator::AppCoordinator(windows::TransitionViewController* parentController, Environment environment)
+    : parentController_(parentController), environment_(std::move(environment))
+{
+}
+
+AppCoordinator::~AppCoordinator() = default;
+
+void AppCoordinator::initialise(std::shared_ptr<logging::RollingFileSink> fileLogger)
+{
+    LOG_DEBUG("AppCoordinator");
+    LOG_DEBUG("Parsing config...");
+    appConfig = shell::JSONAppConfiguration::load("brand");
+    LOG_DEBUG("config parsed.");
+    shell::AnalyticsLogger::shared()->registerLogger(std::make_shared<shell::MACAnalyticsLogger>());
+
+    if (environment_.makeSession) {
+        session = environment_.makeSession(appConfig);
+    } else {
+        QString engineVersion;
+        session = makeEngineSession(appConfig, &engineVersion);
+        appConfig->tessalyVersion = engineVersion;
+    }
+    session->applicationStartup();
+
+    userViewModel = account::UserViewModel::make(session, account::PreviousUsers::shared());
+    userViewModel->signOutDelegate = weak_from_this();
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    terminateObservation_ = platform::NotificationObservation(
+        center, center.addObserver(platform::ApplicationWillTerminateNotification, [weak](const platform::Notification&) {
+            if (auto self = weak.lock())
+                self->appWillTerminate();
+        }));
+
+    AppDelegate* delegate = environment_.appDelegate;
+    if (!delegate)
+        return;
+    delegate->fileLogger = std::move(fileLogger);
+    delegate->delegate = weak_from_this();
+    localizeMainMenu();
+    const QString brand = appConfig->brand;
+    if (delegate->aboutProduct)
+        delegate->aboutProduct->setText(platform::localizedFormat("About %@", brand));
+    if (delegate->hideProduct)
+        delegate->hideProduct->setText(platform::localizedFormat("Hide %@", brand));
+    if (delegate->quitProduct)
+        delegate->quitProduct->setText(platform::localizedFormat("Quit %@", brand));
+    if (delegate->productHelp)
+        delegate->productHelp->setText(platform::localizedFormat("%@ Help", brand));
+    if (delegate->showFlashcardsPanel)
+        delegate->showFlashcardsPanel->setVisible(appConfig->flashcardsEnabled());
+    if (delegate->mainVersion) {
+        const auto& bundle = platform::Bundle::main();
+        const auto version = bundle.infoString("CFBundleShortVersionString");
+        const auto build = bundle.infoString("CFBundleVersion");
+        delegate->mainVersion->setText(localized("Version") + (version ? " " + *version : " 8.2.0")
+                                       + (build ? "." + *build : ".0"));
+    }
+    if (delegate->tessalyVersion)
+        delegate->tessalyVersion->setText(platform::localizedFormat("Tessaly Version %@", appConfig->tessalyVersion));
+    buildOpenRecentMenu();
+}
+
+QWidget* AppCoordinator::mainWindow() const
+{
+    if (!parentController_ || !parentController_->mainViewController)
+        return nullptr;
+    return parentController_->mainViewController->mainWindow;
+}
+
+void AppCoordinator::localizeMainMenu()
+{
+    std::function<void(QAction*)> localizeMenu = [&localizeMenu](QAction* item) {
+        if (item->isSeparator())
+            return;
+        item->setText(localized(item->text()));
+        if (QMenu* submenu = item->menu()) {
+            submenu->setTitle(localized(submenu->title()));
+            for (QAction* child : submenu->actions())
+                localizeMenu(child);
+        }
+    };
+    AppDelegate* delegate = environment_.appDelegate;
+    QWidget* window = mainWindow();
+    if (!delegate || !window)
+        return;
+    if (auto* bar = window->findChild<QMenuBar*>())
+        for (QAction* item : bar->actions())
+            localizeMenu(item);
+}
+
+void AppCoordinator::buildOpenRecentMenu()
+{
+    AppDelegate* delegate = environment_.appDelegate;
+    if (!delegate || !delegate->openRecent)
+        return;
+    QMenu* previous = delegate->openRecent->menu();
+    auto* menu = new QMenu(QString(), previous ? previous->parentWidget() : nullptr);
+    menu->addSeparator();
+    QAction* openAll = menu->addAction(localized("Open All"));
+    openAll->setProperty("selector", "openAll:");
+    openAll->setData(QVariant::fromValue(static_cast<QObject*>(delegate->openAll.data())));
+    QAction* clear = menu->addAction(localized("Clear Menu"));
+    clear->setProperty("selector", "clearRecent:");
+    clear->setData(QVariant::fromValue(static_cast<QObject*>(delegate->openRecent.data())));
+    delegate->openRecent->setMenu(menu);
+    if (previous)
+        previous->deleteLater();
+    recentlyOpenedSubMenu = menu;
+}
+
+void AppCoordinator::start()
+{
+    if (child)
+        return;
+    auto* main = parentController_ ? parentController_->mainViewController.data() : nullptr;
+    if (main && main->mainWindow) {
+        QString title = appConfig->brand;
+        if (appConfig->serviceTarget() == KRServiceTargetEnum::development)
+            title += " - Development Server";
+        main->mainWindow->setTitle(title);
+    }
+    if (main)
+        main->appConfig = appConfig;
+
+    auto* launch = dynamic_cast<account::LaunchViewController*>(platform::Storyboard("Launch").instantiateInitialController());
+    if (launch && parentController_) {
+        launch->view();
+        if (platform::AssetCatalog::hasImage(appConfig->signInLogoLoader) && launch->imageView)
+            launch->imageView->setPixmap(QPixmap::fromImage(platform::AssetCatalog::image(appConfig->signInLogoLoader)));
+        parentController_->embed(launch);
+    } else {
+        delete launch;
+    }
+    screenShowing.reset();
+
+    const std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    rx::combineLatest(userViewModel->_signedIn.asObservable(), userViewModel->_hasAcceptedTOS.asObservable())
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(rx::weakly(weak, [](AppCoordinator& self, const std::tuple<bool, bool>& state) {
+            const auto [signedIn, accepted] = state;
+            if (signedIn && accepted)
+                self.showLibrary();
+            else if (signedIn)
+                self.waitForUserRecord();
+            else if (self.screenShowing != ScreenShowing::SignIn)
+                self.showSignIn();
+        }))
+        .disposed(disposeBag_);
+
+    userViewModel->locations()
+        .observeOn(rx::MainScheduler::instance())
+        .catchErrorJustReturn(std::nullopt)
+        .filter([](const std::optional<KRNetworkLocations>& value) { return value.has_value(); })
+        .subscribe([weak](const std::optional<KRNetworkLocations>& locations) {
+            LOG_DEBUG("retrieved locations");
+            auto self = weak.lock();
+            if (!self)
+                return;
+            QString feed = locations->getServiceSoftwareUpgradeUrl();
+            if (feed.isEmpty())
+                feed = locations->getMacSoftwareUpgradeUrl();
+            self->updateFeedURL = feed;
+            if (auto* main = self->parentController_ ? self->parentController_->mainViewController.data() : nullptr)
+                main->locations = locations;
+        })
+        .disposed(disposeBag_);
+}
+
+void AppCoordinator::waitForUserRecord()
+{
+    udDisposeBag_ = rx::DisposeBag();
+    const std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    userViewModel->user->getUserData()
+        .subscribe(
+            rx::weakly(weak,
+                       [](AppCoordinator& self, const std::optional<KRUserRecord>& record) {
+                           if (!record)
+                               return;
+                           if (record->termsOfUseAccepted())
+                               self.showLibrary();
+                           else
+                               self.showTOS();
+                       }),
+            rx::weakly(weak,
+                       [](AppCoordinator& self, const rx::Error& error) {
+                           // Without the record nobody knows whether the terms
+                           // were accepted: ask again rather than let the
+                           // user in.
+                           LOG_ERROR("the user record could not be read: {}", error.what());
+                           self.showTOS();
+                       }))
+        .disposed(udDisposeBag_);
+}
+
+void AppCoordinator::showSignIn()
+{
+    screenShowing = ScreenShowing::SignIn;
+    LOG_DEBUG("showing sign in");
+    if (QWidget* window = mainWindow(); window && window->isFullScreen())
+        window->showNormal();
+    if (AppDelegate* delegate = environment_.appDelegate; delegate && delegate->signOutUser)
+        delegate->signOutUser->setText(platform::localizedFormat("Sign Out: %@ ...", QString()));
+    auto coordinator = std::make_shared<account::AuthCoordinator>(parentController_, userViewModel,
+                                                                  appConfig->signInShowWebview, appConfig,
+                                                                  weak_from_this());
+    child = coordinator;
+    coordinator->start();
+    LOG_DEBUG("done.");
+}
+
+void AppCoordinator::showTOS()
+{
+    if (screenShowing == ScreenShowing::TOS)
+        return;
+    screenShowing = ScreenShowing::TOS;
+    LOG_DEBUG("showing TOS");
+    auto coordinator = std::make_shared<account::TOSCoordinator>(parentController_, userViewModel, appConfig);
+    child = coordinator;
+    coordinator->start();
+    LOG_DEBUG("done.");
+}
+
+void AppCoordinator::showLibrary()
+{
+    if (screenShowing == ScreenShowing::Library)
+        return;
+    offerDefaultEPUBReader();
+    screenShowing = ScreenShowing::Library;
+    LOG_DEBUG("showing Library");
+    if (AppDelegate* delegate = environment_.appDelegate; delegate && delegate->signOutUser)
+        delegate->signOutUser->setText(
+            platform::localizedFormat("Sign Out: %@ ...", userViewModel->user->emailAddress()));
+    windowManager = std::make_shared<windows::WindowManager>(parentController_, session, userViewModel, appConfig,
+                                                             weak_from_this());
+    windowManagerDelegate = windowManager->startSession();
+    LOG_DEBUG("done.");
+}
+
+QString AppCoordinator::linkText(const QUrl& url, const QString& brandScheme)
+{
+    const QString text = url.toString(QUrl::FullyEncoded);
+    const QString scheme = url.scheme();
+    if (scheme.compare("qzk", Qt::CaseInsensitive) == 0 || brandScheme.isEmpty()
+        || scheme.compare(brandScheme, Qt::CaseInsensitive) != 0)
+        return text;
+    return "qzk" + text.mid(scheme.size());
+}
+
+bool AppCoordinator::open(const QUrl& url)
+{
+    if (QWidget* window = mainWindow()) {
+        window->show();
+        window->raise();
+    }
+    if (!url.scheme().isEmpty()) {
+        if (auto link = session->createLink(linkText(url, appConfig->urlScheme))) {
+            userViewModel->links.onNext(link);
+            return true;
+        }
+    }
+    if (!url.isLocalFile())
+        return false;
+    const std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    if (!windowManagerDelegate) {
+        platform::mainAsync([weak] {
+            if (auto self = weak.lock())
+                self->presentError(nullptr, localized("Not logged in"), localized("You must be logged in to do that."));
+        });
+        return false;
+    }
+    if (!isEpubFile(url.toLocalFile())) {
+        const QString name = url.fileName();
+        platform::mainAsync([weak, name] {
+            if (auto self = weak.lock())
+                self->presentError(nullptr, localized("Not a book"),
+                                   platform::localizedFormat("%@ is not an EPUB book and cannot be opened.", name));
+        });
+        return false;
+    }
+    windowManagerDelegate->importSideLoadedBooks({url});
+    return true;
+}
+
+rx::Observable<std::shared_ptr<KRLink>> AppCoordinator::ssoSignOutAction(std::shared_ptr<KRLink> link)
+{
+    const std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    auto self = weak.lock();
+    if (!self)
+        return rx::empty<std::shared_ptr<KRLink>>();
+    return booleanAlertQuery(localized("Sign Out"), localized("Are you sure you want to Sign Out?"), true,
+                             localized("Sign Out"), localized("Yes, sign out of my account"), localized("Cancel"),
+                             localized("Cancel and remain signed in"))
+        .flatMap([weak, link](bool agreed) -> rx::Observable<std::shared_ptr<KRLink>> {
+            auto self = weak.lock();
+            if (!self || !agreed)
+                return rx::empty<std::shared_ptr<KRLink>>();
+            platform::UserDefaults::standard().setBool("AppDirtyExit", false);
+            LOG_VERBOSE("ssoSignOut - cleanly");
+            LOG_DEBUG("{}\n", std::string(60, '-'));
+            return self->userViewModel->user->signOut().map([link](const rx::Unit&) { return link; });
+        });
+}
+
+bool AppCoordinator::isDefaultEPUBReader() const
+{
+    const auto identifier = platform::Bundle::main().infoString("CFBundleIdentifier");
+    if (!identifier || identifier->isEmpty())
+        return true;
+    const auto handler = platform::Workspace::shared().defaultRoleHandlerForContentType(epubContentType);
+    return handler && handler->compare(*identifier, Qt::CaseInsensitive) == 0;
+}
+
+void AppCoordinator::offerDefaultEPUBReader()
+{
+    auto& defaults = platform::UserDefaults::standard();
+    if (defaults.boolForKey("DefaultEPUBPromptShown") || isDefaultEPUBReader())
+        return;
+    const QString title = platform::localizedFormat("DefaultEPUBReaderTitle", appConfig->brand);
+    const QString message = platform::localizedFormat("DefaultEPUBReaderMessage", appConfig->brand);
+    const QString yes = localized("MakeDefaultButtonTitle");
+    const QString no = localized("NoThanksButtonTitle");
+    if (askQuestion(title, message, true, yes, yes, no, no)) {
+        if (const auto identifier = platform::Bundle::main().infoString("CFBundleIdentifier"))
+            platform::Workspace::shared().setDefaultRoleHandlerForContentType(epubContentType, *identifier);
+    }
+    defaults.setBool("DefaultEPUBPromptShown", true);
+}
+
+void AppCoordinator::appWillTerminate()
+{
+    LOG_DEBUG("appWillTerminate");
+    session->applicationWillResignActive();
+    session->applicationShutdown();
+}
+
+feedback::FeedbackCoordinator& AppCoordinator::feedbackCoordinator()
+{
+    if (!feedbackCoordinator_)
+        feedbackCoordinator_ = std::make_unique<feedback::FeedbackCoordinator>(userViewModel, appConfig);
+    return *feedbackCoordinator_;
+}
+
+} // namespace app

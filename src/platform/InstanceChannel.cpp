@@ -1,0 +1,91 @@
+#include "platform/InstanceChannel.h"
+
+#include "log/Log.h"
+
+#include <QDataStream>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Arguments travel as one length-prefixed block; anything larger is refused.
+constexpr qint64 maximumMessage = 1 << 20;
+
+} // namespace
+
+InstanceChannel::InstanceChannel(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
+
+InstanceChannel::~InstanceChannel() = default;
+
+QString InstanceChannel::defaultName(const QString& bundleIdentifier)
+{
+    return bundleIdentifier + "-" + QString::number(::getuid());
+}
+
+bool InstanceChannel::sendToRunningInstance(const QStringList& arguments, const QString& workingDirectory,
+                                            int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    QByteArray block;
+    QDataStream out(&block, QIODevice::WriteOnly);
+    out << arguments << workingDirectory;
+    QDataStream framed(&socket);
+    framed << quint32(block.size());
+    socket.write(block);
+    socket.flush();
+    const bool written = socket.waitForBytesWritten(timeoutMs);
+    socket.disconnectFromServer();
+    return written || socket.bytesToWrite() == 0;
+}
+
+bool InstanceChannel::listen()
+{
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(name_)) {
+        // A socket left behind by a program that ended without cleaning up.
+        QLocalServer::removeServer(name_);
+        if (!server->listen(name_)) {
+            LOG_ERROR("cannot listen for other starts of the application: {}", server->errorString());
+            delete server;
+            return false;
+        }
+    }
+    connect(server, &QLocalServer::newConnection, this, [this, server] {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->bytesAvailable() < qint64(sizeof(quint32)))
+                    return;
+                QDataStream in(socket);
+                quint32 size = 0;
+                const QByteArray header = socket->peek(sizeof(quint32));
+                QDataStream headerStream(header);
+                headerStream >> size;
+                if (size > maximumMessage) {
+                    socket->abort();
+                    return;
+                }
+                if (socket->bytesAvailable() < qint64(sizeof(quint32)) + size)
+                    return;
+                in >> size;
+                const QByteArray block = socket->read(size);
+                QStringList arguments;
+                QString workingDirectory;
+                QDataStream blockStream(block);
+                blockStream >> arguments >> workingDirectory;
+                emit argumentsReceived(arguments, workingDirectory);
+            });
+        }
+    });
+    server_ = server;
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,276 @@
+#include "app/coordinator/AppCoordinator.h"
+#include "app/delegate/AppDelegate.h"
+#include "app/menu/MainMenu.h"
+
+#include "account/AuthViewController.h"
+#include "engine/ServiceCatalogueFixture.h"
+#include "engine/service/LocalBookService.h"
+#include "engine/session/KRSession.h"
+#include "engine/session/KRSessionConfig.h"
+#include "platform/Alert.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "support/TestEnvironment.h"
+#include "windows/MainViewController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using app::AppCoordinator;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 8000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// The top coordinator over a session of the test catalogue, in a main window
+// of its own.
+struct CoordinatorHarness {
+    servicetest::CatalogueFixture catalogue;
+    QString storageRoot = QDir(testsupport::scratchDir()).filePath("engine-" + QUuid::createUuid().toString(QUuid::Id128));
+    platform::Window window;
+    QMenuBar* bar = new QMenuBar(&window);
+    windows::MainViewController main;
+    windows::TransitionViewController parent;
+    app::AppDelegate delegate;
+    platform::ScriptedAlertPresenter alerts;
+    std::shared_ptr<AppCoordinator> coordinator;
+
+    CoordinatorHarness()
+    {
+        app::buildMainMenu(bar, delegate);
+        main.mainWindow = &window;
+        parent.mainViewController = &main;
+        window.setContentViewController(new platform::ViewController);
+        // Nobody is asked to make the application the default EPUB reader.
+        platform::Workspace::shared().setCommandRunner([](const QString&, const QStringList& args) {
+            return platform::Workspace::CommandResult{0, args.value(0) == "query" ? "com.example.readingdesk.desktop\n" : ""};
+        });
+    }
+
+    ~CoordinatorHarness() { platform::Workspace::shared().resetForTesting(); }
+
+    void make()
+    {
+        const QString folder = catalogue.folder();
+        const QString root = storageRoot;
+        coordinator = AppCoordinator::make(
+            &parent, nullptr,
+            {&delegate, [folder, root](std::shared_ptr<shell::AppConfiguration> config) -> std::shared_ptr<SessionProtocol> {
+                 auto sessionConfig = std::make_shared<KRSessionConfig>(config);
+                 sessionConfig->setStorageRoot(root);
+                 sessionConfig->setCatalogueFolder(folder);
+                 auto service = std::make_shared<engine::LocalBookService>(folder);
+                 return std::make_shared<KRSessionAdapter>(KRSession::createSession(
+                     std::make_shared<AppUpgradeDelegate>(*sessionConfig), sessionConfig, service));
+             }});
+    }
+
+    // Signs in and accepts the terms once the terms screen shows.
+    bool signInToTheLibrary()
+    {
+        if (!signIn() || !waitUntil([&] { return coordinator->screenShowing == AppCoordinator::ScreenShowing::TOS; }))
+            return false;
+        coordinator->userViewModel->_hasAcceptedTOS.accept(true);
+        coordinator->userViewModel->acceptTOSAction().execute();
+        return waitUntil([&] { return coordinator->screenShowing == AppCoordinator::ScreenShowing::Library; });
+    }
+
+    bool signIn(const QString& password = servicetest::kPassword)
+    {
+        bool ended = false;
+        coordinator->userViewModel->user->signIn(servicetest::kUserName, password)
+            .subscribe(nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+        return waitUntil([&] { return ended; });
+    }
+};
+
+} // namespace
+
+TEST(AppCoordinator, SignedOutShowsSignInThenTermsThenTheLibrary)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(waitUntil([&] { return h.coordinator->screenShowing == AppCoordinator::ScreenShowing::SignIn; }));
+    EXPECT_NE(dynamic_cast<account::AuthCoordinator*>(h.coordinator->child.get()), nullptr);
+    EXPECT_EQ(h.delegate.signOutUser->text(), "Sign Out:  ...");
+    testsupport::saveScreenshot(h.parent.view(), "coordinator-sign-in");
+
+    ASSERT_TRUE(h.signIn());
+    ASSERT_TRUE(waitUntil([&] { return h.coordinator->screenShowing == AppCoordinator::ScreenShowing::TOS; }));
+    EXPECT_EQ(h.coordinator->windowManager, nullptr);
+
+    h.coordinator->userViewModel->_hasAcceptedTOS.accept(true);
+    h.coordinator->userViewModel->acceptTOSAction().execute();
+    ASSERT_TRUE(waitUntil([&] { return h.coordinator->screenShowing == AppCoordinator::ScreenShowing::Library; }));
+    ASSERT_NE(h.coordinator->windowManager, nullptr);
+    EXPECT_EQ(h.delegate.signOutUser->text(), "Sign Out: " + servicetest::kEmail + " ...");
+    EXPECT_TRUE(waitUntil([&] { return h.coordinator->windowManager->libraryTitles().contains("Atoms"); }));
+
+    // Repeated values while the library shows make no second window manager.
+    const auto manager = h.coordinator->windowManager;
+    h.coordinator->userViewModel->_hasAcceptedTOS.accept(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.coordinator->windowManager, manager);
+}
+
+TEST(AppCoordinator, AStillSignedInUserWithTermsAcceptedGoesStraightToTheLibrary)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signInToTheLibrary());
+    h.coordinator->appWillTerminate();
+    h.coordinator.reset();
+
+    h.make();
+    h.coordinator->start();
+    EXPECT_EQ(h.coordinator->screenShowing, AppCoordinator::ScreenShowing::Library);
+}
+
+TEST(AppCoordinator, WrongPasswordStaysOnSignIn)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signIn("wrong"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.coordinator->screenShowing, AppCoordinator::ScreenShowing::SignIn);
+}
+
+TEST(AppCoordinator, MenuTitlesCarryTheBrandName)
+{
+    CoordinatorHarness h;
+    h.make();
+    const QString brand = h.coordinator->appConfig->brand;
+    EXPECT_EQ(h.delegate.aboutProduct->text(), "About " + brand);
+    EXPECT_EQ(h.delegate.hideProduct->text(), "Hide " + brand);
+    EXPECT_EQ(h.delegate.quitProduct->text(), "Quit " + brand);
+    EXPECT_EQ(h.delegate.productHelp->text(), brand + " Help");
+    EXPECT_TRUE(h.delegate.mainVersion->text().startsWith("Version 8.2.0."));
+    ASSERT_NE(h.coordinator->recentlyOpenedSubMenu, nullptr);
+    const auto items = h.coordinator->recentlyOpenedSubMenu->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(items[0]->isSeparator());
+    EXPECT_EQ(items[1]->text(), "Open All");
+    EXPECT_EQ(items[2]->text(), "Clear Menu");
+    EXPECT_EQ(h.delegate.openRecent->menu(), h.coordinator->recentlyOpenedSubMenu);
+}
+
+TEST(AppCoordinator, WindowTitleMarksTheDevelopmentServer)
+{
+    for (const char* server : {"0", "1"}) {
+        platform::UserDefaults::standard().setString("KRLoginServer", server);
+        CoordinatorHarness h;
+        h.make();
+        h.coordinator->start();
+        const QString brand = h.coordinator->appConfig->brand;
+        EXPECT_EQ(h.window.title(), QString(server) == "1" ? brand + " - Development Server" : brand) << server;
+    }
+    platform::UserDefaults::standard().removeObject("KRLoginServer");
+}
+
+TEST(AppCoordinator, OnlyTheBrandSchemeIsRewrittenAndOnlyAtTheStart)
+{
+    struct Case {
+        const char* url;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"readingdesk://open?isbn=1&back=readingdesk://x", "qzk://open?isbn=1&back=readingdesk://x"},
+        {"qzk://open?isbn=1", "qzk://open?isbn=1"},
+        {"https://example.org/readingdesk", "https://example.org/readingdesk"},
+        {"READINGDESK://sso?token=a", "qzk://sso?token=a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppCoordinator::linkText(QUrl(c.url), "readingdesk"), c.expected) << c.url;
+}
+
+TEST(AppCoordinator, FilesOpenedBeforeSignInAreRefusedWithAnAlert)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    EXPECT_FALSE(h.coordinator->open(QUrl::fromLocalFile(h.catalogue.path("cloud/book-b.epub"))));
+    ASSERT_TRUE(waitUntil([&] { return !h.alerts.shown().empty(); }));
+    EXPECT_EQ(h.alerts.shown().back().alert.messageText, "Not logged in");
+    EXPECT_EQ(h.alerts.shown().back().alert.informativeText, "You must be logged in to do that.");
+}
+
+TEST(AppCoordinator, AFileThatIsNoBookIsNotImported)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signInToTheLibrary());
+    const QString text = h.catalogue.path("notes.txt");
+    servicetest::writeBytes(text, "just some notes");
+    EXPECT_FALSE(h.coordinator->open(QUrl::fromLocalFile(text)));
+    ASSERT_TRUE(waitUntil([&] { return !h.alerts.shown().empty(); }));
+    EXPECT_EQ(h.alerts.shown().back().alert.messageText, "Not a book");
+    EXPECT_FALSE(QFile::exists(QDir(h.coordinator->appConfig->sideLoadFolderPath()).filePath("notes.txt")));
+}
+
+TEST(AppCoordinator, DecliningTheSignOutQuestionChangesNothing)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signIn());
+    platform::UserDefaults::standard().setBool("AppDirtyExit", true);
+    h.alerts.queueAnswer(platform::Alert::SecondButtonReturn);
+    bool completed = false;
+    int values = 0;
+    h.coordinator->ssoSignOutAction(std::make_shared<KRLink>(KRLink::Kind::signOn, "qzk://sso"))
+        .subscribe([&](const std::shared_ptr<KRLink>&) { ++values; }, nullptr, [&] { completed = true; });
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(values, 0);
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("AppDirtyExit"));
+    EXPECT_TRUE(h.coordinator->userViewModel->user->isSignedIn());
+    ASSERT_EQ(h.alerts.shown().size(), 1u);
+    const auto& alert = h.alerts.shown()[0].alert;
+    EXPECT_EQ(alert.messageText, "Sign Out");
+    EXPECT_EQ(alert.buttons.at(0).toolTip, "Yes, sign out of my account");
+    EXPECT_EQ(alert.buttons.at(1).toolTip, "Cancel and remain signed in");
+
+    h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
+    values = 0;
+    h.coordinator->ssoSignOutAction(std::make_shared<KRLink>(KRLink::Kind::signOn, "qzk://sso")).subscribe([&](const std::shared_ptr<KRLink>&) { ++values; });
+    ASSERT_TRUE(waitUntil([&] { return values == 1; }));
+    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey("AppDirtyExit"));
+    EXPECT_FALSE(h.coordinator->userViewModel->user->isSignedIn());
+}
+
+TEST(AppCoordinator, TheDefaultReaderOfferIsMadeOnceAndNotWhenAlreadyDefault)
+{
+    CoordinatorHarness h;
+    h.make();
+    platform::UserDefaults::standard().removeObject("DefaultEPUBPromptShown");
+    h.coordinator->offerDefaultEPUBReader();
+    EXPECT_TRUE(h.alerts.shown().empty());
+    EXPECT_FALSE(platform::UserDefaults::standard().contains("DefaultEPUBPromptShown"));
+
+    QStringList commands;
+    platform::Workspace::shared().setCommandRunner([&](const QString& program, const QStringList& args) {
+        commands << program + " " + args.join(' ');
+        return platform::Workspace::CommandResult{0, args.value(0) == "query" ? "other-reader.desktop\n" : ""};
+    });
+    h.coordinator->offerDefaultEPUBReader();
+    ASSERT_EQ(h.alerts.shown().size(), 1u);
+    EXPECT_TRUE(commands.contains("xdg-mime default com.example.readingdesk.desktop application/epub+zip"));
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("DefaultEPUBPromptShown"));
+    h.coordinator->offerDefaultEPUBReader();
+    EXPECT_EQ(h.alerts.shown().size(), 1u);
+}
