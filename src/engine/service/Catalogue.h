@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/service/PasswordHash.h"
+#include "engine/session/KRRecords.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -102,23 +103,7 @@ struct CatalogueTerms {
 };
 
 // The service addresses; "" when the catalogue gives none.
-struct CatalogueLocations {
-    QString registration;
-    QString forgotPassword;
-    QString support;
-    QString ssoAuth;
-    QString termsOfService;
-    QString privacyPolicy;
-    QString cookies;
-    QString classes;
-    QString explore;
-    QString userHelp;
-    QString store;
-    QString macSoftwareUpgrade;
-    QString serviceSoftwareUpgrade;
-
-    bool operator==(const CatalogueLocations&) const = default;
-};
+using CatalogueLocations = KRNetworkLocations::Urls;
 
 struct CatalogueSettings {
     QByteArray signingKey; // signs session, redirect and sign-on tokens

@@ -81,23 +81,6 @@ void SessionContext::saveUser(const QJsonObject& object) const
         files_.saveUser(anonymousId(), object);
 }
 
-KRNetworkLocations toNetworkLocations(const CatalogueLocations& l)
-{
-    KRNetworkLocations::Urls u;
-    u.registration = l.registration;
-    u.forgotPassword = l.forgotPassword;
-    u.support = l.support;
-    u.ssoAuth = l.ssoAuth;
-    u.termsOfService = l.termsOfService;
-    u.privacyPolicy = l.privacyPolicy;
-    u.cookies = l.cookies;
-    u.classes = l.classes;
-    u.explore = l.explore;
-    u.userHelp = l.userHelp;
-    u.store = l.store;
-    u.macSoftwareUpgrade = l.macSoftwareUpgrade;
-    u.serviceSoftwareUpgrade = l.serviceSoftwareUpgrade;
-    return KRNetworkLocations(u);
-}
+KRNetworkLocations toNetworkLocations(const CatalogueLocations& l) { return KRNetworkLocations(l); }
 
 } // namespace engine
