@@ -1,0 +1,132 @@
+#include "account/model/UserViewModel.h"
+
+#include "engine/ServiceCatalogueFixture.h"
+#include "engine/service/LocalBookService.h"
+#include "engine/session/KRSession.h"
+#include "engine/session/KRSessionConfig.h"
+#include "platform/UserDefaults.h"
+#include "shell/config/AppConfiguration.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using account::UserViewModel;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 8000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+struct RecordingPreviousUsers : account::PreviousUsersProtocol {
+    QStringList added;
+    QStringList emails() const override { return added; }
+    void add(const QString& email) override { added << email; }
+};
+
+struct RecordingLogger : shell::AnalyticsLoggerType {
+    QStringList events;
+    void setUserID(const QString&) override {}
+    void setUserProperty(const QString&, const QString&) override {}
+    void logEvent(shell::AnalyticsEvent e, const shell::AnalyticsParameters&) override { events << shell::rawValue(e); }
+    void setCrashContext(const QString&, const QString&) override {}
+    void setCrashContext(bool, const QString&) override {}
+    void setCrashLog(shell::CrashLogMessage) override {}
+    void logNonFatalException(const QString&) override {}
+};
+
+struct Harness {
+    servicetest::CatalogueFixture catalogue;
+    RecordingPreviousUsers previousUsers;
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    std::shared_ptr<UserViewModel> model;
+
+    Harness()
+    {
+        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
+        shell::AnalyticsLogger::shared()->registerLogger(logger);
+        auto appConfig = std::make_shared<shell::AppConfiguration>();
+        auto config = std::make_shared<KRSessionConfig>(appConfig);
+        config->setStorageRoot(QDir(testsupport::scratchDir()).filePath(QUuid::createUuid().toString(QUuid::Id128)));
+        config->setCatalogueFolder(catalogue.folder());
+        auto session = KRSession::createSession(std::make_shared<AppUpgradeDelegate>(*config), config,
+                                                std::make_shared<engine::LocalBookService>(catalogue.folder()));
+        model = UserViewModel::make(std::make_shared<KRSessionAdapter>(session), previousUsers);
+    }
+    ~Harness() { shell::AnalyticsLogger::setShared(nullptr); }
+
+    bool run(rx::Observable<float> work)
+    {
+        bool ended = false;
+        work.subscribe(nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+        return waitUntil([&] { return ended; });
+    }
+};
+
+} // namespace
+
+TEST(UserViewModel, StartsSignedOutWithTheTermsCountedAsAccepted)
+{
+    Harness h;
+    EXPECT_FALSE(h.model->_signedIn.value());
+    EXPECT_TRUE(h.model->_hasAcceptedTOS.value());
+    EXPECT_EQ(h.model->userStorageEntity(), nullptr); // nobody to name it after yet
+}
+
+TEST(UserViewModel, ASignInAppliesTheUserRecordAndRemembersTheAddress)
+{
+    Harness h;
+    h.model->pendingEmailToSave.accept(servicetest::kEmail);
+    ASSERT_TRUE(h.run(h.model->user->signIn(servicetest::kUserName, servicetest::kPassword)));
+    ASSERT_TRUE(waitUntil([&] { return h.model->_signedIn.value(); }));
+    EXPECT_FALSE(h.model->_hasAcceptedTOS.value()); // the new user has not accepted the terms yet
+    ASSERT_TRUE(h.model->_userRecords.value().has_value());
+    EXPECT_EQ(h.previousUsers.added, QStringList{servicetest::kEmail});
+    EXPECT_TRUE(h.logger->events.contains("user_sign_in"));
+    EXPECT_FALSE(h.model->_signingIn.value());
+    EXPECT_NE(h.model->userStorageEntity(), nullptr);
+}
+
+TEST(UserViewModel, SignOutEndsTheSignedInState)
+{
+    Harness h;
+    ASSERT_TRUE(h.run(h.model->user->signIn(servicetest::kUserName, servicetest::kPassword)));
+    ASSERT_TRUE(waitUntil([&] { return h.model->_signedIn.value(); }));
+    h.model->signOutAction().execute();
+    EXPECT_TRUE(waitUntil([&] { return !h.model->_signedIn.value(); }));
+}
+
+TEST(UserViewModel, TheSingleSignOnSignOutAsksTheDelegate)
+{
+    struct Delegate : account::SignOutDelegate {
+        int asked = 0;
+        rx::Observable<std::shared_ptr<KRLink>> ssoSignOutAction(std::shared_ptr<KRLink> link) override
+        {
+            ++asked;
+            return rx::just(link);
+        }
+    };
+    Harness h;
+    auto delegate = std::make_shared<Delegate>();
+    h.model->signOutDelegate = delegate;
+    auto link = std::make_shared<KRLink>(KRLink::Kind::signOn, "qzk://sso");
+    std::shared_ptr<KRLink> result;
+    h.model->makeSSOSignOutAction(link).execute().subscribe([&](const std::shared_ptr<KRLink>& l) { result = l; });
+    EXPECT_EQ(delegate->asked, 1);
+    EXPECT_EQ(result, link);
+
+    delegate.reset(); // held weakly: without a delegate nothing is asked
+    bool completed = false;
+    h.model->makeSSOSignOutAction(link).execute().subscribe(nullptr, nullptr, [&] { completed = true; });
+    EXPECT_TRUE(completed);
+}
