@@ -3,11 +3,13 @@
 #include "account/LaunchViewController.h"
 #include "app/coordinator/AppCoordinator.h"
 #include "app/delegate/AppDelegate.h"
+#include "app/screens/Screens.h"
 #include "app/menu/MainMenu.h"
 #include "platform/Application.h"
 #include "platform/Storyboard.h"
 #include "platform/Window.h"
 #include "shell/fatal/PresentFatalError.h"
+#include "toolkit/views/FatalError.h"
 #include "windows/MainViewController.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@ void registerStoryboards(AppDelegate& delegate)
     platform::Storyboard::registerController("Main", "MainViewController",
                                              [] { return new windows::MainViewController; });
     platform::Storyboard::registerInitialController("Main", "MainViewController");
+    registerScreens();
     platform::Storyboard::registerController("Launch", "LaunchViewController",
                                              [] { return new account::LaunchViewController; });
     platform::Storyboard::registerInitialController("Launch", "LaunchViewController");
@@ -48,6 +51,7 @@ void loadMainInterface(AppDelegate& delegate)
 
 int launch(int argc, char** argv)
 {
+    toolkit::setFatalErrorHandler(shell::presentFatalError);
     QCoreApplication::setApplicationName("reading-desk");
     platform::Application application(argc, argv);
     AppDelegate delegate;

@@ -2,18 +2,25 @@
 
 namespace popups {
 
+void applyTextAttributes(QWidget* widget, const toolkit::TextAttributes& attributes, QPalette::ColorRole role)
+{
+    if (!widget)
+        return;
+    if (attributes.font)
+        widget->setFont(*attributes.font);
+    if (attributes.foregroundColor) {
+        QPalette p = widget->palette();
+        p.setColor(role, *attributes.foregroundColor);
+        widget->setPalette(p);
+    }
+}
+
 void setAttributedText(QLabel* label, const toolkit::AttributedString& text)
 {
     if (!label)
         return;
     label->setText(text.string);
-    if (text.attributes.font)
-        label->setFont(*text.attributes.font);
-    if (text.attributes.foregroundColor) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, *text.attributes.foregroundColor);
-        label->setPalette(p);
-    }
+    applyTextAttributes(label, text.attributes, QPalette::WindowText);
     if (text.attributes.alignment)
         label->setAlignment(*text.attributes.alignment);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/MainClock.h"
 #include "rx/Rx.h"
 #include "toolkit/views/AttributedString.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QObject>
+#include <QPalette>
+#include <QPointer>
 
 #include <functional>
 
@@ -21,6 +24,28 @@ inline rx::Disposable bindPresses(QAbstractButton* button, std::function<void()>
         = QObject::connect(button, &QAbstractButton::clicked, button, [onPress] { onPress(); });
     return rx::Disposable([connection] { QObject::disconnect(connection); });
 }
+
+// Presses of a button handled on a later turn of the main queue, while the
+// controller still exists.
+template <class Controller>
+rx::Disposable bindLaterPresses(
+    QAbstractButton* button, Controller* controller, std::function<void(Controller&)> handle)
+{
+    QPointer<Controller> weak(controller);
+    return bindPresses(button, [weak, handle] {
+        if (!weak)
+            return;
+        platform::mainAsync([weak, handle] {
+            if (weak)
+                handle(*weak);
+        });
+    });
+}
+
+// The font, the colour (in the given role) and, for labels, the alignment
+// of an attributed string.
+void applyTextAttributes(
+    QWidget* widget, const toolkit::TextAttributes& attributes, QPalette::ColorRole role);
 
 // Shows an attributed string in a label: text, font, colour and alignment.
 void setAttributedText(QLabel* label, const toolkit::AttributedString& text);

@@ -303,10 +303,10 @@ void Popups::saveWindowFrame(const Rect& frame)
     const auto& entity = options_.storageEntity;
     if (!entity)
         return;
-    entity->setFloat(minXKey, frame.minX());
-    entity->setFloat(minYKey, frame.minY());
-    entity->setFloat(widthKey, frame.width());
-    entity->setFloat(heightKey, frame.height());
+    entity->setFloat(frame.minX(), minXKey);
+    entity->setFloat(frame.minY(), minYKey);
+    entity->setFloat(frame.width(), widthKey);
+    entity->setFloat(frame.height(), heightKey);
 }
 
 void Popups::bindWindowFrameSaving()

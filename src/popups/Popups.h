@@ -5,8 +5,8 @@
 #include "platform/popover/Popover.h"
 #include "popups/EscapableWindow.h"
 #include "popups/PopupsProtocols.h"
-#include "popups/StorageEntityProtocol.h"
 #include "rx/Rx.h"
+#include "shell/adapters/StorageEntityProtocol.h"
 #include "toolkit/views/WeakRef.h"
 
 #include <QAbstractButton>
@@ -57,7 +57,7 @@ struct PopupsOptions {
     std::optional<platform::Size> maxSize;
     // Where the window frame is kept ("window-pos-minX", "window-pos-minY",
     // "window-pos-width", "window-pos-height").
-    std::shared_ptr<StorageEntityProtocol> storageEntity;
+    std::shared_ptr<::StorageEntityProtocol> storageEntity;
     // Added to a saved position when it is read back.
     std::optional<platform::Point> originOffset;
 };

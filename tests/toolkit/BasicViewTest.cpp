@@ -119,7 +119,7 @@ TEST_P(BasicViewClicks, deliversTheClickKind)
 
 INSTANTIATE_TEST_SUITE_P(Sequences, BasicViewClicks,
     ::testing::Values(ClickCase { "single", 1, { "single" } }, ClickCase { "double", 2, { "double" } },
-        ClickCase { "triple", 3, { "double", "single" } }),
+        ClickCase { "triple", 3, { "double" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BasicViewTest, singleClickWaitsTheDoubleClickInterval)

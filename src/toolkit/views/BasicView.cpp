@@ -76,13 +76,18 @@ void BasicView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    QPointer<BasicView> self(this);
-    performAfterDelay(this, singleClickDelay(), [self] {
-        if (self)
-            self->singleClickAction();
-    });
+    // A single click waits for a possible second one; the second click turns
+    // it into a double click; later clicks of the same run add nothing.
+    if (clicks_.count() == 1) {
+        QPointer<BasicView> self(this);
+        performAfterDelay(this, singleClickDelay(), [self] {
+            if (self)
+                self->singleClickAction();
+        });
+        return;
+    }
+    cancelPreviousPerformRequests(this);
     if (clicks_.count() == 2) {
-        cancelPreviousPerformRequests(this);
         auto d = mouseClickDelegate.lock();
         if (d && d->respondsTo(MouseClickProtocol::Selector::DoubleClick))
             d->onDoubleClick(this, context);
@@ -181,18 +186,12 @@ void BasicView::focusOutEvent(QFocusEvent* event)
 
 void BasicView::enterEvent(QEnterEvent*)
 {
-    for (const auto& area : TrackingAreas::of(this)) {
-        if (auto d = trackingDelegateOf(area.userInfo))
-            d->onMouseEntered(this);
-    }
+    forwardMouseEntered(this);
 }
 
 void BasicView::leaveEvent(QEvent*)
 {
-    for (const auto& area : TrackingAreas::of(this)) {
-        if (auto d = trackingDelegateOf(area.userInfo))
-            d->onMouseExited(this, false);
-    }
+    forwardMouseExited(this);
 }
 
 } // namespace toolkit

@@ -46,4 +46,20 @@ std::shared_ptr<TrackingProtocol> trackingDelegateOf(const QVariantMap& userInfo
     return value.value<TrackingDelegateRef>().delegate.lock();
 }
 
+void forwardMouseEntered(QWidget* view)
+{
+    for (const auto& area : TrackingAreas::of(view)) {
+        if (auto d = trackingDelegateOf(area.userInfo))
+            d->onMouseEntered(view);
+    }
+}
+
+void forwardMouseExited(QWidget* view)
+{
+    for (const auto& area : TrackingAreas::of(view)) {
+        if (auto d = trackingDelegateOf(area.userInfo))
+            d->onMouseExited(view, false);
+    }
+}
+
 } // namespace toolkit

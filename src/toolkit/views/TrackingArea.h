@@ -39,6 +39,11 @@ QVariant trackingDelegateValue(const std::shared_ptr<TrackingProtocol>& delegate
 // The tracking delegate of a user info, when it holds one.
 std::shared_ptr<TrackingProtocol> trackingDelegateOf(const QVariantMap& userInfo);
 
+// Tells the tracking delegate of each of the view's tracking areas that the
+// pointer entered the view, or left it (not at the right window edge).
+void forwardMouseEntered(QWidget* view);
+void forwardMouseExited(QWidget* view);
+
 } // namespace toolkit
 
 Q_DECLARE_METATYPE(toolkit::TrackingArea)

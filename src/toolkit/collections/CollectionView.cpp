@@ -1,0 +1,335 @@
+#include "toolkit/collections/CollectionView.h"
+
+#include "platform/MainClock.h"
+#include "platform/input/KeyEvent.h"
+#include "toolkit/views/KeyViewLoop.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace toolkit {
+namespace {
+
+constexpr double animationFrame = 1.0 / 60.0;
+
+} // namespace
+
+void CollectionViewLayout::invalidateLayout()
+{
+    if (collectionView_)
+        collectionView_->layoutItems();
+}
+
+std::vector<flow::LayoutAttributes> CollectionViewFlowLayout::allAttributes()
+{
+    CollectionView* view = collectionView();
+    if (!view || view->numberOfSections() == 0)
+        return {};
+    flow::FlowLayoutSpec spec;
+    const int n = view->numberOfItemsInSection(0);
+    for (int i = 0; i < n; ++i)
+        spec.itemSizes.push_back(sizeForItem ? sizeForItem({ 0, i }) : itemSize);
+    spec.sectionInset = sectionInset;
+    spec.minimumInteritemSpacing = minimumInteritemSpacing;
+    spec.minimumLineSpacing = minimumLineSpacing;
+    spec.direction = scrollDirection;
+    const flow::Rect frame = view->frame();
+    return flow::flowLayout(spec, frame.width, frame.height);
+}
+
+std::vector<flow::LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForElementsInRect(
+    const flow::Rect& rect)
+{
+    return flow::attributesInRect(allAttributes(), rect);
+}
+
+std::optional<flow::LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForItem(
+    const IndexPath& indexPath)
+{
+    if (indexPath.section != 0)
+        return std::nullopt;
+    const auto all = allAttributes();
+    if (indexPath.item < 0 || indexPath.item >= static_cast<int>(all.size()))
+        return std::nullopt;
+    return all[indexPath.item];
+}
+
+flow::Size CollectionViewFlowLayout::collectionViewContentSize()
+{
+    return flow::contentSize(allAttributes(), sectionInset);
+}
+
+CollectionView::CollectionView(QWidget* parent)
+    : QScrollArea(parent)
+    , document_(new QWidget)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidget(document_);
+    setWidgetResizable(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setCollectionViewLayout(new CollectionViewFlowLayout);
+}
+
+CollectionView::~CollectionView() = default;
+
+void CollectionView::setCollectionViewLayout(CollectionViewLayout* layout)
+{
+    if (layout_ && layout_ != layout)
+        delete layout_.data();
+    layout_ = layout;
+    if (layout_) {
+        layout_->setParent(this);
+        layout_->collectionView_ = this;
+    }
+    layoutItems();
+}
+
+void CollectionView::reloadData()
+{
+    for (auto& item : items_) {
+        if (item)
+            delete item.data();
+    }
+    items_.clear();
+    selection_.clear();
+    applied_.clear();
+    auto source = dataSource.lock();
+    if (source && source->numberOfSections(this) > 0) {
+        const int n = source->numberOfItems(this, 0);
+        for (int i = 0; i < n; ++i) {
+            QWidget* item = source->itemForIndexPath(this, { 0, i });
+            if (item) {
+                item->setParent(document_);
+                item->hide();
+            }
+            items_.emplace_back(item);
+        }
+    }
+    layoutItems();
+}
+
+int CollectionView::numberOfSections() const
+{
+    auto source = dataSource.lock();
+    return source ? source->numberOfSections(const_cast<CollectionView*>(this)) : 0;
+}
+
+int CollectionView::numberOfItemsInSection(int section) const
+{
+    return section == 0 ? static_cast<int>(items_.size()) : 0;
+}
+
+QWidget* CollectionView::itemAtIndex(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(items_.size()))
+        return nullptr;
+    return items_[index];
+}
+
+void CollectionView::selectItems(const IndexPathSet& indexPaths, unsigned scrollPosition)
+{
+    selection_ = indexPaths;
+    if (scrollPosition != CollectionScrollPosition::None && !indexPaths.empty() && layout_) {
+        if (auto a = layout_->layoutAttributesForItem(*indexPaths.begin())) {
+            const flow::Rect v = visibleRect();
+            flow::Point target { v.x, v.y };
+            if (scrollPosition & CollectionScrollPosition::Left)
+                target.x = a->frame.x;
+            if (scrollPosition & CollectionScrollPosition::Top)
+                target.y = a->frame.y;
+            scrollPoint(target);
+        }
+    }
+}
+
+void CollectionView::deselectAll()
+{
+    selection_.clear();
+}
+
+void CollectionView::deselectItems(const IndexPathSet& indexPaths)
+{
+    for (const auto& p : indexPaths)
+        selection_.erase(p);
+}
+
+void CollectionView::changeSelection(const IndexPathSet& next)
+{
+    IndexPathSet removed;
+    IndexPathSet added;
+    for (const auto& p : selection_) {
+        if (!next.count(p))
+            removed.insert(p);
+    }
+    for (const auto& p : next) {
+        if (!selection_.count(p))
+            added.insert(p);
+    }
+    selection_ = next;
+    auto d = delegate.lock();
+    if (d && !removed.empty())
+        d->didDeselectItems(this, removed);
+    if (d && !added.empty())
+        d->didSelectItems(this, added);
+}
+
+flow::Rect CollectionView::frame() const
+{
+    return { static_cast<double>(x()), static_cast<double>(y()), static_cast<double>(width()),
+        static_cast<double>(height()) };
+}
+
+flow::Rect CollectionView::visibleRect() const
+{
+    return { static_cast<double>(horizontalScrollBar()->value()),
+        static_cast<double>(verticalScrollBar()->value()), static_cast<double>(viewport()->width()),
+        static_cast<double>(viewport()->height()) };
+}
+
+void CollectionView::scrollPoint(const flow::Point& point)
+{
+    horizontalScrollBar()->setValue(qRound(point.x));
+    verticalScrollBar()->setValue(qRound(point.y));
+}
+
+void CollectionView::animateScrollPoint(const flow::Point& point, double seconds, std::function<void()> done)
+{
+    const int generation = ++animationGeneration_;
+    const flow::Rect start = visibleRect();
+    const int frames = std::max(1, static_cast<int>(seconds / animationFrame));
+    QPointer<CollectionView> self(this);
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [self, generation, start, point, frames, done, step](int frame) {
+        if (!self || self->animationGeneration_ != generation)
+            return;
+        if (frame >= frames) {
+            self->scrollPoint(point);
+            if (done)
+                done();
+            return;
+        }
+        const double t = static_cast<double>(frame) / frames;
+        self->scrollPoint({ start.x + (point.x - start.x) * t, start.y + (point.y - start.y) * t });
+        platform::mainAfter(animationFrame, [step, frame] { (*step)(frame + 1); });
+    };
+    (*step)(1);
+}
+
+void CollectionView::layoutItems()
+{
+    if (laying_ || !layout_)
+        return;
+    laying_ = true;
+    const flow::Size content = layout_->collectionViewContentSize();
+    document_->resize(std::max(qRound(content.width), viewport()->width()),
+        std::max(qRound(content.height), viewport()->height()));
+    const auto attributes = layout_->layoutAttributesForElementsInRect(visibleRect());
+    applied_.clear();
+    std::vector<bool> shown(items_.size(), false);
+    for (const auto& a : attributes) {
+        QWidget* item = itemAtIndex(a.item);
+        if (!item)
+            continue;
+        applied_[a.item] = a;
+        shown[a.item] = true;
+        item->setGeometry(
+            qRound(a.frame.x), qRound(a.frame.y), qRound(a.frame.width), qRound(a.frame.height));
+        if (a.alpha < 1) {
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(item->graphicsEffect());
+            if (!effect) {
+                effect = new QGraphicsOpacityEffect(item);
+                item->setGraphicsEffect(effect);
+            }
+            effect->setOpacity(a.alpha);
+        } else if (item->graphicsEffect()) {
+            item->setGraphicsEffect(nullptr);
+        }
+        item->show();
+    }
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!shown[i] && items_[i])
+            items_[i]->hide();
+    }
+    laying_ = false;
+}
+
+std::optional<flow::LayoutAttributes> CollectionView::appliedAttributes(int index) const
+{
+    const auto it = applied_.find(index);
+    return it == applied_.end() ? std::nullopt : std::optional(it->second);
+}
+
+bool CollectionView::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isTabKey(*static_cast<QKeyEvent*>(event))) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QScrollArea::event(event);
+}
+
+void CollectionView::moveSelection(int qtKey)
+{
+    const int n = numberOfItemsInSection(0);
+    if (n == 0)
+        return;
+    int current = selection_.empty() ? -1 : selection_.begin()->item;
+    int step = 1;
+    if (qtKey == Qt::Key_Up || qtKey == Qt::Key_Down) {
+        // One line: the number of items that share the current item's line.
+        if (layout_ && current >= 0) {
+            const auto here = layout_->layoutAttributesForItem({ 0, current });
+            int perLine = 0;
+            for (int i = 0; i < n && here; ++i) {
+                const auto a = layout_->layoutAttributesForItem({ 0, i });
+                if (a && a->frame.y == here->frame.y)
+                    ++perLine;
+            }
+            step = std::max(1, perLine);
+        }
+    }
+    const bool forward = qtKey == Qt::Key_Right || qtKey == Qt::Key_Down;
+    const bool visualForward
+        = isRightToLeft() && (qtKey == Qt::Key_Left || qtKey == Qt::Key_Right) ? !forward : forward;
+    int next = current < 0 ? 0 : current + (visualForward ? step : -step);
+    next = std::clamp(next, 0, n - 1);
+    changeSelection({ IndexPath { 0, next } });
+    selectItems(selection_, CollectionScrollPosition::None);
+}
+
+void CollectionView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        moveSelection(event->key());
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier))
+            selectKeyViewPreceding(this);
+        else
+            selectKeyViewFollowing(this);
+        return;
+    default:
+        QScrollArea::keyPressEvent(event);
+    }
+}
+
+void CollectionView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    layoutItems();
+}
+
+void CollectionView::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    if (layout_ && layout_->shouldInvalidateLayoutForBoundsChange(visibleRect()))
+        layoutItems();
+}
+
+} // namespace toolkit

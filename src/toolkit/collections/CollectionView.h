@@ -1,0 +1,161 @@
+#pragma once
+
+#include "toolkit/collections/FlowGeometry.h"
+#include "toolkit/views/WeakRef.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+#include <compare>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace toolkit {
+
+class CollectionView;
+
+struct IndexPath {
+    int section = 0;
+    int item = 0;
+    friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
+};
+using IndexPathSet = std::set<IndexPath>;
+
+// Where selectItems scrolls the selection to (the desktop's option values).
+namespace CollectionScrollPosition {
+constexpr unsigned None = 0;
+constexpr unsigned Top = 1;
+constexpr unsigned Left = 8;
+constexpr unsigned TopLeft = Top | Left;
+} // namespace CollectionScrollPosition
+
+// Gives the items of a collection view. Item views belong to the collection
+// view once handed over.
+class CollectionViewDataSource {
+public:
+    virtual ~CollectionViewDataSource() = default;
+    virtual int numberOfSections(CollectionView*) { return 1; }
+    virtual int numberOfItems(CollectionView* view, int section) = 0;
+    virtual QWidget* itemForIndexPath(CollectionView* view, const IndexPath& indexPath) = 0;
+};
+
+// Hears about selection changes the user made (programmatic selection is
+// not reported).
+class CollectionViewDelegate {
+public:
+    virtual ~CollectionViewDelegate() = default;
+    virtual void didSelectItems(CollectionView*, const IndexPathSet&) { }
+    virtual void didDeselectItems(CollectionView*, const IndexPathSet&) { }
+};
+
+// Places the items of a collection view.
+class CollectionViewLayout : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    CollectionView* collectionView() const { return collectionView_; }
+    virtual std::vector<flow::LayoutAttributes> layoutAttributesForElementsInRect(const flow::Rect& rect) = 0;
+    virtual std::optional<flow::LayoutAttributes> layoutAttributesForItem(const IndexPath& indexPath) = 0;
+    virtual flow::Size collectionViewContentSize() = 0;
+    // Whether a scroll or resize needs a new layout pass.
+    virtual bool shouldInvalidateLayoutForBoundsChange(const flow::Rect&) { return false; }
+    void invalidateLayout();
+
+private:
+    friend class CollectionView;
+    QPointer<CollectionView> collectionView_;
+};
+
+// The flow layout: items of one size (or of the size the size function
+// answers) in rows (vertical scrolling) or columns (horizontal).
+class CollectionViewFlowLayout : public CollectionViewLayout {
+    Q_OBJECT
+public:
+    using CollectionViewLayout::CollectionViewLayout;
+
+    flow::Size itemSize { 100, 100 };
+    flow::EdgeInsets sectionInset;
+    double minimumInteritemSpacing = 10;
+    double minimumLineSpacing = 10;
+    flow::ScrollDirection scrollDirection = flow::ScrollDirection::Vertical;
+    // Per-item sizes; none = itemSize for every item.
+    std::function<flow::Size(const IndexPath&)> sizeForItem;
+
+    std::vector<flow::LayoutAttributes> layoutAttributesForElementsInRect(const flow::Rect& rect) override;
+    std::optional<flow::LayoutAttributes> layoutAttributesForItem(const IndexPath& indexPath) override;
+    flow::Size collectionViewContentSize() override;
+
+protected:
+    // Every item of section 0 as the plain flow layout places it.
+    std::vector<flow::LayoutAttributes> allAttributes();
+};
+
+// A collection of item views laid out by a layout in a scroll area. The
+// application navigates it as one section: items are addressed by index in
+// section 0. The arrow keys move the selection (Left/Right by one item,
+// Up/Down by one line) and tell the delegate.
+class CollectionView : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit CollectionView(QWidget* parent = nullptr);
+    ~CollectionView() override;
+
+    WeakRef<CollectionViewDataSource> dataSource;
+    WeakRef<CollectionViewDelegate> delegate;
+
+    // The collection view owns the layout.
+    void setCollectionViewLayout(CollectionViewLayout* layout);
+    CollectionViewLayout* collectionViewLayout() const { return layout_; }
+
+    void reloadData();
+    int numberOfSections() const;
+    int numberOfItemsInSection(int section) const;
+    // The item view at an index of section 0, or none.
+    QWidget* itemAtIndex(int index) const;
+
+    IndexPathSet selectionIndexPaths() const { return selection_; }
+    void selectItems(const IndexPathSet& indexPaths, unsigned scrollPosition);
+    void deselectAll();
+    void deselectItems(const IndexPathSet& indexPaths);
+
+    // The collection view's own frame and the visible part of its document.
+    flow::Rect frame() const;
+    flow::Rect visibleRect() const;
+    void scrollPoint(const flow::Point& point);
+    // Scrolls to the point over the duration on the main clock, then calls
+    // done (after one last exact scroll to the point).
+    void animateScrollPoint(const flow::Point& point, double seconds, std::function<void()> done = {});
+    bool isRightToLeft() const { return layoutDirection() == Qt::RightToLeft; }
+
+    // Runs a layout pass over the visible rectangle now.
+    void layoutItems();
+    // The attributes the last pass gave an item, when it was laid out.
+    std::optional<flow::LayoutAttributes> appliedAttributes(int index) const;
+
+protected:
+    // Whether the event is Tab or Shift-Tab, which the views handle
+    // themselves instead of Qt's focus chain.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    // The superclass reaction to an arrow key: moves the selection.
+    void moveSelection(int key);
+
+private:
+    void changeSelection(const IndexPathSet& next);
+
+    QWidget* document_;
+    QPointer<CollectionViewLayout> layout_;
+    std::vector<QPointer<QWidget>> items_;
+    IndexPathSet selection_;
+    std::map<int, flow::LayoutAttributes> applied_;
+    int animationGeneration_ = 0;
+    bool laying_ = false;
+};
+
+} // namespace toolkit

@@ -1,0 +1,376 @@
+#include "toolkit/collections/KRCollectionView.h"
+
+#include "platform/ViewController.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/input/KeyEvent.h"
+#include "toolkit/palette/ColorPalette.h"
+#include "toolkit/views/KeyViewLoop.h"
+#include "toolkit/views/ResponderMessages.h"
+#include "toolkit/views/TrackingArea.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace toolkit {
+
+using platform::KeyCode::DownArrow;
+using platform::KeyCode::LeftArrow;
+using platform::KeyCode::Return;
+using platform::KeyCode::RightArrow;
+using platform::KeyCode::Space;
+using platform::KeyCode::Tab;
+using platform::KeyCode::UpArrow;
+
+// KRCollectionViewItem
+
+KRCollectionViewItem::KRCollectionViewItem(QWidget* parent)
+    : QWidget(parent)
+{
+    new FixedDelayClicks(
+        this, this, [this] { takeAction(); }, [this] { takeAction(); });
+}
+
+void KRCollectionViewItem::setItemsResponders(
+    std::optional<std::vector<KRCollectionViewResponders>> responders)
+{
+    itemsResponders_ = std::move(responders);
+    currentResponder.reset();
+}
+
+void KRCollectionViewItem::takeAction()
+{
+    if (auto d = keyDelegate.lock())
+        d->onItemClicked(context);
+}
+
+void KRCollectionViewItem::prepareForReuse()
+{
+    keyDelegate.reset();
+    context.reset();
+    setItemsResponders(std::nullopt);
+}
+
+// TrackingCollectionView
+
+TrackingCollectionView::TrackingCollectionView(QWidget* parent)
+    : CollectionView(parent)
+    , borderColor(cloud2Color())
+    , backgroundColor(cloud2Color())
+{
+}
+
+void TrackingCollectionView::setWantsLayer(bool wants)
+{
+    layerSupport_.setWantsLayer(wants);
+    if (Layer* l = layerSupport_.layer()) {
+        l->setBorderColor(borderColor);
+        l->setBackgroundColor(backgroundColor);
+    }
+}
+
+void TrackingCollectionView::paintEvent(QPaintEvent* event)
+{
+    CollectionView::paintEvent(event);
+    QPainter painter(viewport());
+    layerSupport_.paint(painter);
+}
+
+void TrackingCollectionView::enterEvent(QEnterEvent*)
+{
+    forwardMouseEntered(this);
+}
+
+void TrackingCollectionView::leaveEvent(QEvent*)
+{
+    forwardMouseExited(this);
+}
+
+// KRCollectionView
+
+KRCollectionView::KRCollectionView(QWidget* parent)
+    : TrackingCollectionView(parent)
+{
+}
+
+KRCollectionViewItem* KRCollectionView::itemAt(int index) const
+{
+    return qobject_cast<KRCollectionViewItem*>(itemAtIndex(index));
+}
+
+void KRCollectionView::selectOnly(int index)
+{
+    selectItems({ IndexPath { 0, index } }, CollectionScrollPosition::TopLeft);
+}
+
+void KRCollectionView::clearFocus(const IndexPathSet& indexPaths)
+{
+    for (const auto& path : indexPaths) {
+        KRCollectionViewItem* item = itemAt(path.item);
+        if (!item)
+            continue;
+        item->setFocusRing(false);
+        item->currentResponder.reset();
+        if (!item->itemsResponders())
+            continue;
+        for (const auto& element : *item->itemsResponders()) {
+            if (element.focusMethod)
+                element.focusMethod(false);
+            sendResignFirstResponder(element.view);
+        }
+    }
+}
+
+void KRCollectionView::focusItem(const IndexPathSet& indexPaths)
+{
+    if (indexPaths.empty())
+        return;
+    const int index = indexPaths.begin()->item;
+    if (KRCollectionViewItem* item = itemAt(index)) {
+        selectOnly(index);
+        focus(item, true);
+    }
+}
+
+void KRCollectionView::resignItemResponders()
+{
+    const auto selected = selectedItemIndex();
+    if (!selected)
+        return;
+    KRCollectionViewItem* item = itemAt(*selected);
+    if (!item || !item->hasResponders())
+        return;
+    for (const auto& element : *item->itemsResponders())
+        sendResignFirstResponder(element.view);
+}
+
+void KRCollectionView::focus(KRCollectionViewItem* item, bool fromStart)
+{
+    if (!item)
+        return;
+    item->setFocusRing(true);
+    if (!item->hasResponders())
+        return;
+    resignItemResponders();
+    const auto& elements = *item->itemsResponders();
+    const int index = fromStart ? 0 : static_cast<int>(elements.size()) - 1;
+    if (elements[index].focusMethod)
+        elements[index].focusMethod(true);
+    sendBecomeFirstResponder(elements[index].view);
+    item->currentResponder = index;
+}
+
+std::optional<int> KRCollectionView::selectedItemIndex() const
+{
+    const auto selection = selectionIndexPaths();
+    if (selection.empty())
+        return std::nullopt;
+    return selection.begin()->item;
+}
+
+void KRCollectionView::leave(bool forwards)
+{
+    deselectAll();
+    resignItemResponders();
+    if (forwards)
+        selectKeyViewFollowing(this);
+    else
+        selectKeyViewPreceding(this);
+}
+
+void KRCollectionView::moveCurrentElement(KRCollectionViewItem* item, int from, int to)
+{
+    const auto& elements = *item->itemsResponders();
+    item->currentResponder = to;
+    if (elements[from].focusMethod)
+        elements[from].focusMethod(false);
+    sendResignFirstResponder(elements[from].view);
+    if (elements[to].focusMethod)
+        elements[to].focusMethod(true);
+    sendBecomeFirstResponder(elements[to].view);
+}
+
+void KRCollectionView::stepFocus(bool forwards)
+{
+    const auto s = selectedItemIndex();
+    if (!s)
+        return;
+    KRCollectionViewItem* item = itemAt(*s);
+    if (!item || !item->hasResponders())
+        return;
+    if (!item->currentResponder) {
+        focus(item, forwards);
+        return;
+    }
+    const int c = *item->currentResponder;
+    const int element = forwards ? c + 1 : c - 1;
+    if (element >= 0 && element < static_cast<int>(item->itemsResponders()->size())) {
+        moveCurrentElement(item, c, element);
+        return;
+    }
+    // Past the item's last (first) element: on to the neighbouring item, or
+    // out of the collection view.
+    resignItemResponders();
+    deselectAll();
+    const int neighbour = forwards ? *s + 1 : *s - 1;
+    if (KRCollectionViewItem* next = neighbour >= 0 ? itemAt(neighbour) : nullptr) {
+        selectOnly(neighbour);
+        focus(next, forwards);
+        return;
+    }
+    leave(forwards);
+}
+
+void KRCollectionView::focusNextItem()
+{
+    stepFocus(true);
+}
+
+void KRCollectionView::focusPreviousItem()
+{
+    stepFocus(false);
+}
+
+void KRCollectionView::activateCurrentResponder()
+{
+    const auto s = selectedItemIndex();
+    if (!s)
+        return;
+    KRCollectionViewItem* item = itemAt(*s);
+    if (!item || !item->hasResponders() || !item->currentResponder)
+        return;
+    const auto& elements = *item->itemsResponders();
+    const int c = *item->currentResponder;
+    if (c < static_cast<int>(elements.size()) && elements[c].actionMethod)
+        elements[c].actionMethod();
+}
+
+void KRCollectionView::keyPressEvent(QKeyEvent* event)
+{
+    const auto key = platform::KeyEvent::fromQt(*event);
+    const bool shift = key.hasShift();
+    auto d = keyDelegate.lock();
+    switch (key.keyCode) {
+    case Return:
+    case Space:
+        // Acted on when the key goes up.
+        activateKeyDown_ = true;
+        return;
+    case Tab:
+        if (d)
+            shift ? d->onPrevious() : d->onNext();
+        else
+            shift ? focusPreviousItem() : focusNextItem();
+        return;
+    case LeftArrow:
+    case RightArrow:
+        if (d) {
+            key.keyCode == LeftArrow ? d->onPrevious() : d->onNext();
+            return;
+        }
+        if (shift)
+            return;
+        break;
+    case DownArrow:
+        if (d)
+            d->onDownArrow();
+        else
+            leave(true);
+        return;
+    case UpArrow:
+        if (d)
+            d->onUpArrow();
+        else
+            leave(false);
+        return;
+    default:
+        break;
+    }
+    TrackingCollectionView::keyPressEvent(event);
+}
+
+void KRCollectionView::keyReleaseEvent(QKeyEvent* event)
+{
+    const auto key = platform::KeyEvent::fromQt(*event);
+    if ((key.keyCode == Return || key.keyCode == Space) && activateKeyDown_) {
+        activateKeyDown_ = false;
+        if (auto d = keyDelegate.lock())
+            d->onActivate();
+        else
+            activateCurrentResponder();
+        return;
+    }
+    TrackingCollectionView::keyReleaseEvent(event);
+}
+
+void KRCollectionView::focusInEvent(QFocusEvent* event)
+{
+    TrackingCollectionView::focusInEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (!platform::Accessibility::isFullKeyboardAccessEnabled())
+        return;
+    if (auto d = keyDelegate.lock()) {
+        d->onFocusChanged(true);
+        return;
+    }
+    if (auto* home = dynamic_cast<HomeScreenStripsProtocol*>(platform::ViewController::owning(this)))
+        home->scrollToCollectionView(this);
+    deselectAll();
+    resignItemResponders();
+    if (numberOfItemsInSection(0) > 0) {
+        selectOnly(0);
+        if (KRCollectionViewItem* first = itemAt(0))
+            focus(first, true);
+    }
+}
+
+void KRCollectionView::focusOutEvent(QFocusEvent* event)
+{
+    TrackingCollectionView::focusOutEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (auto d = keyDelegate.lock()) {
+        d->onFocusChanged(false);
+        return;
+    }
+    deselectAll();
+    resignItemResponders();
+}
+
+// KeyboardNavCollectionView
+
+KeyboardNavCollectionView::KeyboardNavCollectionView(QWidget* parent)
+    : CollectionView(parent)
+{
+}
+
+void KeyboardNavCollectionView::keyPressEvent(QKeyEvent* event)
+{
+    const auto key = platform::KeyEvent::fromQt(*event);
+    auto d = keyDelegate.lock();
+    if (!d) {
+        CollectionView::keyPressEvent(event);
+        return;
+    }
+    switch (key.keyCode) {
+    case Tab:
+        key.hasShift() ? d->onPrevious() : d->onNext();
+        return;
+    case LeftArrow:
+        d->onPrevious();
+        return;
+    case RightArrow:
+        d->onNext();
+        return;
+    case DownArrow:
+        d->onDownArrow();
+        return;
+    case UpArrow:
+        d->onUpArrow();
+        return;
+    default:
+        CollectionView::keyPressEvent(event);
+    }
+}
+
+} // namespace toolkit

@@ -1,0 +1,10 @@
+#include "toolkit/tables/PanelCellView.h"
+
+namespace toolkit {
+
+PanelCellView::PanelCellView(QWidget* parent)
+    : ColorView(parent)
+{
+}
+
+} // namespace toolkit

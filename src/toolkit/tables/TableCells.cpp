@@ -1,0 +1,404 @@
+#include "toolkit/tables/TableCells.h"
+
+#include "platform/accessibility/Accessibility.h"
+#include "platform/assets/AssetCatalog.h"
+#include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/images/ImageHelpers.h"
+#include "toolkit/images/ImageViews.h"
+#include "toolkit/layout/ScrollViews.h"
+#include "toolkit/palette/ColorPalette.h"
+#include "toolkit/palette/FontPalette.h"
+#include "toolkit/views/AttributedString.h"
+#include "toolkit/views/ButtonTaps.h"
+#include "toolkit/views/ResponderMessages.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace toolkit {
+namespace {
+
+QImage checkImage()
+{
+    return platform::AssetCatalog::image(QStringLiteral("check"));
+}
+
+void showAttributed(QLabel* label, const AttributedString& text)
+{
+    label->setText(text.string);
+    label->setFont(text.attributes.effectiveFont());
+    if (text.attributes.foregroundColor) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, *text.attributes.foregroundColor);
+        label->setPalette(p);
+    }
+}
+
+void setToolTipAndHelp(QWidget* w, const QString& text)
+{
+    w->setToolTip(text);
+    platform::Accessibility::setHelp(w, text);
+}
+
+} // namespace
+
+const QString& TabScrubberItemIdentifier()
+{
+    static const QString identifier = QStringLiteral("com.example.readingdesk.TabScrubber");
+    return identifier;
+}
+
+// BasicTableCellView
+
+BasicTableCellView::BasicTableCellView(QWidget* parent)
+    : ColorView(parent)
+{
+    // A double click acts once, at its second release.
+    new FixedDelayClicks(
+        this, this, [this] { takeAction(); }, [this] { takeAction(); });
+}
+
+void BasicTableCellView::setup(bool useFocusMe, const Context& ctx, WeakRef<KeyboardPressedProtocol> keyboard,
+    WeakRef<MouseClickProtocol> mouse, const QColor& background)
+{
+    useBasicFocusMe = useFocusMe;
+    context = ctx;
+    keyboardPressedDelegate = std::move(keyboard);
+    mouseClickDelegate = std::move(mouse);
+    setWantsLayer(true);
+    setBackgroundColor(background);
+    if (Layer* l = layer())
+        l->setBackgroundColor(background);
+}
+
+void BasicTableCellView::takeAction()
+{
+    auto d = mouseClickDelegate.lock();
+    if (d && d->respondsTo(MouseClickProtocol::Selector::SingleClick))
+        d->onSingleClick(this, context);
+}
+
+bool BasicTableCellView::sendSpace()
+{
+    auto d = keyboardPressedDelegate.lock();
+    if (d && d->respondsTo(KeyboardPressedProtocol::Selector::Space))
+        return d->onSpace(this, context);
+    return false;
+}
+
+int BasicTableCellView::elementCount() const
+{
+    return itemsResponders ? static_cast<int>(itemsResponders->size()) : 0;
+}
+
+void BasicTableCellView::focusElement(int index)
+{
+    makeFirstResponder(itemsResponders->at(index));
+}
+
+void BasicTableCellView::focusFirstItem()
+{
+    if (elementCount() == 0)
+        return;
+    currentResponder = 0;
+    focusElement(0);
+}
+
+bool BasicTableCellView::focusNextItem(bool skipFirst)
+{
+    const int n = elementCount();
+    if (n == 0) {
+        currentResponder.reset();
+        return false;
+    }
+    if (!currentResponder) {
+        const int start = skipFirst && n > 1 ? 1 : 0;
+        currentResponder = start;
+        focusElement(start);
+        return true;
+    }
+    const int i = *currentResponder;
+    if (i >= n - 1)
+        return false;
+    currentResponder = i + 1;
+    focusElement(i + 1);
+    return true;
+}
+
+bool BasicTableCellView::focusPreviousItem()
+{
+    const int n = elementCount();
+    if (n == 0) {
+        currentResponder.reset();
+        return false;
+    }
+    if (!currentResponder) {
+        currentResponder = 0;
+        focusElement(0);
+        return true;
+    }
+    const int i = *currentResponder;
+    if (i == 0)
+        return false;
+    currentResponder = i - 1;
+    focusElement(i - 1);
+    return true;
+}
+
+void BasicTableCellView::focusInEvent(QFocusEvent* event)
+{
+    if (useBasicFocusMe)
+        animateFocusRing(layer(), true);
+    ColorView::focusInEvent(event);
+}
+
+void BasicTableCellView::focusOutEvent(QFocusEvent* event)
+{
+    if (useBasicFocusMe && layer() && platform::Accessibility::isFullKeyboardAccessEnabled())
+        clearFocusRing(layer());
+    ColorView::focusOutEvent(event);
+}
+
+// CheckboxCellView
+
+CheckboxCellView::CheckboxCellView(QWidget* parent)
+    : BasicTableCellView(parent)
+    , checkBoxButton(new QCheckBox(this))
+{
+    checkBoxButton->move(8, 4);
+}
+
+void CheckboxCellView::setup(const QString& title, bool checked, const QString& toolTip,
+    WeakRef<MouseClickProtocol> mouse, const Context& ctx)
+{
+    disposeBag_ = std::make_unique<rx::DisposeBag>();
+    BasicTableCellView::setup(true, ctx, {}, mouse, cloud2Color());
+    QPointer<CheckboxCellView> self(this);
+    QPointer<QCheckBox> box = checkBoxButton;
+    taps(checkBoxButton)
+        .subscribe([self, box, mouse, ctx](const rx::Unit&) {
+            auto d = mouse.lock();
+            if (self && d && d->respondsTo(MouseClickProtocol::Selector::SingleClick))
+                d->onSingleClick(box, ctx);
+        })
+        .disposed(*disposeBag_);
+    checkBoxButton->setChecked(checked);
+    checkBoxButton->setIcon(
+        checked ? QIcon(QPixmap::fromImage(tintedImage(checkImage(), neutral3GColor()))) : QIcon());
+    checkBoxButton->setText(title);
+    checkBoxButton->adjustSize();
+    checkBoxButton->setToolTip(toolTip);
+    platform::Accessibility::setLabel(checkBoxButton, toolTip);
+}
+
+// LabelButtonCellView
+
+LabelButtonCellView::LabelButtonCellView(QWidget* parent)
+    : ColorView(parent)
+    , labelButton(new QPushButton(this))
+    , checkBoxImage(new ImageView(this))
+{
+    labelButton->setFlat(true);
+    labelButton->move(8, 4);
+}
+
+void LabelButtonCellView::setup(const QString& title, bool checked, bool greyed, const QString& toolTip,
+    WeakRef<MouseClickProtocol> mouse, const Context& ctx)
+{
+    disposeBag_ = std::make_unique<rx::DisposeBag>();
+    mouseClickDelegate = std::move(mouse);
+    context = ctx;
+    labelButton->setText(title);
+    labelButton->setFont(systemFont16());
+    QPalette p = labelButton->palette();
+    p.setColor(QPalette::ButtonText, greyed ? cloud6Color() : blackOrWhiteColor());
+    labelButton->setPalette(p);
+    labelButton->adjustSize();
+    QPointer<LabelButtonCellView> self(this);
+    QPointer<QPushButton> button = labelButton;
+    taps(labelButton)
+        .subscribe([self, button](const rx::Unit&) {
+            if (!self)
+                return;
+            auto d = self->mouseClickDelegate.lock();
+            if (d && d->respondsTo(MouseClickProtocol::Selector::SingleClick))
+                d->onSingleClick(button, self->context);
+        })
+        .disposed(*disposeBag_);
+    labelButton->setToolTip(toolTip);
+    platform::Accessibility::setLabel(labelButton, toolTip);
+    checkBoxImage->setImage(tintedImage(checkImage(), labelButtonIconTintColor()));
+    checkBoxImage->setVisible(checked);
+    checkBoxImage->setToolTip(toolTip);
+    platform::Accessibility::setLabel(checkBoxImage, toolTip);
+    checkBoxImage->setGeometry(labelButton->geometry().right() + 8, 4, 16, 16);
+}
+
+// Side-panel rows
+
+void configureBottomLine(QFrame* line, bool show, double lineLeading, PanelRowInsets& insets)
+{
+    if (!line)
+        return;
+    if (!show) {
+        line->hide();
+        return;
+    }
+    line->setFrameShape(QFrame::NoFrame);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, cloud4Color());
+    line->setPalette(p);
+    insets.bottomLineLeading = lineLeading;
+    line->setGeometry(qRound(lineLeading), line->y(), line->width(), 1);
+    line->show();
+}
+
+namespace {
+
+void placeBottomLine(QFrame* line, const QWidget* row, const PanelRowInsets& insets)
+{
+    if (line)
+        line->setGeometry(qRound(insets.bottomLineLeading), row->height() - 1,
+            std::max(0, row->width() - qRound(insets.bottomLineLeading)), 1);
+}
+
+void applyPanelBackground(PanelCellView* row, const std::optional<QColor>& color)
+{
+    row->setWantsLayer(true);
+    row->setBackgroundColor(color.value_or(neutral2GColor()));
+    if (Layer* l = row->layer())
+        l->setBackgroundColor(row->backgroundColor());
+}
+
+} // namespace
+
+StateButtonCellView::StateButtonCellView(QWidget* parent)
+    : PanelCellView(parent)
+    , leadingButton(new QPushButton(this))
+    , mainTextField(new QLabel(this))
+    , trailingButton(new QPushButton(this))
+    , bottomLine(new QFrame(this))
+{
+    leadingButton->setFlat(true);
+    trailingButton->setFlat(true);
+}
+
+void StateButtonCellView::setup(const std::optional<QColor>& background,
+    const std::optional<AttributedString>& text, std::optional<bool> state,
+    const std::optional<QImage>& leadingImage, const std::optional<QString>& leadingToolTip,
+    double textLeading, double lineLeading, const std::optional<QImage>& alternateImage,
+    const std::optional<QString>& trailingToolTip, const std::optional<QImage>& image,
+    std::optional<bool> enabled, bool showBottomLine)
+{
+    disposeBag_ = std::make_unique<rx::DisposeBag>();
+    if (text) {
+        showAttributed(mainTextField, *text);
+        setToolTipAndHelp(mainTextField, text->string);
+        mainTextField->show();
+    } else {
+        mainTextField->hide();
+    }
+    if (leadingImage) {
+        leadingButton->setIcon(QIcon(QPixmap::fromImage(*leadingImage)));
+        if (leadingToolTip)
+            setToolTipAndHelp(leadingButton, *leadingToolTip);
+        leadingButton->show();
+    } else {
+        leadingButton->hide();
+    }
+    insets.mainTextLeading = textLeading;
+    if (alternateImage) {
+        if (trailingToolTip)
+            setToolTipAndHelp(trailingButton, *trailingToolTip);
+        trailingButton->show();
+    } else {
+        trailingButton->hide();
+    }
+    trailingAlternateImage_ = alternateImage.value_or(QImage());
+    trailingImage_ = image.value_or(QImage());
+    trailingButton->setCheckable(true);
+    if (state)
+        trailingButton->setChecked(*state);
+    trailingButton->setIcon(QIcon(QPixmap::fromImage(
+        trailingButton->isChecked() && !trailingAlternateImage_.isNull() ? trailingAlternateImage_
+                                                                         : trailingImage_)));
+    trailingButton->setEnabled(enabled.value_or(true));
+    applyPanelBackground(this, background);
+    configureBottomLine(bottomLine, showBottomLine, lineLeading, insets);
+    placeBottomLine(bottomLine, this, insets);
+    resizeEvent(nullptr);
+}
+
+void StateButtonCellView::resizeEvent(QResizeEvent*)
+{
+    const int h = height();
+    leadingButton->setGeometry(4, 0, 24, h);
+    const int trailingWidth = 24;
+    trailingButton->setGeometry(width() - trailingWidth - 4, 0, trailingWidth, h);
+    const int x = qRound(insets.mainTextLeading);
+    mainTextField->setGeometry(x, 0, std::max(0, trailingButton->x() - x), h);
+    placeBottomLine(bottomLine, this, insets);
+}
+
+TextOnlyCellView::TextOnlyCellView(QWidget* parent)
+    : PanelCellView(parent)
+    , mainTextField(new QLabel(this))
+    , bottomLine(new QFrame(this))
+{
+}
+
+void TextOnlyCellView::setup(const std::optional<AttributedString>& text,
+    const std::optional<QColor>& background, bool showBottomLine, WeakRef<PanelRowActivator> panel,
+    double rowHeight, double textLeading, double lineLeading)
+{
+    panelViewController = std::move(panel);
+    platform::Accessibility::setRole(mainTextField, platform::AccessibilityRole::Button);
+    if (text) {
+        showAttributed(mainTextField, *text);
+        truncatesTail_ = rowHeight < wrappingRowHeight;
+        mainTextField->setWordWrap(!truncatesTail_);
+        mainTextField->show();
+    } else {
+        mainTextField->hide();
+    }
+    applyPanelBackground(this, background);
+    configureBottomLine(bottomLine, showBottomLine, lineLeading, insets);
+    insets.mainTextLeading = textLeading;
+    resizeEvent(nullptr);
+}
+
+bool TextOnlyCellView::handlePress()
+{
+    auto panel = panelViewController.lock();
+    if (!panel)
+        return false;
+    panel->activateSelectedRow();
+    return true;
+}
+
+void TextOnlyCellView::resizeEvent(QResizeEvent*)
+{
+    const int x = qRound(insets.mainTextLeading);
+    mainTextField->setGeometry(x, 0, std::max(0, width() - x - 8), height());
+    placeBottomLine(bottomLine, this, insets);
+}
+
+LoadingScreenCellView::LoadingScreenCellView(QWidget* parent)
+    : PanelCellView(parent)
+    , loadingImageView(new ImageView(this))
+{
+}
+
+LoadingScreenCellView::~LoadingScreenCellView() = default;
+
+void LoadingScreenCellView::hideEvent(QHideEvent* event)
+{
+    if (spinner)
+        spinner->invalidateTimer();
+    PanelCellView::hideEvent(event);
+}
+
+} // namespace toolkit
