@@ -3,6 +3,8 @@
 #include "app/menu/MainMenu.h"
 
 #include "account/AuthViewController.h"
+#include "app/screens/AboutViewController.h"
+#include "app/screens/Screens.h"
 #include "engine/ServiceCatalogueFixture.h"
 #include "engine/service/LocalBookService.h"
 #include "engine/session/KRSession.h"
@@ -13,6 +15,7 @@
 #include "support/TestEnvironment.h"
 #include "windows/MainViewController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,6 +53,7 @@ struct CoordinatorHarness {
     CoordinatorHarness()
     {
         app::buildMainMenu(bar, delegate);
+        app::registerScreens();
         main.mainWindow = &window;
         parent.mainViewController = &main;
         window.setContentViewController(new platform::ViewController);
@@ -273,4 +277,29 @@ TEST(AppCoordinator, TheDefaultReaderOfferIsMadeOnceAndNotWhenAlreadyDefault)
     EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("DefaultEPUBPromptShown"));
     h.coordinator->offerDefaultEPUBReader();
     EXPECT_EQ(h.alerts.shown().size(), 1u);
+}
+
+TEST(AppCoordinator, NetworkLocationsConfigureTheUpdateFeed)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signIn());
+    ASSERT_TRUE(waitUntil([&] { return !h.coordinator->updateFeedURL.isEmpty(); }));
+    EXPECT_EQ(h.coordinator->updateFeedURL, "https://updates.example.org/appcast.xml");
+    EXPECT_TRUE(h.main.locations.has_value());
+}
+
+TEST(AppCoordinator, AboutShowsTheVersionsInAWindowOfItsOwn)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->showAbout();
+    auto* about = qobject_cast<app::AboutViewController*>(h.coordinator->aboutVC.data());
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->appVersion->text().contains("8.2.0"));
+    ASSERT_NE(about->view()->window(), nullptr);
+    EXPECT_TRUE(about->view()->window()->isVisible());
+    h.coordinator->showAbout(); // a second call replaces the first window
+    EXPECT_NE(h.coordinator->aboutVC.data(), about);
 }

@@ -1,7 +1,10 @@
 #include "app/coordinator/AppCoordinator.h"
 
+#include "account/AuthViewController.h"
 #include "account/LaunchViewController.h"
 #include "app/delegate/AppDelegate.h"
+#include "app/screens/AboutViewController.h"
+#include "app/screens/DeveloperOptionsViewController.h"
 #include "engine/session/KRSession.h"
 #include "engine/session/KRSessionConfig.h"
 #include "engine/session/KRUser.h"
@@ -73,6 +76,7 @@ AppCoordinator::~AppCoordinator() = default;
 
 void AppCoordinator::initialise(std::shared_ptr<logging::RollingFileSink> fileLogger)
 {
+    updateWrangler = shell::UpdateWrangler::create();
     LOG_DEBUG("AppCoordinator");
     LOG_DEBUG("Parsing config...");
     appConfig = shell::JSONAppConfiguration::load("brand");
@@ -93,6 +97,10 @@ void AppCoordinator::initialise(std::shared_ptr<logging::RollingFileSink> fileLo
 
     auto& center = platform::NotificationCenter::defaultCenter();
     const std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    account::AuthViewController::setDeveloperScreenOpener([weak] {
+        if (auto self = weak.lock())
+            self->showDeveloperOptions();
+    });
     terminateObservation_ = platform::NotificationObservation(
         center, center.addObserver(platform::ApplicationWillTerminateNotification, [weak](const platform::Notification&) {
             if (auto self = weak.lock())
@@ -228,6 +236,8 @@ void AppCoordinator::start()
             if (feed.isEmpty())
                 feed = locations->getMacSoftwareUpgradeUrl();
             self->updateFeedURL = feed;
+            if (self->updateWrangler)
+                self->updateWrangler->setup(feed);
             if (auto* main = self->parentController_ ? self->parentController_->mainViewController.data() : nullptr)
                 main->locations = locations;
         })
@@ -399,6 +409,35 @@ void AppCoordinator::appWillTerminate()
     LOG_DEBUG("appWillTerminate");
     session->applicationWillResignActive();
     session->applicationShutdown();
+}
+
+void AppCoordinator::showAbout()
+{
+    if (aboutPopup_)
+        aboutPopup_->close();
+    auto* about = platform::Storyboard("Library").instantiateController<AboutViewController>("AboutViewController");
+    if (!about)
+        return;
+    if (auto* main = parentController_ ? parentController_->mainViewController.data() : nullptr)
+        about->locations = main->locations;
+    about->view();
+    about->configure(*appConfig);
+    aboutVC = about;
+    aboutPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::nonModal, about,
+                                                   platform::localizedFormat("About %@", appConfig->brand));
+    aboutPopup_->show();
+}
+
+void AppCoordinator::showDeveloperOptions()
+{
+    auto* options = platform::Storyboard("Auth").instantiateController<DeveloperOptionsViewController>(
+        "DeveloperOptionsViewController");
+    if (!options)
+        return;
+    options->view();
+    options->configure(*appConfig);
+    popups::Popups popup(popups::PopupStyle::modalNoTitleBar, options, QString());
+    popup.show();
 }
 
 feedback::FeedbackCoordinator& AppCoordinator::feedbackCoordinator()

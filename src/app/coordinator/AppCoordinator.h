@@ -4,8 +4,10 @@
 #include "account/model/UserViewModel.h"
 #include "feedback/FeedbackCoordinator.h"
 #include "popups/AlertPresentable.h"
+#include "popups/Popups.h"
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/JSONAppConfiguration.h"
+#include "shell/update/UpdateWrangler.h"
 #include "windows/CoordinatorProtocol.h"
 #include "windows/TransitionViewController.h"
 #include "windows/WindowManager.h"
@@ -67,6 +69,11 @@ public:
 
     feedback::FeedbackCoordinator& feedbackCoordinator();
 
+    // The About window, in a popup of its own; a second call replaces it.
+    void showAbout();
+    // The developer options screen, as a modal window.
+    void showDeveloperOptions();
+
     std::shared_ptr<shell::JSONAppConfiguration> appConfig;
     std::shared_ptr<SessionProtocol> session;
     std::shared_ptr<account::UserViewModel> userViewModel;
@@ -77,6 +84,8 @@ public:
     std::optional<ScreenShowing> screenShowing;
     // The software-update feed of the last network locations.
     QString updateFeedURL;
+    std::shared_ptr<shell::UpdateWrangler> updateWrangler;
+    QPointer<platform::ViewController> aboutVC;
 
 private:
     AppCoordinator(windows::TransitionViewController* parentController, Environment environment);
@@ -91,6 +100,7 @@ private:
     rx::DisposeBag udDisposeBag_;
     std::unique_ptr<feedback::FeedbackCoordinator> feedbackCoordinator_;
     platform::NotificationObservation terminateObservation_;
+    std::unique_ptr<popups::Popups> aboutPopup_;
 };
 
 } // namespace app
