@@ -1,25 +1,18 @@
 #pragma once
 
-// The geometry of the collection views' flow layouts, free of any toolkit
-// or windowing types so it can be checked number by number. Coordinates are
+// The geometry of the collection views' flow layouts, free of any widget
+// so it can be checked number by number. Coordinates are
 // those of the collection's document: origin top left, y down.
+
+#include "platform/Geometry.h"
 
 #include <optional>
 #include <vector>
 
 namespace toolkit::flow {
 
-struct Point {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-    double width = 0;
-    double height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
+using Point = platform::Point;
+using Size = platform::Size;
 
 struct Rect {
     double x = 0;
