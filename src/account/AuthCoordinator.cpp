@@ -6,9 +6,9 @@
 namespace account {
 
 AuthCoordinator::AuthCoordinator(windows::TransitionViewController* parentController,
-                                 std::shared_ptr<UserViewModel> userViewModel, bool ssoRequired,
-                                 std::shared_ptr<shell::AppConfiguration> appConfig,
-                                 std::weak_ptr<shell::AppCoordinatorProtocol> appCoordDelegate)
+    std::shared_ptr<UserViewModel> userViewModel, bool ssoRequired,
+    std::shared_ptr<shell::AppConfiguration> appConfig,
+    std::weak_ptr<shell::AppCoordinatorProtocol> appCoordDelegate)
     : ssoRequired(ssoRequired)
     , parentController_(parentController)
     , userViewModel_(std::move(userViewModel))
@@ -30,9 +30,10 @@ void AuthCoordinator::start()
 }
 
 TOSCoordinator::TOSCoordinator(windows::TransitionViewController* parentController,
-                               std::shared_ptr<UserViewModel> userViewModel,
-                               std::shared_ptr<shell::AppConfiguration> appConfig)
-    : parentController_(parentController), userViewModel_(std::move(userViewModel)), appConfig_(std::move(appConfig))
+    std::shared_ptr<UserViewModel> userViewModel, std::shared_ptr<shell::AppConfiguration> appConfig)
+    : parentController_(parentController)
+    , userViewModel_(std::move(userViewModel))
+    , appConfig_(std::move(appConfig))
 {
 }
 

@@ -13,14 +13,14 @@
 
 namespace account {
 
-
 // The sign-in flow: the native sign-in form in the main window.
-class AuthCoordinator : public windows::CoordinatorProtocol, public std::enable_shared_from_this<AuthCoordinator> {
+class AuthCoordinator : public windows::CoordinatorProtocol,
+                        public std::enable_shared_from_this<AuthCoordinator> {
 public:
     AuthCoordinator(windows::TransitionViewController* parentController,
-                    std::shared_ptr<UserViewModel> userViewModel, bool ssoRequired,
-                    std::shared_ptr<shell::AppConfiguration> appConfig,
-                    std::weak_ptr<shell::AppCoordinatorProtocol> appCoordDelegate);
+        std::shared_ptr<UserViewModel> userViewModel, bool ssoRequired,
+        std::shared_ptr<shell::AppConfiguration> appConfig,
+        std::weak_ptr<shell::AppCoordinatorProtocol> appCoordDelegate);
 
     void start() override;
 
@@ -38,8 +38,8 @@ private:
 // The terms-of-use screen.
 class TOSCoordinator : public windows::CoordinatorProtocol {
 public:
-    TOSCoordinator(windows::TransitionViewController* parentController, std::shared_ptr<UserViewModel> userViewModel,
-                   std::shared_ptr<shell::AppConfiguration> appConfig);
+    TOSCoordinator(windows::TransitionViewController* parentController,
+        std::shared_ptr<UserViewModel> userViewModel, std::shared_ptr<shell::AppConfiguration> appConfig);
 
     void start() override;
 

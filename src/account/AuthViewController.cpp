@@ -119,7 +119,8 @@ void TOSViewController::loadView()
 {
     auto* view = new QWidget;
     auto* layout = new QVBoxLayout(view);
-    auto* text = new QLabel(platform::localized("Please read and accept the terms of use to continue."), view);
+    auto* text
+        = new QLabel(platform::localized("Please read and accept the terms of use to continue."), view);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     layout->addStretch(1);

@@ -3,8 +3,8 @@
 #include "account/LaunchViewController.h"
 #include "app/coordinator/AppCoordinator.h"
 #include "app/delegate/AppDelegate.h"
-#include "app/screens/Screens.h"
 #include "app/menu/MainMenu.h"
+#include "app/screens/Screens.h"
 #include "platform/Application.h"
 #include "platform/Storyboard.h"
 #include "platform/Window.h"
@@ -20,18 +20,19 @@ namespace app {
 
 void registerStoryboards(AppDelegate& delegate)
 {
-    platform::Storyboard::registerController("Main", "MainViewController",
-                                             [] { return new windows::MainViewController; });
+    platform::Storyboard::registerController(
+        "Main", "MainViewController", [] { return new windows::MainViewController; });
     platform::Storyboard::registerInitialController("Main", "MainViewController");
     registerScreens();
-    platform::Storyboard::registerController("Launch", "LaunchViewController",
-                                             [] { return new account::LaunchViewController; });
+    platform::Storyboard::registerController(
+        "Launch", "LaunchViewController", [] { return new account::LaunchViewController; });
     platform::Storyboard::registerInitialController("Launch", "LaunchViewController");
 
     AppDelegate* appDelegate = &delegate;
     windows::MainViewController::setCoordinatorFactory(
-        [appDelegate](windows::MainViewController* parent, std::shared_ptr<logging::RollingFileSink> fileLogger) {
-            return AppCoordinator::make(parent, std::move(fileLogger), {appDelegate, {}});
+        [appDelegate](
+            windows::MainViewController* parent, std::shared_ptr<logging::RollingFileSink> fileLogger) {
+            return AppCoordinator::make(parent, std::move(fileLogger), { appDelegate, {} });
         });
 }
 

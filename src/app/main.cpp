@@ -1,3 +1,6 @@
 #include "app/Launch.h"
 
-int main(int argc, char** argv) { return app::launch(argc, argv); }
+int main(int argc, char** argv)
+{
+    return app::launch(argc, argv);
+}

@@ -2,8 +2,8 @@
 
 namespace feedback {
 
-FeedbackCoordinator::FeedbackCoordinator(std::shared_ptr<account::UserViewModel> userViewModel,
-                                         std::shared_ptr<shell::AppConfiguration> appConfig)
+FeedbackCoordinator::FeedbackCoordinator(
+    std::shared_ptr<account::UserViewModel> userViewModel, std::shared_ptr<shell::AppConfiguration> appConfig)
     : userViewModel_(std::move(userViewModel))
     , appConfig_(std::move(appConfig))
     , locations_(std::make_shared<std::optional<KRNetworkLocations>>())

@@ -13,7 +13,7 @@ namespace feedback {
 class FeedbackCoordinator {
 public:
     FeedbackCoordinator(std::shared_ptr<account::UserViewModel> userViewModel,
-                        std::shared_ptr<shell::AppConfiguration> appConfig);
+        std::shared_ptr<shell::AppConfiguration> appConfig);
 
     const std::optional<KRNetworkLocations>& locations() const { return *locations_; }
 

@@ -37,8 +37,8 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent)
         box->setProperty("alertIconName", alert.icon.name);
         break;
     }
-    const std::vector<AlertButton> buttons = alert.buttons.empty() ? std::vector<AlertButton>{{"OK", {}, {}, {}}}
-                                                                   : alert.buttons;
+    const std::vector<AlertButton> buttons
+        = alert.buttons.empty() ? std::vector<AlertButton> { { "OK", {}, {}, {} } } : alert.buttons;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const AlertButton& b = buttons[i];
         auto* button = box->addButton(b.title, i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
@@ -104,11 +104,14 @@ AlertPresenter*& installed()
 
 AlertButton& Alert::addButton(const QString& title)
 {
-    buttons.push_back({title, {}, {}, {}});
+    buttons.push_back({ title, {}, {}, {} });
     return buttons.back();
 }
 
-int Alert::runModal() const { return AlertPresenter::current().runModal(*this); }
+int Alert::runModal() const
+{
+    return AlertPresenter::current().runModal(*this);
+}
 
 void Alert::beginSheetModal(QWidget* window, std::function<void(int)> completion) const
 {
@@ -121,9 +124,16 @@ AlertPresenter& AlertPresenter::current()
     return presenter ? *presenter : dialogPresenter();
 }
 
-void AlertPresenter::install(AlertPresenter* presenter) { installed() = presenter; }
+void AlertPresenter::install(AlertPresenter* presenter)
+{
+    installed() = presenter;
+}
 
-ScriptedAlertPresenter::ScriptedAlertPresenter() : previous_(installed()) { AlertPresenter::install(this); }
+ScriptedAlertPresenter::ScriptedAlertPresenter()
+    : previous_(installed())
+{
+    AlertPresenter::install(this);
+}
 
 ScriptedAlertPresenter::~ScriptedAlertPresenter()
 {
@@ -142,13 +152,14 @@ int ScriptedAlertPresenter::nextAnswer()
 
 int ScriptedAlertPresenter::runModal(const Alert& alert)
 {
-    shown_.push_back({alert, false, nullptr});
+    shown_.push_back({ alert, false, nullptr });
     return nextAnswer();
 }
 
-void ScriptedAlertPresenter::beginSheet(const Alert& alert, QWidget* window, std::function<void(int)> completion)
+void ScriptedAlertPresenter::beginSheet(
+    const Alert& alert, QWidget* window, std::function<void(int)> completion)
 {
-    shown_.push_back({alert, true, window});
+    shown_.push_back({ alert, true, window });
     const int answer = nextAnswer();
     if (completion)
         completion(answer);

@@ -19,8 +19,8 @@ struct AlertIcon {
     enum class Kind { Application, None, Named } kind = Kind::Application;
     QString name;
     static AlertIcon application() { return {}; }
-    static AlertIcon none() { return {Kind::None, {}}; }
-    static AlertIcon named(const QString& name) { return {Kind::Named, name}; }
+    static AlertIcon none() { return { Kind::None, {} }; }
+    static AlertIcon named(const QString& name) { return { Kind::Named, name }; }
 };
 
 struct AlertButton {

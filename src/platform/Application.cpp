@@ -66,7 +66,10 @@ Application::~Application()
         sharedApplication = nullptr;
 }
 
-Application* Application::shared() { return sharedApplication; }
+Application* Application::shared()
+{
+    return sharedApplication;
+}
 
 void Application::finishLaunching(const std::function<void()>& loadInterface)
 {
@@ -81,14 +84,15 @@ void Application::finishLaunching(const std::function<void()>& loadInterface)
 
 int Application::run(const std::function<void()>& loadInterface)
 {
-    auto* channel = new InstanceChannel(InstanceChannel::defaultName(Bundle::main().bundleIdentifier()), this);
+    auto* channel
+        = new InstanceChannel(InstanceChannel::defaultName(Bundle::main().bundleIdentifier()), this);
     if (channel->sendToRunningInstance(arguments_, QDir::currentPath()))
         return 0;
     channel->listen();
     connect(channel, &InstanceChannel::argumentsReceived, this,
-            [this](const QStringList& arguments, const QString& workingDirectory) {
-                deliverOpenRequests(parseOpenArguments(arguments, workingDirectory));
-            });
+        [this](const QStringList& arguments, const QString& workingDirectory) {
+            deliverOpenRequests(parseOpenArguments(arguments, workingDirectory));
+        });
     finishLaunching(loadInterface);
     // Closing the last window ends the application through the clean path.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -16,16 +16,16 @@ namespace platform {
 class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual void applicationWillFinishLaunching() {}
-    virtual void applicationDidFinishLaunching() {}
-    virtual void applicationDidBecomeActive() {}
-    virtual void applicationWillResignActive() {}
-    virtual void applicationWillTerminate() {}
+    virtual void applicationWillFinishLaunching() { }
+    virtual void applicationDidFinishLaunching() { }
+    virtual void applicationDidBecomeActive() { }
+    virtual void applicationWillResignActive() { }
+    virtual void applicationWillTerminate() { }
     // Files and URLs the desktop (or a second start of the program) asks the
     // application to open.
-    virtual void openURLs(const std::vector<QUrl>&) {}
+    virtual void openURLs(const std::vector<QUrl>&) { }
     virtual bool openFile(const QString&) { return false; }
-    virtual void openFiles(const QStringList&) {}
+    virtual void openFiles(const QStringList&) { }
 };
 
 // What the command line asks the application to open: URLs with a scheme,

@@ -24,7 +24,10 @@ bool isSafeName(const QString& name)
 
 } // namespace
 
-Bundle::Bundle(QString root) : root_(std::move(root)) {}
+Bundle::Bundle(QString root)
+    : root_(std::move(root))
+{
+}
 
 Bundle& Bundle::main()
 {
@@ -32,7 +35,10 @@ Bundle& Bundle::main()
     return bundle;
 }
 
-void Bundle::setMainRootForTesting(const QString& root) { main().root_ = root.isEmpty() ? builtInRoot : root; }
+void Bundle::setMainRootForTesting(const QString& root)
+{
+    main().root_ = root.isEmpty() ? builtInRoot : root;
+}
 
 QJsonObject Bundle::infoDictionary() const
 {
@@ -40,7 +46,7 @@ QJsonObject Bundle::infoDictionary() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    return doc.isObject() ? doc.object() : QJsonObject{};
+    return doc.isObject() ? doc.object() : QJsonObject {};
 }
 
 std::optional<QString> Bundle::infoString(const QString& key) const

@@ -21,8 +21,14 @@ Rect fromQtScreen(const QRectF& rect, double primaryHeight)
     return Rect(rect.x(), primaryHeight - rect.y() - rect.height(), rect.width(), rect.height());
 }
 
-QRectF toQtScreen(const Rect& rect) { return toQtScreen(rect, primaryScreenHeight()); }
+QRectF toQtScreen(const Rect& rect)
+{
+    return toQtScreen(rect, primaryScreenHeight());
+}
 
-Rect fromQtScreen(const QRectF& rect) { return fromQtScreen(rect, primaryScreenHeight()); }
+Rect fromQtScreen(const QRectF& rect)
+{
+    return fromQtScreen(rect, primaryScreenHeight());
+}
 
 } // namespace platform

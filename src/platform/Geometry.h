@@ -27,7 +27,11 @@ struct Rect {
     Size size;
 
     Rect() = default;
-    Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
+    Rect(double x, double y, double w, double h)
+        : origin { x, y }
+        , size { w, h }
+    {
+    }
 
     double minX() const { return origin.x; }
     double minY() const { return origin.y; }
@@ -38,7 +42,10 @@ struct Rect {
     double width() const { return size.width; }
     double height() const { return size.height; }
     bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
-    bool contains(const Point& p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    bool contains(const Point& p) const
+    {
+        return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
+    }
     bool intersects(const Rect& o) const
     {
         return std::max(minX(), o.minX()) < std::min(maxX(), o.maxX())

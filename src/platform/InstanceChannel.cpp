@@ -16,7 +16,11 @@ constexpr qint64 maximumMessage = 1 << 20;
 
 } // namespace
 
-InstanceChannel::InstanceChannel(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
+InstanceChannel::InstanceChannel(QString name, QObject* parent)
+    : QObject(parent)
+    , name_(std::move(name))
+{
+}
 
 InstanceChannel::~InstanceChannel() = default;
 
@@ -25,8 +29,8 @@ QString InstanceChannel::defaultName(const QString& bundleIdentifier)
     return bundleIdentifier + "-" + QString::number(::getuid());
 }
 
-bool InstanceChannel::sendToRunningInstance(const QStringList& arguments, const QString& workingDirectory,
-                                            int timeoutMs)
+bool InstanceChannel::sendToRunningInstance(
+    const QStringList& arguments, const QString& workingDirectory, int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(name_);

@@ -18,7 +18,8 @@ public:
     ~InstanceChannel() override;
 
     // Hands the arguments to a running instance; false when there is none.
-    bool sendToRunningInstance(const QStringList& arguments, const QString& workingDirectory, int timeoutMs = 1000);
+    bool sendToRunningInstance(
+        const QStringList& arguments, const QString& workingDirectory, int timeoutMs = 1000);
     // Starts listening; false when that fails.
     bool listen();
 

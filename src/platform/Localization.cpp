@@ -40,7 +40,10 @@ std::optional<QString> localizedIfPresent(const QString& key)
     return *it;
 }
 
-QString localized(const QString& key) { return localizedIfPresent(key).value_or(key); }
+QString localized(const QString& key)
+{
+    return localizedIfPresent(key).value_or(key);
+}
 
 QString formatString(const QString& format, const QStringList& arguments)
 {
@@ -83,6 +86,9 @@ QString formatString(const QString& format, const QStringList& arguments)
     return result;
 }
 
-void resetLocalizationForTesting() { table() = Table{}; }
+void resetLocalizationForTesting()
+{
+    table() = Table {};
+}
 
 } // namespace platform

@@ -19,10 +19,9 @@ std::optional<QString> localizedIfPresent(const QString& key);
 QString formatString(const QString& format, const QStringList& arguments);
 
 // Shorthand: localized(key) filled with the arguments.
-template <typename... Args>
-QString localizedFormat(const QString& key, const Args&... args)
+template <typename... Args> QString localizedFormat(const QString& key, const Args&... args)
 {
-    return formatString(localized(key), QStringList{QString(args)...});
+    return formatString(localized(key), QStringList { QString(args)... });
 }
 
 // Forgets the loaded table (tests that swap the bundle).

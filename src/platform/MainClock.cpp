@@ -34,9 +34,7 @@ public:
         auto* app = QCoreApplication::instance();
         if (!app)
             return id;
-        auto arm = [this, id, ms, app] {
-            QTimer::singleShot(ms, app, [this, id] { fire(id); });
-        };
+        auto arm = [this, id, ms, app] { QTimer::singleShot(ms, app, [this, id] { fire(id); }); };
         if (QThread::currentThread() == app->thread())
             arm();
         else
@@ -67,7 +65,7 @@ private:
 
     mutable std::mutex mutex_;
     QElapsedTimer elapsed_;
-    std::atomic<TimerId> nextId_{0};
+    std::atomic<TimerId> nextId_ { 0 };
     std::unordered_map<TimerId, std::function<void()>> pending_;
 };
 
@@ -77,7 +75,7 @@ EventLoopClock& eventLoopClock()
     return clock;
 }
 
-std::atomic<MainClock*> installed{nullptr};
+std::atomic<MainClock*> installed { nullptr };
 
 } // namespace
 
@@ -87,7 +85,10 @@ MainClock& MainClock::current()
     return clock ? *clock : eventLoopClock();
 }
 
-void MainClock::install(MainClock* clock) { installed.store(clock); }
+void MainClock::install(MainClock* clock)
+{
+    installed.store(clock);
+}
 
 MainClock::TimerId mainAsync(std::function<void()> fn)
 {

@@ -10,13 +10,13 @@ NotificationCenter& NotificationCenter::defaultCenter()
     return center;
 }
 
-NotificationCenter::ObserverId NotificationCenter::addObserver(const QString& name, Handler handler,
-                                                               const void* sender, QObject* context)
+NotificationCenter::ObserverId NotificationCenter::addObserver(
+    const QString& name, Handler handler, const void* sender, QObject* context)
 {
     std::lock_guard lock(mutex_);
     const ObserverId id = ++nextId_;
-    entries_.push_back({id, name, sender, context != nullptr, context,
-                        std::make_shared<Handler>(std::move(handler))});
+    entries_.push_back(
+        { id, name, sender, context != nullptr, context, std::make_shared<Handler>(std::move(handler)) });
     return id;
 }
 
@@ -26,10 +26,10 @@ void NotificationCenter::removeObserver(ObserverId id)
     std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
 }
 
-void NotificationCenter::post(const QString& name, std::any object, const void* sender,
-                              const QVariantMap& userInfo)
+void NotificationCenter::post(
+    const QString& name, std::any object, const void* sender, const QVariantMap& userInfo)
 {
-    post(Notification{name, std::move(object), sender, userInfo});
+    post(Notification { name, std::move(object), sender, userInfo });
 }
 
 void NotificationCenter::post(const Notification& notification)
@@ -51,9 +51,8 @@ void NotificationCenter::post(const Notification& notification)
         bool stillThere = false;
         {
             std::lock_guard lock(mutex_);
-            stillThere = std::any_of(entries_.begin(), entries_.end(), [id = id](const Entry& e) {
-                return e.id == id && (!e.hasContext || e.context);
-            });
+            stillThere = std::any_of(entries_.begin(), entries_.end(),
+                [id = id](const Entry& e) { return e.id == id && (!e.hasContext || e.context); });
         }
         if (stillThere)
             (*handler)(notification);
@@ -63,19 +62,25 @@ void NotificationCenter::post(const Notification& notification)
 std::size_t NotificationCenter::observerCount() const
 {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.hasContext || e.context; }));
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(), [](const Entry& e) { return !e.hasContext || e.context; }));
 }
 
-NotificationObservation::NotificationObservation(NotificationCenter& center, NotificationCenter::ObserverId id)
-    : center_(&center), id_(id)
+NotificationObservation::NotificationObservation(
+    NotificationCenter& center, NotificationCenter::ObserverId id)
+    : center_(&center)
+    , id_(id)
 {
 }
 
-NotificationObservation::~NotificationObservation() { reset(); }
+NotificationObservation::~NotificationObservation()
+{
+    reset();
+}
 
 NotificationObservation::NotificationObservation(NotificationObservation&& other) noexcept
-    : center_(other.center_), id_(other.id_)
+    : center_(other.center_)
+    , id_(other.id_)
 {
     other.center_ = nullptr;
 }

@@ -23,7 +23,8 @@ struct Notification {
 };
 
 // Names the platform itself posts.
-inline const QString ApplicationWillTerminateNotification = QStringLiteral("NSApplicationWillTerminateNotification");
+inline const QString ApplicationWillTerminateNotification
+    = QStringLiteral("NSApplicationWillTerminateNotification");
 inline const QString ApplicationDidChangeAccessibilityEnhancedUserInterfaceNotification
     = QStringLiteral("NSApplicationDidChangeAccessibilityEnhancedUserInterfaceNotification");
 
@@ -39,12 +40,12 @@ public:
     // Observes `name` (an empty name observes every notification). With a
     // sender, only notifications posted by that sender arrive. With a context
     // object, the observer goes away with it.
-    ObserverId addObserver(const QString& name, Handler handler, const void* sender = nullptr,
-                           QObject* context = nullptr);
+    ObserverId addObserver(
+        const QString& name, Handler handler, const void* sender = nullptr, QObject* context = nullptr);
     void removeObserver(ObserverId id);
 
     void post(const QString& name, std::any object = {}, const void* sender = nullptr,
-              const QVariantMap& userInfo = {});
+        const QVariantMap& userInfo = {});
     void post(const Notification& notification);
 
     std::size_t observerCount() const;

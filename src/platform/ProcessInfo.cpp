@@ -27,11 +27,11 @@ OperatingSystemVersion reported()
     if (const auto text = UserDefaults::standard().stringForKey("PlatformReportedVersion")) {
         const QStringList parts = text->split('.');
         bool ok = parts.size() >= 2;
-        int numbers[3] = {0, 0, 0};
+        int numbers[3] = { 0, 0, 0 };
         for (int i = 0; ok && i < parts.size() && i < 3; ++i)
             numbers[i] = parts[i].toInt(&ok);
         if (ok)
-            version = {numbers[0], numbers[1], numbers[2]};
+            version = { numbers[0], numbers[1], numbers[2] };
     }
     return version;
 }
@@ -43,7 +43,10 @@ bool OperatingSystemVersion::atLeast(int major, int minor, int patch) const
     return std::tie(majorVersion, minorVersion, patchVersion) >= std::tie(major, minor, patch);
 }
 
-OperatingSystemVersion ProcessInfo::operatingSystemVersion() { return reported(); }
+OperatingSystemVersion ProcessInfo::operatingSystemVersion()
+{
+    return reported();
+}
 
 QString ProcessInfo::operatingSystemVersionString()
 {
@@ -55,8 +58,14 @@ QString ProcessInfo::operatingSystemVersionString()
     return QString("Version %1 (Build %2)").arg(version, build.trimmed());
 }
 
-void ProcessInfo::setReportedVersionForTesting(const OperatingSystemVersion& version) { override() = version; }
+void ProcessInfo::setReportedVersionForTesting(const OperatingSystemVersion& version)
+{
+    override() = version;
+}
 
-void ProcessInfo::resetForTesting() { override().reset(); }
+void ProcessInfo::resetForTesting()
+{
+    override().reset();
+}
 
 } // namespace platform

@@ -18,7 +18,10 @@ QString ensure(const QString& path)
     return path;
 }
 
-QString underRoot(const QString& name) { return ensure(QDir(testRoot()).filePath(name)); }
+QString underRoot(const QString& name)
+{
+    return ensure(QDir(testRoot()).filePath(name));
+}
 
 } // namespace
 
@@ -64,8 +67,14 @@ QString StandardPaths::caches()
     return ensure(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 }
 
-void StandardPaths::setRootForTesting(const QString& root) { testRoot() = root; }
+void StandardPaths::setRootForTesting(const QString& root)
+{
+    testRoot() = root;
+}
 
-bool StandardPaths::isTesting() { return !testRoot().isEmpty(); }
+bool StandardPaths::isTesting()
+{
+    return !testRoot().isEmpty();
+}
 
 } // namespace platform

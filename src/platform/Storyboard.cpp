@@ -16,7 +16,10 @@ Registry& registry()
     return r;
 }
 
-QString keyOf(const QString& storyboard, const QString& identifier) { return storyboard + '\n' + identifier; }
+QString keyOf(const QString& storyboard, const QString& identifier)
+{
+    return storyboard + '\n' + identifier;
+}
 
 } // namespace
 

@@ -14,7 +14,10 @@ class Storyboard {
 public:
     using Factory = std::function<ViewController*()>;
 
-    explicit Storyboard(QString name) : name_(std::move(name)) {}
+    explicit Storyboard(QString name)
+        : name_(std::move(name))
+    {
+    }
     static Storyboard named(const QString& name) { return Storyboard(name); }
 
     const QString& name() const { return name_; }
@@ -27,8 +30,7 @@ public:
     ViewController* instantiateController(const QString& identifier) const;
     ViewController* instantiateInitialController() const;
 
-    template <typename T>
-    T* instantiateController(const QString& identifier) const
+    template <typename T> T* instantiateController(const QString& identifier) const
     {
         ViewController* controller = instantiateController(identifier);
         T* typed = dynamic_cast<T*>(controller);

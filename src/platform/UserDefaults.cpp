@@ -23,19 +23,27 @@ std::unique_ptr<UserDefaults>& standardInstance()
 
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath) : filePath_(std::move(filePath)) { load(); }
+UserDefaults::UserDefaults(QString filePath)
+    : filePath_(std::move(filePath))
+{
+    load();
+}
 
 UserDefaults& UserDefaults::standard()
 {
     auto& instance = standardInstance();
     if (!instance) {
-        const QString file = QDir(StandardPaths::preferences()).filePath(Bundle::main().bundleIdentifier() + ".json");
+        const QString file
+            = QDir(StandardPaths::preferences()).filePath(Bundle::main().bundleIdentifier() + ".json");
         instance = std::make_unique<UserDefaults>(file);
     }
     return *instance;
 }
 
-void UserDefaults::resetStandardForTesting() { standardInstance().reset(); }
+void UserDefaults::resetStandardForTesting()
+{
+    standardInstance().reset();
+}
 
 bool UserDefaults::boolForKey(const QString& key) const
 {
@@ -81,9 +89,15 @@ QVariant UserDefaults::objectForKey(const QString& key) const
     return values_.value(key).toVariant();
 }
 
-bool UserDefaults::isBool(const QString& key) const { return values_.value(key).isBool(); }
+bool UserDefaults::isBool(const QString& key) const
+{
+    return values_.value(key).isBool();
+}
 
-bool UserDefaults::contains(const QString& key) const { return values_.contains(key); }
+bool UserDefaults::contains(const QString& key) const
+{
+    return values_.contains(key);
+}
 
 void UserDefaults::setBool(const QString& key, bool value)
 {

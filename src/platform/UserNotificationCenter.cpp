@@ -30,8 +30,7 @@ void UserNotificationCenter::deliver(const UserNotification& notification)
         return;
     }
     QDBusMessage message = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
-                                                          "/org/freedesktop/Notifications",
-                                                          "org.freedesktop.Notifications", "Notify");
+        "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify");
     QVariantMap hints;
     if (!notification.soundName.isEmpty())
         hints.insert("sound-name", notification.soundName);

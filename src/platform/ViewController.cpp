@@ -7,7 +7,10 @@ namespace {
 constexpr auto controllerProperty = "_platformViewController";
 }
 
-ViewController::ViewController(QObject* parent) : QObject(parent) {}
+ViewController::ViewController(QObject* parent)
+    : QObject(parent)
+{
+}
 
 ViewController::~ViewController()
 {
@@ -51,7 +54,10 @@ void ViewController::attach(QWidget* view)
     view->installEventFilter(this);
 }
 
-void ViewController::loadView() { attach(new QWidget); }
+void ViewController::loadView()
+{
+    attach(new QWidget);
+}
 
 void ViewController::addChild(ViewController* child)
 {

@@ -41,13 +41,13 @@ public:
 protected:
     // Creates the root view; the default is an empty widget.
     virtual void loadView();
-    virtual void viewDidLoad() {}
-    virtual void viewWillAppear() {}
-    virtual void viewDidAppear() {}
-    virtual void viewWillDisappear() {}
-    virtual void viewDidDisappear() {}
-    virtual void viewWillLayout() {}
-    virtual void viewDidLayout() {}
+    virtual void viewDidLoad() { }
+    virtual void viewWillAppear() { }
+    virtual void viewDidAppear() { }
+    virtual void viewWillDisappear() { }
+    virtual void viewDidDisappear() { }
+    virtual void viewWillLayout() { }
+    virtual void viewDidLayout() { }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

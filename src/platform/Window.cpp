@@ -2,8 +2,8 @@
 
 #include "platform/ViewController.h"
 
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -27,7 +27,9 @@ int nextWindowNumber()
 
 } // namespace
 
-Window::Window(QWidget* parent) : QWidget(parent, Qt::Window), number_(nextWindowNumber())
+Window::Window(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , number_(nextWindowNumber())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -38,9 +40,9 @@ Window::Window(QWidget* parent) : QWidget(parent, Qt::Window), number_(nextWindo
 Window::~Window()
 {
     auto& windows = registry();
-    windows.erase(std::remove_if(windows.begin(), windows.end(), [this](const QPointer<Window>& w) {
-        return !w || w == this;
-    }), windows.end());
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                      [this](const QPointer<Window>& w) { return !w || w == this; }),
+        windows.end());
     delete content_.data();
 }
 
@@ -82,14 +84,20 @@ void Window::setStyleMask(unsigned mask)
         show();
 }
 
-Size Window::minSize() const { return {double(minimumWidth()), double(minimumHeight())}; }
+Size Window::minSize() const
+{
+    return { double(minimumWidth()), double(minimumHeight()) };
+}
 
 void Window::setMinSize(const Size& size)
 {
     setMinimumSize(int(size.width), int(size.height));
 }
 
-Rect Window::frame() const { return fromQtScreen(QRectF(geometry())); }
+Rect Window::frame() const
+{
+    return fromQtScreen(QRectF(geometry()));
+}
 
 void Window::setFrame(const Rect& frame, bool)
 {
@@ -106,7 +114,7 @@ void Window::setFrameOrigin(const Point& origin)
 void Window::setFrameTopLeftPoint(const Point& point)
 {
     Rect f = frame();
-    f.origin = {point.x, point.y - f.height()};
+    f.origin = { point.x, point.y - f.height() };
     setFrame(f);
 }
 
@@ -151,18 +159,27 @@ void Window::orderFront()
     bringToFrontOfRegistry();
 }
 
-void Window::orderOut() { hide(); }
+void Window::orderOut()
+{
+    hide();
+}
 
-void Window::performClose() { close(); }
+void Window::performClose()
+{
+    close();
+}
 
-bool Window::isKeyWindow() const { return isActiveWindow() || keyWindow() == this; }
+bool Window::isKeyWindow() const
+{
+    return isActiveWindow() || keyWindow() == this;
+}
 
 void Window::bringToFrontOfRegistry()
 {
     auto& windows = registry();
-    windows.erase(std::remove_if(windows.begin(), windows.end(), [this](const QPointer<Window>& w) {
-        return !w || w == this;
-    }), windows.end());
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                      [this](const QPointer<Window>& w) { return !w || w == this; }),
+        windows.end());
     windows.insert(windows.begin(), this);
 }
 
@@ -192,7 +209,10 @@ Window* Window::mainWindow()
     return list.empty() ? nullptr : list.front();
 }
 
-Window* Window::keyWindow() { return mainWindow(); }
+Window* Window::keyWindow()
+{
+    return mainWindow();
+}
 
 void Window::closeEvent(QCloseEvent* event)
 {

@@ -16,13 +16,13 @@ class WindowDelegate {
 public:
     virtual ~WindowDelegate() = default;
     virtual bool windowShouldClose(Window*) { return true; }
-    virtual void windowWillClose(Window*) {}
-    virtual void windowDidResize(Window*) {}
-    virtual void windowDidMove(Window*) {}
-    virtual void windowDidBecomeKey(Window*) {}
-    virtual void windowDidResignKey(Window*) {}
-    virtual void windowWillEnterFullScreen(Window*) {}
-    virtual void windowWillExitFullScreen(Window*) {}
+    virtual void windowWillClose(Window*) { }
+    virtual void windowDidResize(Window*) { }
+    virtual void windowDidMove(Window*) { }
+    virtual void windowDidBecomeKey(Window*) { }
+    virtual void windowDidResignKey(Window*) { }
+    virtual void windowWillEnterFullScreen(Window*) { }
+    virtual void windowWillExitFullScreen(Window*) { }
 };
 
 // A top-level window with a content view controller. Frames are in the

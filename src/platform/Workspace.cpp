@@ -16,13 +16,16 @@ Workspace::CommandResult runProcess(const QString& program, const QStringList& a
         process.kill();
         return {};
     }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput())};
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromLocal8Bit(process.readAllStandardOutput()) };
 }
 
 } // namespace
 
-Workspace::Workspace() { resetForTesting(); }
+Workspace::Workspace()
+{
+    resetForTesting();
+}
 
 Workspace& Workspace::shared()
 {
@@ -36,9 +39,15 @@ void Workspace::resetForTesting()
     opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
-void Workspace::setCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
+void Workspace::setCommandRunner(CommandRunner runner)
+{
+    runner_ = std::move(runner);
+}
 
-void Workspace::setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
+void Workspace::setUrlOpener(UrlOpener opener)
+{
+    opener_ = std::move(opener);
+}
 
 bool Workspace::openURL(const QUrl& url)
 {
@@ -50,7 +59,10 @@ bool Workspace::openURL(const QUrl& url)
     return opener_(url);
 }
 
-bool Workspace::openFile(const QString& path) { return opener_(QUrl::fromLocalFile(path)); }
+bool Workspace::openFile(const QString& path)
+{
+    return opener_(QUrl::fromLocalFile(path));
+}
 
 QString Workspace::mimeTypeForContentType(const QString& contentType)
 {
@@ -66,7 +78,7 @@ Workspace::CommandResult Workspace::run(const QString& program, const QStringLis
 
 std::optional<QString> Workspace::defaultRoleHandlerForContentType(const QString& contentType) const
 {
-    const CommandResult result = run("xdg-mime", {"query", "default", mimeTypeForContentType(contentType)});
+    const CommandResult result = run("xdg-mime", { "query", "default", mimeTypeForContentType(contentType) });
     QString handler = result.output.trimmed();
     if (result.exitCode != 0 || handler.isEmpty())
         return std::nullopt;
@@ -78,7 +90,7 @@ std::optional<QString> Workspace::defaultRoleHandlerForContentType(const QString
 bool Workspace::setDefaultRoleHandlerForContentType(const QString& contentType, const QString& identifier)
 {
     const CommandResult result
-        = run("xdg-mime", {"default", identifier + ".desktop", mimeTypeForContentType(contentType)});
+        = run("xdg-mime", { "default", identifier + ".desktop", mimeTypeForContentType(contentType) });
     return result.exitCode == 0;
 }
 

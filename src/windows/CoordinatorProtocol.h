@@ -13,6 +13,6 @@ public:
 
 // The top coordinator as the main window's controller holds it. It sits above
 // the windows layer and is made by the application.
-class RootCoordinatorProtocol : public CoordinatorProtocol, public shell::AppCoordinatorProtocol {};
+class RootCoordinatorProtocol : public CoordinatorProtocol, public shell::AppCoordinatorProtocol { };
 
 } // namespace windows

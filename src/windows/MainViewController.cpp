@@ -1,10 +1,28 @@
 #include "windows/MainViewController.h"
 
+#include "platform/Alert.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Screen.h"
 #include "platform/StandardPaths.h"
+#include "platform/UserDefaults.h"
 #include "shell/logging/MyCustomFormatter.h"
+#include "toolkit/accessibility/RotorSearch.h"
+#include "toolkit/buttons/BasicButton.h"
+#include "toolkit/collections/KRCollectionView.h"
+#include "toolkit/layout/ScrollViews.h"
+#include "toolkit/tables/BasicTableView.h"
+#include "toolkit/text/SearchFields.h"
+#include "toolkit/text/TextFields.h"
+#include "toolkit/views/BaseViews.h"
+#include "windows/TabContentViewController.h"
+#include "windows/WindowManager.h"
+#include "windows/WindowMenu.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
 
 #include <QAccessible>
 #include <QDir>
@@ -21,12 +39,22 @@ MainViewController::CoordinatorFactory& coordinatorFactory()
     return factory;
 }
 
-std::string logFolder() { return QDir(platform::StandardPaths::appData()).filePath("Logs").toStdString(); }
+std::string logFolder()
+{
+    return QDir(platform::StandardPaths::appData()).filePath("Logs").toStdString();
+}
 
 } // namespace
 
+std::map<QString, MainViewController::ApplicationCommand>& applicationCommands()
+{
+    static std::map<QString, MainViewController::ApplicationCommand> commands;
+    return commands;
+}
+
 MainViewController::MainViewController(QObject* parent)
-    : TransitionViewController(parent), fileLogger(std::make_shared<logging::RollingFileSink>(logFolder()))
+    : TransitionViewController(parent)
+    , fileLogger(std::make_shared<logging::RollingFileSink>(logFolder()))
 {
 }
 
@@ -39,6 +67,11 @@ MainViewController::~MainViewController()
 void MainViewController::setCoordinatorFactory(CoordinatorFactory factory)
 {
     coordinatorFactory() = std::move(factory);
+}
+
+void MainViewController::setApplicationCommand(const QString& selector, ApplicationCommand command)
+{
+    applicationCommands()[selector] = std::move(command);
 }
 
 std::shared_ptr<RootCoordinatorProtocol> MainViewController::appCoordinator()
@@ -66,10 +99,12 @@ void MainViewController::viewDidLoad()
     }
     if (mainWindow) {
         const platform::Rect f = mainWindow->frame();
-        LOG_VERBOSE("mainWindow frame: {{{{{}, {}}}, {{{}, {}}}}}", f.minX(), f.minY(), f.width(), f.height());
+        LOG_VERBOSE(
+            "mainWindow frame: {{{{{}, {}}}, {{{}, {}}}}}", f.minX(), f.minY(), f.width(), f.height());
     } else {
         LOG_VERBOSE("mainWindow nil!");
     }
+    setCustomRotors();
 
     if (auto coordinator = appCoordinator())
         coordinator->start();
@@ -104,13 +139,13 @@ void MainViewController::determineIfVoiceOverIsOn()
     std::cout << "determineIfVoiceOverIsOn() - voiceOverEnabled " << (voiceOverEnabled ? "true" : "false")
               << std::endl;
     auto& center = platform::NotificationCenter::defaultCenter();
-    enhancedUIObservation_ = platform::NotificationObservation(
-        center, center.addObserver(platform::ApplicationDidChangeAccessibilityEnhancedUserInterfaceNotification,
-                                   [this](const platform::Notification&) {
-                                       voiceOverEnabled = QAccessible::isActive();
-                                       std::cout << "enhancedUIChanged() - voiceOverEnabled "
-                                                 << (voiceOverEnabled ? "true" : "false") << std::endl;
-                                   }));
+    enhancedUIObservation_ = platform::NotificationObservation(center,
+        center.addObserver(platform::ApplicationDidChangeAccessibilityEnhancedUserInterfaceNotification,
+            [this](const platform::Notification&) {
+                voiceOverEnabled = QAccessible::isActive();
+                std::cout << "enhancedUIChanged() - voiceOverEnabled "
+                          << (voiceOverEnabled ? "true" : "false") << std::endl;
+            }));
 }
 
 void MainViewController::styleMainWindow()
@@ -121,7 +156,7 @@ void MainViewController::styleMainWindow()
     mainWindow->setTitlebarAppearsTransparent(true);
     mainWindow->setStyleMask(mainWindow->styleMask() | platform::Window::FullSizeContentView);
     mainWindow->setRestorable(false);
-    mainWindow->setMinSize({850, 500});
+    mainWindow->setMinSize({ 850, 500 });
 }
 
 void MainViewController::handleGetURLEvent(const QString& text)
@@ -142,12 +177,19 @@ std::string MainViewController::recentLogText(std::size_t maxLength) const
         if (file.open(QIODevice::ReadOnly))
             text += file.readAll().toStdString();
     }
-    if (text.size() > maxLength)
-        text.erase(0, text.size() - maxLength);
-    return text;
+    // Counted in characters, so the cut never splits one.
+    QString decoded = QString::fromStdString(text);
+    if (static_cast<std::size_t>(decoded.size()) > maxLength)
+        decoded = decoded.right(static_cast<qsizetype>(maxLength));
+    return decoded.toStdString();
 }
 
 std::vector<crash::ErrorAttachmentLog> MainViewController::attachmentsWithCrashes(const crash::ErrorReport&)
+{
+    return logFileAttachments();
+}
+
+std::vector<crash::ErrorAttachmentLog> MainViewController::logFileAttachments() const
 {
     std::vector<crash::ErrorAttachmentLog> attachments;
     if (auto log = crash::ErrorAttachmentLog::text(recentLogText(30000), "Logfile"))
@@ -159,6 +201,53 @@ void MainViewController::windowWillClose(platform::Window*)
 {
     if (auto* app = platform::Application::shared())
         app->terminate();
+}
+
+void MainViewController::windowDidResize(platform::Window* window)
+{
+    const bool fullScreen = window && window->isFullScreen();
+    auto manager = windowDelegate.lock();
+    if (!manager)
+        return;
+    if (!fullScreen)
+        manager->windowFrameChanged();
+    if (manager->signedIn)
+        manager->updateTabs(false);
+}
+
+void MainViewController::windowDidMove(platform::Window*)
+{
+    if (auto manager = windowDelegate.lock())
+        manager->windowFrameChanged();
+}
+
+void MainViewController::onSignOut()
+{
+    if (auto manager = windowManagerInternalDelegate.lock())
+        manager->onSignOut();
+    windowManagerInternalDelegate.reset();
+    LOG_VERBOSE("onSignOut - cleanly");
+    LOG_DEBUG("{}\n", std::string(60, '-'));
+    platform::UserDefaults::standard().setBool("AppDirtyExit", false);
+    if (QMenu* menu = recentMenu())
+        while (menu->actions().size() > fixedRecentItems) {
+            QAction* item = menu->actions().front();
+            menu->removeAction(item);
+            item->deleteLater();
+        }
+    const auto windows = platform::Window::allWindows();
+    if (QMenu* menu = WindowMenu::windowsMenu(); menu && !windows.empty()) {
+        const auto items = menu->actions();
+        for (int i = 0; i < items.size(); ++i)
+            if (!items[i]->isSeparator() && items[i]->text() == windows.front()->title()) {
+                if (i >= 1)
+                    for (int j = i + 1; j < items.size(); ++j) {
+                        menu->removeAction(items[j]);
+                        items[j]->deleteLater();
+                    }
+                break;
+            }
+    }
 }
 
 } // namespace windows

@@ -8,21 +8,34 @@ namespace windows {
 
 class MainViewController;
 
-// A container that shows one full-size child screen at a time.
+// A container that shows one full-size child screen at a time and swaps it
+// for another with a cross-fade.
 class TransitionViewController : public platform::ViewController {
     Q_OBJECT
 public:
+    static constexpr double crossFadeDuration = 0.25;
+    static constexpr int minimumChildSize = 100;
+
     explicit TransitionViewController(QObject* parent = nullptr);
 
-    // Adds the controller as a child (once) and pins its view to the
-    // container's edges.
+    // Shows a first child at once (added as a child once), filling the
+    // container and at least 100 by 100.
     void embed(platform::ViewController* controller);
+    // Replaces the shown child; the old child leaves the child list when the
+    // cross-fade ends. The new child counts as current at once.
+    void transition(platform::ViewController* controller);
+
+    platform::ViewController* currentViewController() const { return current_; }
 
     // The main window's content controller, which points this at itself.
     QPointer<MainViewController> mainViewController;
 
 protected:
     void loadView() override;
+
+private:
+    void show(platform::ViewController* controller);
+    QPointer<platform::ViewController> current_;
 };
 
 } // namespace windows

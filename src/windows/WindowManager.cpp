@@ -3,19 +3,33 @@
 #include "engine/books/KRBook.h"
 #include "engine/library/KRLibrary.h"
 #include "log/Log.h"
+#include "platform/Localization.h"
+#include "platform/Screen.h"
 #include "platform/UserDefaults.h"
+#include "platform/Window.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/menu/Responder.h"
+#include "toolkit/images/ImageHelpers.h"
+#include "windows/MainViewController.h"
+#include "windows/TabButtons.h"
+#include "windows/TabContentViewController.h"
 #include "windows/TransitionViewController.h"
+#include "windows/WindowMenu.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
-#include <QVBoxLayout>
+#include <QMimeDatabase>
+#include <QStackedWidget>
+#include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace windows {
 namespace {
+
+using platform::localized;
 
 bool readDirtyExit()
 {
@@ -26,103 +40,1075 @@ bool readDirtyExit()
     return dirty;
 }
 
-// The library tab until the library screens take its place: the titles of
-// the user's books.
-class LibraryTabViewController final : public platform::ViewController {
-public:
-    QListWidget* list = nullptr;
+QString bookDetails(const std::shared_ptr<BookViewModel>& book)
+{
+    const int kind = book && book->book ? book->book->contentKind() : 0;
+    return QString("%1 %2 '%3'")
+        .arg(kind == 1 ? "EPUB" : "PDF", book ? book->identifier() : QString(),
+            book ? book->title() : QString());
+}
 
-protected:
-    void loadView() override
-    {
-        auto* view = new QWidget;
-        auto* layout = new QVBoxLayout(view);
-        list = new QListWidget(view);
-        list->setAccessibleName("Library");
-        layout->addWidget(list);
-        setView(view);
-    }
-};
+QImage tabIcon(const QString& name, const QColor& tint)
+{
+    if (!platform::AssetCatalog::hasImage(name))
+        return {};
+    return toolkit::tintedImage(platform::AssetCatalog::image(name), tint);
+}
+
+bool sameFrame(const WindowManager::ScreenAndFrame& a, const WindowManager::ScreenAndFrame& b)
+{
+    return a.first && a.second && b.first && b.second && *a.first == *b.first && *a.second == *b.second;
+}
+
+void removeWindowsMenuTabItems()
+{
+    if (QMenu* menu = WindowMenu::windowsMenu())
+        for (QAction* item : menu->actions())
+            if (platform::selectorOf(item) == "selectTabMenuItem:") {
+                menu->removeAction(item);
+                item->deleteLater();
+            }
+}
+
+bool isEpubFile(const QString& path)
+{
+    return QMimeDatabase()
+        .mimeTypeForFile(path, QMimeDatabase::MatchContent)
+        .inherits("application/epub+zip");
+}
+
+// A file name that names a file directly inside a folder.
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\\')
+        && !name.contains(QChar(0));
+}
 
 } // namespace
 
-WindowManager::WindowManager(TransitionViewController* parentController, std::shared_ptr<SessionProtocol> session,
-                             std::shared_ptr<account::UserViewModel> userViewModel,
-                             std::shared_ptr<shell::AppConfiguration> appConfig,
-                             std::weak_ptr<shell::AppCoordinatorProtocol> appCoordDelegate)
-    : appDirtyExit(readDirtyExit())
+WindowManager::WindowManager(TransitionViewController* parentController,
+    std::shared_ptr<SessionProtocol> session, std::shared_ptr<account::UserViewModel> userViewModel,
+    std::shared_ptr<shell::AppConfiguration> appConfig,
+    std::weak_ptr<shell::AppCoordinatorProtocol> appCoordDelegate)
+    : assignmentListViewModel(std::make_shared<AssignmentListViewModel>())
+    , appDirtyExit(readDirtyExit())
     , parentController_(parentController)
     , session_(std::move(session))
     , userViewModel_(std::move(userViewModel))
     , appConfig_(std::move(appConfig))
     , appCoordDelegate_(std::move(appCoordDelegate))
 {
+    mainViewController_ = parentController_ ? parentController_->mainViewController.data() : nullptr;
+    color10C_ = QColor("#007fad");
+    userStorageEntity = userViewModel_ ? userViewModel_->userStorageEntity() : nullptr;
+    if (userStorageEntity) {
+        bookOpenHistory.emplace(
+            userStorageEntity->getOrCreateChild(bookOpenHistoryEntityName), bookOpenHistoryEntityName);
+        bookRecentHistory.emplace(
+            userStorageEntity->getOrCreateChild(bookRecentHistoryEntityName), bookRecentHistoryEntityName);
+    }
+    std::shared_ptr<KRLibrary> library
+        = userViewModel_ && userViewModel_->user ? userViewModel_->user->getLibrary() : nullptr;
+    libraryViewModel = std::make_shared<LibraryViewModel>(library);
+    readerFactory
+        = [](const std::shared_ptr<BookViewModel>& book) -> std::shared_ptr<ReaderCoordinatorProtocol> {
+        if (!book || !book->isOnDevice())
+            return nullptr;
+        return std::make_shared<ReaderCoordinator>(book);
+    };
 }
 
-WindowManager::~WindowManager() = default;
+WindowManager::~WindowManager()
+{
+    endSession();
+    delete tabContentViewController.data();
+}
+
+MainViewController* WindowManager::mainViewController() const
+{
+    return mainViewController_;
+}
+
+bool WindowManager::isOnDevice(const std::shared_ptr<BookViewModel>& book) const
+{
+    return book && book->isOnDevice();
+}
 
 std::shared_ptr<WindowManagerProtocol> WindowManager::startSession()
 {
-    if (!parentController_ || !userViewModel_)
+    LOG_VERBOSE("starting Session...");
+    if (!parentController_)
         return nullptr;
+    urlsToOpen.clear();
+    tabs.clear();
+    windowSizeRestored = false;
+    saveWindowResizes = false;
+    reopenedBooksFromLastSession = false;
+    selectedTabNumber = 0;
     signedIn = true;
-    auto* tab = new LibraryTabViewController;
-    parentController_->embed(tab);
-    libraryList_ = tab->list;
-    if (auto library = userViewModel_->user->getLibrary()) {
-        const std::weak_ptr<WindowManager> weak = weak_from_this();
-        library->refresh().subscribe(nullptr, [](const rx::Error& error) {
-            LOG_ERROR("the library could not be refreshed: {}", error.what());
-        }).disposed(disposeBag_);
-        library->getList(nullptr, 0, 0)
-            .observeOn(rx::MainScheduler::instance())
-            .subscribe(rx::weakly(weak, [](WindowManager& self, const std::vector<std::shared_ptr<KRBook>>& books) {
-                if (!self.libraryList_)
-                    return;
-                self.libraryList_->clear();
-                for (const auto& book : books)
-                    if (book)
-                        self.libraryList_->addItem(book->info().title);
-            }))
-            .disposed(disposeBag_);
+
+    const auto self = shared_from_this();
+    if (auto* main = mainViewController()) {
+        main->windowManager = self;
+        main->windowManagerDelegate = self;
+        main->windowManagerInternalDelegate = self;
+        main->windowManagerTouchbarDelegate = self;
+        main->windowDelegate = self;
     }
-    return shared_from_this();
+    auto* content = new TabContentViewController;
+    tabContentViewController = content;
+    content->windowManagerInternalDelegate = self;
+    content->libraryCoordinatorDelegate = nullptr;
+    content->shopNowEnabled = appConfig_ && appConfig_->shopNowEnabled;
+    content->view();
+    content->showTabBar(!(userStorageEntity && userStorageEntity->getBool(hideTabBarEntityName)));
+    parentController_->transition(content);
+
+    createLibraryTabView();
+    disposeBag_ = rx::DisposeBag();
+    bindSession();
+    LOG_VERBOSE("...started Session");
+    return self;
 }
 
-QStringList WindowManager::libraryTitles() const
+void WindowManager::bindSession()
 {
-    QStringList titles;
-    if (libraryList_)
-        for (int i = 0; i < libraryList_->count(); ++i)
-            titles << libraryList_->item(i)->text();
-    return titles;
+    const std::weak_ptr<WindowManager> weak = weak_from_this();
+    _windowScreenAndFrame.asObservable()
+        .observeOn(rx::MainScheduler::instance())
+        .throttle(frameSaveInterval, true, rx::MainScheduler::instance())
+        .distinctUntilChanged(sameFrame)
+        .subscribe(rx::weakly(
+            weak, [](WindowManager& self, const ScreenAndFrame& value) { self.saveWindowFrame(value); }))
+        .disposed(disposeBag_);
+
+    // A failing book list is no empty library: the tabs stay as they are.
+    rx::combineLatest(assignmentListViewModel->assignments.asObservable(),
+        libraryViewModel->_booksInLicense.asObservable().catchErrorComplete())
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(rx::weakly(weak,
+            [](WindowManager& self,
+                const std::tuple<AssignmentList, std::optional<BookViewModelList>>& pair) {
+                self.closeStaleTabs(std::get<0>(pair), std::get<1>(pair));
+            }))
+        .disposed(disposeBag_);
+    assignmentListViewModel->setActive(true);
+    libraryViewModel->activate();
+}
+
+void WindowManager::endSession()
+{
+    if (auto* main = mainViewController(); main && main->windowDelegate.lock().get() == this)
+        main->windowDelegate.reset();
+    tabs.clear();
+    if (libraryCoordinator) {
+        libraryCoordinator->disposeBag = rx::DisposeBag();
+        libraryCoordinator.reset();
+    }
+}
+
+void WindowManager::createLibraryTabView()
+{
+    LOG_VERBOSE("creating Library tab...");
+    libraryCoordinator = std::make_shared<LibraryCoordinator>(weak_from_this(), libraryViewModel);
+    if (auto* main = mainViewController())
+        main->libraryCoordinatorDelegate = libraryCoordinator;
+    if (tabContentViewController)
+        tabContentViewController->libraryCoordinatorDelegate = libraryCoordinator;
+    libraryCoordinator->start();
+    if (auto* main = mainViewController())
+        main->delegate = libraryCoordinator;
+    platform::ViewController* container = libraryCoordinator->libraryContainerViewController();
+    if (!container) {
+        presentError(nullptr, localized("Fatal Error"), localized("Can't create views"));
+        return;
+    }
+    insertTabItem(0, container);
+    const QString title = localized("Library");
+    tabs.insert(tabs.begin(), TabInfo { TabType {}, container, title, nullptr });
+    selectedTabNumber = 0;
+    tabs.front().buttonController
+        = createTabButton(nullptr, nullptr, nullptr, title, false, true, tabIcon("home_icon", color10C_));
+    updateTabs(true);
+    LOG_VERBOSE("...created Library tab");
+}
+
+void WindowManager::insertTabItem(int index, platform::ViewController* item)
+{
+    if (!tabContentViewController || !item)
+        return;
+    if (!tabContentViewController->childControllers().contains(item))
+        tabContentViewController->addChild(item);
+    tabContentViewController->tabView()->insertWidget(index, item->view());
+}
+
+TabButtonViewController* WindowManager::createTabButton(const std::shared_ptr<BookViewModel>& book,
+    const std::shared_ptr<AssignmentViewModel>& assignment,
+    const std::shared_ptr<FlashcardDeckViewModel>& deck, const QString& title, bool hasClose, bool isSelected,
+    const std::optional<QImage>& image)
+{
+    auto* button = new TabButtonViewController(tabContentViewController);
+    button->hasClose = hasClose;
+    button->view();
+    button->closeButton()->setVisible(hasClose);
+    button->setButtonTitle(title);
+    if (image)
+        button->setImage(*image);
+    button->setSelected(isSelected);
+    button->setDrawDivider(hasClose);
+    button->windowManagerInternalDelegate = weak_from_this();
+    button->bookViewModel = book;
+    button->assignment = assignment;
+    button->flashcardDeckViewModel = deck;
+    button->bindCloseButton();
+    button->view()->move(0, 0);
+    button->layout(tabSize.width, tabSize.height);
+    if (tabContentViewController) {
+        button->view()->setParent(tabContentViewController->tabContainerBox());
+        button->view()->show();
+    }
+    return button;
+}
+
+void WindowManager::createTabView(const std::shared_ptr<BookViewModel>& book)
+{
+    LOG_VERBOSE("creating book tab for  {}...", bookDetails(book));
+    if (!isOnDevice(book) || indexOfBookTab(book)) {
+        LOG_VERBOSE("...already created book tab for  {}", bookDetails(book));
+        return;
+    }
+    if (!tabContentViewController) {
+        LOG_VERBOSE("...can't get tabContentViewController for  {}", bookDetails(book));
+        return;
+    }
+    auto reader = readerFactory ? readerFactory(book) : nullptr;
+    if (!reader || !isOnDevice(book)) {
+        close(book);
+        LOG_VERBOSE("...book is updating  {}", bookDetails(book));
+        return;
+    }
+    platform::ViewController* item = reader->bookTabContentsViewController();
+    insertTabItem(static_cast<int>(tabs.size()), item);
+    const QString title = book->title();
+    tabs.push_back(TabInfo {
+        TabType { TabKind::Book, reader, book, nullptr, std::nullopt, nullptr }, item, title, nullptr });
+    tabs.back().buttonController = createTabButton(book, nullptr, nullptr, title, true, false, std::nullopt);
+    updateTabs(true);
+    LOG_VERBOSE("...created book tab for  {}...", bookDetails(book));
+}
+
+void WindowManager::createTabView(const std::shared_ptr<BookViewModel>& book,
+    const std::shared_ptr<AssignmentViewModel>& assignment, std::optional<AssignmentReadingViewModel> reading,
+    std::optional<int> readingIndex)
+{
+    const auto bookIndex = indexOfBookTab(book);
+    if (!bookIndex || !assignment)
+        return;
+    LOG_VERBOSE("creating assignment tab for {}...", bookDetails(book));
+    if (!isOnDevice(book)) {
+        LOG_VERBOSE("...book not downloaded {}", bookDetails(book));
+        return;
+    }
+    for (std::size_t i = 1; i < tabs.size(); ++i) {
+        TabInfo& tab = tabs[i];
+        if (tab.tabType.kind == TabKind::Assignment && tab.tabType.book == book) {
+            tab.tabType.assignment = assignment;
+            tab.tabType.reading = reading;
+            tab.tabType.reader->openAssignment(assignment, reading, readingIndex);
+            tab.title = assignment->title;
+            if (tab.buttonController)
+                tab.buttonController->setTitle(assignment->title);
+            LOG_VERBOSE("...re-using assignment tab for {}", bookDetails(book));
+            return;
+        }
+    }
+    if (!tabContentViewController)
+        return;
+    auto reader = readerFactory ? readerFactory(book) : nullptr;
+    if (!reader || !isOnDevice(book)) {
+        close(book);
+        LOG_VERBOSE("...book is updating  {}", bookDetails(book));
+        return;
+    }
+    const int index = *bookIndex + 1;
+    platform::ViewController* item = reader->bookTabContentsViewController();
+    insertTabItem(index, item);
+    tabs.insert(tabs.begin() + index,
+        TabInfo { TabType { TabKind::Assignment, reader, book, assignment, reading, nullptr }, item,
+            assignment->title, nullptr });
+    if (selectedTabNumber >= index)
+        ++selectedTabNumber;
+    tabs[index].buttonController = createTabButton(
+        book, assignment, nullptr, assignment->title, true, false, tabIcon("assignments_new", color10C_));
+    updateTabs(true);
+    reader->openAssignment(assignment, reading, readingIndex);
+    LOG_VERBOSE("...created assignment tab  {}", bookDetails(book));
+}
+
+void WindowManager::createTabView(
+    const std::shared_ptr<BookViewModel>& book, const std::shared_ptr<FlashcardDeckViewModel>& deck)
+{
+    const auto bookIndex = indexOfBookTab(book);
+    if (!bookIndex || !deck)
+        return;
+    LOG_VERBOSE("creating flashcard review tab for {}...", bookDetails(book));
+    if (!isOnDevice(book)) {
+        LOG_VERBOSE("...book not downloaded {}", bookDetails(book));
+        return;
+    }
+    auto reader = tabs[*bookIndex].tabType.reader;
+    if (!reader) {
+        LOG_VERBOSE("...book not open? {}", bookDetails(book));
+        return;
+    }
+    for (std::size_t i = 1; i < tabs.size(); ++i) {
+        TabInfo& tab = tabs[i];
+        if (tab.tabType.kind == TabKind::FlashcardReview && tab.tabType.book == book) {
+            tab.tabType.deck = deck;
+            tab.title = deck->title;
+            if (tab.buttonController)
+                tab.buttonController->setTitle(deck->title);
+            LOG_VERBOSE("...re-using flashcard review tab for {}", bookDetails(book));
+            reader->configureFlashcardReview(deck);
+            return;
+        }
+    }
+    reader->configureFlashcardReview(deck);
+    const int index = *bookIndex + 1;
+    platform::ViewController* item = reader->flashcardReviewViewController();
+    insertTabItem(index, item);
+    tabs.insert(tabs.begin() + index,
+        TabInfo { TabType { TabKind::FlashcardReview, reader, book, nullptr, std::nullopt, deck }, item,
+            deck->title, nullptr });
+    if (selectedTabNumber >= index)
+        ++selectedTabNumber;
+    QImage icon = tabIcon("icon_tab_flashcards", color10C_);
+    if (!icon.isNull())
+        icon = toolkit::resizedImage(icon, 20, 20);
+    tabs[index].buttonController = createTabButton(book, nullptr, deck, deck->title, true, false, icon);
+    updateTabs(true);
+    LOG_VERBOSE("...created flashcard review tab  {}", bookDetails(book));
+}
+
+void WindowManager::removeTab(int index)
+{
+    if (index < 0 || index >= static_cast<int>(tabs.size()))
+        return;
+    TabInfo& tab = tabs[index];
+    if (tabContentViewController && tab.tabViewItem && tab.tabViewItem->isViewLoaded())
+        tabContentViewController->tabView()->removeWidget(tab.tabViewItem->view());
+    if (tab.buttonController) {
+        tab.buttonController->view()->setParent(nullptr);
+        tab.buttonController->deleteLater();
+        tab.buttonController = nullptr;
+    }
+    tabs.erase(tabs.begin() + index);
+    // Removing the selected tab selects the one on its left; removing a tab
+    // left of the selection keeps the same tab selected.
+    if (selectedTabNumber >= index)
+        selectedTabNumber = std::max(0, selectedTabNumber - 1);
+    if (signedIn)
+        updateTabs(true);
+}
+
+void WindowManager::selectTab(int index)
+{
+    if (index >= 0 && index < static_cast<int>(tabs.size())) {
+        selectedTabNumber = index;
+        if (signedIn)
+            updateTabs(true);
+        const TabInfo& tab = tabs[index];
+        if (tabContentViewController && tab.tabViewItem) {
+            tabContentViewController->tabView()->setCurrentWidget(tab.tabViewItem->view());
+            tab.tabViewItem->view()->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    selectedTabNumber = 0;
+    if (signedIn)
+        updateTabs(true);
+}
+
+std::optional<int> WindowManager::indexOfBookTab(const std::shared_ptr<BookViewModel>& book) const
+{
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i].tabType.kind == TabKind::Book && tabs[i].tabType.book == book)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::optional<int> WindowManager::indexOfTab(const QString& title) const
+{
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i].title == title)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::shared_ptr<ReaderCoordinatorProtocol> WindowManager::currentReaderCoordinator() const
+{
+    if (selectedTabNumber < 0 || selectedTabNumber >= static_cast<int>(tabs.size()))
+        return nullptr;
+    return tabs[selectedTabNumber].tabType.reader;
+}
+
+void WindowManager::updateTabSize()
+{
+    if (!tabContentViewController)
+        return;
+    QWidget* container = tabContentViewController->tabContainerBox();
+    const double n = static_cast<double>(tabs.size());
+    tabSize.height = container->height() > 0 ? container->height() : TabContentViewController::tabBarHeight;
+    double width = container->width();
+    if (QWidget* window = container->window();
+        window && window != container && window->width() > 0 && window->width() < width)
+        width = window->width();
+    const double available = width - leftBorder - rightBorder;
+    double w = n > 0 ? available / n : available;
+    if (w > maximumTabWidth) {
+        w = maximumTabWidth;
+    } else if (w < minimumSelectedTabWidth) {
+        const bool reserveSelected = selectedTabNumber >= 1;
+        const double m = n - (reserveSelected ? 2 : 1);
+        const double rest = available - (reserveSelected ? 2 : 1) * minimumSelectedTabWidth;
+        if (m > 0)
+            w = rest / m;
+    }
+    // A narrow window overflows the bar rather than squeezing tabs to nothing.
+    tabSize.width = std::max(w, minimumDeselectedTabWidth);
+}
+
+void WindowManager::updateTabs(bool rebuildWindowsMenu)
+{
+    if (rebuildWindowsMenu)
+        removeWindowsMenuTabItems();
+    if (tabs.empty() || !tabContentViewController)
+        return;
+    updateTabSize();
+    QWidget* container = tabContentViewController->tabContainerBox();
+    const bool rightToLeft = container->layoutDirection() == Qt::RightToLeft;
+    double x = rightToLeft ? container->width() - leftBorder : leftBorder;
+    const int count = static_cast<int>(tabs.size());
+    container->setAccessibleName(localized("Tab bar, %1 tabs").arg(count));
+    bool previousSelected = true;
+    for (int i = 0; i < count; ++i) {
+        TabButtonViewController* button = tabs[i].buttonController;
+        if (!button)
+            continue;
+        button->setDrawDivider(!previousSelected);
+        const bool selected = i == selectedTabNumber;
+        button->setSelected(selected);
+        double width = tabSize.width;
+        if (i == 0 || selected)
+            width = std::max(width, minimumSelectedTabWidth);
+        if (tabs[i].tabType.kind != TabKind::Book)
+            width = imageOnlyWidth;
+        button->layout(width, tabSize.height);
+        // Qt's y grows downwards, so the bar's bottom edge is its top here.
+        button->view()->move(static_cast<int>(rightToLeft ? x - width : x), 0);
+        x += rightToLeft ? -width : width;
+        button->imageButton()->setAccessibleDescription(
+            (selected ? localized("Tab %1 of %2, selected") : localized("Tab %1 of %2, not selected"))
+                .arg(i + 1)
+                .arg(count));
+        if (rebuildWindowsMenu)
+            addWindowsMenuTabItem(tabs[i].title, i, selected);
+        previousSelected = selected;
+    }
+    if (auto* main = mainViewController())
+        main->reloadTabScrubber();
+    if (reopenedBooksFromLastSession && bookOpenHistory && bookOpenHistory->bookHistoryEntity
+        && selectedTabNumber < count) {
+        const TabInfo& tab = tabs[selectedTabNumber];
+        const QString focus = tab.tabType.kind == TabKind::Book && tab.tabType.book
+            ? tab.tabType.book->identifier()
+            : QString();
+        bookOpenHistory->bookHistoryEntity->setText(focus, bookOpenHistoryEntityName + "_focusedItemISBN");
+    }
+}
+
+void WindowManager::rebuildWindowsMenuTabItems()
+{
+    removeWindowsMenuTabItems();
+    for (int i = 0; i < static_cast<int>(tabs.size()); ++i)
+        addWindowsMenuTabItem(tabs[i].title, i, i == selectedTabNumber);
+}
+
+void WindowManager::addWindowsMenuTabItem(const QString& title, int index, bool isSelected)
+{
+    QMenu* menu = WindowMenu::windowsMenu();
+    const auto windows = platform::Window::allWindows();
+    if (!menu || windows.empty())
+        return;
+    const auto items = menu->actions();
+    int mainIndex = -1;
+    for (int i = 0; i < items.size(); ++i)
+        if (!items[i]->isSeparator() && items[i]->text() == windows.front()->title()) {
+            mainIndex = i;
+            break;
+        }
+    if (mainIndex < 1)
+        return;
+    auto* item = new QAction(title, menu);
+    platform::setSelector(item, "selectTabMenuItem:");
+    item->setData(index);
+    item->setProperty("indentationLevel", isSelected ? 1 : 2);
+    item->setCheckable(true);
+    item->setChecked(isSelected);
+    platform::MenuValidation::connect(item);
+    const int position = mainIndex + index + 1;
+    menu->insertAction(position < items.size() ? menu->actions()[position] : nullptr, item);
+}
+
+void WindowManager::openBook(const std::shared_ptr<BookViewModel>& book, std::shared_ptr<KRLink> link,
+    std::optional<KRBookLocation> location, std::optional<QString> searchQuery,
+    std::optional<PanelType> panel)
+{
+    LOG_DEBUG("WindowManager::openBook()");
+    if (!isOnDevice(book))
+        return;
+    if (!indexOfBookTab(book))
+        createTabView(book);
+    const auto index = indexOfBookTab(book);
+    if (index) {
+        tabs[*index].tabType.reader->navigate(
+            std::move(link), std::move(location), std::move(searchQuery), panel);
+        selectTab(*index);
+    }
+    if (auto* main = mainViewController())
+        main->addRecentBook(book);
+    if (bookRecentHistory)
+        bookRecentHistory->add(book);
+    // Only a book that has a tab is an open book.
+    if (index && reopenedBooksFromLastSession && bookOpenHistory)
+        bookOpenHistory->add(book);
+}
+
+void WindowManager::openBook(const std::shared_ptr<BookViewModel>& book,
+    const std::shared_ptr<AssignmentViewModel>& assignment, std::optional<AssignmentReadingViewModel> reading,
+    std::optional<int> readingIndex)
+{
+    LOG_DEBUG("WindowManager::openBook()");
+    if (!isOnDevice(book))
+        return;
+    if (!indexOfBookTab(book))
+        createTabView(book);
+    createTabView(book, assignment, std::move(reading), readingIndex);
+    selectAssignmentTab(book);
+    if (auto* main = mainViewController())
+        main->addRecentBook(book);
+    if (indexOfBookTab(book) && reopenedBooksFromLastSession && bookOpenHistory)
+        bookOpenHistory->add(book);
+    if (bookRecentHistory)
+        bookRecentHistory->add(book);
+}
+
+void WindowManager::openFlashcardReview(
+    const std::shared_ptr<BookViewModel>& book, const std::shared_ptr<FlashcardDeckViewModel>& deck)
+{
+    LOG_DEBUG("WindowManager::openFlashcardReview()");
+    if (!isOnDevice(book))
+        return;
+    if (!indexOfBookTab(book))
+        createTabView(book);
+    createTabView(book, deck);
+    selectFlashcardReviewTab(book);
+    if (auto* main = mainViewController())
+        main->addRecentBook(book);
+    if (indexOfBookTab(book) && reopenedBooksFromLastSession && bookOpenHistory)
+        bookOpenHistory->add(book);
+    if (bookRecentHistory)
+        bookRecentHistory->add(book);
+}
+
+void WindowManager::selectAssignmentTab(const std::shared_ptr<BookViewModel>& book)
+{
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i].tabType.kind == TabKind::Assignment && tabs[i].tabType.book == book)
+            selectTab(static_cast<int>(i));
+}
+
+void WindowManager::selectFlashcardReviewTab(const std::shared_ptr<BookViewModel>& book)
+{
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i].tabType.kind == TabKind::FlashcardReview && tabs[i].tabType.book == book)
+            selectTab(static_cast<int>(i));
+}
+
+void WindowManager::close(const std::shared_ptr<BookViewModel>& book)
+{
+    LOG_DEBUG("WindowManager::close()");
+    if (const auto index = indexOfBookTab(book)) {
+        closeAssignment(book);
+        closeFlashcardReview(book);
+        removeTab(*index);
+    }
+    if (bookOpenHistory)
+        bookOpenHistory->remove(book);
+}
+
+void WindowManager::closeBookWithIdentifier(const QString& identifier)
+{
+    LOG_DEBUG("WindowManager::close()");
+    std::shared_ptr<BookViewModel> book;
+    for (const TabInfo& tab : tabs)
+        if (tab.tabType.kind == TabKind::Book && tab.tabType.book
+            && tab.tabType.book->identifier() == identifier) {
+            book = tab.tabType.book;
+            break;
+        }
+    if (!book)
+        return;
+    closeAssignment(book);
+    closeFlashcardReview(book);
+    if (const auto index = indexOfBookTab(book))
+        removeTab(*index);
+    // The tab that was selected stays selected (or its left neighbour).
+    selectTab(selectedTabNumber);
+}
+
+void WindowManager::close(const KRBook& book)
+{
+    const auto metadata = book.getMetadata();
+    closeBookWithIdentifier(metadata ? metadata->getBookIdentifier() : book.getIdentifier());
+}
+
+void WindowManager::close(const BookProtocol& book)
+{
+    const auto metadata = book.metadata();
+    closeBookWithIdentifier(metadata ? metadata->getBookIdentifier() : book.identifier());
+}
+
+void WindowManager::closeAssignment(const std::shared_ptr<BookViewModel>& book)
+{
+    LOG_DEBUG("WindowManager::closeAssignment()");
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i].tabType.kind == TabKind::Assignment && tabs[i].tabType.book == book) {
+            removeTab(static_cast<int>(i));
+            return;
+        }
+}
+
+void WindowManager::closeFlashcardReview(const std::shared_ptr<BookViewModel>& book)
+{
+    LOG_DEBUG("WindowManager::closeFlashcardReview()");
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i].tabType.kind == TabKind::FlashcardReview && tabs[i].tabType.book == book) {
+            removeTab(static_cast<int>(i));
+            return;
+        }
+}
+
+void WindowManager::closeCurrentTab()
+{
+    LOG_DEBUG("WindowManager::closeCurrentTab()");
+    if (selectedTabNumber < 0 || selectedTabNumber >= static_cast<int>(tabs.size()))
+        return;
+    const TabType type = tabs[selectedTabNumber].tabType;
+    switch (type.kind) {
+    case TabKind::Book:
+        closeFlashcardReview(type.book);
+        closeAssignment(type.book);
+        close(type.book);
+        break;
+    case TabKind::Assignment:
+        closeAssignment(type.book);
+        break;
+    case TabKind::FlashcardReview:
+        closeFlashcardReview(type.book);
+        break;
+    case TabKind::Library:
+        return;
+    }
+    // The removal moved the selection to the tab on the left; show it.
+    selectTab(selectedTabNumber);
+}
+
+void WindowManager::closeAllBookTabs()
+{
+    LOG_DEBUG("WindowManager::closeAllBookTabs()");
+    const auto copy = tabs;
+    for (const TabInfo& tab : copy) {
+        switch (tab.tabType.kind) {
+        case TabKind::Book:
+            close(tab.tabType.book);
+            break;
+        case TabKind::Assignment:
+            closeAssignment(tab.tabType.book);
+            break;
+        case TabKind::FlashcardReview:
+            closeFlashcardReview(tab.tabType.book);
+            break;
+        case TabKind::Library:
+            break;
+        }
+    }
+    if (signedIn)
+        selectTab(selectedTabNumber);
+}
+
+void WindowManager::closeStaleTabs(
+    const AssignmentList& assignments, const std::optional<BookViewModelList>& books)
+{
+    if (!books || tabs.size() <= 1)
+        return;
+    const auto inBooks = [&](const std::shared_ptr<BookViewModel>& book) {
+        return std::find(books->begin(), books->end(), book) != books->end();
+    };
+    // Assignment lists are made anew on each load: match by identifier.
+    const auto inAssignments = [&](const std::shared_ptr<AssignmentViewModel>& assignment) {
+        return assignment && std::any_of(assignments.begin(), assignments.end(), [&](const auto& candidate) {
+            return candidate && candidate->identifier == assignment->identifier;
+        });
+    };
+    BookViewModelList booksToClose, assignmentsToClose, reviewsToClose;
+    for (const TabInfo& tab : std::vector<TabInfo>(tabs)) {
+        const auto& book = tab.tabType.book;
+        switch (tab.tabType.kind) {
+        case TabKind::Book:
+            if (!inBooks(book) || !isOnDevice(book))
+                booksToClose.push_back(book);
+            break;
+        case TabKind::Assignment:
+            if (!inBooks(book)) {
+                booksToClose.push_back(book);
+                assignmentsToClose.push_back(book);
+            }
+            if (!inAssignments(tab.tabType.assignment))
+                assignmentsToClose.push_back(book);
+            break;
+        case TabKind::FlashcardReview:
+            if (!inBooks(book)) {
+                booksToClose.push_back(book);
+                reviewsToClose.push_back(book);
+            }
+            break;
+        case TabKind::Library:
+            break;
+        }
+    }
+    for (const auto& book : booksToClose)
+        close(book);
+    for (const auto& book : assignmentsToClose)
+        closeAssignment(book);
+    for (const auto& book : reviewsToClose)
+        closeFlashcardReview(book);
+    if (!booksToClose.empty() || !assignmentsToClose.empty() || !reviewsToClose.empty())
+        selectTab(selectedTabNumber);
+}
+
+void WindowManager::onSignOut()
+{
+    LOG_DEBUG("WindowManager::onSignOut()");
+    signedIn = false;
+    saveWindowResizes = false;
+    onCloseApp();
+}
+
+void WindowManager::onCloseApp()
+{
+    LOG_DEBUG("WindowManager::onCloseApp()");
+    reopenedBooksFromLastSession = false;
+    closeAllBookTabs();
+    for (platform::Window* window : platform::Window::allWindows())
+        if (auto* viewer = dynamic_cast<FigureViewerViewController*>(window->contentViewController())) {
+            if (viewer->popup)
+                viewer->popup->close();
+            removeFigureViewerMenuItem(window);
+        }
+    tabs.clear();
+    if (libraryCoordinator) {
+        libraryCoordinator->disposeBag = rx::DisposeBag();
+        libraryCoordinator.reset();
+    }
+    disposeBag_ = rx::DisposeBag();
+    reopenBag_ = rx::DisposeBag();
+}
+
+std::optional<BookViewModelList> WindowManager::currentBookList() const
+{
+    try {
+        return libraryViewModel->_booksInLicense.value();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void WindowManager::reopenBooks(const std::optional<BookViewModelList>& books)
+{
+    if (reopenedBooksFromLastSession || reopenWaiting_)
+        return;
+    // Before the library's first list there is nothing to compare the
+    // history with: wait for it rather than forget the open books.
+    if (!books || (books->empty() && !libraryViewModel->hasLoaded())) {
+        reopenWaiting_ = true;
+        const std::weak_ptr<WindowManager> weak = weak_from_this();
+        const std::weak_ptr<LibraryViewModel> library = libraryViewModel;
+        libraryViewModel->_booksInLicense.asObservable()
+            .catchErrorComplete()
+            .filter([library](const std::optional<BookViewModelList>& list) {
+                auto model = library.lock();
+                return list && (!list->empty() || (model && model->hasLoaded()));
+            })
+            .take(1)
+            .observeOn(rx::MainScheduler::instance())
+            .subscribe(rx::weakly(weak,
+                [](WindowManager& self, const std::optional<BookViewModelList>& list) {
+                    self.reopenWaiting_ = false;
+                    self.reopenBooks(list);
+                }))
+            .disposed(reopenBag_);
+        return;
+    }
+    runReopenStep(*books);
+}
+
+void WindowManager::runReopenStep(const BookViewModelList& books)
+{
+    if (books.empty()) {
+        if (bookOpenHistory && bookOpenHistory->bookHistoryEntity)
+            bookOpenHistory->bookHistoryEntity->clear();
+        reopenedBooksFromLastSession = true;
+        return;
+    }
+    if (!bookOpenHistory) {
+        reopenedBooksFromLastSession = true;
+        return;
+    }
+    LOG_DEBUG("have bookOpenHistory");
+    bookOpenHistory->books = books;
+    bool ask = true;
+    for (const auto& book : bookOpenHistory->entries()) {
+        LOG_DEBUG("book '{}' in Library: true", book->title());
+        if (!isOnDevice(book))
+            continue;
+        if (ask && appDirtyExit && libraryCoordinator) {
+            const bool yes = askQuestion(localized("Reopen books?"),
+                localized("It looks like we didn't exit cleanly last time, should I try to reopen any books "
+                          "that were open?"),
+                true, localized("Yes"), localized("Yes, try to reopen books"), localized("No"),
+                localized("No, don't reopen books"));
+            if (!yes) {
+                if (bookOpenHistory->bookHistoryEntity)
+                    bookOpenHistory->bookHistoryEntity->clear();
+                reopenedBooksFromLastSession = true;
+                return;
+            }
+        }
+        ask = false;
+        openBook(book);
+    }
+    const QString focus = bookOpenHistory->bookHistoryEntity
+        ? bookOpenHistory->bookHistoryEntity->getText(bookOpenHistoryEntityName + "_focusedItemISBN")
+        : QString();
+    if (focus.isEmpty()) {
+        selectTab(0);
+    } else {
+        for (std::size_t i = 0; i < tabs.size(); ++i)
+            if (tabs[i].tabType.kind == TabKind::Book && tabs[i].tabType.book
+                && tabs[i].tabType.book->identifier() == focus) {
+                selectTab(static_cast<int>(i));
+                break;
+            }
+    }
+    reopenedBooksFromLastSession = true;
+}
+
+void WindowManager::windowFrameChanged()
+{
+    if (!signedIn || !saveWindowResizes)
+        return;
+    if (!windowSizeRestored) {
+        restoreWindowFrame();
+        return;
+    }
+    auto* main = mainViewController();
+    platform::Window* window = main ? main->mainWindow.data() : nullptr;
+    if (!window)
+        return;
+    int screenIndex = 0;
+    const auto screens = platform::Screen::screens();
+    if (const auto screen = platform::Screen::of(window))
+        for (std::size_t i = 0; i < screens.size(); ++i)
+            if (screens[i] == *screen) {
+                screenIndex = static_cast<int>(i);
+                break;
+            }
+    _windowScreenAndFrame.accept({ screenIndex, window->frame() });
+}
+
+void WindowManager::restoreWindowFrame()
+{
+    auto* main = mainViewController();
+    platform::Window* window = main ? main->mainWindow.data() : nullptr;
+    if (!signedIn || windowSizeRestored || !window || !userStorageEntity)
+        return;
+    windowSizeRestored = true;
+    const std::int64_t savedScreen = userStorageEntity->getInt("window-pos-screen");
+    double h = userStorageEntity->getFloat("window-pos-height");
+    double w = userStorageEntity->getFloat("window-pos-width");
+    double x = userStorageEntity->getFloat("window-pos-minX");
+    double y = userStorageEntity->getFloat("window-pos-minY");
+    const auto screens = platform::Screen::screens();
+    int screenIndex = 0;
+    if (h != 0 && w != 0) {
+        if (screens.empty())
+            return;
+        // A stored index that is negative or past the screens means screen 0.
+        if (savedScreen >= 0 && savedScreen < static_cast<std::int64_t>(screens.size()))
+            screenIndex = static_cast<int>(savedScreen);
+        const platform::Rect f = screens[screenIndex].frame();
+        if (x < f.minX())
+            x = f.minX();
+        if (x + w > f.maxX()) {
+            x = f.minX();
+            w = f.width();
+        }
+        if (h > f.maxY())
+            h = f.maxY();
+        if (y + h > f.maxY()) {
+            y = f.minY();
+            h = f.height();
+        }
+    } else {
+        const auto screen = platform::Screen::main();
+        if (!screen)
+            return;
+        const double sw = screen->frame().width();
+        const double sh = screen->frame().height();
+        w = 0.9 * sw;
+        h = 0.9 * sh;
+        x = 0.5 * sw - 0.5 * w;
+        y = 0.5 * sh - 0.5 * h;
+    }
+    const platform::Rect frame(x, y, w, h);
+    if (frame == window->frame())
+        return;
+    _windowScreenAndFrame.accept({ screenIndex, frame });
+    window->setFrame(frame, true);
+}
+
+void WindowManager::saveWindowFrame(const ScreenAndFrame& value)
+{
+    if (!userStorageEntity || !windowSizeRestored || !value.first || !value.second)
+        return;
+    userStorageEntity->setInt(*value.first, "window-pos-screen");
+    userStorageEntity->setFloat(value.second->minX(), "window-pos-minX");
+    userStorageEntity->setFloat(value.second->minY(), "window-pos-minY");
+    userStorageEntity->setFloat(value.second->width(), "window-pos-width");
+    userStorageEntity->setFloat(value.second->height(), "window-pos-height");
+}
+
+void WindowManager::toggleTabBar()
+{
+    if (!tabContentViewController)
+        return;
+    const bool hidden = tabContentViewController->tabContainer()->isHidden();
+    tabContentViewController->showTabBar(hidden);
+    if (userStorageEntity)
+        userStorageEntity->setBool(!hidden, hideTabBarEntityName);
 }
 
 void WindowManager::importSideLoadedBooks(const std::vector<QUrl>& urls)
 {
-    if (!appConfig_)
+    processURLs(urls);
+}
+
+void WindowManager::importError()
+{
+    presentError(libraryCoordinator ? libraryCoordinator->libraryContainerViewController() : nullptr,
+        localized("Import book"), localized("Book could not be imported"));
+}
+
+void WindowManager::processURLs(const std::vector<QUrl>& urls)
+{
+    if (!userViewModel_ || !userViewModel_->user || !userViewModel_->user->isSignedIn()
+        || !libraryCoordinator)
         return;
-    const QString folder = appConfig_->sideLoadFolderPath();
-    QDir().mkpath(folder);
+    const QString path = appConfig_ ? appConfig_->sideLoadFolderPath() : QString();
+    const QUrl folder = QUrl::fromLocalFile(path + "/");
+    if (path.isEmpty() || !folder.isLocalFile()) {
+        LOG_ERROR("{} is not a fileurl", folder.toString());
+        importError();
+        return;
+    }
+    if (!QDir().mkpath(path)) {
+        LOG_DEBUG("failed to createDirectory - {}", path);
+        importError();
+        return;
+    }
+    for (const QUrl& url : urls)
+        addSideLoadedBooks({ url }, path);
+    urlsToOpen = urls;
+}
+
+void WindowManager::addSideLoadedBooks(const std::vector<QUrl>& urls, const QString& folder)
+{
+    if (!libraryCoordinator)
+        return;
+    QStringList names;
+    for (const QUrl& url : urls)
+        names << url.toString();
+    LOG_DEBUG("addSideLoadedBooks {} to {}", names.join(", "), folder);
+    const std::shared_ptr<KRLibrary> library = libraryViewModel->library;
+    const auto rescan = [&library] {
+        if (library)
+            library->scanForSideLoadedBooks();
+    };
+    const QDir dir(folder);
     for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
-            continue;
         const QString source = url.toLocalFile();
-        const QString target = QDir(folder).filePath(QFileInfo(source).fileName());
-        const QString temporary = target + ".part";
-        QFile::remove(temporary);
-        if (!QFile::copy(source, temporary)) {
-            LOG_ERROR("could not copy {} into the side-load folder", source);
-            continue;
+        const QString name = QFileInfo(source).fileName();
+        if (!url.isLocalFile() || !isPlainFileName(name) || !QFileInfo(source).isFile()) {
+            LOG_DEBUG("failed to install side loaded book file(s) - {} is not a file", url.toString());
+            importError();
+            rescan();
+            return;
         }
-        // Replaces an older copy in one step, so a failure keeps it.
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-            LOG_ERROR("could not place {} in the side-load folder", target);
+        if (!isEpubFile(source)) {
+            LOG_ERROR("{} is not an EPUB book", source);
+            presentError(libraryCoordinator->libraryContainerViewController(), localized("Import book"),
+                platform::localizedFormat("%@ is not an EPUB book and cannot be imported.", name));
+            return;
+        }
+        const QString destination = dir.filePath(name);
+        if (QFileInfo::exists(destination)) {
+            const bool replace = askQuestion(localized("Import book"),
+                QString("File %1 already exists, do you want to overwrite it?").arg(name), true,
+                localized("Yes"), localized("Yes, remove the book and load this one"), localized("No"),
+                localized("No, cancel loading this book"));
+            if (!replace) {
+                LOG_DEBUG("choose to not delete {}", destination);
+                return;
+            }
+            LOG_DEBUG("path exists, replacing {}", destination);
+        }
+        // The book's tabs close only once its file is really replaced.
+        if (library)
+            if (const QString identifier = library->getBookIdForPath(name); !identifier.isEmpty())
+                if (auto book = library->getBook(identifier))
+                    close(*book);
+        // Copied under a temporary name, then renamed over the old file in
+        // one step: a failed copy leaves the old book as it was.
+        const QString temporary
+            = dir.filePath("." + name + "." + QUuid::createUuid().toString(QUuid::Id128) + ".part");
+        if (!QFile::copy(source, temporary)
+            || std::rename(
+                   QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData())
+                != 0) {
             QFile::remove(temporary);
+            LOG_DEBUG("failed to install side loaded book file(s) - could not copy {}", source);
+            importError();
+            rescan();
+            return;
         }
     }
-    if (auto library = userViewModel_ ? userViewModel_->user->getLibrary() : nullptr)
-        library->scanForSideLoadedBooks();
+    rescan();
+}
+
+QStringList WindowManager::libraryTitles() const
+{
+    return libraryCoordinator ? libraryCoordinator->titles() : QStringList();
 }
 
 } // namespace windows

@@ -41,7 +41,8 @@ bool waitUntil(const std::function<bool()>& done, int ms = 8000)
 // of its own.
 struct CoordinatorHarness {
     servicetest::CatalogueFixture catalogue;
-    QString storageRoot = QDir(testsupport::scratchDir()).filePath("engine-" + QUuid::createUuid().toString(QUuid::Id128));
+    QString storageRoot
+        = QDir(testsupport::scratchDir()).filePath("engine-" + QUuid::createUuid().toString(QUuid::Id128));
     platform::Window window;
     QMenuBar* bar = new QMenuBar(&window);
     windows::MainViewController main;
@@ -59,7 +60,8 @@ struct CoordinatorHarness {
         window.setContentViewController(new platform::ViewController);
         // Nobody is asked to make the application the default EPUB reader.
         platform::Workspace::shared().setCommandRunner([](const QString&, const QStringList& args) {
-            return platform::Workspace::CommandResult{0, args.value(0) == "query" ? "com.example.readingdesk.desktop\n" : ""};
+            return platform::Workspace::CommandResult { 0,
+                args.value(0) == "query" ? "com.example.readingdesk.desktop\n" : "" };
         });
     }
 
@@ -69,33 +71,37 @@ struct CoordinatorHarness {
     {
         const QString folder = catalogue.folder();
         const QString root = storageRoot;
-        coordinator = AppCoordinator::make(
-            &parent, nullptr,
-            {&delegate, [folder, root](std::shared_ptr<shell::AppConfiguration> config) -> std::shared_ptr<SessionProtocol> {
-                 auto sessionConfig = std::make_shared<KRSessionConfig>(config);
-                 sessionConfig->setStorageRoot(root);
-                 sessionConfig->setCatalogueFolder(folder);
-                 auto service = std::make_shared<engine::LocalBookService>(folder);
-                 return std::make_shared<KRSessionAdapter>(KRSession::createSession(
-                     std::make_shared<AppUpgradeDelegate>(*sessionConfig), sessionConfig, service));
-             }});
+        coordinator = AppCoordinator::make(&parent, nullptr,
+            { &delegate,
+                [folder, root](
+                    std::shared_ptr<shell::AppConfiguration> config) -> std::shared_ptr<SessionProtocol> {
+                    auto sessionConfig = std::make_shared<KRSessionConfig>(config);
+                    sessionConfig->setStorageRoot(root);
+                    sessionConfig->setCatalogueFolder(folder);
+                    auto service = std::make_shared<engine::LocalBookService>(folder);
+                    return std::make_shared<KRSessionAdapter>(KRSession::createSession(
+                        std::make_shared<AppUpgradeDelegate>(*sessionConfig), sessionConfig, service));
+                } });
     }
 
     // Signs in and accepts the terms once the terms screen shows.
     bool signInToTheLibrary()
     {
-        if (!signIn() || !waitUntil([&] { return coordinator->screenShowing == AppCoordinator::ScreenShowing::TOS; }))
+        if (!signIn()
+            || !waitUntil([&] { return coordinator->screenShowing == AppCoordinator::ScreenShowing::TOS; }))
             return false;
         coordinator->userViewModel->_hasAcceptedTOS.accept(true);
         coordinator->userViewModel->acceptTOSAction().execute();
-        return waitUntil([&] { return coordinator->screenShowing == AppCoordinator::ScreenShowing::Library; });
+        return waitUntil(
+            [&] { return coordinator->screenShowing == AppCoordinator::ScreenShowing::Library; });
     }
 
     bool signIn(const QString& password = servicetest::kPassword)
     {
         bool ended = false;
         coordinator->userViewModel->user->signIn(servicetest::kUserName, password)
-            .subscribe(nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+            .subscribe(
+                nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
         return waitUntil([&] { return ended; });
     }
 };
@@ -107,18 +113,21 @@ TEST(AppCoordinator, SignedOutShowsSignInThenTermsThenTheLibrary)
     CoordinatorHarness h;
     h.make();
     h.coordinator->start();
-    ASSERT_TRUE(waitUntil([&] { return h.coordinator->screenShowing == AppCoordinator::ScreenShowing::SignIn; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return h.coordinator->screenShowing == AppCoordinator::ScreenShowing::SignIn; }));
     EXPECT_NE(dynamic_cast<account::AuthCoordinator*>(h.coordinator->child.get()), nullptr);
     EXPECT_EQ(h.delegate.signOutUser->text(), "Sign Out:  ...");
     testsupport::saveScreenshot(h.parent.view(), "coordinator-sign-in");
 
     ASSERT_TRUE(h.signIn());
-    ASSERT_TRUE(waitUntil([&] { return h.coordinator->screenShowing == AppCoordinator::ScreenShowing::TOS; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return h.coordinator->screenShowing == AppCoordinator::ScreenShowing::TOS; }));
     EXPECT_EQ(h.coordinator->windowManager, nullptr);
 
     h.coordinator->userViewModel->_hasAcceptedTOS.accept(true);
     h.coordinator->userViewModel->acceptTOSAction().execute();
-    ASSERT_TRUE(waitUntil([&] { return h.coordinator->screenShowing == AppCoordinator::ScreenShowing::Library; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return h.coordinator->screenShowing == AppCoordinator::ScreenShowing::Library; }));
     ASSERT_NE(h.coordinator->windowManager, nullptr);
     EXPECT_EQ(h.delegate.signOutUser->text(), "Sign Out: " + servicetest::kEmail + " ...");
     EXPECT_TRUE(waitUntil([&] { return h.coordinator->windowManager->libraryTitles().contains("Atoms"); }));
@@ -175,13 +184,14 @@ TEST(AppCoordinator, MenuTitlesCarryTheBrandName)
 
 TEST(AppCoordinator, WindowTitleMarksTheDevelopmentServer)
 {
-    for (const char* server : {"0", "1"}) {
+    for (const char* server : { "0", "1" }) {
         platform::UserDefaults::standard().setString("KRLoginServer", server);
         CoordinatorHarness h;
         h.make();
         h.coordinator->start();
         const QString brand = h.coordinator->appConfig->brand;
-        EXPECT_EQ(h.window.title(), QString(server) == "1" ? brand + " - Development Server" : brand) << server;
+        EXPECT_EQ(h.window.title(), QString(server) == "1" ? brand + " - Development Server" : brand)
+            << server;
     }
     platform::UserDefaults::standard().removeObject("KRLoginServer");
 }
@@ -193,10 +203,10 @@ TEST(AppCoordinator, OnlyTheBrandSchemeIsRewrittenAndOnlyAtTheStart)
         const char* expected;
     };
     const Case cases[] = {
-        {"readingdesk://open?isbn=1&back=readingdesk://x", "qzk://open?isbn=1&back=readingdesk://x"},
-        {"qzk://open?isbn=1", "qzk://open?isbn=1"},
-        {"https://example.org/readingdesk", "https://example.org/readingdesk"},
-        {"READINGDESK://sso?token=a", "qzk://sso?token=a"},
+        { "readingdesk://open?isbn=1&back=readingdesk://x", "qzk://open?isbn=1&back=readingdesk://x" },
+        { "qzk://open?isbn=1", "qzk://open?isbn=1" },
+        { "https://example.org/readingdesk", "https://example.org/readingdesk" },
+        { "READINGDESK://sso?token=a", "qzk://sso?token=a" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(AppCoordinator::linkText(QUrl(c.url), "readingdesk"), c.expected) << c.url;
@@ -251,7 +261,8 @@ TEST(AppCoordinator, DecliningTheSignOutQuestionChangesNothing)
 
     h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
     values = 0;
-    h.coordinator->ssoSignOutAction(std::make_shared<KRLink>(KRLink::Kind::signOn, "qzk://sso")).subscribe([&](const std::shared_ptr<KRLink>&) { ++values; });
+    h.coordinator->ssoSignOutAction(std::make_shared<KRLink>(KRLink::Kind::signOn, "qzk://sso"))
+        .subscribe([&](const std::shared_ptr<KRLink>&) { ++values; });
     ASSERT_TRUE(waitUntil([&] { return values == 1; }));
     EXPECT_FALSE(platform::UserDefaults::standard().boolForKey("AppDirtyExit"));
     EXPECT_FALSE(h.coordinator->userViewModel->user->isSignedIn());
@@ -269,7 +280,8 @@ TEST(AppCoordinator, TheDefaultReaderOfferIsMadeOnceAndNotWhenAlreadyDefault)
     QStringList commands;
     platform::Workspace::shared().setCommandRunner([&](const QString& program, const QStringList& args) {
         commands << program + " " + args.join(' ');
-        return platform::Workspace::CommandResult{0, args.value(0) == "query" ? "other-reader.desktop\n" : ""};
+        return platform::Workspace::CommandResult { 0,
+            args.value(0) == "query" ? "other-reader.desktop\n" : "" };
     });
     h.coordinator->offerDefaultEPUBReader();
     ASSERT_EQ(h.alerts.shown().size(), 1u);

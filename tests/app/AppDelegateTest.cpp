@@ -55,10 +55,12 @@ TEST(AppDelegate, StartupEventsWithoutVersionsUseTheDefaults)
 
 TEST(AppDelegate, BlanksBecomeUnderscoresButTheSuffixIsAddedAfter)
 {
-    BundleScope bundle(R"({"CFBundleName":"My Reader","CFBundleShortVersionString":"9.1 beta","CFBundleVersion":"77"})");
+    BundleScope bundle(
+        R"({"CFBundleName":"My Reader","CFBundleShortVersionString":"9.1 beta","CFBundleVersion":"77"})");
     const auto events = AppDelegate::startupEvents();
     EXPECT_EQ(events.startup, "app_startup_9.1_beta_77");
-    const std::string os = QString(platform::ProcessInfo::operatingSystemVersionString()).replace(' ', '_').toStdString();
+    const std::string os
+        = QString(platform::ProcessInfo::operatingSystemVersionString()).replace(' ', '_').toStdString();
     EXPECT_EQ(events.version, "app_version_My_Reader_9.1_beta_77_" + os);
     EXPECT_NE(events.version.find('('), std::string::npos);
     EXPECT_EQ(events.version.find(' '), std::string::npos);
@@ -68,9 +70,13 @@ TEST(AppDelegate, SystemSuffixFollowsTheReportedSystem)
 {
     BundleScope bundle(R"({"CFBundleShortVersionString":"1","CFBundleVersion":"2"})");
     const std::vector<std::pair<platform::OperatingSystemVersion, std::string>> cases = {
-        {{12, 0, 0}, "_OSX_10.15"}, {{11, 3, 0}, "_OSX_10.15"}, {{10, 15, 7}, "_OSX_10.15"},
-        {{10, 14, 0}, "_OSX_10.14"}, {{10, 13, 6}, "_OSX_10.13"}, {{10, 12, 0}, "_OSX_10.12"},
-        {{10, 11, 6}, "_OSX_??.??"},
+        { { 12, 0, 0 }, "_OSX_10.15" },
+        { { 11, 3, 0 }, "_OSX_10.15" },
+        { { 10, 15, 7 }, "_OSX_10.15" },
+        { { 10, 14, 0 }, "_OSX_10.14" },
+        { { 10, 13, 6 }, "_OSX_10.13" },
+        { { 10, 12, 0 }, "_OSX_10.12" },
+        { { 10, 11, 6 }, "_OSX_??.??" },
     };
     for (const auto& [version, suffix] : cases) {
         platform::ProcessInfo::setReportedVersionForTesting(version);
@@ -83,8 +89,8 @@ TEST(AppDelegate, OpenRequestsBeforeTheCoordinatorExistAreDropped)
 {
     AppDelegate delegate;
     EXPECT_FALSE(delegate.openFile("/tmp/book.epub"));
-    delegate.openURLs({QUrl("qzk://x")});
-    delegate.openFiles({"/tmp/a.epub"});
+    delegate.openURLs({ QUrl("qzk://x") });
+    delegate.openFiles({ "/tmp/a.epub" });
 }
 
 TEST(AppDelegate, OpenRequestsReachTheCoordinatorInOrder)
@@ -92,13 +98,13 @@ TEST(AppDelegate, OpenRequestsReachTheCoordinatorInOrder)
     AppDelegate delegate;
     auto coordinator = std::make_shared<RecordingCoordinator>();
     delegate.delegate = coordinator;
-    delegate.openURLs({QUrl("qzk://a"), QUrl("qzk://b")});
+    delegate.openURLs({ QUrl("qzk://a"), QUrl("qzk://b") });
     coordinator->answer = false;
     EXPECT_FALSE(delegate.openFile("/tmp/c.epub"));
-    delegate.openFiles({"/tmp/d.epub", "/tmp/e.epub"});
-    EXPECT_EQ(coordinator->opened, (std::vector<QUrl>{QUrl("qzk://a"), QUrl("qzk://b"), QUrl::fromLocalFile("/tmp/c.epub"),
-                                                      QUrl::fromLocalFile("/tmp/d.epub"),
-                                                      QUrl::fromLocalFile("/tmp/e.epub")}));
+    delegate.openFiles({ "/tmp/d.epub", "/tmp/e.epub" });
+    EXPECT_EQ(coordinator->opened,
+        (std::vector<QUrl> { QUrl("qzk://a"), QUrl("qzk://b"), QUrl::fromLocalFile("/tmp/c.epub"),
+            QUrl::fromLocalFile("/tmp/d.epub"), QUrl::fromLocalFile("/tmp/e.epub") }));
 }
 
 TEST(AppDelegate, TerminationMarksACleanExitEvenWithoutAUser)
@@ -113,5 +119,5 @@ TEST(AppDelegate, TerminationMarksACleanExitEvenWithoutAUser)
 TEST(AppDelegate, NotificationsAreShownWhileFrontmost)
 {
     AppDelegate delegate;
-    EXPECT_TRUE(delegate.userNotificationCenterShouldPresent({"t", "i", {}}));
+    EXPECT_TRUE(delegate.userNotificationCenterShouldPresent({ "t", "i", {} }));
 }

@@ -31,7 +31,7 @@ TEST(Launch, StartsLogsSendsTheStartupEventsAndEndsCleanly)
 {
     int argc = 1;
     char name[] = "reading-desk";
-    char* argv[] = {name, nullptr};
+    char* argv[] = { name, nullptr };
     platform::Application application(argc, argv);
     app::AppDelegate delegate;
     app::registerStoryboards(delegate);
@@ -46,7 +46,7 @@ TEST(Launch, StartsLogsSendsTheStartupEventsAndEndsCleanly)
     EXPECT_TRUE(window->titleHidden());
     EXPECT_TRUE(window->titlebarAppearsTransparent());
     EXPECT_FALSE(window->isRestorable());
-    EXPECT_EQ(window->minSize(), (platform::Size{850, 500}));
+    EXPECT_EQ(window->minSize(), (platform::Size { 850, 500 }));
 
     // The log file holds lines in the file format, the first one the separator.
     const auto files = controller->fileLogger->sortedLogFileInfos();

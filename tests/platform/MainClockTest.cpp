@@ -14,7 +14,7 @@ TEST(MainClock, RunsDelayedCallsInOrderOfTheirTime)
     t.start();
     while (order.size() < 2 && t.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(order, (std::vector<int> { 1, 2 }));
 }
 
 TEST(MainClock, CancelledCallNeverRuns)

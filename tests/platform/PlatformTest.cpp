@@ -36,7 +36,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 TEST(Bundle, InfoStringsAcceptOnlyTextValues)
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("Info.json"), R"({"CFBundleName":"My Reader","CFBundleVersion":12,"CFBundleIdentifier":"org.example.r"})");
+    writeFile(dir.filePath("Info.json"),
+        R"({"CFBundleName":"My Reader","CFBundleVersion":12,"CFBundleIdentifier":"org.example.r"})");
     Bundle bundle(dir.path());
     EXPECT_EQ(bundle.infoString("CFBundleName"), QString("My Reader"));
     EXPECT_EQ(bundle.infoString("CFBundleVersion"), std::nullopt);
@@ -69,7 +70,7 @@ TEST(UserDefaults, ValuesKeepTheirTypesAcrossReload)
         UserDefaults defaults(file);
         defaults.setBool("AppDirtyExit", true);
         defaults.setString("KRLoginServer", "1");
-        defaults.setStringArray("Recents", {"a", "b"});
+        defaults.setStringArray("Recents", { "a", "b" });
     }
     UserDefaults defaults(file);
     EXPECT_TRUE(defaults.isBool("AppDirtyExit"));
@@ -77,7 +78,7 @@ TEST(UserDefaults, ValuesKeepTheirTypesAcrossReload)
     EXPECT_FALSE(defaults.isBool("KRLoginServer"));
     EXPECT_EQ(defaults.stringForKey("KRLoginServer"), QString("1"));
     EXPECT_EQ(defaults.stringForKey("AppDirtyExit"), std::nullopt);
-    EXPECT_EQ(defaults.stringArrayForKey("Recents"), (QStringList{"a", "b"}));
+    EXPECT_EQ(defaults.stringArrayForKey("Recents"), (QStringList { "a", "b" }));
     EXPECT_FALSE(defaults.boolForKey("Missing"));
     defaults.removeObject("AppDirtyExit");
     EXPECT_FALSE(defaults.contains("AppDirtyExit"));
@@ -98,7 +99,8 @@ TEST(NotificationCenter, DeliversByNameAndSender)
     int any = 0, fromA = 0;
     int a = 0, b = 0;
     center.addObserver("N", [&](const Notification&) { ++any; });
-    center.addObserver("N", [&](const Notification&) { ++fromA; }, &a);
+    center.addObserver(
+        "N", [&](const Notification&) { ++fromA; }, &a);
     center.post("N", {}, &a);
     center.post("N", {}, &b);
     center.post("Other", {}, &a);
@@ -122,7 +124,8 @@ TEST(NotificationCenter, ObserverGoesAwayWithItsContext)
     NotificationCenter center;
     int calls = 0;
     auto* context = new QObject;
-    center.addObserver("N", [&](const Notification&) { ++calls; }, nullptr, context);
+    center.addObserver(
+        "N", [&](const Notification&) { ++calls; }, nullptr, context);
     delete context;
     center.post("N");
     EXPECT_EQ(calls, 0);
@@ -164,7 +167,7 @@ TEST(ViewController, LoadsItsViewOnceAndReportsAppearance)
     view->show();
     view->hide();
     EXPECT_EQ(controller.calls,
-              (QStringList{"didLoad", "willAppear", "didAppear", "willDisappear", "didDisappear"}));
+        (QStringList { "didLoad", "willAppear", "didAppear", "willDisappear", "didDisappear" }));
     EXPECT_EQ(ViewController::owning(view), &controller);
 }
 
@@ -176,9 +179,9 @@ TEST(ViewController, ChildrenKeepOrderAndLeaveTheirParent)
     parent.addChild(a);
     parent.addChild(b);
     parent.addChild(a); // already a child: order unchanged
-    EXPECT_EQ(parent.childControllers(), (QList<ViewController*>{a, b}));
+    EXPECT_EQ(parent.childControllers(), (QList<ViewController*> { a, b }));
     a->removeFromParent();
-    EXPECT_EQ(parent.childControllers(), (QList<ViewController*>{b}));
+    EXPECT_EQ(parent.childControllers(), (QList<ViewController*> { b }));
     EXPECT_EQ(a->parentController(), nullptr);
     delete a;
 }
@@ -187,7 +190,8 @@ TEST(Storyboard, InstantiatesRegisteredControllersByIdentifier)
 {
     Storyboard::registerController("Test", "RecordingController", [] { return new RecordingController; });
     Storyboard::registerInitialController("Test", "RecordingController");
-    std::unique_ptr<RecordingController> c(Storyboard("Test").instantiateController<RecordingController>("RecordingController"));
+    std::unique_ptr<RecordingController> c(
+        Storyboard("Test").instantiateController<RecordingController>("RecordingController"));
     ASSERT_TRUE(c);
     EXPECT_EQ(c->identifier(), "RecordingController");
     EXPECT_EQ(Storyboard("Test").instantiateController("Nope"), nullptr);
@@ -222,12 +226,12 @@ TEST(Application, CommandLineArgumentsBecomeOpenRequests)
         QStringList files;
     };
     const std::vector<Case> cases = {
-        {{}, {}, {}},
-        {{"book.epub"}, {}, {"/work/book.epub"}},
-        {{"/tmp/a.epub", "b.epub"}, {}, {"/tmp/a.epub", "/work/b.epub"}},
-        {{"qzk://open?isbn=1"}, {QUrl("qzk://open?isbn=1")}, {}},
-        {{"file:///tmp/c.epub"}, {}, {"/tmp/c.epub"}},
-        {{"-flag", ""}, {}, {}},
+        { {}, {}, {} },
+        { { "book.epub" }, {}, { "/work/book.epub" } },
+        { { "/tmp/a.epub", "b.epub" }, {}, { "/tmp/a.epub", "/work/b.epub" } },
+        { { "qzk://open?isbn=1" }, { QUrl("qzk://open?isbn=1") }, {} },
+        { { "file:///tmp/c.epub" }, {}, { "/tmp/c.epub" } },
+        { { "-flag", "" }, {}, {} },
     };
     for (const Case& c : cases) {
         const OpenRequests r = parseOpenArguments(c.args, "/work");
@@ -240,7 +244,7 @@ TEST(ProcessInfo, ReportsTheNewestKnownSystemUnlessToldOtherwise)
 {
     EXPECT_TRUE(ProcessInfo::operatingSystemVersion().atLeast(10, 15));
     EXPECT_TRUE(ProcessInfo::operatingSystemVersionString().startsWith("Version 10.15 (Build "));
-    ProcessInfo::setReportedVersionForTesting({10, 12, 2});
+    ProcessInfo::setReportedVersionForTesting({ 10, 12, 2 });
     EXPECT_FALSE(ProcessInfo::operatingSystemVersion().atLeast(10, 13));
     EXPECT_TRUE(ProcessInfo::operatingSystemVersion().atLeast(10, 12, 2));
     ProcessInfo::resetForTesting();
@@ -284,22 +288,23 @@ TEST(InstanceChannel, ASecondStartHandsItsArgumentsToTheFirst)
     QStringList received;
     QString folder;
     QObject::connect(&first, &platform::InstanceChannel::argumentsReceived,
-                     [&](const QStringList& args, const QString& cwd) {
-                         received = args;
-                         folder = cwd;
-                     });
+        [&](const QStringList& args, const QString& cwd) {
+            received = args;
+            folder = cwd;
+        });
     platform::InstanceChannel second(name);
-    EXPECT_TRUE(second.sendToRunningInstance({"book.epub", "qzk://x"}, "/home/reader"));
+    EXPECT_TRUE(second.sendToRunningInstance({ "book.epub", "qzk://x" }, "/home/reader"));
     QElapsedTimer t;
     t.start();
     while (received.isEmpty() && t.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(received, (QStringList{"book.epub", "qzk://x"}));
+    EXPECT_EQ(received, (QStringList { "book.epub", "qzk://x" }));
     EXPECT_EQ(folder, "/home/reader");
 }
 
 TEST(InstanceChannel, WithoutARunningInstanceNothingIsSent)
 {
-    platform::InstanceChannel lonely("reading-desk-test-nobody-" + QString::number(QCoreApplication::applicationPid()));
-    EXPECT_FALSE(lonely.sendToRunningInstance({"x"}, "/", 200));
+    platform::InstanceChannel lonely(
+        "reading-desk-test-nobody-" + QString::number(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(lonely.sendToRunningInstance({ "x" }, "/", 200));
 }

@@ -289,8 +289,10 @@ TEST_P(SavedFrameOfZero, IsIgnored)
     EXPECT_EQ(popup.window()->frame().origin, (Point { 10, 20 }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SavedFrameOfZero, ::testing::Values(SavedCase { 0, 300 }, SavedCase { 300, 0 }),
-    [](const auto& info) { return info.param.width == 0 ? std::string("NoWidth") : std::string("NoHeight"); });
+INSTANTIATE_TEST_SUITE_P(Sizes, SavedFrameOfZero,
+    ::testing::Values(SavedCase { 0, 300 }, SavedCase { 300, 0 }), [](const auto& info) {
+        return info.param.width == 0 ? std::string("NoWidth") : std::string("NoHeight");
+    });
 
 TEST_F(PopupsTest, ASavedFrameOnAScreenWithAnOffsetOriginLandsOnIt)
 {

@@ -24,12 +24,15 @@ struct RecordingLogger : AnalyticsLoggerType {
         calls << "event " + rawValue(e) + " " + QString::number(p.size());
     }
     void setCrashContext(const QString& v, const QString& k) override { calls << "context " + k + "=" + v; }
-    void setCrashContext(bool v, const QString& k) override { calls << "context " + k + (v ? "=true" : "=false"); }
+    void setCrashContext(bool v, const QString& k) override
+    {
+        calls << "context " + k + (v ? "=true" : "=false");
+    }
     void setCrashLog(CrashLogMessage m) override { calls << "crumb " + rawValue(m); }
     void logNonFatalException(const QString& d) override { calls << "nonfatal " + d; }
 };
 
-struct Sender : AnalyticsLoggable {};
+struct Sender : AnalyticsLoggable { };
 
 class AnalyticsTest : public ::testing::Test {
 protected:
@@ -51,7 +54,7 @@ TEST(AnalyticsEvent, RawValuesAreTheCaseNamesAndConstructionIsExact)
     EXPECT_EQ(rawValue(AnalyticsEvent::CC_Open), "CC_Open");
     EXPECT_EQ(rawValue(AnalyticsEvent::markupRedo), "markupRedo");
     EXPECT_EQ(rawValue(CrashLogMessage::markup_cache_write_and_clear_cache_successful),
-              "markup_cache_write_and_clear_cache_successful");
+        "markup_cache_write_and_clear_cache_successful");
     EXPECT_EQ(analyticsEventFromRawValue("cc_open"), std::nullopt);
     EXPECT_EQ(analyticsEventFromRawValue(""), std::nullopt);
 }
@@ -59,7 +62,7 @@ TEST(AnalyticsEvent, RawValuesAreTheCaseNamesAndConstructionIsExact)
 TEST_F(AnalyticsTest, WithoutABackEndEveryCallDoesNothing)
 {
     Sender sender;
-    sender.logEvent(AnalyticsEvent::tts_play, {{"qzid", "1"}});
+    sender.logEvent(AnalyticsEvent::tts_play, { { "qzid", "1" } });
     sender.setUserID("u");
     EXPECT_EQ(AnalyticsLogger::shared()->activeLogger, nullptr);
 }
@@ -73,13 +76,14 @@ TEST_F(AnalyticsTest, FirstRegistrationWinsAndCallsAreForwarded)
     Sender sender;
     sender.setUserID("u1");
     sender.setUserProperty("v", "n");
-    sender.logEvent(AnalyticsEvent::font_increase, {{"qzid", "9"}});
+    sender.logEvent(AnalyticsEvent::font_increase, { { "qzid", "9" } });
     sender.setCrashContext(QString("x"), "k");
     sender.setCrashContext(true, "b");
     sender.setCrashLog(CrashLogMessage::app_did_become_active);
     sender.logNonFatalException("boom");
-    EXPECT_EQ(first->calls, (QStringList{"user u1", "property n=v", "event font_increase 1", "context k=x",
-                                         "context b=true", "crumb app_did_become_active", "nonfatal boom"}));
+    EXPECT_EQ(first->calls,
+        (QStringList { "user u1", "property n=v", "event font_increase 1", "context k=x", "context b=true",
+            "crumb app_did_become_active", "nonfatal boom" }));
     EXPECT_TRUE(second->calls.isEmpty());
 }
 
@@ -87,15 +91,15 @@ TEST(MACAnalyticsLogger, DescribesParametersInBracketedForm)
 {
     EXPECT_EQ(MACAnalyticsLogger::describe(AnalyticsEvent::scrubber_change, {}), "Event scrubber_change [:]");
     EXPECT_EQ(MACAnalyticsLogger::describe(AnalyticsEvent::book_download_error,
-                                           {{"code", 466}, {"description", "Bad"}, {"qzid", "b1"}}),
-              R"(Event book_download_error ["code": 466, "description": "Bad", "qzid": "b1"])");
+                  { { "code", 466 }, { "description", "Bad" }, { "qzid", "b1" } }),
+        R"(Event book_download_error ["code": 466, "description": "Bad", "qzid": "b1"])");
 }
 
 TEST(MACAnalyticsLogger, SendsEventsWithTextPropertiesAndKeepsTheUserIdOutOfNames)
 {
     crash::Client::shared().start("11111111-2222-3333-4444-555555555555", crash::Service::Analytics);
     MACAnalyticsLogger logger;
-    logger.logEvent(AnalyticsEvent::book_download_error, {{"code", 466}, {"qzid", "b1"}});
+    logger.logEvent(AnalyticsEvent::book_download_error, { { "code", 466 }, { "qzid", "b1" } });
     logger.logEvent(AnalyticsEvent::scrubber_change, {});
     logger.setUserID("user-secret-id");
 
@@ -120,14 +124,15 @@ TEST(PrintAnalyticsLogger, PrintsOneLinePerCallAndOnePerParameter)
 {
     std::ostringstream out;
     PrintAnalyticsLogger logger(out);
-    logger.logEvent(AnalyticsEvent::tts_play, {{"a", "1"}, {"b", 2}});
+    logger.logEvent(AnalyticsEvent::tts_play, { { "a", "1" }, { "b", 2 } });
     logger.setCrashContext(false, "k");
     logger.setUserID("x");
-    EXPECT_EQ(out.str(), "ANALYTICS: Logging analytics event tts_play\n"
-                         "   w/data: a = 1\n"
-                         "   w/data: b = 2\n"
-                         "ANALYTICS: Set crash context false for key k\n"
-                         "ANALYTICS: Set user ID [x]\n");
+    EXPECT_EQ(out.str(),
+        "ANALYTICS: Logging analytics event tts_play\n"
+        "   w/data: a = 1\n"
+        "   w/data: b = 2\n"
+        "ANALYTICS: Set crash context false for key k\n"
+        "ANALYTICS: Set user ID [x]\n");
 }
 
 TEST_F(AnalyticsTest, EngineEventsAreForwardedOnlyWhenTheNameMatchesExactly)
@@ -135,8 +140,8 @@ TEST_F(AnalyticsTest, EngineEventsAreForwardedOnlyWhenTheNameMatchesExactly)
     auto recorder = std::make_shared<RecordingLogger>();
     AnalyticsLogger::shared()->registerLogger(recorder);
     AppAnalytics sink;
-    sink.logTessalyEvent("CC_Open", {{"k", "v"}});
+    sink.logTessalyEvent("CC_Open", { { "k", "v" } });
     sink.logTessalyEvent("cc_open", {});
     sink.logTessalyEvent("not_an_event", {});
-    EXPECT_EQ(recorder->calls, (QStringList{"event CC_Open 1"}));
+    EXPECT_EQ(recorder->calls, (QStringList { "event CC_Open 1" }));
 }

@@ -1,5 +1,5 @@
-#include "shell/config/BrandConfigurationError.h"
 #include "shell/config/JSONAppConfiguration.h"
+#include "shell/config/BrandConfigurationError.h"
 
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
@@ -26,8 +26,8 @@ namespace {
 
 QJsonObject button(const QString& name, bool enabled = true)
 {
-    return {{"name", name}, {"enabled", enabled}, {"icon", name + "_icon"}, {"title", name.toUpper()},
-            {"label", name + " label"}, {"hint", name + " hint"}};
+    return { { "name", name }, { "enabled", enabled }, { "icon", name + "_icon" },
+        { "title", name.toUpper() }, { "label", name + " label" }, { "hint", name + " hint" } };
 }
 
 QJsonObject palette(bool withDefault)
@@ -44,32 +44,35 @@ QJsonObject palette(bool withDefault)
 QJsonObject brand()
 {
     return {
-        {"brand", "Brand"},
-        {"brand_key", "brandkey"},
-        {"company_name", "Company"},
-        {"theme_a", "ThemeA"},
-        {"theme_c", "ThemeC"},
-        {"enable_wren", true},
-        {"enable_shop_now", false},
-        {"SignIn",
-         QJsonObject{{"logo", "logo"},
-                     {"logo_loader", "loader"},
-                     {"show_webview_signin", false},
-                     {"skip_terms_of_service", false},
-                     {"enable_account_creation", true},
-                     {"enable_support_link", true}}},
-        {"Onboarding", QJsonObject{{"enabled", false}}},
-        {"Library", QJsonObject{{"enable_assignments", true}, {"enable_flashcards", true}}},
-        {"Reader", QJsonObject{}},
-        {"theme_colors_a", palette(true)},
-        {"theme_colors_b", palette(true)},
-        {"theme_colors_c", palette(false)},
+        { "brand", "Brand" },
+        { "brand_key", "brandkey" },
+        { "company_name", "Company" },
+        { "theme_a", "ThemeA" },
+        { "theme_c", "ThemeC" },
+        { "enable_wren", true },
+        { "enable_shop_now", false },
+        { "SignIn",
+            QJsonObject { { "logo", "logo" }, { "logo_loader", "loader" }, { "show_webview_signin", false },
+                { "skip_terms_of_service", false }, { "enable_account_creation", true },
+                { "enable_support_link", true } } },
+        { "Onboarding", QJsonObject { { "enabled", false } } },
+        { "Library", QJsonObject { { "enable_assignments", true }, { "enable_flashcards", true } } },
+        { "Reader", QJsonObject {} },
+        { "theme_colors_a", palette(true) },
+        { "theme_colors_b", palette(true) },
+        { "theme_colors_c", palette(false) },
     };
 }
 
-QByteArray bytes(const QJsonObject& o) { return QJsonDocument(o).toJson(); }
+QByteArray bytes(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson();
+}
 
-std::shared_ptr<JSONAppConfiguration> parse(const QJsonObject& o) { return JSONAppConfiguration::parse(bytes(o), "brand"); }
+std::shared_ptr<JSONAppConfiguration> parse(const QJsonObject& o)
+{
+    return JSONAppConfiguration::parse(bytes(o), "brand");
+}
 
 QString errorOf(const std::function<void()>& f)
 {
@@ -131,23 +134,44 @@ TEST_F(JSONAppConfigurationTest, FileLevelErrorsGiveTheirMessages)
 {
     QTemporaryDir dir;
     platform::Bundle::setMainRootForTesting(dir.path());
-    EXPECT_EQ(errorOf([] { JSONAppConfiguration::read("brand"); }), "BrandedAppConfiguration json is missing");
+    EXPECT_EQ(
+        errorOf([] { JSONAppConfiguration::read("brand"); }), "BrandedAppConfiguration json is missing");
 
     QDir(dir.path()).mkdir("brand.json"); // exists but cannot be read as a file
     EXPECT_EQ(errorOf([] { JSONAppConfiguration::read("brand"); }), "Unable to load brand.json");
 
-    EXPECT_EQ(errorOf([] { JSONAppConfiguration::parse("{not json", "brand"); }), "Unable to parse brand.json");
-    EXPECT_EQ(errorOf([] { JSONAppConfiguration::parse("[1, 2]", "brand"); }), "Failed to parse property list");
+    EXPECT_EQ(
+        errorOf([] { JSONAppConfiguration::parse("{not json", "brand"); }), "Unable to parse brand.json");
+    EXPECT_EQ(
+        errorOf([] { JSONAppConfiguration::parse("[1, 2]", "brand"); }), "Failed to parse property list");
 }
 
 TEST_F(JSONAppConfigurationTest, EachRequiredKeyMissingOrMistypedIsFatalAndNamed)
 {
     const QStringList required = {
-        "brand", "brand_key", "company_name", "enable_wren", "enable_shop_now", "SignIn", "SignIn.logo",
-        "SignIn.logo_loader", "SignIn.show_webview_signin", "SignIn.skip_terms_of_service",
-        "SignIn.enable_account_creation", "SignIn.enable_support_link", "Onboarding", "Onboarding.enabled",
-        "Library", "Library.enable_assignments", "Library.enable_flashcards", "Reader", "theme_colors_a",
-        "theme_colors_a.color1", "theme_colors_a.default", "theme_colors_b.color10", "theme_colors_c",
+        "brand",
+        "brand_key",
+        "company_name",
+        "enable_wren",
+        "enable_shop_now",
+        "SignIn",
+        "SignIn.logo",
+        "SignIn.logo_loader",
+        "SignIn.show_webview_signin",
+        "SignIn.skip_terms_of_service",
+        "SignIn.enable_account_creation",
+        "SignIn.enable_support_link",
+        "Onboarding",
+        "Onboarding.enabled",
+        "Library",
+        "Library.enable_assignments",
+        "Library.enable_flashcards",
+        "Reader",
+        "theme_colors_a",
+        "theme_colors_a.color1",
+        "theme_colors_a.default",
+        "theme_colors_b.color10",
+        "theme_colors_c",
         "theme_colors_c.color5",
     };
     for (const QString& key : required) {
@@ -160,7 +184,8 @@ TEST_F(JSONAppConfigurationTest, EachRequiredKeyMissingOrMistypedIsFatalAndNamed
         const bool isBoolKey = key.contains("enable") || key.contains("show_") || key.contains("skip_")
             || key == "Onboarding.enabled";
         const QJsonValue wrong = isBoolKey ? QJsonValue("yes") : QJsonValue(7);
-        EXPECT_TRUE(errorOf([&] { parse(with(brand(), key, wrong)); }).startsWith(expected)) << key.toStdString();
+        EXPECT_TRUE(errorOf([&] { parse(with(brand(), key, wrong)); }).startsWith(expected))
+            << key.toStdString();
     }
 }
 
@@ -197,9 +222,10 @@ TEST_F(JSONAppConfigurationTest, OptionalKeysTakeTheirDefaults)
 TEST_F(JSONAppConfigurationTest, OptionalKeysOfTheWrongTypeCountAsAbsent)
 {
     EXPECT_TRUE(parse(with(brand(), "prefer_offline_deep_links", "no"))->savedPreferOfflineDeepLinks());
-    EXPECT_TRUE(parse(with(brand(), "prefer_offline_deep_links", QJsonValue::Null))->savedPreferOfflineDeepLinks());
+    EXPECT_TRUE(
+        parse(with(brand(), "prefer_offline_deep_links", QJsonValue::Null))->savedPreferOfflineDeepLinks());
     EXPECT_FALSE(parse(with(brand(), "prefer_offline_deep_links", 0))->savedPreferOfflineDeepLinks());
-    const auto helpAsArray = parse(with(brand(), "Help", QJsonArray{1}));
+    const auto helpAsArray = parse(with(brand(), "Help", QJsonArray { 1 }));
     EXPECT_EQ(helpAsArray->helpHeroImage, "");
     EXPECT_FALSE(helpAsArray->helpEnableSupportArticles);
     const auto missingImage = parse(with(brand(), "Library.empty_results_image", "no_such_image"));
@@ -209,35 +235,39 @@ TEST_F(JSONAppConfigurationTest, OptionalKeysOfTheWrongTypeCountAsAbsent)
 
 TEST_F(JSONAppConfigurationTest, AGroupThatIsPresentNeedsAllItsKeys)
 {
-    QJsonObject help{{"hero_image", "h"},
-                     {"enable_support_articles", true},
-                     {"enable_support_email", true},
-                     {"enable_support_phone", true}};
+    QJsonObject help { { "hero_image", "h" }, { "enable_support_articles", true },
+        { "enable_support_email", true }, { "enable_support_phone", true } };
     EXPECT_TRUE(errorOf([&] { parse(with(brand(), "Help", help)); }).contains("\"Help.enable_feedback\""));
     help.insert("enable_feedback", true);
     EXPECT_TRUE(parse(with(brand(), "Help", help))->helpEnableFeedback);
-    EXPECT_TRUE(errorOf([] { parse(with(brand(), "MainMenu", QJsonObject{{"logo", "l"}})); })
-                    .contains("\"MainMenu.Buttons\""));
-    EXPECT_TRUE(errorOf([] { parse(with(brand(), "Reader.BottomTab", QJsonObject{{"Buttons", QJsonArray{}}})); })
-                    .contains("\"Reader.BottomTab.expand_by_default\""));
+    EXPECT_TRUE(errorOf([] {
+        parse(with(brand(), "MainMenu", QJsonObject { { "logo", "l" } }));
+    }).contains("\"MainMenu.Buttons\""));
+    EXPECT_TRUE(errorOf([] {
+        parse(with(brand(), "Reader.BottomTab", QJsonObject { { "Buttons", QJsonArray {} } }));
+    }).contains("\"Reader.BottomTab.expand_by_default\""));
 }
 
 TEST_F(JSONAppConfigurationTest, ButtonsKeepTheirOrderAndEveryKeyIsRequired)
 {
-    const QJsonObject menu{
-        {"Buttons", QJsonArray{button("a"), button("b", false), button("c")}}, {"logo", "m"}, {"show_powered_by_krx", 1}};
+    const QJsonObject menu { { "Buttons", QJsonArray { button("a"), button("b", false), button("c") } },
+        { "logo", "m" }, { "show_powered_by_krx", 1 } };
     const auto c = parse(with(brand(), "MainMenu", menu));
     ASSERT_EQ(c->mainMenuButtons.size(), 3u);
-    EXPECT_EQ(c->mainMenuButtons[1], (shell::BrandedButton{"b", false, "b_icon", "B", "b label", "b hint"}));
+    EXPECT_EQ(
+        c->mainMenuButtons[1], (shell::BrandedButton { "b", false, "b_icon", "B", "b label", "b hint" }));
     EXPECT_TRUE(c->mainMenuShowPoweredByKRX);
 
     QJsonObject incomplete = button("d");
     incomplete.remove("hint");
-    const QJsonObject left{{"Buttons", QJsonArray{button("a"), incomplete}}};
-    EXPECT_TRUE(errorOf([&] { parse(with(brand(), "Reader.LeftTabBar", left)); })
-                    .contains("\"Reader.LeftTabBar.Buttons[1].hint\""));
-    EXPECT_NE(errorOf([] { parse(with(brand(), "Reader.LeftTabBar", QJsonObject{{"Buttons", QJsonArray{3}}})); }),
-              "no error");
+    const QJsonObject left { { "Buttons", QJsonArray { button("a"), incomplete } } };
+    EXPECT_TRUE(errorOf([&] {
+        parse(with(brand(), "Reader.LeftTabBar", left));
+    }).contains("\"Reader.LeftTabBar.Buttons[1].hint\""));
+    EXPECT_NE(errorOf([] {
+        parse(with(brand(), "Reader.LeftTabBar", QJsonObject { { "Buttons", QJsonArray { 3 } } }));
+    }),
+        "no error");
 }
 
 TEST_F(JSONAppConfigurationTest, DevelopmentServiceUsesThePinkPaletteAndNeedsNoThemeGroups)
@@ -250,7 +280,8 @@ TEST_F(JSONAppConfigurationTest, DevelopmentServiceUsesThePinkPaletteAndNeedsNoT
     const auto c = parse(noThemes);
     EXPECT_EQ(c->serviceTarget(), KRServiceTargetEnum::development);
     for (int i = 1; i <= 10; ++i) {
-        const QColor expected = toolkit::colorFromHexString(JSONAppConfiguration::developmentPalette()[std::size_t(i - 1)]);
+        const QColor expected
+            = toolkit::colorFromHexString(JSONAppConfiguration::developmentPalette()[std::size_t(i - 1)]);
         EXPECT_EQ(c->themeColorA(i), expected);
         EXPECT_EQ(c->themeColorB(i), expected);
         EXPECT_EQ(c->themeColorC(i), expected);
@@ -258,7 +289,7 @@ TEST_F(JSONAppConfigurationTest, DevelopmentServiceUsesThePinkPaletteAndNeedsNoT
     EXPECT_EQ(c->defaultThemeColorA, QColor("#D81E5D"));
     EXPECT_EQ(c->defaultThemeColorB, QColor("#D81E5D"));
 
-    for (const char* server : {"2", "0"}) {
+    for (const char* server : { "2", "0" }) {
         platform::UserDefaults::standard().setString("KRLoginServer", server);
         EXPECT_TRUE(errorOf([&] { parse(noThemes); }).contains("theme_colors_a")) << server;
     }
@@ -268,7 +299,8 @@ TEST_F(JSONAppConfigurationTest, DevelopmentServiceUsesThePinkPaletteAndNeedsNoT
 
 TEST_F(JSONAppConfigurationTest, ThemeColoursMayComeFromTheAssetCatalogue)
 {
-    platform::AssetCatalog::loadColorsForTesting(R"({"themea6": {"light": "#010203"}, "themec8": {"light": "#0A0B0C"}})");
+    platform::AssetCatalog::loadColorsForTesting(
+        R"({"themea6": {"light": "#010203"}, "themec8": {"light": "#0A0B0C"}})");
     const auto c = parse(brand());
     EXPECT_EQ(c->themeColorA(6), QColor("#010203"));
     EXPECT_EQ(c->themeColorA(7), QColor("#000007"));
@@ -295,7 +327,7 @@ TEST_F(JSONAppConfigurationTest, AppearanceDecidesWhetherAssetColoursReplacePale
     EXPECT_EQ(toolkit::cloud1Color(), cloud1);
 
     toolkit::ColorPalette::resetForTesting();
-    platform::ProcessInfo::setReportedVersionForTesting({10, 13, 0});
+    platform::ProcessInfo::setReportedVersionForTesting({ 10, 13, 0 });
     const auto old = parse(with(brand(), "Library.enable_appearance", true));
     EXPECT_FALSE(old->appearanceEnabled);
     EXPECT_EQ(toolkit::cloud2Color(), cloud2);
@@ -304,13 +336,13 @@ TEST_F(JSONAppConfigurationTest, AppearanceDecidesWhetherAssetColoursReplacePale
 TEST_F(JSONAppConfigurationTest, DerivedValues)
 {
     const auto c = parse(with(brand(), "book_linking_url_schemes", "one,two"));
-    EXPECT_EQ(c->bookLinkingURLSchemeList(), (QStringList{"one", "two"}));
+    EXPECT_EQ(c->bookLinkingURLSchemeList(), (QStringList { "one", "two" }));
     EXPECT_EQ(parse(with(brand(), "book_linking_url_hostnames", ",h"))->bookLinkingURLHostnameList(),
-              (QStringList{"", "h"}));
+        (QStringList { "", "h" }));
     EXPECT_TRUE(c->sideLoadFolderPath().endsWith("/Books/" + c->bundleName() + "/Sideloaded"));
-    EXPECT_EQ(c->defaultHighlighterColors(), (std::vector<KRHighlighterColorEnum>{2, 1, 6, 0}));
+    EXPECT_EQ(c->defaultHighlighterColors(), (std::vector<KRHighlighterColorEnum> { 2, 1, 6, 0 }));
     EXPECT_EQ(c->defaultHighlighterNames(),
-              (QStringList{"Groovy Green", "Mellow Yellow", "Outrageous Orange", "Peachy Pink"}));
+        (QStringList { "Groovy Green", "Mellow Yellow", "Outrageous Orange", "Peachy Pink" }));
     EXPECT_EQ(c->highlighterColorName(3), "Baby Blue");
     EXPECT_EQ(c->highlighterLightColor(7), QColor("#47e6b4"));
     EXPECT_EQ(c->highlighterDarkColor(9), QColor("#9a713c"));
@@ -329,7 +361,8 @@ TEST_F(JSONAppConfigurationTest, UrlSchemeIsTheFirstSchemeOfTheFirstTypeThatHasO
     QTemporaryDir dir;
     QFile info(dir.filePath("Info.json"));
     ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-    info.write(R"({"CFBundleName":"B","CFBundleURLTypes":[{"CFBundleURLSchemes":[]},{"CFBundleURLSchemes":["second","third"]}]})");
+    info.write(
+        R"({"CFBundleName":"B","CFBundleURLTypes":[{"CFBundleURLSchemes":[]},{"CFBundleURLSchemes":["second","third"]}]})");
     info.close();
     platform::Bundle::setMainRootForTesting(dir.path());
     EXPECT_EQ(shell::AppConfiguration::bundleURLScheme(), "second");

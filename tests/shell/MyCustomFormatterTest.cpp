@@ -26,8 +26,16 @@ logging::Message message(unsigned flag, std::optional<std::string> function)
 TEST(MyCustomFormatter, LevelNamesAreSevenCharactersWide)
 {
     const std::vector<std::pair<unsigned, std::string>> cases = {
-        {1, "Error  "}, {2, "Warning"}, {4, "Info   "}, {8, "Debug  "}, {16, "Verbose"},
-        {0, "Verbose"}, {3, "Verbose"}, {5, "Verbose"}, {6, "Verbose"}, {7, "Verbose"},
+        { 1, "Error  " },
+        { 2, "Warning" },
+        { 4, "Info   " },
+        { 8, "Debug  " },
+        { 16, "Verbose" },
+        { 0, "Verbose" },
+        { 3, "Verbose" },
+        { 5, "Verbose" },
+        { 6, "Verbose" },
+        { 7, "Verbose" },
     };
     for (const auto& [flag, name] : cases)
         EXPECT_EQ(MyCustomFormatter::levelName(flag), name) << flag;
@@ -37,14 +45,14 @@ TEST(MyCustomFormatter, FormatsTheWholeLine)
 {
     const MyCustomFormatter formatter;
     EXPECT_EQ(formatter.formatLogMessage(message(8, "start()")),
-              "2024-01-31 13:05:09 +0000 [Debug  ] AppCoordinator:123 start()  text");
+        "2024-01-31 13:05:09 +0000 [Debug  ] AppCoordinator:123 start()  text");
 }
 
 TEST(MyCustomFormatter, MissingFunctionLeavesThreeBlanks)
 {
     const MyCustomFormatter formatter;
     EXPECT_EQ(formatter.formatLogMessage(message(16, std::nullopt)),
-              "2024-01-31 13:05:09 +0000 [Verbose] AppCoordinator:123   text");
+        "2024-01-31 13:05:09 +0000 [Verbose] AppCoordinator:123   text");
 }
 
 TEST(MyCustomFormatter, TimeStampIsUtcWhateverTheTimeZone)

@@ -26,14 +26,16 @@ TEST(PresentFatalError, ShowsACriticalAlertWithOneOkButtonFirst)
                 {
                     const auto& b = a.buttons.at(0);
                     fprintf(stderr, "shown:%s|%s|%d|%zu|%s|%s|%s|%s\n", qPrintable(a.messageText),
-                            qPrintable(a.informativeText), int(a.style), a.buttons.size(), qPrintable(b.title),
-                            qPrintable(b.accessibilityLabel), qPrintable(b.accessibilityHelp), qPrintable(b.toolTip));
+                        qPrintable(a.informativeText), int(a.style), a.buttons.size(), qPrintable(b.title),
+                        qPrintable(b.accessibilityLabel), qPrintable(b.accessibilityHelp),
+                        qPrintable(b.toolTip));
                     return platform::Alert::FirstButtonReturn;
                 }
-                void beginSheet(const platform::Alert&, QWidget*, std::function<void(int)>) override {}
+                void beginSheet(const platform::Alert&, QWidget*, std::function<void(int)>) override { }
             } reporter;
             platform::AlertPresenter::install(&reporter);
             shell::presentFatalError("Fatal Error", "Can't create window");
         },
-        "shown:Fatal Error\\|Can't create window\\|2\\|1\\|OK\\|OK\\|Close error message\\|Close error message");
+        "shown:Fatal Error\\|Can't create window\\|2\\|1\\|OK\\|OK\\|Close error message\\|Close error "
+        "message");
 }

@@ -33,14 +33,17 @@ private:
     static void report(const platform::Alert& alert)
     {
         std::fprintf(stderr, "unscripted alert: %s - %s\n", qPrintable(alert.messageText),
-                     qPrintable(alert.informativeText));
+            qPrintable(alert.informativeText));
     }
 };
 
 } // namespace
 
 namespace testsupport {
-QString scratchDir() { return scratch->path(); }
+QString scratchDir()
+{
+    return scratch->path();
+}
 } // namespace testsupport
 
 int main(int argc, char** argv)

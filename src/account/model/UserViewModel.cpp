@@ -6,13 +6,15 @@
 namespace account {
 namespace {
 
-rx::SchedulerRef mainScheduler() { return rx::MainScheduler::instance(); }
+rx::SchedulerRef mainScheduler()
+{
+    return rx::MainScheduler::instance();
+}
 
 } // namespace
 
 std::shared_ptr<UserViewModel> UserViewModel::make(std::shared_ptr<SessionProtocol> session,
-                                                   PreviousUsersProtocol& previousUsers,
-                                                   platform::NotificationCenter& center)
+    PreviousUsersProtocol& previousUsers, platform::NotificationCenter& center)
 {
     std::shared_ptr<UserViewModel> model(new UserViewModel(std::move(session), previousUsers));
     model->subscribe(center);
@@ -20,7 +22,8 @@ std::shared_ptr<UserViewModel> UserViewModel::make(std::shared_ptr<SessionProtoc
 }
 
 UserViewModel::UserViewModel(std::shared_ptr<SessionProtocol> session, PreviousUsersProtocol& previousUsers)
-    : session(std::move(session)), previousUsers_(previousUsers)
+    : session(std::move(session))
+    , previousUsers_(previousUsers)
 {
     appStorageRoot = this->session->appStorageRoot();
     user = this->session->currentUser();
@@ -36,18 +39,19 @@ void UserViewModel::subscribe(platform::NotificationCenter& center)
     if (user->isSignedIn()) {
         user->getUserData()
             .subscribe(rx::weakly(weak,
-                                  [](UserViewModel& self, const std::optional<KRUserRecord>& record) {
-                                      if (record && !record->termsOfUseAccepted())
-                                          self._hasAcceptedTOS.accept(false);
-                                  }))
+                [](UserViewModel& self, const std::optional<KRUserRecord>& record) {
+                    if (record && !record->termsOfUseAccepted())
+                        self._hasAcceptedTOS.accept(false);
+                }))
             .disposed(disposeBag);
     }
 
     // After a sign-in: remember the e-mail address, then apply the record.
-    rx::fromListener<platform::Notification>([&center](std::function<void(const platform::Notification&)> fn) {
-        const auto id = center.addObserver(UserDidSignInNotification, std::move(fn));
-        return [&center, id] { center.removeObserver(id); };
-    })
+    rx::fromListener<platform::Notification>(
+        [&center](std::function<void(const platform::Notification&)> fn) {
+            const auto id = center.addObserver(UserDidSignInNotification, std::move(fn));
+            return [&center, id] { center.removeObserver(id); };
+        })
         .observeOn(mainScheduler())
         .flatMapLatest([weak](const platform::Notification&) -> rx::Observable<std::optional<KRUserRecord>> {
             auto self = weak.lock();
@@ -58,16 +62,19 @@ void UserViewModel::subscribe(platform::NotificationCenter& center)
                 self->previousUsers_.add(email);
             return self->user->getUserData().observeOn(mainScheduler()).catchErrorJustReturn(std::nullopt);
         })
-        .subscribe(rx::weakly(weak, [](UserViewModel& self, const std::optional<KRUserRecord>& record) {
-            self.applyUserRecord(record);
-        }))
+        .subscribe(rx::weakly(weak,
+            [](UserViewModel& self, const std::optional<KRUserRecord>& record) {
+                self.applyUserRecord(record);
+            }))
         .disposed(disposeBag);
 
-    rx::fromListener<platform::Notification>([&center](std::function<void(const platform::Notification&)> fn) {
-        const auto id = center.addObserver(UserDidSignOutNotification, std::move(fn));
-        return [&center, id] { center.removeObserver(id); };
-    })
-        .subscribe(rx::weakly(weak, [](UserViewModel& self, const platform::Notification&) { self.signedOut(); }))
+    rx::fromListener<platform::Notification>(
+        [&center](std::function<void(const platform::Notification&)> fn) {
+            const auto id = center.addObserver(UserDidSignOutNotification, std::move(fn));
+            return [&center, id] { center.removeObserver(id); };
+        })
+        .subscribe(
+            rx::weakly(weak, [](UserViewModel& self, const platform::Notification&) { self.signedOut(); }))
         .disposed(disposeBag);
 }
 

@@ -30,18 +30,17 @@ public:
     // Makes the view model and its standing subscriptions. The session must
     // have a current user and a storage root.
     static std::shared_ptr<UserViewModel> make(std::shared_ptr<SessionProtocol> session,
-                                               PreviousUsersProtocol& previousUsers,
-                                               platform::NotificationCenter& center
-                                               = platform::NotificationCenter::defaultCenter());
+        PreviousUsersProtocol& previousUsers,
+        platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter());
 
     std::weak_ptr<SignOutDelegate> signOutDelegate;
 
-    rx::BehaviorRelay<bool> _signedIn{false};
-    rx::BehaviorRelay<bool> _signingIn{false};
-    rx::BehaviorRelay<float> _progress{0.0f};
-    rx::BehaviorRelay<std::optional<KRUserRecord>> _userRecords{std::nullopt};
-    rx::BehaviorRelay<bool> _hasAcceptedTOS{true};
-    rx::BehaviorRelay<QString> pendingEmailToSave{QString()};
+    rx::BehaviorRelay<bool> _signedIn { false };
+    rx::BehaviorRelay<bool> _signingIn { false };
+    rx::BehaviorRelay<float> _progress { 0.0f };
+    rx::BehaviorRelay<std::optional<KRUserRecord>> _userRecords { std::nullopt };
+    rx::BehaviorRelay<bool> _hasAcceptedTOS { true };
+    rx::BehaviorRelay<QString> pendingEmailToSave { QString() };
     std::optional<KRNetworkLocations> _locations;
 
     // Incoming links, pushed by the top coordinator.

@@ -32,8 +32,8 @@ using platform::localized;
 
 const QString epubContentType = QStringLiteral("org.idpf.epub-container");
 
-std::shared_ptr<SessionProtocol> makeEngineSession(std::shared_ptr<shell::AppConfiguration> config,
-                                                   QString* engineVersion)
+std::shared_ptr<SessionProtocol> makeEngineSession(
+    std::shared_ptr<shell::AppConfiguration> config, QString* engineVersion)
 {
     auto sessionConfig = std::make_shared<KRSessionConfig>(config);
     *engineVersion = sessionConfig->engineVersion();
@@ -53,14 +53,15 @@ std::shared_ptr<SessionProtocol> makeEngineSession(std::shared_ptr<shell::AppCon
 
 bool isEpubFile(const QString& path)
 {
-    return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent).inherits("application/epub+zip");
+    return QMimeDatabase()
+        .mimeTypeForFile(path, QMimeDatabase::MatchContent)
+        .inherits("application/epub+zip");
 }
 
 } // namespace
 
 std::shared_ptr<AppCoordinator> AppCoordinator::make(windows::TransitionViewController* parentController,
-                                                    std::shared_ptr<logging::RollingFileSink> fileLogger,
-                                                    Environment environment)
+    std::shared_ptr<logging::RollingFileSink> fileLogger, Environment environment)
 {
     std::shared_ptr<AppCoordinator> coordinator(new AppCoordinator(parentController, std::move(environment)));
     coordinator->initialise(std::move(fileLogger));
@@ -68,7 +69,8 @@ std::shared_ptr<AppCoordinator> AppCoordinator::make(windows::TransitionViewCont
 }
 
 AppCoordinator::AppCoordinator(windows::TransitionViewController* parentController, Environment environment)
-    : parentController_(parentController), environment_(std::move(environment))
+    : parentController_(parentController)
+    , environment_(std::move(environment))
 {
 }
 
@@ -101,11 +103,22 @@ void AppCoordinator::initialise(std::shared_ptr<logging::RollingFileSink> fileLo
         if (auto self = weak.lock())
             self->showDeveloperOptions();
     });
-    terminateObservation_ = platform::NotificationObservation(
-        center, center.addObserver(platform::ApplicationWillTerminateNotification, [weak](const platform::Notification&) {
+    windows::MainViewController::setApplicationCommand(
+        "showAbout:", [weak](windows::MainViewController&, QObject*) {
             if (auto self = weak.lock())
-                self->appWillTerminate();
-        }));
+                self->showAbout();
+        });
+    windows::MainViewController::setApplicationCommand(
+        "checkForSoftwareUpdateWithSender:", [weak](windows::MainViewController&, QObject* sender) {
+            if (auto self = weak.lock(); self && self->updateWrangler)
+                self->updateWrangler->checkForUpdates(sender);
+        });
+    terminateObservation_ = platform::NotificationObservation(center,
+        center.addObserver(
+            platform::ApplicationWillTerminateNotification, [weak](const platform::Notification&) {
+                if (auto self = weak.lock())
+                    self->appWillTerminate();
+            }));
 
     AppDelegate* delegate = environment_.appDelegate;
     if (!delegate)
@@ -128,11 +141,12 @@ void AppCoordinator::initialise(std::shared_ptr<logging::RollingFileSink> fileLo
         const auto& bundle = platform::Bundle::main();
         const auto version = bundle.infoString("CFBundleShortVersionString");
         const auto build = bundle.infoString("CFBundleVersion");
-        delegate->mainVersion->setText(localized("Version") + (version ? " " + *version : " 8.2.0")
-                                       + (build ? "." + *build : ".0"));
+        delegate->mainVersion->setText(
+            localized("Version") + (version ? " " + *version : " 8.2.0") + (build ? "." + *build : ".0"));
     }
     if (delegate->tessalyVersion)
-        delegate->tessalyVersion->setText(platform::localizedFormat("Tessaly Version %@", appConfig->tessalyVersion));
+        delegate->tessalyVersion->setText(
+            platform::localizedFormat("Tessaly Version %@", appConfig->tessalyVersion));
     buildOpenRecentMenu();
 }
 
@@ -198,11 +212,13 @@ void AppCoordinator::start()
     if (main)
         main->appConfig = appConfig;
 
-    auto* launch = dynamic_cast<account::LaunchViewController*>(platform::Storyboard("Launch").instantiateInitialController());
+    auto* launch = dynamic_cast<account::LaunchViewController*>(
+        platform::Storyboard("Launch").instantiateInitialController());
     if (launch && parentController_) {
         launch->view();
         if (platform::AssetCatalog::hasImage(appConfig->signInLogoLoader) && launch->imageView)
-            launch->imageView->setPixmap(QPixmap::fromImage(platform::AssetCatalog::image(appConfig->signInLogoLoader)));
+            launch->imageView->setPixmap(
+                QPixmap::fromImage(platform::AssetCatalog::image(appConfig->signInLogoLoader)));
         parentController_->embed(launch);
     } else {
         delete launch;
@@ -212,15 +228,16 @@ void AppCoordinator::start()
     const std::weak_ptr<AppCoordinator> weak = weak_from_this();
     rx::combineLatest(userViewModel->_signedIn.asObservable(), userViewModel->_hasAcceptedTOS.asObservable())
         .observeOn(rx::MainScheduler::instance())
-        .subscribe(rx::weakly(weak, [](AppCoordinator& self, const std::tuple<bool, bool>& state) {
-            const auto [signedIn, accepted] = state;
-            if (signedIn && accepted)
-                self.showLibrary();
-            else if (signedIn)
-                self.waitForUserRecord();
-            else if (self.screenShowing != ScreenShowing::SignIn)
-                self.showSignIn();
-        }))
+        .subscribe(rx::weakly(weak,
+            [](AppCoordinator& self, const std::tuple<bool, bool>& state) {
+                const auto [signedIn, accepted] = state;
+                if (signedIn && accepted)
+                    self.showLibrary();
+                else if (signedIn)
+                    self.waitForUserRecord();
+                else if (self.screenShowing != ScreenShowing::SignIn)
+                    self.showSignIn();
+            }))
         .disposed(disposeBag_);
 
     userViewModel->locations()
@@ -238,7 +255,8 @@ void AppCoordinator::start()
             self->updateFeedURL = feed;
             if (self->updateWrangler)
                 self->updateWrangler->setup(feed);
-            if (auto* main = self->parentController_ ? self->parentController_->mainViewController.data() : nullptr)
+            if (auto* main
+                = self->parentController_ ? self->parentController_->mainViewController.data() : nullptr)
                 main->locations = locations;
         })
         .disposed(disposeBag_);
@@ -249,8 +267,7 @@ void AppCoordinator::waitForUserRecord()
     udDisposeBag_ = rx::DisposeBag();
     const std::weak_ptr<AppCoordinator> weak = weak_from_this();
     userViewModel->user->getUserData()
-        .subscribe(
-            rx::weakly(weak,
+        .subscribe(rx::weakly(weak,
                        [](AppCoordinator& self, const std::optional<KRUserRecord>& record) {
                            if (!record)
                                return;
@@ -260,13 +277,13 @@ void AppCoordinator::waitForUserRecord()
                                self.showTOS();
                        }),
             rx::weakly(weak,
-                       [](AppCoordinator& self, const rx::Error& error) {
-                           // Without the record nobody knows whether the terms
-                           // were accepted: ask again rather than let the
-                           // user in.
-                           LOG_ERROR("the user record could not be read: {}", error.what());
-                           self.showTOS();
-                       }))
+                [](AppCoordinator& self, const rx::Error& error) {
+                    // Without the record nobody knows whether the terms
+                    // were accepted: ask again rather than let the
+                    // user in.
+                    LOG_ERROR("the user record could not be read: {}", error.what());
+                    self.showTOS();
+                }))
         .disposed(udDisposeBag_);
 }
 
@@ -278,9 +295,8 @@ void AppCoordinator::showSignIn()
         window->showNormal();
     if (AppDelegate* delegate = environment_.appDelegate; delegate && delegate->signOutUser)
         delegate->signOutUser->setText(platform::localizedFormat("Sign Out: %@ ...", QString()));
-    auto coordinator = std::make_shared<account::AuthCoordinator>(parentController_, userViewModel,
-                                                                  appConfig->signInShowWebview, appConfig,
-                                                                  weak_from_this());
+    auto coordinator = std::make_shared<account::AuthCoordinator>(
+        parentController_, userViewModel, appConfig->signInShowWebview, appConfig, weak_from_this());
     child = coordinator;
     coordinator->start();
     LOG_DEBUG("done.");
@@ -308,8 +324,8 @@ void AppCoordinator::showLibrary()
     if (AppDelegate* delegate = environment_.appDelegate; delegate && delegate->signOutUser)
         delegate->signOutUser->setText(
             platform::localizedFormat("Sign Out: %@ ...", userViewModel->user->emailAddress()));
-    windowManager = std::make_shared<windows::WindowManager>(parentController_, session, userViewModel, appConfig,
-                                                             weak_from_this());
+    windowManager = std::make_shared<windows::WindowManager>(
+        parentController_, session, userViewModel, appConfig, weak_from_this());
     windowManagerDelegate = windowManager->startSession();
     LOG_DEBUG("done.");
 }
@@ -342,7 +358,8 @@ bool AppCoordinator::open(const QUrl& url)
     if (!windowManagerDelegate) {
         platform::mainAsync([weak] {
             if (auto self = weak.lock())
-                self->presentError(nullptr, localized("Not logged in"), localized("You must be logged in to do that."));
+                self->presentError(
+                    nullptr, localized("Not logged in"), localized("You must be logged in to do that."));
         });
         return false;
     }
@@ -351,11 +368,11 @@ bool AppCoordinator::open(const QUrl& url)
         platform::mainAsync([weak, name] {
             if (auto self = weak.lock())
                 self->presentError(nullptr, localized("Not a book"),
-                                   platform::localizedFormat("%@ is not an EPUB book and cannot be opened.", name));
+                    platform::localizedFormat("%@ is not an EPUB book and cannot be opened.", name));
         });
         return false;
     }
-    windowManagerDelegate->importSideLoadedBooks({url});
+    windowManagerDelegate->importSideLoadedBooks({ url });
     return true;
 }
 
@@ -366,8 +383,8 @@ rx::Observable<std::shared_ptr<KRLink>> AppCoordinator::ssoSignOutAction(std::sh
     if (!self)
         return rx::empty<std::shared_ptr<KRLink>>();
     return booleanAlertQuery(localized("Sign Out"), localized("Are you sure you want to Sign Out?"), true,
-                             localized("Sign Out"), localized("Yes, sign out of my account"), localized("Cancel"),
-                             localized("Cancel and remain signed in"))
+        localized("Sign Out"), localized("Yes, sign out of my account"), localized("Cancel"),
+        localized("Cancel and remain signed in"))
         .flatMap([weak, link](bool agreed) -> rx::Observable<std::shared_ptr<KRLink>> {
             auto self = weak.lock();
             if (!self || !agreed)
@@ -415,7 +432,8 @@ void AppCoordinator::showAbout()
 {
     if (aboutPopup_)
         aboutPopup_->close();
-    auto* about = platform::Storyboard("Library").instantiateController<AboutViewController>("AboutViewController");
+    auto* about
+        = platform::Storyboard("Library").instantiateController<AboutViewController>("AboutViewController");
     if (!about)
         return;
     if (auto* main = parentController_ ? parentController_->mainViewController.data() : nullptr)
@@ -423,8 +441,8 @@ void AppCoordinator::showAbout()
     about->view();
     about->configure(*appConfig);
     aboutVC = about;
-    aboutPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::nonModal, about,
-                                                   platform::localizedFormat("About %@", appConfig->brand));
+    aboutPopup_ = std::make_unique<popups::Popups>(
+        popups::PopupStyle::nonModal, about, platform::localizedFormat("About %@", appConfig->brand));
     aboutPopup_->show();
 }
 

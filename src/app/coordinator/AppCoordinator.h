@@ -46,8 +46,7 @@ public:
     };
 
     static std::shared_ptr<AppCoordinator> make(windows::TransitionViewController* parentController,
-                                                std::shared_ptr<logging::RollingFileSink> fileLogger,
-                                                Environment environment);
+        std::shared_ptr<logging::RollingFileSink> fileLogger, Environment environment);
     ~AppCoordinator() override;
 
     void start() override;

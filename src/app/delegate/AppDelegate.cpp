@@ -11,16 +11,27 @@ namespace {
 
 const QString editionName = QStringLiteral("Reading Desk Suite");
 
-QString bundleName() { return platform::Bundle::main().infoString("CFBundleName").value_or(editionName); }
+QString bundleName()
+{
+    return platform::Bundle::main().infoString("CFBundleName").value_or(editionName);
+}
 
 QString shortVersion()
 {
-    return platform::Bundle::main().infoString("CFBundleShortVersionString").value_or(QStringLiteral("8.2.0"));
+    return platform::Bundle::main()
+        .infoString("CFBundleShortVersionString")
+        .value_or(QStringLiteral("8.2.0"));
 }
 
-QString buildNumber() { return platform::Bundle::main().infoString("CFBundleVersion").value_or(QStringLiteral("0")); }
+QString buildNumber()
+{
+    return platform::Bundle::main().infoString("CFBundleVersion").value_or(QStringLiteral("0"));
+}
 
-QString blanksToUnderscores(QString text) { return text.replace(' ', '_'); }
+QString blanksToUnderscores(QString text)
+{
+    return text.replace(' ', '_');
+}
 
 QString systemSuffix()
 {
@@ -97,6 +108,9 @@ void AppDelegate::openFiles(const QStringList& paths)
             coordinator->open(QUrl::fromLocalFile(path));
 }
 
-bool AppDelegate::userNotificationCenterShouldPresent(const platform::UserNotification&) { return true; }
+bool AppDelegate::userNotificationCenterShouldPresent(const platform::UserNotification&)
+{
+    return true;
+}
 
 } // namespace app

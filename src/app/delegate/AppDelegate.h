@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/UserNotificationCenter.h"
 #include "shell/AppCoordinatorProtocol.h"
+#include "windows/MainMenuCommands.h"
 
 #include <QAction>
 #include <QPointer>
@@ -18,21 +19,12 @@ namespace app {
 // The application's delegate: sends the start-up usage events, marks a clean
 // termination, and passes URLs and files opened with the application to the
 // top coordinator. It creates nothing of the application itself.
-class AppDelegate : public platform::ApplicationDelegate, public platform::UserNotificationCenterDelegate {
+// The main-menu items the top coordinator fills in at start-up are the
+// outlets it inherits.
+class AppDelegate : public platform::ApplicationDelegate,
+                    public platform::UserNotificationCenterDelegate,
+                    public windows::MainMenuOutlets {
 public:
-    // Main-menu items the top coordinator fills in at start-up.
-    QPointer<QAction> aboutProduct;
-    QPointer<QAction> mainVersion;
-    QPointer<QAction> tessalyVersion;
-    QPointer<QAction> hideProduct;
-    QPointer<QAction> quitProduct;
-    QPointer<QAction> productHelp;
-    QPointer<QAction> openRecent;
-    QPointer<QAction> openAll;
-    QPointer<QAction> signOutUser;
-    QPointer<QAction> showFlashcardsPanel;
-    QPointer<QAction> figureViewers;
-
     // The top coordinator, set by it while it is made.
     std::weak_ptr<shell::AppCoordinatorProtocol> delegate;
     std::shared_ptr<logging::RollingFileSink> fileLogger;

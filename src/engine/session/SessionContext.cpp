@@ -81,6 +81,9 @@ void SessionContext::saveUser(const QJsonObject& object) const
         files_.saveUser(anonymousId(), object);
 }
 
-KRNetworkLocations toNetworkLocations(const CatalogueLocations& l) { return KRNetworkLocations(l); }
+KRNetworkLocations toNetworkLocations(const CatalogueLocations& l)
+{
+    return KRNetworkLocations(l);
+}
 
 } // namespace engine

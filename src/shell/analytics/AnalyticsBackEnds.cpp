@@ -44,7 +44,8 @@ QString MACAnalyticsLogger::describe(AnalyticsEvent event, const AnalyticsParame
     } else {
         QStringList entries;
         for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-            const QString value = isNumber(it.value()) ? valueText(it.value()) : "\"" + valueText(it.value()) + "\"";
+            const QString value
+                = isNumber(it.value()) ? valueText(it.value()) : "\"" + valueText(it.value()) + "\"";
             entries << "\"" + it.key() + "\": " + value;
         }
         map = "[" + entries.join(", ") + "]";
@@ -69,13 +70,25 @@ void MACAnalyticsLogger::setUserID(const QString& userID)
     LOG_VERBOSE("userID set");
 }
 
-PrintAnalyticsLogger::PrintAnalyticsLogger(std::ostream& out) : out_(out) {}
+PrintAnalyticsLogger::PrintAnalyticsLogger(std::ostream& out)
+    : out_(out)
+{
+}
 
-PrintAnalyticsLogger::PrintAnalyticsLogger() : out_(std::cout) {}
+PrintAnalyticsLogger::PrintAnalyticsLogger()
+    : out_(std::cout)
+{
+}
 
-void PrintAnalyticsLogger::line(const QString& text) { out_ << text.toStdString() << '\n' << std::flush; }
+void PrintAnalyticsLogger::line(const QString& text)
+{
+    out_ << text.toStdString() << '\n' << std::flush;
+}
 
-void PrintAnalyticsLogger::setUserID(const QString& userID) { line("ANALYTICS: Set user ID [" + userID + "]"); }
+void PrintAnalyticsLogger::setUserID(const QString& userID)
+{
+    line("ANALYTICS: Set user ID [" + userID + "]");
+}
 
 void PrintAnalyticsLogger::setUserProperty(const QString& value, const QString& name)
 {
@@ -99,7 +112,10 @@ void PrintAnalyticsLogger::setCrashContext(bool value, const QString& key)
     line(QString("ANALYTICS: Set crash context ") + (value ? "true" : "false") + " for key " + key);
 }
 
-void PrintAnalyticsLogger::setCrashLog(CrashLogMessage message) { line("ANALYTICS: Set crash log " + rawValue(message)); }
+void PrintAnalyticsLogger::setCrashLog(CrashLogMessage message)
+{
+    line("ANALYTICS: Set crash log " + rawValue(message));
+}
 
 void PrintAnalyticsLogger::logNonFatalException(const QString& description)
 {
@@ -111,7 +127,7 @@ void AppAnalytics::logTessalyEvent(const QString& name, const std::map<QString, 
     const auto event = analyticsEventFromRawValue(name);
     if (!event) {
         logging::osLog(logging::Log::error(), logging::OsLogType::Error,
-                       "Unknown analytics event: " + name.toStdString());
+            "Unknown analytics event: " + name.toStdString());
         return;
     }
     AnalyticsParameters map;

@@ -15,12 +15,12 @@ public:
     static QString describe(AnalyticsEvent event, const AnalyticsParameters& parameters);
 
     void setUserID(const QString& userID) override;
-    void setUserProperty(const QString&, const QString&) override {}
+    void setUserProperty(const QString&, const QString&) override { }
     void logEvent(AnalyticsEvent event, const AnalyticsParameters& parameters) override;
-    void setCrashContext(const QString&, const QString&) override {}
-    void setCrashContext(bool, const QString&) override {}
-    void setCrashLog(CrashLogMessage) override {}
-    void logNonFatalException(const QString&) override {}
+    void setCrashContext(const QString&, const QString&) override { }
+    void setCrashContext(bool, const QString&) override { }
+    void setCrashLog(CrashLogMessage) override { }
+    void logNonFatalException(const QString&) override { }
 };
 
 // A development back end that prints every call.

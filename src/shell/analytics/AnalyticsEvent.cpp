@@ -5,8 +5,7 @@
 namespace shell {
 namespace {
 
-template <typename Enum>
-struct RawValues {
+template <typename Enum> struct RawValues {
     std::vector<Enum> cases;
     std::vector<QString> names;
     QHash<QString, Enum> byName;
@@ -45,9 +44,15 @@ const RawValues<CrashLogMessage>& crashLogValues()
 
 } // namespace
 
-QString rawValue(AnalyticsEvent event) { return eventValues().names.at(static_cast<std::size_t>(event)); }
+QString rawValue(AnalyticsEvent event)
+{
+    return eventValues().names.at(static_cast<std::size_t>(event));
+}
 
-QString rawValue(CrashLogMessage message) { return crashLogValues().names.at(static_cast<std::size_t>(message)); }
+QString rawValue(CrashLogMessage message)
+{
+    return crashLogValues().names.at(static_cast<std::size_t>(message));
+}
 
 std::optional<AnalyticsEvent> analyticsEventFromRawValue(const QString& raw)
 {
@@ -63,8 +68,14 @@ std::optional<CrashLogMessage> crashLogMessageFromRawValue(const QString& raw)
     return it == byName.constEnd() ? std::nullopt : std::optional(*it);
 }
 
-const std::vector<AnalyticsEvent>& allAnalyticsEvents() { return eventValues().cases; }
+const std::vector<AnalyticsEvent>& allAnalyticsEvents()
+{
+    return eventValues().cases;
+}
 
-const std::vector<CrashLogMessage>& allCrashLogMessages() { return crashLogValues().cases; }
+const std::vector<CrashLogMessage>& allCrashLogMessages()
+{
+    return crashLogValues().cases;
+}
 
 } // namespace shell

@@ -24,7 +24,10 @@ std::shared_ptr<AnalyticsLogger> AnalyticsLogger::shared()
     return hub;
 }
 
-void AnalyticsLogger::setShared(std::shared_ptr<AnalyticsLogger> logger) { sharedHub() = std::move(logger); }
+void AnalyticsLogger::setShared(std::shared_ptr<AnalyticsLogger> logger)
+{
+    sharedHub() = std::move(logger);
+}
 
 void AnalyticsLogger::registerLogger(std::shared_ptr<AnalyticsLoggerType> logger)
 {

@@ -9,8 +9,8 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <QJsonArray>
+#include <algorithm>
 
 namespace shell {
 namespace {
@@ -21,29 +21,35 @@ struct Highlighter {
     const char* dark;
 };
 
-constexpr std::array<Highlighter, 10> highlighters = {{
-    {"Peachy Pink", "#ffa0ea", "#ce3eae"},
-    {"Mellow Yellow", "#f4ed75", "#837900"},
-    {"Groovy Green", "#a1ec80", "#338D0C"},
-    {"Baby Blue", "#80e1fd", "#1A83A1"},
-    {"Playful Purple", "#aca6ff", "#635add"},
-    {"Rad Red", "#ff7979", "#bc2626"},
-    {"Outrageous Orange", "#ffc766", "#A96802"},
-    {"Tenacious Teal", "#47e6b4", "#05835A"},
-    {"Brave Blue", "#8ac6ff", "#2372bc"},
-    {"Handsome Hazel", "#e5be8b", "#9a713c"},
-}};
+constexpr std::array<Highlighter, 10> highlighters = { {
+    { "Peachy Pink", "#ffa0ea", "#ce3eae" },
+    { "Mellow Yellow", "#f4ed75", "#837900" },
+    { "Groovy Green", "#a1ec80", "#338D0C" },
+    { "Baby Blue", "#80e1fd", "#1A83A1" },
+    { "Playful Purple", "#aca6ff", "#635add" },
+    { "Rad Red", "#ff7979", "#bc2626" },
+    { "Outrageous Orange", "#ffc766", "#A96802" },
+    { "Tenacious Teal", "#47e6b4", "#05835A" },
+    { "Brave Blue", "#8ac6ff", "#2372bc" },
+    { "Handsome Hazel", "#e5be8b", "#9a713c" },
+} };
 
 const Highlighter* highlighterFor(KRHighlighterColorEnum color)
 {
     return color >= 0 && color < int(highlighters.size()) ? &highlighters[std::size_t(color)] : nullptr;
 }
 
-QStringList splitAtCommas(const QString& text) { return text.isEmpty() ? QStringList() : text.split(','); }
+QStringList splitAtCommas(const QString& text)
+{
+    return text.isEmpty() ? QStringList() : text.split(',');
+}
 
 } // namespace
 
-AppConfiguration::AppConfiguration() : appAnalytics_(std::make_shared<AppAnalytics>()) {}
+AppConfiguration::AppConfiguration()
+    : appAnalytics_(std::make_shared<AppAnalytics>())
+{
+}
 
 AppConfiguration::~AppConfiguration() = default;
 
@@ -69,7 +75,8 @@ QString AppConfiguration::bundleName() const
 {
     const auto name = platform::Bundle::main().infoString("CFBundleName");
     if (!name)
-        presentFatalError(platform::localized("Fatal Error"), "The application bundle has no name (CFBundleName)");
+        presentFatalError(
+            platform::localized("Fatal Error"), "The application bundle has no name (CFBundleName)");
     return *name;
 }
 
@@ -80,7 +87,8 @@ QString AppConfiguration::shortVersionString() const
 
 QString AppConfiguration::sideLoadFolderPath() const
 {
-    QString path = QDir(platform::StandardPaths::applicationSupport()).filePath("Books/" + bundleName() + "/Sideloaded");
+    QString path = QDir(platform::StandardPaths::applicationSupport())
+                       .filePath("Books/" + bundleName() + "/Sideloaded");
     while (path.endsWith('/'))
         path.chop(1);
     return path;
@@ -88,19 +96,34 @@ QString AppConfiguration::sideLoadFolderPath() const
 
 QStringList AppConfiguration::defaultHighlighterNames() const
 {
-    return {platform::localized("Groovy Green"), platform::localized("Mellow Yellow"),
-            platform::localized("Outrageous Orange"), platform::localized("Peachy Pink")};
+    return { platform::localized("Groovy Green"), platform::localized("Mellow Yellow"),
+        platform::localized("Outrageous Orange"), platform::localized("Peachy Pink") };
 }
 
-std::vector<KRHighlighterColorEnum> AppConfiguration::defaultHighlighterColors() const { return {2, 1, 6, 0}; }
+std::vector<KRHighlighterColorEnum> AppConfiguration::defaultHighlighterColors() const
+{
+    return { 2, 1, 6, 0 };
+}
 
-QString AppConfiguration::defaultHighlighterLabel() const { return platform::localized("Highlighter"); }
+QString AppConfiguration::defaultHighlighterLabel() const
+{
+    return platform::localized("Highlighter");
+}
 
-QStringList AppConfiguration::bookLinkingURLSchemeList() const { return splitAtCommas(bookLinkingUrlSchemes); }
+QStringList AppConfiguration::bookLinkingURLSchemeList() const
+{
+    return splitAtCommas(bookLinkingUrlSchemes);
+}
 
-QStringList AppConfiguration::bookLinkingURLHostnameList() const { return splitAtCommas(bookLinkingUrlHostnames); }
+QStringList AppConfiguration::bookLinkingURLHostnameList() const
+{
+    return splitAtCommas(bookLinkingUrlHostnames);
+}
 
-QString AppConfiguration::selectImageText() const { return platform::localized("Select Image"); }
+QString AppConfiguration::selectImageText() const
+{
+    return platform::localized("Select Image");
+}
 
 QString AppConfiguration::bundleURLScheme()
 {
@@ -113,8 +136,8 @@ QString AppConfiguration::bundleURLScheme()
             if (it.key() != "CFBundleURLSchemes" || !it.value().isArray())
                 continue;
             const QJsonArray schemes = it.value().toArray();
-            const bool allTexts
-                = std::all_of(schemes.begin(), schemes.end(), [](const QJsonValue& v) { return v.isString(); });
+            const bool allTexts = std::all_of(
+                schemes.begin(), schemes.end(), [](const QJsonValue& v) { return v.isString(); });
             if (!schemes.isEmpty() && allTexts)
                 return schemes.first().toString();
         }

@@ -11,7 +11,9 @@ namespace shell {
 class BrandConfigurationError : public std::runtime_error {
 public:
     BrandConfigurationError(QString title, QString message)
-        : std::runtime_error(message.toStdString()), title(std::move(title)), message(std::move(message))
+        : std::runtime_error(message.toStdString())
+        , title(std::move(title))
+        , message(std::move(message))
     {
     }
 

@@ -6,18 +6,17 @@
 
 namespace shell {
 
-std::vector<BrandedButton> parseBrandedButtons(const QJsonArray& array, const JsonReader& owner,
-                                               const QString& key)
+std::vector<BrandedButton> parseBrandedButtons(
+    const QJsonArray& array, const JsonReader& owner, const QString& key)
 {
     std::vector<BrandedButton> buttons;
     buttons.reserve(static_cast<std::size_t>(array.size()));
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QString elementKey = key + "[" + QString::number(i) + "]";
         if (!array[i].isObject())
-            throw BrandConfigurationError(
-                platform::localized("Fatal Error"),
+            throw BrandConfigurationError(platform::localized("Fatal Error"),
                 platform::formatString("brand.json: the required key \"%@\" is missing or is not %@",
-                                       {owner.keyPath(elementKey), "an object"}));
+                    { owner.keyPath(elementKey), "an object" }));
         const JsonReader element = owner.child(elementKey, array[i].toObject());
         BrandedButton button;
         button.name = element.requireString("name");

@@ -23,7 +23,7 @@ struct BrandedButton {
 
 // Every element must be an object with all six keys of the right types; the
 // order is kept. Throws BrandConfigurationError otherwise.
-std::vector<BrandedButton> parseBrandedButtons(const QJsonArray& array, const JsonReader& owner,
-                                               const QString& key);
+std::vector<BrandedButton> parseBrandedButtons(
+    const QJsonArray& array, const JsonReader& owner, const QString& key);
 
 } // namespace shell

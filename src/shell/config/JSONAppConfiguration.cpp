@@ -41,7 +41,10 @@ const char* const namedPaletteColors[] = {
     "NeutralPaletteColor3G",
 };
 
-bool namedColorsAvailable() { return platform::ProcessInfo::operatingSystemVersion().atLeast(10, 14); }
+bool namedColorsAvailable()
+{
+    return platform::ProcessInfo::operatingSystemVersion().atLeast(10, 14);
+}
 
 KRServiceTargetEnum serviceTargetFromDefaults()
 {
@@ -63,7 +66,8 @@ QImage imageFor(const JsonReader& reader, const QString& key, const QString& def
 void readPalette(const JsonReader& reader, std::array<QColor, 10>& colors, QColor* defaultColor)
 {
     for (int i = 0; i < 10; ++i)
-        colors[std::size_t(i)] = toolkit::colorFromHexString(reader.requireString("color" + QString::number(i + 1)));
+        colors[std::size_t(i)]
+            = toolkit::colorFromHexString(reader.requireString("color" + QString::number(i + 1)));
     if (defaultColor)
         *defaultColor = toolkit::colorFromHexString(reader.requireString("default"));
 }
@@ -72,8 +76,8 @@ void readPalette(const JsonReader& reader, std::array<QColor, 10>& colors, QColo
 
 const std::array<const char*, 10>& JSONAppConfiguration::developmentPalette()
 {
-    static const std::array<const char*, 10> colors = {"#FDF2F5", "#FBCADA", "#F8A2BF", "#F57AA3", "#F35288",
-                                                       "#E53872", "#D81E5D", "#BF1B52", "#A61747", "#8C143C"};
+    static const std::array<const char*, 10> colors = { "#FDF2F5", "#FBCADA", "#F8A2BF", "#F57AA3", "#F35288",
+        "#E53872", "#D81E5D", "#BF1B52", "#A61747", "#8C143C" };
     return colors;
 }
 
@@ -193,10 +197,11 @@ std::shared_ptr<JSONAppConfiguration> JSONAppConfiguration::parse(const QByteArr
         c.defaultThemeColorB = c.defaultThemeColorA;
     } else {
         readPalette(top.child("theme_colors_a", top.requireObject("theme_colors_a")), c.themeColorsA,
-                    &c.defaultThemeColorA);
+            &c.defaultThemeColorA);
         readPalette(top.child("theme_colors_b", top.requireObject("theme_colors_b")), c.themeColorsB,
-                    &c.defaultThemeColorB);
-        readPalette(top.child("theme_colors_c", top.requireObject("theme_colors_c")), c.themeColorsC, nullptr);
+            &c.defaultThemeColorB);
+        readPalette(
+            top.child("theme_colors_c", top.requireObject("theme_colors_c")), c.themeColorsC, nullptr);
         c.themeColorsA[5] = toolkit::namedColor(themeA, 6, c.themeColorsA[5]);
         c.themeColorsA[6] = toolkit::namedColor(themeA, 7, c.themeColorsA[6]);
         c.themeColorsC[7] = toolkit::namedColor(themeC, 8, c.themeColorsC[7]);

@@ -5,9 +5,16 @@
 
 namespace shell {
 
-JsonReader::JsonReader(QJsonObject object, QString path) : object_(std::move(object)), path_(std::move(path)) {}
+JsonReader::JsonReader(QJsonObject object, QString path)
+    : object_(std::move(object))
+    , path_(std::move(path))
+{
+}
 
-QString JsonReader::keyPath(const QString& key) const { return path_.isEmpty() ? key : path_ + "." + key; }
+QString JsonReader::keyPath(const QString& key) const
+{
+    return path_.isEmpty() ? key : path_ + "." + key;
+}
 
 JsonReader JsonReader::child(const QString& key, const QJsonObject& object) const
 {
@@ -16,10 +23,9 @@ JsonReader JsonReader::child(const QString& key, const QJsonObject& object) cons
 
 void JsonReader::fail(const QString& key, const char* type) const
 {
-    throw BrandConfigurationError(
-        platform::localized("Fatal Error"),
+    throw BrandConfigurationError(platform::localized("Fatal Error"),
         platform::formatString("brand.json: the required key \"%@\" is missing or is not %@",
-                               {keyPath(key), QString::fromLatin1(type)}));
+            { keyPath(key), QString::fromLatin1(type) }));
 }
 
 std::optional<bool> JsonReader::asBool(const QJsonValue& value)
@@ -76,7 +82,10 @@ std::optional<QString> JsonReader::optionalString(const QString& key) const
     return value.toString();
 }
 
-std::optional<bool> JsonReader::optionalBool(const QString& key) const { return asBool(object_.value(key)); }
+std::optional<bool> JsonReader::optionalBool(const QString& key) const
+{
+    return asBool(object_.value(key));
+}
 
 std::optional<QJsonObject> JsonReader::optionalObject(const QString& key) const
 {

@@ -23,7 +23,7 @@ const char* MyCustomFormatter::levelName(unsigned flag)
 std::string MyCustomFormatter::formatLogMessage(const logging::Message& message) const
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(message.timestamp);
-    std::tm utc{};
+    std::tm utc {};
     gmtime_r(&seconds, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S +0000", &utc);

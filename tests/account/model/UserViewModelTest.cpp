@@ -36,13 +36,16 @@ struct RecordingPreviousUsers : account::PreviousUsersProtocol {
 
 struct RecordingLogger : shell::AnalyticsLoggerType {
     QStringList events;
-    void setUserID(const QString&) override {}
-    void setUserProperty(const QString&, const QString&) override {}
-    void logEvent(shell::AnalyticsEvent e, const shell::AnalyticsParameters&) override { events << shell::rawValue(e); }
-    void setCrashContext(const QString&, const QString&) override {}
-    void setCrashContext(bool, const QString&) override {}
-    void setCrashLog(shell::CrashLogMessage) override {}
-    void logNonFatalException(const QString&) override {}
+    void setUserID(const QString&) override { }
+    void setUserProperty(const QString&, const QString&) override { }
+    void logEvent(shell::AnalyticsEvent e, const shell::AnalyticsParameters&) override
+    {
+        events << shell::rawValue(e);
+    }
+    void setCrashContext(const QString&, const QString&) override { }
+    void setCrashContext(bool, const QString&) override { }
+    void setCrashLog(shell::CrashLogMessage) override { }
+    void logNonFatalException(const QString&) override { }
 };
 
 struct Harness {
@@ -57,10 +60,11 @@ struct Harness {
         shell::AnalyticsLogger::shared()->registerLogger(logger);
         auto appConfig = std::make_shared<shell::AppConfiguration>();
         auto config = std::make_shared<KRSessionConfig>(appConfig);
-        config->setStorageRoot(QDir(testsupport::scratchDir()).filePath(QUuid::createUuid().toString(QUuid::Id128)));
+        config->setStorageRoot(
+            QDir(testsupport::scratchDir()).filePath(QUuid::createUuid().toString(QUuid::Id128)));
         config->setCatalogueFolder(catalogue.folder());
         auto session = KRSession::createSession(std::make_shared<AppUpgradeDelegate>(*config), config,
-                                                std::make_shared<engine::LocalBookService>(catalogue.folder()));
+            std::make_shared<engine::LocalBookService>(catalogue.folder()));
         model = UserViewModel::make(std::make_shared<KRSessionAdapter>(session), previousUsers);
     }
     ~Harness() { shell::AnalyticsLogger::setShared(nullptr); }
@@ -68,7 +72,8 @@ struct Harness {
     bool run(rx::Observable<float> work)
     {
         bool ended = false;
-        work.subscribe(nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+        work.subscribe(
+            nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
         return waitUntil([&] { return ended; });
     }
 };
@@ -91,7 +96,7 @@ TEST(UserViewModel, ASignInAppliesTheUserRecordAndRemembersTheAddress)
     ASSERT_TRUE(waitUntil([&] { return h.model->_signedIn.value(); }));
     EXPECT_FALSE(h.model->_hasAcceptedTOS.value()); // the new user has not accepted the terms yet
     ASSERT_TRUE(h.model->_userRecords.value().has_value());
-    EXPECT_EQ(h.previousUsers.added, QStringList{servicetest::kEmail});
+    EXPECT_EQ(h.previousUsers.added, QStringList { servicetest::kEmail });
     EXPECT_TRUE(h.logger->events.contains("user_sign_in"));
     EXPECT_FALSE(h.model->_signingIn.value());
     EXPECT_NE(h.model->userStorageEntity(), nullptr);
@@ -121,7 +126,8 @@ TEST(UserViewModel, TheSingleSignOnSignOutAsksTheDelegate)
     h.model->signOutDelegate = delegate;
     auto link = std::make_shared<KRLink>(KRLink::Kind::signOn, "qzk://sso");
     std::shared_ptr<KRLink> result;
-    h.model->makeSSOSignOutAction(link).execute().subscribe([&](const std::shared_ptr<KRLink>& l) { result = l; });
+    h.model->makeSSOSignOutAction(link).execute().subscribe(
+        [&](const std::shared_ptr<KRLink>& l) { result = l; });
     EXPECT_EQ(delegate->asked, 1);
     EXPECT_EQ(result, link);
 

@@ -1,0 +1,180 @@
+#include "platform/menu/Responder.h"
+
+#include "platform/ViewController.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+Responder*& appResponder()
+{
+    static Responder* responder = nullptr;
+    return responder;
+}
+
+void append(std::vector<Responder*>& chain, Responder* responder)
+{
+    if (responder && std::find(chain.begin(), chain.end(), responder) == chain.end())
+        chain.push_back(responder);
+}
+
+QWidget* keyWindowWidget()
+{
+    if (QWidget* window = Window::keyWindow())
+        return window;
+    if (QWidget* window = Window::mainWindow())
+        return window;
+    return QApplication::activeWindow();
+}
+
+// Validates the shortcut items of a menu bar just before a key press can
+// fire one of them, so a disabled command's shortcut does nothing.
+class ShortcutValidator : public QObject {
+public:
+    explicit ShortcutValidator(QMenuBar* bar)
+        : QObject(bar)
+        , bar_(bar)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && bar_)
+            for (QAction* item : bar_->findChildren<QAction*>())
+                if (!item->shortcut().isEmpty())
+                    ResponderChain::validate(item);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QMenuBar> bar_;
+};
+
+} // namespace
+
+QString selectorOf(const QAction* item)
+{
+    return item ? item->property("selector").toString() : QString();
+}
+
+void setSelector(QAction* item, const QString& selector)
+{
+    if (item)
+        item->setProperty("selector", selector);
+}
+
+std::vector<Responder*> ResponderChain::chain()
+{
+    return chain(nullptr);
+}
+
+std::vector<Responder*> ResponderChain::chain(QWidget* start)
+{
+    std::vector<Responder*> result;
+    QWidget* window = start ? start->window() : keyWindowWidget();
+    if (!start && window) {
+        QWidget* focus = QApplication::focusWidget();
+        start = focus && focus->window() == window ? focus : window;
+    }
+    for (QWidget* view = start; view; view = view->parentWidget()) {
+        append(result, dynamic_cast<Responder*>(view));
+        if (ViewController* owner = ViewController::owning(view);
+            owner && owner->isViewLoaded() && owner->view() == view)
+            append(result, dynamic_cast<Responder*>(owner));
+        if (view == window)
+            break;
+    }
+    if (auto* platformWindow = qobject_cast<Window*>(window)) {
+        append(result, dynamic_cast<Responder*>(platformWindow->contentViewController()));
+        append(result, dynamic_cast<Responder*>(platformWindow->delegate()));
+    }
+    append(result, appResponder());
+    return result;
+}
+
+Responder* ResponderChain::target(const QString& selector, QWidget* start)
+{
+    if (selector.isEmpty())
+        return nullptr;
+    for (Responder* responder : chain(start))
+        if (responder->respondsToSelector(selector))
+            return responder;
+    return nullptr;
+}
+
+bool ResponderChain::sendAction(const QString& selector, QObject* sender, QWidget* start)
+{
+    Responder* responder = target(selector, start);
+    if (!responder)
+        return false;
+    if (auto* item = qobject_cast<QAction*>(sender); item && !validate(item, start))
+        return false;
+    responder->performSelector(selector, sender);
+    return true;
+}
+
+bool ResponderChain::validate(QAction* item, QWidget* start)
+{
+    const QString selector = selectorOf(item);
+    if (!item || item->isSeparator() || selector.isEmpty())
+        return item && item->isEnabled();
+    Responder* responder = target(selector, start);
+    const bool enabled = responder && responder->validateMenuItem(item);
+    item->setEnabled(enabled);
+    return enabled;
+}
+
+void ResponderChain::setApplicationResponder(Responder* responder)
+{
+    appResponder() = responder;
+}
+
+Responder* ResponderChain::applicationResponder()
+{
+    return appResponder();
+}
+
+void MenuValidation::install(QMenuBar* bar)
+{
+    if (!bar)
+        return;
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        QObject::connect(
+            menu, &QMenu::aboutToShow, menu, [menu] { validate(menu); }, Qt::UniqueConnection);
+        for (QAction* item : menu->actions())
+            connect(item);
+    }
+    qApp->installEventFilter(new ShortcutValidator(bar));
+}
+
+void MenuValidation::connect(QAction* item)
+{
+    if (!item || item->property("rd_responderConnected").toBool())
+        return;
+    item->setProperty("rd_responderConnected", true);
+    QObject::connect(item, &QAction::triggered, item, [item] {
+        const QString selector = selectorOf(item);
+        if (!selector.isEmpty())
+            ResponderChain::sendAction(selector, item);
+    });
+}
+
+void MenuValidation::validate(QMenu* menu)
+{
+    if (!menu)
+        return;
+    for (QAction* item : menu->actions()) {
+        connect(item);
+        ResponderChain::validate(item);
+    }
+}
+
+} // namespace platform

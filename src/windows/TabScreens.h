@@ -1,0 +1,170 @@
+#pragma once
+
+#include "engine/books/KRBookLocation.h"
+#include "platform/ViewController.h"
+#include "windows/LibraryModels.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class KRLink;
+
+#include "popups/Popups.h"
+namespace popups {
+class Popups;
+}
+
+namespace windows {
+
+class WindowManager;
+class MainViewController;
+
+// The side panels of a reader tab.
+enum class PanelType { none, toc, bookmarks, notebook, figures, flashcards, search, oem };
+
+// What the reader tells the menu about its state, read at validation time.
+struct ReaderMenuState {
+    bool hasPageView = true;
+    bool isSideLoaded = false;
+    int contentKind = 1;
+    bool tocEnabled = true;
+    bool hasFigures = false;
+    PanelType openedPanel = PanelType::none;
+    std::optional<QString> jumpBackTitle;
+    std::optional<QString> jumpForwardTitle;
+    bool canIncreaseTextSize = true;
+    bool canZoomIn = false;
+    bool canDecreaseTextSize = true;
+    bool canZoomOut = false;
+    std::optional<bool> fitWidthState;
+    std::optional<bool> fitHeightState;
+    std::optional<bool> facingPagesState;
+    std::optional<bool> savedFastHighlighting;
+    bool canScrollContinuously = true;
+    bool savedContinuousScrolling = false;
+    bool readAloudOn = false;
+    bool readAloudPaused = false;
+    bool canSkipReadAloud = false;
+    bool readAloudAutoScroll = true;
+    bool assignmentOpen = false;
+    bool hasNextPage = true;
+    bool hasPreviousPage = false;
+    double locationSliderMinimum = 0;
+    double locationSliderValue = 0;
+    double speedSliderMinimum = 0;
+    double speedSliderValue = 1;
+    double speedSliderMaximum = 2;
+    bool readAltText = false;
+};
+
+// The reader of one book tab as the window manager and the menus hold it.
+class ReaderCoordinatorProtocol {
+public:
+    virtual ~ReaderCoordinatorProtocol() = default;
+    // The content of the book's Book or Assignment tab.
+    virtual platform::ViewController* bookTabContentsViewController() = 0;
+    // The content of the book's FlashcardReview tab.
+    virtual platform::ViewController* flashcardReviewViewController() = 0;
+    // Follows the link, else goes to the location, else runs the search;
+    // then opens or closes the panel.
+    virtual void navigate(std::shared_ptr<KRLink> link, std::optional<KRBookLocation> location,
+        std::optional<QString> searchQuery, std::optional<PanelType> panel)
+        = 0;
+    virtual void openAssignment(std::shared_ptr<AssignmentViewModel> assignment,
+        std::optional<AssignmentReadingViewModel> reading, std::optional<int> readingIndex)
+        = 0;
+    virtual void configureFlashcardReview(std::shared_ptr<FlashcardDeckViewModel> deck) = 0;
+    virtual ReaderMenuState menuState() const = 0;
+    // Runs the reader operation behind a menu action (such as
+    // "createBookmark:"); the sender is the menu item.
+    virtual void performMenuAction(const QString& selector, QObject* sender) = 0;
+};
+
+// The reader tab until the reader screens take its place: the book's title
+// and what was asked of it.
+class ReaderCoordinator : public ReaderCoordinatorProtocol {
+public:
+    explicit ReaderCoordinator(std::shared_ptr<BookViewModel> bookViewModel);
+    ~ReaderCoordinator() override;
+
+    platform::ViewController* bookTabContentsViewController() override;
+    platform::ViewController* flashcardReviewViewController() override;
+    void navigate(std::shared_ptr<KRLink> link, std::optional<KRBookLocation> location,
+        std::optional<QString> searchQuery, std::optional<PanelType> panel) override;
+    void openAssignment(std::shared_ptr<AssignmentViewModel> assignment,
+        std::optional<AssignmentReadingViewModel> reading, std::optional<int> readingIndex) override;
+    void configureFlashcardReview(std::shared_ptr<FlashcardDeckViewModel> deck) override;
+    ReaderMenuState menuState() const override { return state; }
+    void performMenuAction(const QString& selector, QObject* sender) override;
+
+    const std::shared_ptr<BookViewModel> bookViewModel;
+    ReaderMenuState state;
+    // What was asked, in order ("navigate", "openAssignment", actions).
+    QStringList calls;
+    std::shared_ptr<AssignmentViewModel> assignment;
+    std::shared_ptr<FlashcardDeckViewModel> deck;
+
+private:
+    QPointer<platform::ViewController> contents_;
+    QPointer<platform::ViewController> review_;
+};
+
+// The Library tab's coordinator until the library screens take its place:
+// a list of the titles of the user's books.
+class LibraryCoordinator {
+public:
+    LibraryCoordinator(std::weak_ptr<WindowManager> windowManager, std::shared_ptr<LibraryViewModel> library);
+    ~LibraryCoordinator();
+
+    // Builds the library container and follows the book list. On the first
+    // layout of the library view the window frame is restored and, a second
+    // later, the reopen step runs.
+    void start();
+    platform::ViewController* libraryContainerViewController() const { return container_; }
+    QStringList titles() const;
+
+    void showShop() { calls << "showShop"; }
+    void showMyAccount() { calls << "showMyAccount"; }
+    void showHelp() { calls << "showHelp"; }
+    void signOut() { calls << "signOut"; }
+    void updateLibrary() { calls << "updateLibrary"; }
+    void copyURL(const std::shared_ptr<BookViewModel>&) { calls << "copyURL"; }
+    void removeDownload(const std::shared_ptr<BookViewModel>&) { calls << "removeDownload"; }
+    void downloadOrOpenBook(const std::shared_ptr<BookViewModel>& book, bool askFirst);
+    void showManageHighlighters() { calls << "showManageHighlighters"; }
+    void focusLibrarySearch() { calls << "focusLibrarySearch"; }
+    // Enables the library commands for the selected book.
+    bool validateLibraryMenuItem(QAction* item) const;
+    // Called on each layout of the library view.
+    void libraryViewDidLayout();
+
+    std::weak_ptr<WindowManager> windowManagerDelegate;
+    std::shared_ptr<BookViewModel> selectedBookViewModel;
+    bool signedIn = true;
+    QStringList calls;
+    rx::DisposeBag disposeBag;
+
+private:
+    std::shared_ptr<LibraryViewModel> library_;
+    QPointer<platform::ViewController> container_;
+    QPointer<QListWidget> list_;
+    bool laidOut_ = false;
+};
+
+// The content controller of a figure viewer window; the window manager and
+// the arrangement commands recognise figure viewers by it.
+class FigureViewerViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    using platform::ViewController::ViewController;
+    // The presenter of its window; closing it closes the window.
+    QPointer<popups::Popups> popup;
+};
+
+} // namespace windows

@@ -1,0 +1,317 @@
+#include "WindowsTestSupport.h"
+
+#include "engine/library/KRLibrary.h"
+#include "platform/Screen.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace windowstest;
+using windows::WindowManager;
+
+namespace {
+
+// The smallest file that reads as an EPUB by content: a zip whose first
+// entry is the stored "mimetype" file.
+QString writeEpub(const QString& path, const QByteArray& extra = "1")
+{
+    QByteArray bytes("PK\x03\x04", 4);
+    bytes += QByteArray(22, '\0');
+    bytes += QByteArray("\x08\x00\x00\x00", 4);
+    bytes += "mimetypeapplication/epub+zip";
+    bytes += extra;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+QString scratch(const QString& name)
+{
+    return QDir(testsupport::scratchDir()).filePath(name);
+}
+
+void restartAfter(Harness& h, bool clean)
+{
+    platform::UserDefaults::standard().setBool("AppDirtyExit", !clean);
+    h.startManager();
+    h.publish();
+}
+
+QAction* menuItem(const QString& selector)
+{
+    auto* item = new QAction;
+    platform::setSelector(item, selector);
+    return item;
+}
+
+} // namespace
+
+struct ReopenCase {
+    const char* name;
+    bool clean;
+    std::optional<int> answer;
+    QStringList tabs;
+    int selected;
+    QStringList historyAfter;
+};
+
+class Reopen : public ::testing::TestWithParam<ReopenCase> { };
+
+TEST_P(Reopen, BooksOfTheLastRunComeBack)
+{
+    const ReopenCase c = GetParam();
+    Harness h;
+    h.addBook("A", "Alpha");
+    h.addBook("B", "Beta");
+    h.startManager();
+    h.publish();
+    h.manager->reopenBooks(h.manager->currentBookList());
+    h.manager->openBook(h.model("A"));
+    h.manager->openBook(h.model("B"));
+    // Quitting closes no tabs: the next window manager reads the same store.
+    restartAfter(h, c.clean);
+    if (c.answer)
+        h.alerts.queueAnswer(*c.answer);
+    h.manager->reopenBooks(h.manager->currentBookList());
+    EXPECT_EQ(h.tabTitles(), c.tabs) << c.name;
+    EXPECT_EQ(h.manager->selectedTabNumber, c.selected) << c.name;
+    EXPECT_EQ(h.manager->bookOpenHistory->entryIdentifiers(), c.historyAfter) << c.name;
+    const bool asked
+        = !h.alerts.shown().empty() && h.alerts.shown().back().alert.messageText == "Reopen books?";
+    EXPECT_EQ(asked, !c.clean) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, Reopen,
+    ::testing::Values(
+        ReopenCase { "clean", true, std::nullopt, { "Library", "Alpha", "Beta" }, 2, { "A", "B" } },
+        ReopenCase { "unclean, yes", false, platform::Alert::FirstButtonReturn,
+            { "Library", "Alpha", "Beta" }, 2, { "A", "B" } },
+        ReopenCase { "unclean, no", false, platform::Alert::SecondButtonReturn, { "Library" }, 0, {} }));
+
+TEST(Reopen, WaitsForTheFirstBookList)
+{
+    Harness h;
+    h.addBook("A", "Alpha");
+    h.startManager();
+    h.publish();
+    h.manager->reopenBooks(h.manager->currentBookList());
+    h.manager->openBook(h.model("A"));
+    platform::UserDefaults::standard().setBool("AppDirtyExit", false);
+    h.startManager();
+    h.manager->reopenBooks(std::nullopt);
+    EXPECT_EQ(h.manager->bookOpenHistory->entryIdentifiers(), QStringList { "A" });
+    EXPECT_FALSE(h.manager->reopenedBooksFromLastSession);
+    h.publish();
+    EXPECT_TRUE(waitUntil([&] { return h.manager->reopenedBooksFromLastSession; }));
+    EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha" }));
+    h.manager->reopenBooks(h.manager->currentBookList());
+    EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha" }));
+}
+
+TEST(Reopen, TheLibraryTabWasFocusedLast)
+{
+    Harness h;
+    h.addBook("A", "Alpha");
+    h.startManager();
+    h.publish();
+    h.manager->reopenBooks(h.manager->currentBookList());
+    h.manager->openBook(h.model("A"));
+    h.manager->selectTab(0);
+    restartAfter(h, true);
+    h.manager->reopenBooks(h.manager->currentBookList());
+    EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha" }));
+    EXPECT_EQ(h.manager->selectedTabNumber, 0);
+}
+
+TEST(MenuValidation, FollowsTheSelectedTab)
+{
+    Harness h;
+    auto side = h.addBook("S", "Side");
+    side->sideLoaded = true;
+    h.addBook("A", "Alpha");
+    h.startManager();
+    h.publish();
+    struct Row {
+        const char* selector;
+        bool onLibrary;
+        bool onBook;
+        bool onSideLoaded;
+    };
+    const Row rows[] = { { "closeBook:", false, true, true }, { "closeAll:", false, true, true },
+        { "createBookmark:", false, true, false }, { "showNotebookPanel:", false, true, false },
+        { "selectNextTab:", false, true, false }, { "selectPreviousTab:", false, true, true },
+        { "librarySearchWithSender:", true, false, false }, { "showAbout:", true, true, true },
+        { "clearRecent:", false, true, true }, { "jumpBack:", false, false, false } };
+    const auto check = [&](const char* state, bool Row::*column) {
+        for (const Row& row : rows) {
+            std::unique_ptr<QAction> item(menuItem(row.selector));
+            EXPECT_EQ(platform::ResponderChain::validate(item.get(), h.main->view()), row.*column)
+                << row.selector << " on " << state;
+        }
+    };
+    check("library", &Row::onLibrary);
+    h.manager->openBook(h.model("A"));
+    h.manager->openBook(h.model("S"));
+    h.manager->selectTab(1);
+    check("book", &Row::onBook);
+    h.manager->selectTab(2);
+    check("side-loaded book", &Row::onSideLoaded);
+
+    // closeBook: through the chain closes the selected tab.
+    std::unique_ptr<QAction> close(menuItem("closeBook:"));
+    EXPECT_TRUE(platform::ResponderChain::sendAction("closeBook:", close.get(), h.main->view()));
+    EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha" }));
+    EXPECT_EQ(h.manager->selectedTabNumber, 1);
+}
+
+TEST(MenuValidation, OpenRecentKeepsTenBooks)
+{
+    Harness h;
+    for (int i = 0; i < 11; ++i)
+        h.addBook(QString("B%1").arg(i), QString("Book %1").arg(i));
+    h.startManager();
+    h.publish();
+    for (int i = 0; i < 11; ++i)
+        h.manager->openBook(h.model(QString("B%1").arg(i)));
+    QMenu* recent = h.main->recentMenu();
+    EXPECT_EQ(recent->actions().size(), 13);
+    EXPECT_EQ(recent->actions().front()->text(), "Book 10");
+    EXPECT_FALSE(h.manager->bookRecentHistory->entryIdentifiers().contains("B0"));
+    h.manager->openBook(h.model("B5"));
+    EXPECT_EQ(recent->actions().front()->text(), "Book 5");
+    EXPECT_EQ(recent->actions().size(), 13);
+    h.main->performSelector("clearRecent:", nullptr);
+    EXPECT_EQ(recent->actions().size(), 3);
+    EXPECT_TRUE(h.manager->bookRecentHistory->entryIdentifiers().isEmpty());
+    EXPECT_TRUE(windows::MainViewController::shouldEnableURL(QUrl::fromLocalFile("/x/Book.ePub")));
+    EXPECT_FALSE(windows::MainViewController::shouldEnableURL(QUrl::fromLocalFile("/x/book.pdf")));
+}
+
+class Import : public ::testing::Test {
+protected:
+    Harness h;
+    QString folder;
+    void SetUp() override
+    {
+        h.startManager(true);
+        folder = h.config->sideLoadFolderPath();
+        QDir(folder).removeRecursively();
+    }
+    QString imported(const QString& name) const { return QDir(folder).filePath(name); }
+    QByteArray contents(const QString& path) const
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+};
+
+TEST_F(Import, AGoodEpubLandsInTheSideLoadFolder)
+{
+    const QString source = writeEpub(scratch("good.epub"));
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
+    EXPECT_EQ(contents(imported("good.epub")), contents(source));
+    EXPECT_TRUE(h.alerts.shown().empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(Import, ADuplicateAsksFirst)
+{
+    const QString source = writeEpub(scratch("dup.epub"), "new");
+    QDir().mkpath(folder);
+    writeEpub(imported("dup.epub"), "old");
+    h.alerts.queueAnswer(platform::Alert::SecondButtonReturn);
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
+    ASSERT_EQ(h.alerts.shown().size(), 1u);
+    EXPECT_EQ(h.alerts.shown()[0].alert.informativeText,
+        "File dup.epub already exists, do you want to overwrite it?");
+    EXPECT_TRUE(contents(imported("dup.epub")).endsWith("old"));
+
+    h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
+    EXPECT_TRUE(contents(imported("dup.epub")).endsWith("new"));
+}
+
+TEST_F(Import, AFileThatIsNoEpubIsRefused)
+{
+    const QString source = scratch("notes.epub");
+    QFile file(source);
+    file.open(QIODevice::WriteOnly);
+    file.write("just some text");
+    file.close();
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
+    EXPECT_TRUE(waitUntil([&] { return !h.alerts.shown().empty(); }));
+    EXPECT_EQ(h.alerts.shown()[0].alert.messageText, "Import book");
+    EXPECT_FALSE(QFile::exists(imported("notes.epub")));
+}
+
+TEST_F(Import, AFailedCopyKeepsWhatWasThere)
+{
+    const QString source = writeEpub(scratch("blocked.epub"));
+    // A non-empty folder under the book's name cannot be replaced by a file.
+    QDir().mkpath(imported("blocked.epub"));
+    writeEpub(QDir(imported("blocked.epub")).filePath("keep.epub"));
+    h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
+    EXPECT_TRUE(waitUntil([&] { return h.alerts.shown().size() == 2; }));
+    EXPECT_EQ(h.alerts.shown()[1].alert.informativeText, "Book could not be imported");
+    EXPECT_TRUE(QFile::exists(QDir(imported("blocked.epub")).filePath("keep.epub")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+struct FrameCase {
+    const char* name;
+    platform::Rect saved;
+    int savedScreen;
+    platform::Rect expected;
+};
+
+class FrameRestore : public ::testing::TestWithParam<FrameCase> { };
+
+TEST_P(FrameRestore, FitsTheSavedFrameOnItsScreen)
+{
+    const FrameCase c = GetParam();
+    platform::Screen::setScreensForTesting(
+        std::vector<platform::Screen> { { { 0, 0, 1440, 900 }, { 0, 0, 1440, 877 } },
+            { { 1440, 900, 1920, 900 }, { 1440, 900, 1920, 900 } } });
+    Harness h;
+    auto entity = h.user->userStorageEntity();
+    if (c.saved.width() > 0) {
+        entity->setInt(c.savedScreen, "window-pos-screen");
+        entity->setFloat(c.saved.minX(), "window-pos-minX");
+        entity->setFloat(c.saved.minY(), "window-pos-minY");
+        entity->setFloat(c.saved.width(), "window-pos-width");
+        entity->setFloat(c.saved.height(), "window-pos-height");
+    }
+    // The library's first layout restores the frame.
+    std::optional<platform::Rect> pushed;
+    rx::DisposeBag bag;
+    h.startManager(false, [&](WindowManager& manager) {
+        manager._windowScreenAndFrame.asObservable()
+            .subscribe([&](const WindowManager::ScreenAndFrame& value) {
+                if (!pushed && value.second)
+                    pushed = value.second;
+            })
+            .disposed(bag);
+    });
+    EXPECT_TRUE(h.manager->windowSizeRestored);
+    EXPECT_TRUE(h.manager->saveWindowResizes);
+    ASSERT_TRUE(pushed.has_value()) << c.name;
+    EXPECT_EQ(*pushed, c.expected) << c.name;
+    h.manager->saveWindowFrame({ 1, platform::Rect(1500, 950, 900, 600) });
+    EXPECT_EQ(entity->getFloat("window-pos-minX"), 1500);
+    EXPECT_EQ(entity->getInt("window-pos-screen"), 1);
+    platform::Screen::setScreensForTesting(std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FrameRestore,
+    ::testing::Values(FrameCase { "first start", {}, 0, { 72, 45, 1296, 810 } },
+        FrameCase { "too wide", { 100, 100, 2000, 600 }, 0, { 0, 100, 1440, 600 } },
+        FrameCase { "left of the screen", { -100, 100, 1000, 600 }, 0, { 0, 100, 1000, 600 } },
+        FrameCase { "secondary screen", { 1500, 950, 900, 700 }, 1, { 1500, 950, 900, 700 } },
+        FrameCase { "tall on secondary", { 1500, 950, 900, 1000 }, 1, { 1500, 900, 900, 900 } },
+        FrameCase { "missing screen", { 100, 100, 900, 600 }, 2, { 100, 100, 900, 600 } }));

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "account/model/UserViewModel.h"
+#include "engine/ServiceCatalogueFixture.h"
+#include "engine/service/LocalBookService.h"
+#include "engine/session/KRSession.h"
+#include "engine/session/KRSessionConfig.h"
+#include "platform/Alert.h"
+#include "platform/UserDefaults.h"
+#include "platform/Window.h"
+#include "shell/config/JSONAppConfiguration.h"
+#include "support/TestEnvironment.h"
+#include "windows/MainMenuCommands.h"
+#include "windows/MainViewController.h"
+#include "windows/WindowManager.h"
+#include "windows/WindowMenu.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QUuid>
+
+#include <functional>
+
+namespace windowstest {
+
+inline bool waitUntil(const std::function<bool()>& done, int ms = 8000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A book of the tests: always with metadata, on the device unless told.
+class FakeBook : public BookProtocol {
+public:
+    FakeBook(QString id, QString title, bool onDevice = true)
+        : id_(std::move(id))
+        , title_(std::move(title))
+        , onDevice(onDevice)
+    {
+    }
+    QString identifier() const override { return id_; }
+    bool isSideLoaded() const override { return sideLoaded; }
+    bool isOnDevice() const override { return onDevice; }
+    bool hasPageLabels() const override { return false; }
+    bool hasFigures() const override { return false; }
+    int contentKind() const override { return 1; }
+    std::optional<KRBookMetadata> metadata() const override
+    {
+        KRBookInfo info;
+        info.identifier = id_;
+        info.title = title_;
+        return KRBookMetadata(info);
+    }
+    QString version() const override { return "1"; }
+    rx::Observable<std::pair<float, bool>> download(bool) override
+    {
+        return rx::empty<std::pair<float, bool>>();
+    }
+    void deleteFromDevice() override { }
+    rx::Observable<KRBookVersionRecord> versionCheck(bool) override
+    {
+        return rx::empty<KRBookVersionRecord>();
+    }
+    QString getPageLabel(const KRBookLocation&) const override { return {}; }
+    QString getChapterTitle(const KRBookLocation&) const override { return {}; }
+
+    QString id_;
+    QString title_;
+    bool onDevice = true;
+    bool sideLoaded = false;
+};
+
+class NoPreviousUsers : public account::PreviousUsersProtocol {
+public:
+    QStringList emails() const override { return {}; }
+    void add(const QString&) override { }
+};
+
+// A signed-in user of the test catalogue in a main window with the full
+// main menu, and a window manager over a book list the test controls.
+struct Harness {
+    servicetest::CatalogueFixture catalogue;
+    QString storageRoot
+        = QDir(testsupport::scratchDir()).filePath("engine-" + QUuid::createUuid().toString(QUuid::Id128));
+    platform::Window window;
+    QMenuBar* bar = new QMenuBar(&window);
+    windows::MainViewController* main = new windows::MainViewController;
+    platform::ScriptedAlertPresenter alerts;
+    std::shared_ptr<shell::JSONAppConfiguration> config = shell::JSONAppConfiguration::load("brand");
+    std::shared_ptr<SessionProtocol> session;
+    NoPreviousUsers previousUsers;
+    std::shared_ptr<account::UserViewModel> user;
+    std::shared_ptr<windows::WindowManager> manager;
+    windows::MainMenuOutlets outlets;
+    std::vector<std::shared_ptr<FakeBook>> books;
+
+    Harness()
+    {
+        outlets = windows::buildMainMenuCommands(bar);
+        // The top coordinator's Open Recent submenu: three fixed items.
+        auto* recent = new QMenu(bar);
+        recent->addSeparator();
+        recent->addAction("Open All")->setProperty("selector", "openAll:");
+        recent->addAction("Clear Menu")->setProperty("selector", "clearRecent:");
+        outlets.openRecent->setMenu(recent);
+        window.setTitle("Reading Desk");
+        window.setContentViewController(main);
+        main->mainWindow = &window;
+        main->mainViewController = main;
+        window.resize(1000, 700);
+        auto sessionConfig = std::make_shared<KRSessionConfig>(config);
+        sessionConfig->setStorageRoot(storageRoot);
+        sessionConfig->setCatalogueFolder(catalogue.folder());
+        auto service = std::make_shared<engine::LocalBookService>(catalogue.folder());
+        session = std::make_shared<KRSessionAdapter>(KRSession::createSession(
+            std::make_shared<AppUpgradeDelegate>(*sessionConfig), sessionConfig, service));
+        session->applicationStartup();
+        user = account::UserViewModel::make(session, previousUsers);
+        bool ended = false;
+        user->user->signIn(servicetest::kUserName, servicetest::kPassword)
+            .subscribe(
+                nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+        waitUntil([&] { return ended; });
+    }
+
+    ~Harness()
+    {
+        manager.reset();
+        session->applicationShutdown();
+    }
+
+    std::shared_ptr<FakeBook> addBook(const QString& id, const QString& title, bool onDevice = true)
+    {
+        books.push_back(std::make_shared<FakeBook>(id, title, onDevice));
+        return books.back();
+    }
+
+    // Publishes the test's books as the library's list.
+    void publish()
+    {
+        std::vector<std::shared_ptr<BookProtocol>> list(books.begin(), books.end());
+        manager->libraryViewModel->setBooks(list);
+    }
+
+    std::shared_ptr<windows::BookViewModel> model(const QString& id) const
+    {
+        auto list = manager->currentBookList();
+        if (list)
+            for (const auto& book : *list)
+                if (book->identifier() == id)
+                    return book;
+        return nullptr;
+    }
+
+    // A new window manager, as the next showing of the library makes one.
+    // With `engineLibrary` false it follows the test's book list only.
+    void startManager(
+        bool engineLibrary = false, std::function<void(windows::WindowManager&)> beforeStart = {})
+    {
+        manager.reset();
+        manager = std::make_shared<windows::WindowManager>(
+            main, session, user, config, std::weak_ptr<shell::AppCoordinatorProtocol>());
+        if (!engineLibrary)
+            manager->libraryViewModel = std::make_shared<windows::LibraryViewModel>(nullptr);
+        if (beforeStart)
+            beforeStart(*manager);
+        manager->startSession();
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList tabTitles() const
+    {
+        QStringList titles;
+        for (const auto& tab : manager->tabs)
+            titles << tab.title;
+        return titles;
+    }
+};
+
+} // namespace windowstest
