@@ -57,6 +57,7 @@ void AuthViewController::loadView()
     form->addRow(platform::localized("Password"), passwordField);
     outer->addLayout(form);
     signInButton = new QPushButton(platform::localized("Sign In"), view);
+    signInButton->setAutoDefault(true);
     outer->addWidget(signInButton, 0, Qt::AlignCenter);
     outer->addStretch(2);
     connect(usernameField, &QLineEdit::returnPressed, this, [this] { usernameOnAction(); });
@@ -126,10 +127,17 @@ void TOSViewController::loadView()
     layout->addStretch(1);
     layout->addWidget(text);
     acceptButton = new QPushButton(platform::localized("Accept"), view);
+    acceptButton->setAutoDefault(true);
     layout->addWidget(acceptButton, 0, Qt::AlignCenter);
     layout->addStretch(1);
     connect(acceptButton, &QPushButton::clicked, this, [this] { accept(); });
     setView(view);
+}
+
+void TOSViewController::viewDidAppear()
+{
+    if (acceptButton)
+        acceptButton->setFocus();
 }
 
 void TOSViewController::accept()

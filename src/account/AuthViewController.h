@@ -51,6 +51,7 @@ public:
 
 protected:
     void loadView() override;
+    void viewDidAppear() override;
 };
 
 } // namespace account

@@ -44,6 +44,9 @@ bool isWebURL(const QUrl& url)
     return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
+// A feed may also be a local file (a catalogue shipped with the program).
+bool isFeedURL(const QUrl& url) { return isWebURL(url) || (url.isLocalFile() && !url.toLocalFile().isEmpty()); }
+
 // Errors are described without the address: feed addresses can carry the
 // application's secret.
 QString describe(QNetworkReply* reply)
@@ -277,7 +280,7 @@ void Updater::startCheck(bool interactive)
         window_->raise();
     }
     const QUrl url = feedRequestURL();
-    if (!feedURL_ || !isWebURL(url)) {
+    if (!feedURL_ || !isFeedURL(url)) {
         fail(platform::localized("No update feed is configured for this application."));
         return;
     }

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QSysInfo>
 #include <QTest>
 
@@ -313,7 +315,7 @@ TEST_F(UpdaterTest, BackgroundFailuresAreLoggedOnly)
     EXPECT_TRUE(log.all().contains("update check failed: network error"));
 }
 
-TEST_F(UpdaterTest, NoFeedOrANonWebFeedIsAnError)
+TEST_F(UpdaterTest, NoFeedOrAFeedThatIsNoAppcastIsAnError)
 {
     QSignalSpy spy(&updater_, &update::Updater::checkFinished);
     updater_.checkForUpdates(&updater_);
@@ -324,6 +326,19 @@ TEST_F(UpdaterTest, NoFeedOrANonWebFeedIsAnError)
     updater_.checkForUpdates(&updater_);
     EXPECT_EQ(waitForCheck(spy), CheckOutcome::Failed);
     EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(UpdaterTest, ALocalAppcastFileIsReadLikeAWebFeed)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("appcast.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(appcast(item("820", "8.2.0")));
+    file.close();
+    updater_.setFeedURL(QUrl::fromLocalFile(file.fileName()));
+    QSignalSpy spy(&updater_, &update::Updater::checkFinished);
+    updater_.checkForUpdates(&updater_);
+    EXPECT_EQ(waitForCheck(spy), CheckOutcome::NoUpdate);
 }
 
 TEST_F(UpdaterTest, CancelStopsTheCheck)

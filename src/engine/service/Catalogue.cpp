@@ -242,7 +242,12 @@ QString Catalogue::resolveLocation(const QString& value) const
     const QString path = pathInCatalogue(relative);
     if (path.isEmpty())
         return {};
-    return QUrl::fromLocalFile(path).toString() + rest;
+    // A folder written with its closing slash keeps it, so that names can be
+    // added to it.
+    const QString slash = relative.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/'))
+        ? QStringLiteral("/")
+        : QString();
+    return QUrl::fromLocalFile(path).toString() + slash + rest;
 }
 
 CatalogueLocations Catalogue::locations() const
