@@ -30,34 +30,35 @@ std::shared_ptr<BookViewModel> BookHistory::book(const QString& key, const BookV
     return nullptr;
 }
 
-BookViewModelList BookHistory::entries() const
+void BookHistory::forEachEntryName(const std::function<void(const QString&)>& visit) const
 {
-    BookViewModelList result;
-    if (!books || !bookHistoryEntity)
-        return result;
+    if (!bookHistoryEntity)
+        return;
     const std::int64_t count = bookHistoryEntity->childCount();
     for (std::int64_t index = 0; index < count; ++index) {
         auto child = bookHistoryEntity->getChildByIndex(index);
         if (!child)
             break;
-        if (auto found = book(child->name(), *books))
-            result.push_back(found);
+        visit(child->name());
     }
+}
+
+BookViewModelList BookHistory::entries() const
+{
+    BookViewModelList result;
+    if (!books)
+        return result;
+    forEachEntryName([&](const QString& name) {
+        if (auto found = book(name, *books))
+            result.push_back(found);
+    });
     return result;
 }
 
 QStringList BookHistory::entryIdentifiers() const
 {
     QStringList result;
-    if (!bookHistoryEntity)
-        return result;
-    const std::int64_t count = bookHistoryEntity->childCount();
-    for (std::int64_t index = 0; index < count; ++index) {
-        auto child = bookHistoryEntity->getChildByIndex(index);
-        if (!child)
-            break;
-        result << child->name().mid(prequel.size());
-    }
+    forEachEntryName([&](const QString& name) { result << name.mid(prequel.size()); });
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "shell/adapters/StorageEntityProtocol.h"
 #include "windows/LibraryModels.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,10 @@ public:
     const std::shared_ptr<StorageEntityProtocol> bookHistoryEntity;
     const QString prequel;
     std::optional<BookViewModelList> books;
+
+private:
+    // Each entry's child name, in the store's order.
+    void forEachEntryName(const std::function<void(const QString&)>& visit) const;
 };
 
 } // namespace windows

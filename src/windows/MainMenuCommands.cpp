@@ -25,10 +25,9 @@ QAction* item(QMenu* menu, const QString& title, const char* selector, const QKe
 // right after it.
 void refreshWindowsMenu(QMenu* menu)
 {
-    const auto windows = platform::Window::allWindows();
-    if (windows.empty())
+    platform::Window* main = WindowMenu::mainWindow();
+    if (!main)
         return;
-    platform::Window* main = windows.front();
     QAction* entry = nullptr;
     for (QAction* candidate : menu->actions())
         if (candidate->property("rd_mainWindowItem").toBool())
@@ -38,8 +37,8 @@ void refreshWindowsMenu(QMenu* menu)
         entry = menu->addAction(main->title());
         entry->setProperty("rd_mainWindowItem", true);
         QObject::connect(entry, &QAction::triggered, menu, [] {
-            if (auto all = platform::Window::allWindows(); !all.empty())
-                all.front()->makeKeyAndOrderFront();
+            if (platform::Window* window = WindowMenu::mainWindow())
+                window->makeKeyAndOrderFront();
         });
     }
     entry->setText(main->title());

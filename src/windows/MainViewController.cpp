@@ -221,6 +221,11 @@ void MainViewController::windowDidMove(platform::Window*)
         manager->windowFrameChanged();
 }
 
+unsigned MainViewController::windowWillUseFullScreenPresentationOptions(platform::Window*, unsigned) const
+{
+    return fullScreenPresentationOptions;
+}
+
 void MainViewController::onSignOut()
 {
     if (auto manager = windowManagerInternalDelegate.lock())
@@ -235,18 +240,14 @@ void MainViewController::onSignOut()
             menu->removeAction(item);
             item->deleteLater();
         }
-    const auto windows = platform::Window::allWindows();
-    if (QMenu* menu = WindowMenu::windowsMenu(); menu && !windows.empty()) {
+    // The entries below the main window's own: its tabs and other windows.
+    if (const int main = WindowMenu::mainWindowItemIndex(); main >= 1) {
+        QMenu* menu = WindowMenu::windowsMenu();
         const auto items = menu->actions();
-        for (int i = 0; i < items.size(); ++i)
-            if (!items[i]->isSeparator() && items[i]->text() == windows.front()->title()) {
-                if (i >= 1)
-                    for (int j = i + 1; j < items.size(); ++j) {
-                        menu->removeAction(items[j]);
-                        items[j]->deleteLater();
-                    }
-                break;
-            }
+        for (int i = main + 1; i < items.size(); ++i) {
+            menu->removeAction(items[i]);
+            items[i]->deleteLater();
+        }
     }
 }
 

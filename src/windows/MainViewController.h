@@ -135,6 +135,9 @@ public:
     void windowWillClose(platform::Window* window) override;
     void windowDidResize(platform::Window* window) override;
     void windowDidMove(platform::Window* window) override;
+    // The options the window uses in full screen, whatever is proposed:
+    // Dock, menu bar and toolbar hide themselves.
+    unsigned windowWillUseFullScreenPresentationOptions(platform::Window* window, unsigned proposed) const;
 
     // platform::Responder
     bool respondsToSelector(const QString& selector) const override;

@@ -4,8 +4,8 @@
 #include "windows/MainViewController.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
 #include <QStackedLayout>
+#include <QVariantAnimation>
 
 namespace windows {
 
@@ -18,7 +18,10 @@ void TransitionViewController::loadView()
 {
     auto* view = new QWidget;
     view->setMinimumSize(minimumChildSize, minimumChildSize);
+    // Every child view stays shown while it is in the stack, so the old one
+    // can fade out under the new one; the current view is raised.
     auto* layout = new QStackedLayout(view);
+    layout->setStackingMode(QStackedLayout::StackAll);
     layout->setContentsMargins(0, 0, 0, 0);
     setView(view);
 }
@@ -32,6 +35,7 @@ void TransitionViewController::show(platform::ViewController* controller)
     child->setMinimumSize(minimumChildSize, minimumChildSize);
     if (layout->indexOf(child) < 0)
         layout->addWidget(child);
+    child->show();
     layout->setCurrentWidget(child);
     current_ = controller;
 }
@@ -50,24 +54,47 @@ void TransitionViewController::transition(platform::ViewController* controller)
     show(controller);
     if (!old || old == controller)
         return;
-    // Cross-fade in the new view, then let the old child go.
-    auto* effect = new QGraphicsOpacityEffect(controller->view());
-    controller->view()->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+
+    // The old view fades out while the new one fades in over it.
+    const QPointer<QGraphicsOpacityEffect> fadeOut = new QGraphicsOpacityEffect(old->view());
+    const QPointer<QGraphicsOpacityEffect> fadeIn = new QGraphicsOpacityEffect(controller->view());
+    fadeIn->setOpacity(0);
+    old->view()->setGraphicsEffect(fadeOut);
+    controller->view()->setGraphicsEffect(fadeIn);
+    const QPointer<QVariantAnimation> fade = new QVariantAnimation(view());
     fade->setDuration(static_cast<int>(crossFadeDuration * 1000));
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, fade, [fadeOut, fadeIn](const QVariant& value) {
+        const double progress = value.toDouble();
+        if (fadeOut)
+            fadeOut->setOpacity(1 - progress);
+        if (fadeIn)
+            fadeIn->setOpacity(progress);
+    });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+
+    // The end of the fade is the main clock's, so it comes in virtual time
+    // under test whatever the animation's own timer does.
     const QPointer<TransitionViewController> self(this);
     const QPointer<platform::ViewController> shown(controller);
-    platform::mainAfter(crossFadeDuration, [self, old, shown] {
-        if (shown && shown->isViewLoaded())
+    platform::mainAfter(crossFadeDuration, [self, old, shown, fade, fadeOut, fadeIn] {
+        if (fade)
+            fade->stop();
+        if (shown && shown->isViewLoaded() && shown->view()->graphicsEffect() == fadeIn)
             shown->view()->setGraphicsEffect(nullptr);
-        if (!self || !old || old == self->current_)
+        if (!old)
+            return;
+        if (old->isViewLoaded() && old->view()->graphicsEffect() == fadeOut)
+            old->view()->setGraphicsEffect(nullptr);
+        // A later transition may have shown the old child again.
+        if (!self || old == self->current_)
             return;
         auto* layout = static_cast<QStackedLayout*>(self->view()->layout());
-        if (old->isViewLoaded())
+        if (old->isViewLoaded()) {
             layout->removeWidget(old->view());
+            old->view()->hide();
+        }
         old->removeFromParent();
     });
 }

@@ -270,6 +270,37 @@ TabButtonViewController* WindowManager::createTabButton(const std::shared_ptr<Bo
     return button;
 }
 
+std::optional<int> WindowManager::indexOfTab(TabKind kind, const std::shared_ptr<BookViewModel>& book) const
+{
+    for (std::size_t i = 1; i < tabs.size(); ++i)
+        if (tabs[i].tabType.kind == kind && tabs[i].tabType.book == book)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+void WindowManager::insertTabRightOfBook(int bookIndex, const TabType& type, platform::ViewController* item,
+    const QString& title, const std::optional<QImage>& icon)
+{
+    const int index = bookIndex + 1;
+    insertTabItem(index, item);
+    tabs.insert(tabs.begin() + index, TabInfo { type, item, title, nullptr });
+    if (selectedTabNumber >= index)
+        ++selectedTabNumber;
+    tabs[index].buttonController
+        = createTabButton(type.book, type.assignment, type.deck, title, true, false, icon);
+}
+
+std::shared_ptr<ReaderCoordinatorProtocol> WindowManager::makeReader(
+    const std::shared_ptr<BookViewModel>& book)
+{
+    auto reader = readerFactory ? readerFactory(book) : nullptr;
+    if (reader && isOnDevice(book))
+        return reader;
+    close(book);
+    LOG_VERBOSE("...book is updating  {}", bookDetails(book));
+    return nullptr;
+}
+
 void WindowManager::createTabView(const std::shared_ptr<BookViewModel>& book)
 {
     LOG_VERBOSE("creating book tab for  {}...", bookDetails(book));
@@ -281,12 +312,9 @@ void WindowManager::createTabView(const std::shared_ptr<BookViewModel>& book)
         LOG_VERBOSE("...can't get tabContentViewController for  {}", bookDetails(book));
         return;
     }
-    auto reader = readerFactory ? readerFactory(book) : nullptr;
-    if (!reader || !isOnDevice(book)) {
-        close(book);
-        LOG_VERBOSE("...book is updating  {}", bookDetails(book));
+    auto reader = makeReader(book);
+    if (!reader)
         return;
-    }
     platform::ViewController* item = reader->bookTabContentsViewController();
     insertTabItem(static_cast<int>(tabs.size()), item);
     const QString title = book->title();
@@ -309,37 +337,24 @@ void WindowManager::createTabView(const std::shared_ptr<BookViewModel>& book,
         LOG_VERBOSE("...book not downloaded {}", bookDetails(book));
         return;
     }
-    for (std::size_t i = 1; i < tabs.size(); ++i) {
-        TabInfo& tab = tabs[i];
-        if (tab.tabType.kind == TabKind::Assignment && tab.tabType.book == book) {
-            tab.tabType.assignment = assignment;
-            tab.tabType.reading = reading;
-            tab.tabType.reader->openAssignment(assignment, reading, readingIndex);
-            tab.title = assignment->title;
-            if (tab.buttonController)
-                tab.buttonController->setTitle(assignment->title);
-            LOG_VERBOSE("...re-using assignment tab for {}", bookDetails(book));
-            return;
-        }
+    if (const auto existing = indexOfTab(TabKind::Assignment, book)) {
+        TabInfo& tab = tabs[*existing];
+        tab.tabType.assignment = assignment;
+        tab.tabType.reading = reading;
+        tab.tabType.reader->openAssignment(assignment, reading, readingIndex);
+        tab.title = assignment->title;
+        if (tab.buttonController)
+            tab.buttonController->setTitle(assignment->title);
+        LOG_VERBOSE("...re-using assignment tab for {}", bookDetails(book));
+        return;
     }
     if (!tabContentViewController)
         return;
-    auto reader = readerFactory ? readerFactory(book) : nullptr;
-    if (!reader || !isOnDevice(book)) {
-        close(book);
-        LOG_VERBOSE("...book is updating  {}", bookDetails(book));
+    auto reader = makeReader(book);
+    if (!reader)
         return;
-    }
-    const int index = *bookIndex + 1;
-    platform::ViewController* item = reader->bookTabContentsViewController();
-    insertTabItem(index, item);
-    tabs.insert(tabs.begin() + index,
-        TabInfo { TabType { TabKind::Assignment, reader, book, assignment, reading, nullptr }, item,
-            assignment->title, nullptr });
-    if (selectedTabNumber >= index)
-        ++selectedTabNumber;
-    tabs[index].buttonController = createTabButton(
-        book, assignment, nullptr, assignment->title, true, false, tabIcon("assignments_new", color10C_));
+    insertTabRightOfBook(*bookIndex, { TabKind::Assignment, reader, book, assignment, reading, nullptr },
+        reader->bookTabContentsViewController(), assignment->title, tabIcon("assignments_new", color10C_));
     updateTabs(true);
     reader->openAssignment(assignment, reading, readingIndex);
     LOG_VERBOSE("...created assignment tab  {}", bookDetails(book));
@@ -361,31 +376,22 @@ void WindowManager::createTabView(
         LOG_VERBOSE("...book not open? {}", bookDetails(book));
         return;
     }
-    for (std::size_t i = 1; i < tabs.size(); ++i) {
-        TabInfo& tab = tabs[i];
-        if (tab.tabType.kind == TabKind::FlashcardReview && tab.tabType.book == book) {
-            tab.tabType.deck = deck;
-            tab.title = deck->title;
-            if (tab.buttonController)
-                tab.buttonController->setTitle(deck->title);
-            LOG_VERBOSE("...re-using flashcard review tab for {}", bookDetails(book));
-            reader->configureFlashcardReview(deck);
-            return;
-        }
+    if (const auto existing = indexOfTab(TabKind::FlashcardReview, book)) {
+        TabInfo& tab = tabs[*existing];
+        tab.tabType.deck = deck;
+        tab.title = deck->title;
+        if (tab.buttonController)
+            tab.buttonController->setTitle(deck->title);
+        LOG_VERBOSE("...re-using flashcard review tab for {}", bookDetails(book));
+        reader->configureFlashcardReview(deck);
+        return;
     }
     reader->configureFlashcardReview(deck);
-    const int index = *bookIndex + 1;
-    platform::ViewController* item = reader->flashcardReviewViewController();
-    insertTabItem(index, item);
-    tabs.insert(tabs.begin() + index,
-        TabInfo { TabType { TabKind::FlashcardReview, reader, book, nullptr, std::nullopt, deck }, item,
-            deck->title, nullptr });
-    if (selectedTabNumber >= index)
-        ++selectedTabNumber;
     QImage icon = tabIcon("icon_tab_flashcards", color10C_);
     if (!icon.isNull())
         icon = toolkit::resizedImage(icon, 20, 20);
-    tabs[index].buttonController = createTabButton(book, nullptr, deck, deck->title, true, false, icon);
+    insertTabRightOfBook(*bookIndex, { TabKind::FlashcardReview, reader, book, nullptr, std::nullopt, deck },
+        reader->flashcardReviewViewController(), deck->title, icon);
     updateTabs(true);
     LOG_VERBOSE("...created flashcard review tab  {}", bookDetails(book));
 }
@@ -537,18 +543,10 @@ void WindowManager::rebuildWindowsMenuTabItems()
 void WindowManager::addWindowsMenuTabItem(const QString& title, int index, bool isSelected)
 {
     QMenu* menu = WindowMenu::windowsMenu();
-    const auto windows = platform::Window::allWindows();
-    if (!menu || windows.empty())
+    const int mainIndex = WindowMenu::mainWindowItemIndex();
+    if (!menu || mainIndex < 1)
         return;
     const auto items = menu->actions();
-    int mainIndex = -1;
-    for (int i = 0; i < items.size(); ++i)
-        if (!items[i]->isSeparator() && items[i]->text() == windows.front()->title()) {
-            mainIndex = i;
-            break;
-        }
-    if (mainIndex < 1)
-        return;
     auto* item = new QAction(title, menu);
     platform::setSelector(item, "selectTabMenuItem:");
     item->setData(index);
@@ -623,16 +621,14 @@ void WindowManager::openFlashcardReview(
 
 void WindowManager::selectAssignmentTab(const std::shared_ptr<BookViewModel>& book)
 {
-    for (std::size_t i = 0; i < tabs.size(); ++i)
-        if (tabs[i].tabType.kind == TabKind::Assignment && tabs[i].tabType.book == book)
-            selectTab(static_cast<int>(i));
+    if (const auto index = indexOfTab(TabKind::Assignment, book))
+        selectTab(*index);
 }
 
 void WindowManager::selectFlashcardReviewTab(const std::shared_ptr<BookViewModel>& book)
 {
-    for (std::size_t i = 0; i < tabs.size(); ++i)
-        if (tabs[i].tabType.kind == TabKind::FlashcardReview && tabs[i].tabType.book == book)
-            selectTab(static_cast<int>(i));
+    if (const auto index = indexOfTab(TabKind::FlashcardReview, book))
+        selectTab(*index);
 }
 
 void WindowManager::close(const std::shared_ptr<BookViewModel>& book)
@@ -682,21 +678,15 @@ void WindowManager::close(const BookProtocol& book)
 void WindowManager::closeAssignment(const std::shared_ptr<BookViewModel>& book)
 {
     LOG_DEBUG("WindowManager::closeAssignment()");
-    for (std::size_t i = 0; i < tabs.size(); ++i)
-        if (tabs[i].tabType.kind == TabKind::Assignment && tabs[i].tabType.book == book) {
-            removeTab(static_cast<int>(i));
-            return;
-        }
+    if (const auto index = indexOfTab(TabKind::Assignment, book))
+        removeTab(*index);
 }
 
 void WindowManager::closeFlashcardReview(const std::shared_ptr<BookViewModel>& book)
 {
     LOG_DEBUG("WindowManager::closeFlashcardReview()");
-    for (std::size_t i = 0; i < tabs.size(); ++i)
-        if (tabs[i].tabType.kind == TabKind::FlashcardReview && tabs[i].tabType.book == book) {
-            removeTab(static_cast<int>(i));
-            return;
-        }
+    if (const auto index = indexOfTab(TabKind::FlashcardReview, book))
+        removeTab(*index);
 }
 
 void WindowManager::closeCurrentTab()

@@ -94,6 +94,8 @@ public:
     void selectTab(int index);
     std::optional<int> indexOfBookTab(const std::shared_ptr<BookViewModel>& book) const;
     std::optional<int> indexOfTab(const QString& title) const;
+    // The book's tab of that kind (not the Library tab).
+    std::optional<int> indexOfTab(TabKind kind, const std::shared_ptr<BookViewModel>& book) const;
     void updateTabSize();
     void updateTabs(bool rebuildWindowsMenu);
     void rebuildWindowsMenuTabItems();
@@ -183,6 +185,13 @@ private:
         bool isSelected, const std::optional<QImage>& image);
     void addWindowsMenuTabItem(const QString& title, int index, bool isSelected);
     void insertTabItem(int index, platform::ViewController* item);
+    // Puts an Assignment or FlashcardReview tab, with its button, directly
+    // right of its book's tab.
+    void insertTabRightOfBook(int bookIndex, const TabType& type, platform::ViewController* item,
+        const QString& title, const std::optional<QImage>& icon);
+    // The reader of a new Book or Assignment tab; when none can be made, or
+    // the book has left the device, the book is closed and there is none.
+    std::shared_ptr<ReaderCoordinatorProtocol> makeReader(const std::shared_ptr<BookViewModel>& book);
     void runReopenStep(const BookViewModelList& books);
     void importError();
     bool isOnDevice(const std::shared_ptr<BookViewModel>& book) const;

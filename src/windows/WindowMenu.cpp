@@ -3,6 +3,7 @@
 #include "platform/Screen.h"
 #include "platform/Window.h"
 #include "platform/menu/Responder.h"
+#include "windows/MainViewController.h"
 #include "windows/TabScreens.h"
 
 #include <QTextBoundaryFinder>
@@ -121,6 +122,28 @@ void WindowMenu::setOpenRecentItem(QAction* item)
 QAction* WindowMenu::openRecentItem()
 {
     return openRecentRef();
+}
+
+platform::Window* WindowMenu::mainWindow()
+{
+    const auto windows = platform::Window::allWindows();
+    for (platform::Window* window : windows)
+        if (dynamic_cast<MainViewController*>(window->contentViewController()))
+            return window;
+    return windows.empty() ? nullptr : windows.front();
+}
+
+int WindowMenu::mainWindowItemIndex()
+{
+    QMenu* menu = windowsMenu();
+    platform::Window* main = mainWindow();
+    if (!menu || !main)
+        return -1;
+    const auto items = menu->actions();
+    for (int i = 0; i < items.size(); ++i)
+        if (!items[i]->isSeparator() && items[i]->text() == main->title())
+            return i;
+    return -1;
 }
 
 QString WindowMenu::displayTitle(const QString& title)

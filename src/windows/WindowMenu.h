@@ -26,6 +26,13 @@ public:
     static void setOpenRecentItem(QAction* item);
     static QAction* openRecentItem();
 
+    // The main window: the one the main view controller fills, whatever
+    // stands in front of it; else the frontmost window.
+    static platform::Window* mainWindow();
+    // The index of the Window menu's entry of the main window (the item
+    // titled like it), or -1.
+    static int mainWindowItemIndex();
+
     // A title of at most 40 characters whole, else its first 37 and "...".
     static QString displayTitle(const QString& title);
 };

@@ -8,6 +8,7 @@
 #include "platform/Alert.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
+#include "rx/TestScheduler.h"
 #include "shell/config/JSONAppConfiguration.h"
 #include "support/TestEnvironment.h"
 #include "windows/MainMenuCommands.h"
@@ -22,8 +23,25 @@
 #include <QUuid>
 
 #include <functional>
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace windowstest {
+
+// Virtual time for the main clock (and so for the main scheduler's delays)
+// while it lives.
+struct VirtualTime {
+    rx::TestScheduler clock;
+    VirtualTime() { platform::MainClock::install(&clock); }
+    ~VirtualTime() { platform::MainClock::install(nullptr); }
+    VirtualTime(const VirtualTime&) = delete;
+    VirtualTime& operator=(const VirtualTime&) = delete;
+};
 
 inline bool waitUntil(const std::function<bool()>& done, int ms = 8000)
 {
@@ -111,6 +129,7 @@ struct Harness {
         window.setTitle("Reading Desk");
         window.setContentViewController(main);
         main->mainWindow = &window;
+        window.setDelegate(main);
         main->mainViewController = main;
         window.resize(1000, 700);
         auto sessionConfig = std::make_shared<KRSessionConfig>(config);
