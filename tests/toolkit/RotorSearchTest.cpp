@@ -3,6 +3,7 @@
 #include "toolkit/accessibility/RotorSearch.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/layout/ScrollViews.h"
+#include "toolkit/text/SearchFields.h"
 #include "toolkit/text/TextFields.h"
 
 using namespace toolkit;
@@ -100,6 +101,22 @@ TEST_F(RotorSearchTest, mixedOrNonViewListsGiveNothing)
     EXPECT_EQ(search({ 42 }, {}, Direction::Next), std::nullopt);
     EXPECT_EQ(search({}, {}, Direction::Next), std::nullopt);
     EXPECT_EQ(search({ static_cast<QWidget*>(field) }, QStringLiteral("pe"), Direction::Next), field);
+}
+
+TEST_F(RotorSearchTest, textAndSearchFieldsAreSearchedTogether)
+{
+    auto* name = new BasicTextField(&parent);
+    name->setText(QStringLiteral("Name"));
+    auto* search = new BasicSearchField(&parent);
+    search->setText(QStringLiteral("library"));
+    auto* notes = new BasicTextField(&parent);
+    notes->setText(QStringLiteral("Notes"));
+    const std::vector<std::any> list { static_cast<QWidget*>(name), static_cast<QWidget*>(search),
+        static_cast<QWidget*>(notes) };
+    EXPECT_EQ(RotorHandler::searchKind(list), RotorHandler::SearchKind::Item);
+    EXPECT_EQ(this->search(list, {}, Direction::Next, name), search);
+    EXPECT_EQ(this->search(list, {}, Direction::Next, search), notes);
+    EXPECT_EQ(this->search(list, QStringLiteral("lib"), Direction::Next), search);
 }
 
 } // namespace

@@ -97,8 +97,12 @@ RotorHandler::SearchKind RotorHandler::searchKind(const std::vector<std::any>& c
     }
     if (allOf<HeaderTextField>(views))
         return SearchKind::Heading;
-    if (allOf<BasicTextField>(views) || allOf<BasicSearchField>(views) || allOf<BasicButton>(views)
-        || allOf<BasicImageView>(views))
+    // The text-fields rotor holds text fields and search fields alike; both
+    // are items, so a list that mixes them is searched as items too.
+    const bool allFields = std::all_of(views.begin(), views.end(), [](QWidget* v) {
+        return dynamic_cast<BasicTextField*>(v) != nullptr || dynamic_cast<BasicSearchField*>(v) != nullptr;
+    });
+    if (allFields || allOf<BasicButton>(views) || allOf<BasicImageView>(views))
         return SearchKind::Item;
     return SearchKind::View;
 }
