@@ -13,11 +13,8 @@
 #include "popups/TitlebarViewController.h"
 #include "popups/Toast.h"
 
-#ifndef RD_POPUPS_NO_SHELL
 #include "shell/fatal/PresentFatalError.h"
-#endif
 
-#include <cstdlib>
 #include <mutex>
 
 namespace popups {
@@ -66,12 +63,7 @@ void registerStoryboardScenes()
 
 void fatalError(const QString& title, const QString& message)
 {
-#ifndef RD_POPUPS_NO_SHELL
     shell::presentFatalError(title, message);
-#else
-    LOG_ERROR("{}: {}", title, message);
-    std::abort();
-#endif
 }
 
 } // namespace popups
