@@ -6,4 +6,4 @@ rd_install_packages
 rd_build
 export QT_QPA_PLATFORM=offscreen
 cd "$RD_BUILD"
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 4)" --timeout 300 "$@"
+ctest --output-on-failure -j "$(rd_jobs)" --timeout 300 "$@"

@@ -47,9 +47,17 @@ rd_install_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 }
 
+# RD_JOBS caps parallel compile jobs (all cores by default). ccache, when
+# installed, is shared between checkouts: paths are taken relative to the root.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$RD_ROOT}"
+
+rd_jobs() {
+  echo "${RD_JOBS:-$(nproc 2>/dev/null || echo 4)}"
+}
+
 rd_build() {
   local jobs
-  jobs="$(nproc 2>/dev/null || echo 4)"
+  jobs="$(rd_jobs)"
   if [ ! -f "$RD_BUILD/build.ninja" ]; then
     cmake -S "$RD_ROOT" -B "$RD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${RD_BUILD_TYPE:-Debug}"
   fi
