@@ -2,6 +2,7 @@
 #include "app/delegate/AppDelegate.h"
 #include "app/menu/MainMenu.h"
 
+#include "RealToolFaults.h"
 #include "account/AuthViewController.h"
 #include "app/screens/AboutViewController.h"
 #include "app/screens/Screens.h"
@@ -235,6 +236,23 @@ TEST(AppCoordinator, AFileThatIsNoBookIsNotImported)
     ASSERT_TRUE(waitUntil([&] { return !h.alerts.shown().empty(); }));
     EXPECT_EQ(h.alerts.shown().back().alert.messageText, "Not a book");
     EXPECT_FALSE(QFile::exists(QDir(h.coordinator->appConfig->sideLoadFolderPath()).filePath("notes.txt")));
+}
+
+// The one EPUB check of the engine: real tools' books without a mimetype
+// entry, or with it last, open.
+TEST(AppCoordinator, BooksWithoutALeadingMimetypeAreOpened)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signInToTheLibrary());
+    for (const auto fault :
+        { epubgen::RealToolFault::NoMimetype, epubgen::RealToolFault::MimetypeNotFirst }) {
+        const QString path = h.catalogue.path(epubgen::realToolFaultName(fault) + ".epub");
+        ASSERT_TRUE(epubgen::writeEpubWithFault(epubgen::sampleBook(), path, fault));
+        EXPECT_TRUE(h.coordinator->open(QUrl::fromLocalFile(path))) << path.toStdString();
+    }
+    EXPECT_TRUE(h.alerts.shown().empty());
 }
 
 TEST(AppCoordinator, DecliningTheSignOutQuestionChangesNothing)

@@ -5,6 +5,7 @@
 #include "app/delegate/AppDelegate.h"
 #include "app/screens/AboutViewController.h"
 #include "app/screens/DeveloperOptionsViewController.h"
+#include "engine/books/EpubBook.h"
 #include "engine/session/KRSession.h"
 #include "engine/session/KRSessionConfig.h"
 #include "engine/session/KRUser.h"
@@ -20,7 +21,6 @@
 #include "windows/MainViewController.h"
 
 #include <QMenuBar>
-#include <QMimeDatabase>
 #include <QPixmap>
 
 #include <iostream>
@@ -53,9 +53,7 @@ std::shared_ptr<SessionProtocol> makeEngineSession(
 
 bool isEpubFile(const QString& path)
 {
-    return QMimeDatabase()
-        .mimeTypeForFile(path, QMimeDatabase::MatchContent)
-        .inherits("application/epub+zip");
+    return engine::EpubBook::isEpub(path);
 }
 
 } // namespace
