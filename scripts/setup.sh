@@ -13,6 +13,7 @@ RD_PACKAGES=(
   libgl-dev libsqlite3-dev libzip-dev libspdlog-dev libfmt-dev libsecret-1-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdg-utils fonts-dejavu-core
+  clang-14 libclang-rt-14-dev
 )
 
 rd_missing_packages() {
