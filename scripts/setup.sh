@@ -59,7 +59,9 @@ rd_build() {
   local jobs
   jobs="$(rd_jobs)"
   if [ ! -f "$RD_BUILD/build.ninja" ]; then
-    cmake -S "$RD_ROOT" -B "$RD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${RD_BUILD_TYPE:-Debug}"
+    # RD_SANITIZE=1 makes a sanitizer build (give it a folder of its own).
+    cmake -S "$RD_ROOT" -B "$RD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${RD_BUILD_TYPE:-Debug}" \
+      -DRD_SANITIZE="$([ "${RD_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)"
   fi
   cmake --build "$RD_BUILD" -j "$jobs"
 }

@@ -413,6 +413,12 @@ void WindowManager::removeTab(int index)
     // left of the selection keeps the same tab selected.
     if (selectedTabNumber >= index)
         selectedTabNumber = std::max(0, selectedTabNumber - 1);
+    // The content follows the bar: the tab stack would otherwise show the
+    // widget that took the removed one's place (the right neighbour).
+    if (tabContentViewController && selectedTabNumber < static_cast<int>(tabs.size()))
+        if (platform::ViewController* item = tabs[selectedTabNumber].tabViewItem;
+            item && item->isViewLoaded())
+            tabContentViewController->tabView()->setCurrentWidget(item->view());
     if (signedIn)
         updateTabs(true);
 }
@@ -835,7 +841,6 @@ void WindowManager::reopenBooks(const std::optional<BookViewModelList>& books)
         const std::weak_ptr<WindowManager> weak = weak_from_this();
         const std::weak_ptr<LibraryViewModel> library = libraryViewModel;
         libraryViewModel->_booksInLicense.asObservable()
-            .catchErrorComplete()
             .filter([library](const std::optional<BookViewModelList>& list) {
                 auto model = library.lock();
                 return list && (!list->empty() || (model && model->hasLoaded()));
@@ -843,10 +848,19 @@ void WindowManager::reopenBooks(const std::optional<BookViewModelList>& books)
             .take(1)
             .observeOn(rx::MainScheduler::instance())
             .subscribe(rx::weakly(weak,
-                [](WindowManager& self, const std::optional<BookViewModelList>& list) {
-                    self.reopenWaiting_ = false;
-                    self.reopenBooks(list);
-                }))
+                           [](WindowManager& self, const std::optional<BookViewModelList>& list) {
+                               self.reopenWaiting_ = false;
+                               self.reopenBooks(list);
+                           }),
+                rx::weakly(weak,
+                    [](WindowManager& self, const rx::Error& error) {
+                        // Without a list nothing can be compared with the
+                        // history: the step ends and the history stays for
+                        // the next start.
+                        LOG_WARN("books were not reopened: the book list failed ({})", error.what());
+                        self.reopenWaiting_ = false;
+                        self.reopenedBooksFromLastSession = true;
+                    }))
             .disposed(reopenBag_);
         return;
     }

@@ -112,6 +112,37 @@ TEST(Reopen, WaitsForTheFirstBookList)
     EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha" }));
 }
 
+// The library's first list fails (the engine's list reports an error): the
+// reopen step ends without opening anything and the history is kept for the
+// next start, whether the failure comes before or after the step begins.
+TEST(Reopen, AFailedFirstListEndsTheStepAndKeepsTheHistory)
+{
+    for (const bool failFirst : { false, true }) {
+        SCOPED_TRACE(failFirst ? "failed before" : "failed while waiting");
+        Harness h;
+        h.addBook("A", "Alpha");
+        h.startManager();
+        h.publish();
+        h.manager->reopenBooks(h.manager->currentBookList());
+        h.manager->openBook(h.model("A"));
+        platform::UserDefaults::standard().setBool("AppDirtyExit", true);
+        h.startManager();
+        const auto fail = [&] {
+            h.manager->libraryViewModel->_booksInLicense.onError(
+                std::make_exception_ptr(std::runtime_error("the service is unreachable")));
+        };
+        if (failFirst)
+            fail();
+        h.manager->reopenBooks(h.manager->currentBookList());
+        if (!failFirst)
+            fail();
+        EXPECT_TRUE(waitUntil([&] { return h.manager->reopenedBooksFromLastSession; }));
+        EXPECT_EQ(h.tabTitles(), QStringList { "Library" });
+        EXPECT_EQ(h.manager->bookOpenHistory->entryIdentifiers(), QStringList { "A" });
+        EXPECT_TRUE(h.alerts.shown().empty());
+    }
+}
+
 TEST(Reopen, TheLibraryTabWasFocusedLast)
 {
     Harness h;
