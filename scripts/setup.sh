@@ -12,7 +12,8 @@ RD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-declarative-dev qt6-speech-dev qt6-speech-flite-plugin
   libgl-dev libsqlite3-dev libzip-dev libspdlog-dev libfmt-dev libsecret-1-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdg-utils fonts-dejavu-core
+  xvfb xauth xdg-utils desktop-file-utils
+  fonts-dejavu-core fonts-wqy-microhei
 )
 
 rd_missing_packages() {

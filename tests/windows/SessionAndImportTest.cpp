@@ -345,4 +345,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, FrameRestore,
         FrameCase { "left of the screen", { -100, 100, 1000, 600 }, 0, { 0, 100, 1000, 600 } },
         FrameCase { "secondary screen", { 1500, 950, 900, 700 }, 1, { 1500, 950, 900, 700 } },
         FrameCase { "tall on secondary", { 1500, 950, 900, 1000 }, 1, { 1500, 900, 900, 900 } },
-        FrameCase { "missing screen", { 100, 100, 900, 600 }, 2, { 100, 100, 900, 600 } }));
+        FrameCase { "missing screen", { 100, 100, 900, 600 }, 2, { 100, 100, 900, 600 } },
+        // The top edge beyond the screen's: the frame moves down, its size kept.
+        FrameCase { "above the top", { 100, 500, 900, 600 }, 0, { 100, 300, 900, 600 } },
+        FrameCase { "too high", { 100, 100, 900, 1200 }, 0, { 100, 0, 900, 900 } },
+        // Saved on screen 0 but standing on screen 1 (the screens were swapped).
+        FrameCase { "on the other screen", { 1500, 950, 900, 600 }, 0, { 1500, 950, 900, 600 } },
+        FrameCase { "off every screen", { 5000, -3000, 900, 600 }, 1, { 540, 0, 900, 600 } }));
