@@ -1,5 +1,6 @@
 #include "windows/WindowManager.h"
 
+#include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/library/KRLibrary.h"
 #include "log/Log.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QStackedWidget>
 #include <QUuid>
 
@@ -97,9 +97,7 @@ void removeWindowsMenuTabItems()
 
 bool isEpubFile(const QString& path)
 {
-    return QMimeDatabase()
-        .mimeTypeForFile(path, QMimeDatabase::MatchContent)
-        .inherits("application/epub+zip");
+    return engine::EpubBook::isEpub(path);
 }
 
 // A file name that names a file directly inside a folder.
