@@ -88,8 +88,7 @@ TEST_P(FieldClicks, singleAndDoubleClicks)
         field = std::make_unique<TrackingTextField>();
     field->setText(QStringLiteral("Tap me"));
     field->mouseClickDelegate.set(&recorder);
-    for (int i = 0; i < c.clicks; ++i)
-        click(field.get());
+    toolkittest::clickSequence(field.get(), c.clicks);
     clock.advance(0.6);
     EXPECT_EQ(recorder.calls, c.expected);
     EXPECT_FALSE(field->hasSelectedText());
@@ -114,8 +113,7 @@ TEST_F(TextTest, clickTextViewSeparatesClicks)
     clock.advance(0.3);
     EXPECT_EQ(recorder.calls, std::vector<std::string> { "single" });
     recorder.calls.clear();
-    click(&view, view.viewport());
-    click(&view, view.viewport());
+    toolkittest::clickSequence(view.viewport(), 2);
     clock.advance(1);
     EXPECT_EQ(recorder.calls, std::vector<std::string> { "double" });
 }

@@ -50,7 +50,14 @@ public:
     SegmentedCell* cell() const { return cell_.get(); }
     void setCell(std::unique_ptr<SegmentedCell> cell);
 
+    // The segment the keyboard is on: Left and Right move it, Space (or
+    // Return) selects it; the focus ring surrounds it.
+    int focusedSegment() const { return focused_; }
+
     QSize sizeHint() const override;
+    // Room for every label (or 24 points for a segment without one) beside
+    // each other, and one line of text.
+    QSize minimumSizeHint() const override;
 
 signals:
     void action(int segment);
@@ -59,6 +66,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
     LayerSupport layerSupport_ { this };
 
@@ -69,6 +78,8 @@ private:
     };
     std::vector<Segment> segments_;
     int selected_ = -1;
+    int focused_ = 0;
+    bool selectKeyDown_ = false;
     std::unique_ptr<SegmentedCell> cell_;
 };
 

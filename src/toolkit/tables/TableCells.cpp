@@ -10,6 +10,7 @@
 #include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/AttributedString.h"
 #include "toolkit/views/ButtonTaps.h"
+#include "toolkit/views/DelayedPerform.h"
 #include "toolkit/views/ResponderMessages.h"
 
 #include <QCheckBox>
@@ -86,6 +87,18 @@ bool BasicTableCellView::sendSpace()
     if (d && d->respondsTo(KeyboardPressedProtocol::Selector::Space))
         return d->onSpace(this, context);
     return false;
+}
+
+void BasicTableCellView::prepareForReuse()
+{
+    keyboardPressedDelegate.reset();
+    mouseClickDelegate.reset();
+    context.reset();
+    currentResponder.reset();
+    itemsResponders.reset();
+    myPreviousKeyView = nullptr;
+    cancelPreviousPerformRequests(this);
+    clearFocusRing(layer());
 }
 
 int BasicTableCellView::elementCount() const
