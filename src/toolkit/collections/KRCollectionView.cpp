@@ -4,6 +4,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/input/KeyEvent.h"
 #include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/ResponderMessages.h"
@@ -27,6 +28,7 @@ using platform::KeyCode::UpArrow;
 KRCollectionViewItem::KRCollectionViewItem(QWidget* parent)
     : QWidget(parent)
 {
+    installToolkitAccessibility();
     new FixedDelayClicks(
         this, this, [this] { takeAction(); }, [this] { takeAction(); });
 }

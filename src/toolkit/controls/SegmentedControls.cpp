@@ -1,6 +1,7 @@
 #include "toolkit/controls/SegmentedControls.h"
 
 #include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
 
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/FontPalette.h"
@@ -40,6 +41,7 @@ SegmentedControl::SegmentedControl(QWidget* parent)
     : QWidget(parent)
     , cell_(std::make_unique<SegmentedCell>())
 {
+    installToolkitAccessibility();
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -141,11 +143,19 @@ void SegmentedControl::mousePressEvent(QMouseEvent* event)
 {
     for (int s = 0; s < segmentCount(); ++s) {
         if (segmentFrame(s).contains(event->position())) {
-            setSelectedSegment(s);
-            emit action(s);
+            focused_ = s;
+            pressSegment(s);
             return;
         }
     }
+}
+
+void SegmentedControl::pressSegment(int segment)
+{
+    if (segment < 0 || segment >= segmentCount())
+        return;
+    setSelectedSegment(segment);
+    emit action(segment);
 }
 
 void SegmentedControl::focusInEvent(QFocusEvent* event)
@@ -186,10 +196,8 @@ void SegmentedControl::keyReleaseEvent(QKeyEvent* event)
     const int key = event->key();
     if (selectKeyDown_ && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
         selectKeyDown_ = false;
-        if (!event->isAutoRepeat() && focused_ >= 0 && focused_ < segmentCount()) {
-            setSelectedSegment(focused_);
-            emit action(focused_);
-        }
+        if (!event->isAutoRepeat())
+            pressSegment(focused_);
         return;
     }
     QWidget::keyReleaseEvent(event);

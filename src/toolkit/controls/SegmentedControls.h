@@ -46,6 +46,9 @@ public:
     void setSelectedSegment(int segment);
     // Where a segment lies in the control.
     QRectF segmentFrame(int segment) const;
+    // Selects a segment as the user does (a click, Space, the screen
+    // reader's press) and sends the action.
+    void pressSegment(int segment);
 
     SegmentedCell* cell() const { return cell_.get(); }
     void setCell(std::unique_ptr<SegmentedCell> cell);

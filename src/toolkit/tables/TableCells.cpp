@@ -3,6 +3,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/images/ImageViews.h"
 #include "toolkit/layout/ScrollViews.h"
@@ -56,6 +57,7 @@ const QString& TabScrubberItemIdentifier()
 BasicTableCellView::BasicTableCellView(QWidget* parent)
     : ColorView(parent)
 {
+    installToolkitAccessibility();
     // A double click acts once, at its second release.
     new FixedDelayClicks(
         this, this, [this] { takeAction(); }, [this] { takeAction(); });
