@@ -48,6 +48,7 @@ BasicButton::BasicButton(QWidget* parent)
 {
     setAcceptsFirst(true);
     setAutoDefault(false);
+    connect(this, &QAbstractButton::toggled, this, [this] { showStateImage(); });
     platform::Accessibility::setRole(this, platform::AccessibilityRole::Button);
 }
 
@@ -117,8 +118,21 @@ void BasicButton::setOn(bool on)
 void BasicButton::setImage(const QImage& image)
 {
     image_ = image;
-    if (!drawsItself())
-        setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    showStateImage();
+}
+
+void BasicButton::setAlternateImage(const QImage& image)
+{
+    alternateImage_ = image;
+    showStateImage();
+}
+
+void BasicButton::showStateImage()
+{
+    if (!drawsItself()) {
+        const QImage& shown = isChecked() && !alternateImage_.isNull() ? alternateImage_ : image_;
+        setIcon(shown.isNull() ? QIcon() : QIcon(QPixmap::fromImage(shown)));
+    }
     update();
 }
 

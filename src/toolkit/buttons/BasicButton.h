@@ -72,8 +72,9 @@ public:
     void setBordered(bool bordered) { setFlat(!bordered); }
     QImage image() const { return image_; }
     void setImage(const QImage& image);
+    // Shown instead of the image while the button is on.
     QImage alternateImage() const { return alternateImage_; }
-    void setAlternateImage(const QImage& image) { alternateImage_ = image; }
+    void setAlternateImage(const QImage& image);
     // The title with its attributes (the plain title in the button's font
     // when none was set).
     AttributedString attributedTitle() const;
@@ -109,6 +110,7 @@ protected:
 
 private:
     void placeFocusRingOverlay();
+    void showStateImage();
 
     bool acceptsFirst_ = true;
     bool useBasicFocusMe_ = true;

@@ -22,6 +22,18 @@
 namespace toolkit {
 namespace {
 
+// The whole text of a label that may show it cut.
+constexpr const char* fullTextProperty = "rdFullText";
+
+// A one-line label whose text does not fit ends it with "…".
+void elideToWidth(QLabel* label)
+{
+    if (!label || label->wordWrap())
+        return;
+    const QString full = label->property(fullTextProperty).toString();
+    label->setText(label->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, label->width())));
+}
+
 QImage checkImage()
 {
     return platform::AssetCatalog::image(QStringLiteral("check"));
@@ -29,6 +41,7 @@ QImage checkImage()
 
 void showAttributed(QLabel* label, const AttributedString& text)
 {
+    label->setProperty(fullTextProperty, text.string);
     label->setText(text.string);
     label->setFont(text.attributes.effectiveFont());
     if (text.attributes.foregroundColor) {
@@ -337,9 +350,15 @@ void StateButtonCellView::setup(const std::optional<QColor>& background,
     trailingButton->setCheckable(true);
     if (state)
         trailingButton->setChecked(*state);
-    trailingButton->setIcon(QIcon(QPixmap::fromImage(
-        trailingButton->isChecked() && !trailingAlternateImage_.isNull() ? trailingAlternateImage_
-                                                                         : trailingImage_)));
+    // The toggle shows its other image whenever it flips.
+    const auto showState = [this] {
+        trailingButton->setIcon(QIcon(QPixmap::fromImage(
+            trailingButton->isChecked() && !trailingAlternateImage_.isNull() ? trailingAlternateImage_
+                                                                             : trailingImage_)));
+    };
+    showState();
+    QObject::disconnect(trailingButton, &QAbstractButton::toggled, this, nullptr);
+    connect(trailingButton, &QAbstractButton::toggled, this, showState);
     trailingButton->setEnabled(enabled.value_or(true));
     applyPanelBackground(this, background);
     configureBottomLine(bottomLine, showBottomLine, lineLeading, insets);
@@ -355,6 +374,7 @@ void StateButtonCellView::resizeEvent(QResizeEvent*)
     trailingButton->setGeometry(width() - trailingWidth - 4, 0, trailingWidth, h);
     const int x = qRound(insets.mainTextLeading);
     mainTextField->setGeometry(x, 0, std::max(0, trailingButton->x() - x), h);
+    elideToWidth(mainTextField);
     placeBottomLine(bottomLine, this, insets);
 }
 
@@ -398,6 +418,7 @@ void TextOnlyCellView::resizeEvent(QResizeEvent*)
 {
     const int x = qRound(insets.mainTextLeading);
     mainTextField->setGeometry(x, 0, std::max(0, width() - x - 8), height());
+    elideToWidth(mainTextField);
     placeBottomLine(bottomLine, this, insets);
 }
 

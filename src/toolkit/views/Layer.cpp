@@ -271,7 +271,7 @@ QVariant Layer::presentationValue(const QString& keyPath) const
 
 void Layer::paintContents(QPainter&, const QRectF&) const { }
 
-void Layer::paint(QPainter& painter, const QRectF& rect) const
+void Layer::paint(QPainter& painter, const QRectF& rect, Parts parts) const
 {
     if (hidden_)
         return;
@@ -286,13 +286,19 @@ void Layer::paint(QPainter& painter, const QRectF& rect) const
     }
     QPainterPath shape;
     shape.addRoundedRect(rect, cornerRadius_, cornerRadius_);
-    if (backgroundColor_.isValid() && backgroundColor_.alpha() > 0)
-        painter.fillPath(shape, backgroundColor_);
-    if (masksToBounds_)
-        painter.setClipPath(shape, Qt::IntersectClip);
-    paintContents(painter, rect);
-    for (const Layer* sub : sublayers_)
-        sub->paint(painter, sub->frame().translated(rect.topLeft()));
+    if (parts != Parts::Border) {
+        if (backgroundColor_.isValid() && backgroundColor_.alpha() > 0)
+            painter.fillPath(shape, backgroundColor_);
+        if (masksToBounds_)
+            painter.setClipPath(shape, Qt::IntersectClip);
+        paintContents(painter, rect);
+        for (const Layer* sub : sublayers_)
+            sub->paint(painter, sub->frame().translated(rect.topLeft()));
+    }
+    if (parts == Parts::Background) {
+        painter.restore();
+        return;
+    }
     const double width = presentationValue(QStringLiteral("borderWidth")).toDouble();
     const QColor color = presentationValue(QStringLiteral("borderColor")).value<QColor>();
     if (width > 0 && color.isValid() && color.alpha() > 0) {

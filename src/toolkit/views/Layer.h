@@ -86,9 +86,13 @@ public:
     // The value painted now for an animatable key path.
     QVariant presentationValue(const QString& keyPath) const;
 
+    // Which parts paint: a view that draws text paints the background
+    // beneath its text and the border over it.
+    enum class Parts { All, Background, Border };
+
     // Paints the layer and its sublayers into rect (the layer's bounds in
     // the painter's coordinates).
-    void paint(QPainter& painter, const QRectF& rect) const;
+    void paint(QPainter& painter, const QRectF& rect, Parts parts = Parts::All) const;
 
 signals:
     void changed();
