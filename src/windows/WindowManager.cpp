@@ -113,7 +113,8 @@ WindowManager::WindowManager(TransitionViewController* parentController,
     std::shared_ptr<SessionProtocol> session, std::shared_ptr<account::UserViewModel> userViewModel,
     std::shared_ptr<shell::AppConfiguration> appConfig,
     std::weak_ptr<shell::AppCoordinatorProtocol> appCoordDelegate)
-    : assignmentListViewModel(std::make_shared<AssignmentListViewModel>())
+    : assignmentListViewModel(
+        userViewModel ? userViewModel->assignmentListViewModel() : AssignmentListViewModel::make(nullptr))
     , appDirtyExit(readDirtyExit())
     , parentController_(parentController)
     , session_(std::move(session))
@@ -206,7 +207,7 @@ void WindowManager::bindSession()
         .disposed(disposeBag_);
 
     // A failing book list is no empty library: the tabs stay as they are.
-    rx::combineLatest(assignmentListViewModel->assignments.asObservable(),
+    rx::combineLatest(assignmentListViewModel->_assignments.asObservable(),
         libraryViewModel->_booksInLicense.asObservable().catchErrorComplete())
         .observeOn(rx::MainScheduler::instance())
         .subscribe(rx::weakly(weak,

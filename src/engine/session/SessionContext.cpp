@@ -113,9 +113,18 @@ void SessionContext::updateAccount(const ServiceAccount& account)
 
 void SessionContext::setLocations(std::optional<KRNetworkLocations> locations)
 {
+    if (!locations && !isSignedIn())
+        locations = publicLocations_;
     if (locations_.value() == locations)
         return;
     locations_.accept(locations);
+}
+
+void SessionContext::setPublicLocations(std::optional<KRNetworkLocations> locations)
+{
+    publicLocations_ = std::move(locations);
+    if (!isSignedIn())
+        setLocations(std::nullopt);
 }
 
 void SessionContext::post(const QString& name, std::any object) const

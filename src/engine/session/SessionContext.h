@@ -63,7 +63,10 @@ public:
     std::shared_ptr<KRUserDataStore> userDataStore() const { return userDataStore_; }
 
     rx::BehaviorRelay<std::optional<KRNetworkLocations>>& locations() { return locations_; }
+    // While signed out, no locations means the public ones (when known).
     void setLocations(std::optional<KRNetworkLocations> locations);
+    // The addresses anybody may open; shown while nobody is signed in.
+    void setPublicLocations(std::optional<KRNetworkLocations> locations);
 
     // Posts on the application's notification centre (main thread).
     void post(const QString& name, std::any object = {}) const;
@@ -82,6 +85,7 @@ private:
     std::shared_ptr<KRUserDataStore> userDataStore_;
     std::uint64_t generation_ = 0;
     rx::BehaviorRelay<std::optional<KRNetworkLocations>> locations_ { std::nullopt };
+    std::optional<KRNetworkLocations> publicLocations_;
 };
 
 KRNetworkLocations toNetworkLocations(const CatalogueLocations& locations);
