@@ -157,8 +157,8 @@ public:
 
     // The signed-in user's highlights and bookmarks of this book: the current
     // snapshot soon after subscription, a new one after every change. Empty
-    // filter = whole book. The empty book (and a book without user data)
-    // emits one empty snapshot.
+    // filter = whole book. A book without user data emits one empty snapshot;
+    // the empty book completes at once.
     rx::Observable<KRHighlightCollection> observeHighlights(
         const std::vector<KRBookTextRange>& filter = {}) const;
     rx::Observable<KRBookmarkCollection> observeUserBookmarks(
