@@ -142,7 +142,10 @@ TEST_F(HighlightStoreTest, FilterSortAndKindsPartitionTheHighlights)
     const auto all = store->highlights(book, {});
     EXPECT_EQ(all.tokens(), (std::vector<KRHighlightToken> { b, c, a }));
     EXPECT_EQ(all.sort(1, all.tokens()), (std::vector<KRHighlightToken> { a, c, b }));
-    EXPECT_EQ(all.sort(2, all.tokens()).front(), c);
+    const auto recent = all.sort(2, all.tokens());
+    ASSERT_EQ(recent.size(), 3u);
+    for (std::size_t i = 1; i < recent.size(); ++i)
+        EXPECT_GE(all.getModifiedDate(recent[i - 1]), all.getModifiedDate(recent[i]));
     EXPECT_EQ(all.filterByKind(1, all.tokens()), (std::vector<KRHighlightToken> { c }));
     EXPECT_EQ(all.filterByKind(2, all.tokens()), (std::vector<KRHighlightToken> { b, a }));
     EXPECT_EQ(all.filterByKind(99, all.tokens()).size(), 3u);
