@@ -1,5 +1,6 @@
 #include "engine/pageview/XhtmlConverter.h"
 
+#include "engine/books/HtmlTree.h"
 #include "engine/pageview/BookResources.h"
 
 #include <QFont>
@@ -7,8 +8,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSvgRenderer>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace engine {
 
@@ -207,293 +206,290 @@ QString XhtmlConverter::processStyleSheet(const QString& css, const QString& she
     return result;
 }
 
+namespace {
+
+// Writes an SVG subtree back as a document QSvgRenderer reads.
+class SvgWriter : public HtmlVisitor {
+public:
+    bool enterElement(const HtmlNode& element) override
+    {
+        if (element.is(u"script") || element.name.startsWith(QLatin1String("on")))
+            return false;
+        if (element.is(u"image")) {
+            ++images;
+            imageHref = element.attribute(u"xlink:href");
+            if (imageHref.isEmpty())
+                imageHref = element.attribute(u"href");
+        }
+        out += QLatin1Char('<') + element.name;
+        if (first) {
+            out += QStringLiteral(
+                " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
+            first = false;
+        }
+        for (const auto& a : element.attributes) {
+            if (a.name.startsWith(QLatin1String("on")) || a.name == QLatin1String("xmlns")
+                || a.name.startsWith(QLatin1String("xmlns:")) || a.name.endsWith(QLatin1String("href")))
+                continue;
+            out += QStringLiteral(" %1=\"%2\"").arg(a.name, escapeText(a.value));
+        }
+        out += QLatin1Char('>');
+        return true;
+    }
+    void leaveElement(const HtmlNode& element) override
+    {
+        if (element.is(u"script"))
+            return;
+        out += QStringLiteral("</") + element.name + QLatin1Char('>');
+    }
+    void text(const HtmlNode& node) override { out += escapeText(node.text); }
+
+    QString out;
+    QString imageHref;
+    int images = 0;
+    bool first = true;
+};
+
+// Collects the text of a MathML subtree, annotations left out.
+class MathText : public HtmlVisitor {
+public:
+    bool enterElement(const HtmlNode& element) override
+    {
+        return !element.is(u"annotation") && !element.is(u"annotation-xml");
+    }
+    void leaveElement(const HtmlNode&) override { }
+    void text(const HtmlNode& node) override { out += node.text.simplified(); }
+    QString out;
+};
+
+} // namespace
+
+struct XhtmlConverter::Emitter : public HtmlVisitor {
+    XhtmlConverter* self;
+    const HtmlTree* tree;
+    const HiddenRules* hidden;
+    ConvertedDocument* out;
+    QString html;
+    bool inBody = false;
+    std::vector<bool> opened; // per entered element: whether a tag was written
+
+    bool enterElement(const HtmlNode& element) override
+    {
+        const QString& name = element.name;
+        if (element.ns == HtmlNamespace::Html && name == QLatin1String("html")) {
+            const QString dir = element.attribute(u"dir");
+            if (!dir.isEmpty())
+                out->rightToLeft = dir.compare(QLatin1String("rtl"), Qt::CaseInsensitive) == 0;
+            opened.push_back(false);
+            return true;
+        }
+        if (element.ns == HtmlNamespace::Html && name == QLatin1String("head")) {
+            opened.push_back(false);
+            return false;
+        }
+        if (element.ns == HtmlNamespace::Html && name == QLatin1String("body")) {
+            inBody = true;
+            bool set = false;
+            const bool rtl = styleRightToLeft(element.attribute(u"style"), &set);
+            const QString dir = element.attribute(u"dir");
+            if (set)
+                out->rightToLeft = rtl;
+            else if (!dir.isEmpty())
+                out->rightToLeft = dir.compare(QLatin1String("rtl"), Qt::CaseInsensitive) == 0;
+            html += QStringLiteral("<div dir=\"%1\">")
+                        .arg(out->rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"));
+            opened.push_back(true);
+            return true;
+        }
+        const QString id = element.attribute(u"id");
+        const QString cls = element.attribute(u"class");
+        const QString style = element.attribute(u"style");
+        if ((element.ns == HtmlNamespace::Html && droppedElements().contains(name))
+            || element.hasAttribute(u"hidden") || styleHides(style) || hidden->hides(name, id, cls)) {
+            opened.push_back(false);
+            return false;
+        }
+        if (element.ns == HtmlNamespace::MathMl || name == QLatin1String("math")) {
+            MathText math;
+            tree->walk(element, math);
+            html += QStringLiteral("<span>%1</span>").arg(escapeText(math.out));
+            opened.push_back(false);
+            return false;
+        }
+        if (element.ns == HtmlNamespace::Svg || name == QLatin1String("svg")) {
+            SvgWriter writer;
+            tree->walk(element, writer);
+            opened.push_back(false);
+            if (writer.images == 1) {
+                if (const auto path = BookResources::resolve(writer.imageHref, self->documentPath_)) {
+                    const QString url = BookResources::internalUrl(*path);
+                    html += QStringLiteral("<img src=\"%1\" />").arg(escapeText(url));
+                }
+                return false;
+            }
+            QSvgRenderer renderer(writer.out.toUtf8());
+            if (!renderer.isValid())
+                return false;
+            QSize size = renderer.defaultSize();
+            if (size.isEmpty())
+                size = QSize(300, 150);
+            size = size.boundedTo(QSize(2048, 2048));
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                renderer.render(&painter);
+            }
+            const QString key = BookResources::internalUrl(
+                QStringLiteral("%1.inline-%2.png").arg(self->documentPath_).arg(++self->inlineCount_));
+            out->images.insert(key, image);
+            html += QStringLiteral("<img src=\"%1\" />").arg(escapeText(key));
+            return false;
+        }
+        if (element.ns == HtmlNamespace::Other) {
+            opened.push_back(false);
+            return true;
+        }
+
+        QString tag = blockAliases().contains(name) ? QStringLiteral("div") : name;
+        if (name == QLatin1String("rt"))
+            tag = QStringLiteral("span");
+        html += QLatin1Char('<') + tag;
+        if (name == QLatin1String("rt"))
+            html += QStringLiteral(" style=\"font-size:small\"");
+        bool dirSet = false;
+        const bool rtl = styleRightToLeft(style, &dirSet);
+        for (const auto& a : element.attributes) {
+            const QString an = a.name.toLower();
+            const QString& value = a.value;
+            if (an == QLatin1String("href") || (an == QLatin1String("src") && tag == QLatin1String("img"))) {
+                const QString v = value.trimmed();
+                const bool external = v.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+                    || v.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
+                    || v.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
+                if (an == QLatin1String("href") && external) {
+                    html += QStringLiteral(" href=\"%1\"").arg(escapeText(v));
+                    continue;
+                }
+                if (an == QLatin1String("href") && v.startsWith(QLatin1Char('#'))) {
+                    html += QStringLiteral(" href=\"%1\"")
+                                .arg(escapeText(BookResources::internalUrl(self->documentPath_) + v));
+                    continue;
+                }
+                const auto path = BookResources::resolve(v, self->documentPath_);
+                if (!path)
+                    continue;
+                QString url = BookResources::internalUrl(*path);
+                if (tag == QLatin1String("img"))
+                    out->altTexts.insert(url, element.attribute(u"alt"));
+                const int hash = static_cast<int>(v.indexOf(QLatin1Char('#')));
+                if (an == QLatin1String("href") && hash >= 0)
+                    url += v.mid(hash);
+                html += QStringLiteral(" %1=\"%2\"").arg(an, escapeText(url));
+                continue;
+            }
+            if (an == QLatin1String("style")) {
+                QString st = self->processStyleSheet(value, self->documentPath_);
+                if (tag == QLatin1String("img"))
+                    st = withoutSizes(st);
+                html += QStringLiteral(" style=\"%1\"").arg(escapeText(st));
+                continue;
+            }
+            if (an == QLatin1String("dir") && dirSet)
+                continue;
+            if (!keptAttributes().contains(an))
+                continue;
+            html += QStringLiteral(" %1=\"%2\"").arg(an, escapeText(value));
+        }
+        if (dirSet)
+            html += QStringLiteral(" dir=\"%1\"").arg(rtl ? QStringLiteral("rtl") : QStringLiteral("ltr"));
+        if (voidElements().contains(name)) {
+            html += QStringLiteral(" />");
+            opened.push_back(false);
+            return false;
+        }
+        html += QLatin1Char('>');
+        opened.push_back(true);
+        return true;
+    }
+
+    void leaveElement(const HtmlNode& element) override
+    {
+        const bool wasOpened = !opened.empty() && opened.back();
+        if (!opened.empty())
+            opened.pop_back();
+        if (!wasOpened)
+            return;
+        if (element.ns == HtmlNamespace::Html && element.name == QLatin1String("body")) {
+            html += QStringLiteral("</div>");
+            inBody = false;
+            return;
+        }
+        const QString tag = blockAliases().contains(element.name) ? QStringLiteral("div")
+            : element.name == QLatin1String("rt")                 ? QStringLiteral("span")
+                                                                  : element.name;
+        html += QStringLiteral("</") + tag + QLatin1Char('>');
+    }
+
+    void text(const HtmlNode& node) override
+    {
+        if (inBody)
+            html += escapeText(node.text);
+    }
+};
+
 ConvertedDocument XhtmlConverter::convert(const QByteArray& xhtml, bool bookRightToLeft)
 {
     ConvertedDocument out;
     out.rightToLeft = bookRightToLeft;
+    const HtmlTree tree = HtmlTree::parse(xhtml);
+    out.wellFormed = tree.reading() == HtmlTree::Reading::Xml;
+
+    // The style sheets, linked and inline, for the hiding rules and the page.
     HiddenRules hidden;
     QString styles;
-
-    // First pass: the style sheets (linked and inline), for the hiding rules.
-    {
-        QXmlStreamReader reader(xhtml);
-        while (!reader.atEnd()) {
-            reader.readNext();
-            if (!reader.isStartElement())
+    for (int i = 0; i < tree.size(); ++i) {
+        const HtmlNode& node = tree.node(i);
+        if (!node.isElement() || node.ns != HtmlNamespace::Html)
+            continue;
+        if (node.name == QLatin1String("link")) {
+            if (!node.attribute(u"rel").contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive)
+                || !resources_)
                 continue;
-            const QString name = reader.name().toString().toLower();
-            if (name == QLatin1String("link")) {
-                const auto attrs = reader.attributes();
-                if (!attrs.value(QStringLiteral("rel"))
-                         .toString()
-                         .contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive))
-                    continue;
-                const auto path
-                    = BookResources::resolve(attrs.value(QStringLiteral("href")).toString(), documentPath_);
-                if (!path || !resources_)
-                    continue;
-                if (const auto data = resources_->read(*path)) {
-                    const QString css = processStyleSheet(QString::fromUtf8(*data), *path);
-                    hidden.add(css);
-                    styles += css + QLatin1Char('\n');
-                }
-            } else if (name == QLatin1String("style")) {
-                const QString css = processStyleSheet(reader.readElementText(), documentPath_);
+            const auto path = BookResources::resolve(node.attribute(u"href"), documentPath_);
+            if (!path)
+                continue;
+            if (const auto data = resources_->read(*path)) {
+                const QString css = processStyleSheet(QString::fromUtf8(*data), *path);
                 hidden.add(css);
                 styles += css + QLatin1Char('\n');
-            } else if (name == QLatin1String("body")) {
-                break;
             }
+        } else if (node.name == QLatin1String("style")) {
+            const QString css = processStyleSheet(tree.textContent(node), documentPath_);
+            hidden.add(css);
+            styles += css + QLatin1Char('\n');
         }
     }
 
-    QString html;
-    html.reserve(xhtml.size() + 256);
-    html += QStringLiteral("<html><head><style>");
-    html += QString(styles).replace(QStringLiteral("</"), QStringLiteral("<\\/"));
-    html += QStringLiteral("</style></head><body>");
-
-    QXmlStreamReader reader(xhtml);
-    bool inBody = false;
-    int skipDepth = 0; // > 0 while inside dropped content
-    int mathDepth = 0;
-    QString mathText;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            const QString name = reader.name().toString().toLower();
-            const auto attrs = reader.attributes();
-            if (name == QLatin1String("html")) {
-                const QString dir = attrs.value(QStringLiteral("dir")).toString();
-                if (!dir.isEmpty())
-                    out.rightToLeft = dir.compare(QLatin1String("rtl"), Qt::CaseInsensitive) == 0;
-                continue;
-            }
-            if (name == QLatin1String("body")) {
-                inBody = true;
-                QString dir = attrs.value(QStringLiteral("dir")).toString();
-                bool set = false;
-                const bool rtl = styleRightToLeft(attrs.value(QStringLiteral("style")).toString(), &set);
-                if (set)
-                    out.rightToLeft = rtl;
-                else if (!dir.isEmpty())
-                    out.rightToLeft = dir.compare(QLatin1String("rtl"), Qt::CaseInsensitive) == 0;
-                html += QStringLiteral("<div dir=\"%1\">")
-                            .arg(out.rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"));
-                continue;
-            }
-            if (!inBody)
-                continue;
-            if (skipDepth > 0) {
-                ++skipDepth;
-                continue;
-            }
-            if (mathDepth > 0) {
-                ++mathDepth;
-                if (name == QLatin1String("annotation") || name == QLatin1String("annotation-xml"))
-                    reader.skipCurrentElement(), --mathDepth;
-                continue;
-            }
-            const QString id = attrs.value(QStringLiteral("id")).toString();
-            const QString cls = attrs.value(QStringLiteral("class")).toString();
-            const QString style = attrs.value(QStringLiteral("style")).toString();
-            if (droppedElements().contains(name) || attrs.hasAttribute(QStringLiteral("hidden"))
-                || styleHides(style) || hidden.hides(name, id, cls)) {
-                skipDepth = 1;
-                continue;
-            }
-            if (name == QLatin1String("math")) {
-                mathDepth = 1;
-                mathText.clear();
-                continue;
-            }
-            if (name == QLatin1String("svg")) {
-                // Rasterise the subtree; a lone <image> shows that image instead.
-                QByteArray svg;
-                QXmlStreamWriter writer(&svg);
-                writer.writeStartDocument();
-                QString imageHref;
-                int images = 0;
-                int depth = 0;
-                do {
-                    if (reader.isStartElement()) {
-                        ++depth;
-                        writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
-                        for (const auto& ns : reader.namespaceDeclarations())
-                            writer.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
-                        for (const auto& a : reader.attributes()) {
-                            if (a.name().startsWith(QLatin1String("on")))
-                                continue;
-                            if (reader.name() == QLatin1String("image")
-                                && a.name() == QLatin1String("href")) {
-                                imageHref = a.value().toString();
-                                ++images;
-                                continue;
-                            }
-                            writer.writeAttribute(
-                                a.namespaceUri().toString(), a.name().toString(), a.value().toString());
-                        }
-                        if (reader.name() == QLatin1String("script")) {
-                            reader.skipCurrentElement();
-                            writer.writeEndElement();
-                            --depth;
-                        }
-                    } else if (reader.isEndElement()) {
-                        --depth;
-                        writer.writeEndElement();
-                        if (depth == 0)
-                            break;
-                    } else if (reader.isCharacters()) {
-                        writer.writeCharacters(reader.text().toString());
-                    }
-                    reader.readNext();
-                } while (!reader.atEnd());
-                writer.writeEndDocument();
-                if (images == 1) {
-                    if (const auto path = BookResources::resolve(imageHref, documentPath_))
-                        html += QStringLiteral("<img src=\"%1\" />")
-                                    .arg(escapeText(BookResources::internalUrl(*path)));
-                    continue;
-                }
-                QSvgRenderer renderer(svg);
-                if (!renderer.isValid())
-                    continue;
-                QSize size = renderer.defaultSize();
-                if (size.isEmpty())
-                    size = QSize(300, 150);
-                size = size.boundedTo(QSize(2048, 2048));
-                QImage image(size, QImage::Format_ARGB32_Premultiplied);
-                image.fill(Qt::transparent);
-                {
-                    QPainter painter(&image);
-                    renderer.render(&painter);
-                }
-                const QString key = BookResources::internalUrl(
-                    QStringLiteral("%1.inline-%2.png").arg(documentPath_).arg(++inlineCount_));
-                out.images.insert(key, image);
-                html += QStringLiteral("<img src=\"%1\" />").arg(escapeText(key));
-                continue;
-            }
-
-            QString tag = blockAliases().contains(name) ? QStringLiteral("div") : name;
-            if (name == QLatin1String("rt"))
-                tag = QStringLiteral("span");
-            html += QLatin1Char('<') + tag;
-            if (name == QLatin1String("rt"))
-                html += QStringLiteral(" style=\"font-size:small\"");
-            bool dirSet = false;
-            const bool rtl = styleRightToLeft(style, &dirSet);
-            for (const auto& a : attrs) {
-                const QString an = a.name().toString().toLower();
-                const QString value = a.value().toString();
-                if (an == QLatin1String("href")
-                    || (an == QLatin1String("src") && tag == QLatin1String("img"))) {
-                    const QString v = value.trimmed();
-                    const bool external = v.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
-                        || v.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
-                        || v.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
-                    if (an == QLatin1String("href") && external) {
-                        html += QStringLiteral(" href=\"%1\"").arg(escapeText(v));
-                        continue;
-                    }
-                    if (v.startsWith(QLatin1Char('#')) && an == QLatin1String("href")) {
-                        html += QStringLiteral(" href=\"%1\"")
-                                    .arg(escapeText(BookResources::internalUrl(documentPath_) + v));
-                        continue;
-                    }
-                    const auto path = BookResources::resolve(v, documentPath_);
-                    if (!path)
-                        continue;
-                    QString url = BookResources::internalUrl(*path);
-                    if (tag == QLatin1String("img"))
-                        out.altTexts.insert(url, attrs.value(QStringLiteral("alt")).toString());
-                    const int hash = v.indexOf(QLatin1Char('#'));
-                    if (an == QLatin1String("href") && hash >= 0)
-                        url += v.mid(hash);
-                    html += QStringLiteral(" %1=\"%2\"").arg(an, escapeText(url));
-                    continue;
-                }
-                if (an == QLatin1String("style")) {
-                    QString s = processStyleSheet(value, documentPath_);
-                    if (tag == QLatin1String("img"))
-                        s = withoutSizes(s);
-                    html += QStringLiteral(" style=\"%1\"").arg(escapeText(s));
-                    continue;
-                }
-                if (an == QLatin1String("dir") && dirSet)
-                    continue;
-                if (!keptAttributes().contains(an))
-                    continue;
-                html += QStringLiteral(" %1=\"%2\"").arg(an, escapeText(value));
-            }
-            if (dirSet)
-                html
-                    += QStringLiteral(" dir=\"%1\"").arg(rtl ? QStringLiteral("rtl") : QStringLiteral("ltr"));
-            if (voidElements().contains(name)) {
-                html += QStringLiteral(" />");
-                reader.skipCurrentElement();
-            } else {
-                html += QLatin1Char('>');
-            }
-        } else if (reader.isEndElement()) {
-            if (!inBody)
-                continue;
-            const QString name = reader.name().toString().toLower();
-            if (skipDepth > 0) {
-                --skipDepth;
-                continue;
-            }
-            if (mathDepth > 0) {
-                if (--mathDepth == 0)
-                    html += QStringLiteral("<span>%1</span>").arg(escapeText(mathText));
-                continue;
-            }
-            if (name == QLatin1String("body")) {
-                html += QStringLiteral("</div>");
-                inBody = false;
-                continue;
-            }
-            if (name == QLatin1String("svg") || voidElements().contains(name))
-                continue;
-            const QString tag = blockAliases().contains(name) ? QStringLiteral("div")
-                : name == QLatin1String("rt")                 ? QStringLiteral("span")
-                                                              : name;
-            html += QStringLiteral("</") + tag + QLatin1Char('>');
-        } else if (reader.isCharacters()) {
-            if (!inBody || skipDepth > 0)
-                continue;
-            if (mathDepth > 0) {
-                mathText += reader.text().toString().simplified();
-                continue;
-            }
-            html += escapeText(reader.text().toString());
-        } else if (reader.isEntityReference()) {
-            if (inBody && skipDepth == 0)
-                html += escapeText(reader.text().toString());
-        }
+    Emitter emitter;
+    emitter.self = this;
+    emitter.tree = &tree;
+    emitter.hidden = &hidden;
+    emitter.out = &out;
+    emitter.html.reserve(xhtml.size() + 256);
+    emitter.html += QStringLiteral("<html><head><style>");
+    emitter.html += QString(styles).replace(QStringLiteral("</"), QStringLiteral("<\\/"));
+    emitter.html += QStringLiteral("</style></head><body>");
+    const bool hasBody = tree.find(u"body") != nullptr;
+    if (!hasBody) {
+        emitter.inBody = true;
+        emitter.html += QStringLiteral("<div>");
     }
-    if (reader.hasError()) {
-        out.wellFormed = false;
-        // A lenient fallback: Qt's own HTML reader on the text with every
-        // script, object and external reference removed.
-        QString text = QString::fromUtf8(xhtml);
-        static const QRegularExpression scripts(
-            QStringLiteral("<(script|object|embed|iframe|style|head)\\b.*?</\\1\\s*>"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-        text.remove(scripts);
-        static const QRegularExpression refs(
-            QStringLiteral("\\s(src|href|background)\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
-            QRegularExpression::CaseInsensitiveOption);
-        text.remove(refs);
-        static const QRegularExpression events(
-            QStringLiteral("\\son[a-z]+\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
-            QRegularExpression::CaseInsensitiveOption);
-        text.remove(events);
-        out.html = text;
-        return out;
-    }
-    html += QStringLiteral("</body></html>");
-    out.html = html;
+    tree.walk(emitter);
+    if (!hasBody)
+        emitter.html += QStringLiteral("</div>");
+    emitter.html += QStringLiteral("</body></html>");
+    out.html = std::move(emitter.html);
     return out;
 }
 

@@ -41,6 +41,7 @@ public:
 
 private:
     struct HiddenRules;
+    struct Emitter;
 
     BookResources* resources_;
     QString documentPath_;
