@@ -148,8 +148,11 @@ struct ViewerBookViewController::State {
     int page = 0;
     double scrollY = 0;
     bool laidOut = false;
-    bool loading = true;
+    bool loading = false;
     double wheelAccumulator = 0;
+    // The location a relayout keeps on screen: the target of the last jump,
+    // else the start of the page turned or scrolled to.
+    std::optional<KRBookLocation> anchor;
 
     std::map<int, std::shared_ptr<const engine::ConvertedDocument>> converted;
     std::map<int, std::unique_ptr<ChapterDocument>> chapters;
@@ -374,7 +377,7 @@ struct ViewerBookViewController::State {
     {
         const int target = shownSpine(location.spineIndex());
         const bool changing = target != spine || !laidOut;
-        if (changing)
+        if (changing && !loading)
             startLoadingPage();
         spine = target;
         ChapterDocument& doc = chapter(spine);
@@ -416,6 +419,7 @@ struct ViewerBookViewController::State {
         back.insert(back.begin(), from);
         dismissSelection(true);
         show(target);
+        anchor = target;
         didNavigate.onNext(target);
         return true;
     }
@@ -449,6 +453,7 @@ struct ViewerBookViewController::State {
         }
         if (clearOnTurn)
             clearHistory();
+        anchor = start;
         dismissSelection(true);
         update();
         didNavigate.onNext(start);
@@ -536,6 +541,7 @@ struct ViewerBookViewController::State {
         }
         if (clearOnScroll)
             clearHistory();
+        anchor = start;
         if (menu)
             menu->hide();
         update();
@@ -546,7 +552,14 @@ struct ViewerBookViewController::State {
 
     void relayout(const std::function<void()>& change)
     {
-        const std::optional<KRBookLocation> keep = laidOut ? std::optional(current()) : std::nullopt;
+        std::optional<KRBookLocation> keep;
+        if (laidOut) {
+            const KRBookLocation start = current();
+            keep = anchor && anchor->spineIndex() == start.spineIndex() && start <= *anchor
+                    && *anchor < shownEnd()
+                ? *anchor
+                : start;
+        }
         change();
         chapters.clear();
         recent.clear();
@@ -1318,7 +1331,7 @@ void ViewerBookViewController::loadView()
     });
     setView(root);
     // The first page comes on the next turn, after the reader subscribed.
-    s->startLoading.onNext(rx::Unit {});
+    s->startLoadingPage();
     QPointer<ViewerBookViewController> self(this);
     platform::mainAsync([self] {
         if (!self || self->state_->laidOut)
@@ -1326,9 +1339,7 @@ void ViewerBookViewController::loadView()
         State* st = self->state_.get();
         if (!st->appearanceAsked)
             st->askAppearance();
-        const KRBookLocation start = st->locationAt(st->spine, 0);
-        st->show(start);
-        st->finishLoadingPage();
+        st->show(st->locationAt(st->spine, 0));
     });
 }
 
@@ -1653,4 +1664,24 @@ rx::Observable<std::shared_ptr<KRAppearance>> ViewerBookViewController::customiz
 rx::Observable<KRBookLocation> ViewerBookViewController::didBlockNavigation() const
 {
     return state_->blocked.asObservable();
+}
+
+std::optional<QRect> ViewerBookViewController::rectForRange(const KRBookTextRange& range)
+{
+    if (!state_->laidOut || state_->shownSpine(range.start().spineIndex()) != state_->spine)
+        return std::nullopt;
+    if (range.start() < state_->current() || !(range.start() < state_->shownEnd()))
+        return std::nullopt;
+    auto& doc = state_->chapter(state_->spine);
+    const int from = doc.positionOfOffset(range.start().offset());
+    const int to = range.end().spineIndex() == range.start().spineIndex()
+        ? doc.positionOfOffset(range.end().offset())
+        : doc.document()->characterCount() - 1;
+    return state_->screenRect(from, std::max(from + 1, to));
+}
+
+QWidget* ViewerBookViewController::pageWidget()
+{
+    view();
+    return state_->canvas;
 }
