@@ -15,6 +15,7 @@ RD_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth xdg-utils desktop-file-utils
   fonts-dejavu-core fonts-wqy-microhei
+  qt6-pdf-dev fonts-liberation2 fonts-urw-base35 fonts-opendyslexic fonts-kacst-one
 )
 
 rd_missing_packages() {

@@ -21,6 +21,8 @@ class KRUserDataStore;
 
 namespace engine {
 
+class HighlightStore;
+
 // How the application data store opened at start-up.
 struct StoreOpening {
     enum class Outcome {
@@ -61,6 +63,9 @@ public:
     void updateAccount(const ServiceAccount& account);
 
     std::shared_ptr<KRUserDataStore> userDataStore() const { return userDataStore_; }
+    // The signed-in user's highlights, highlighters and bookmarks; the default
+    // highlighters exist from the first sign-in on. Null while signed out.
+    std::shared_ptr<HighlightStore> highlightStore() const { return highlightStore_; }
 
     rx::BehaviorRelay<std::optional<KRNetworkLocations>>& locations() { return locations_; }
     // While signed out, no locations means the public ones (when known).
@@ -83,6 +88,7 @@ private:
     StoreOpening storeOpening_;
     std::optional<ServiceSession> session_;
     std::shared_ptr<KRUserDataStore> userDataStore_;
+    std::shared_ptr<HighlightStore> highlightStore_;
     std::uint64_t generation_ = 0;
     rx::BehaviorRelay<std::optional<KRNetworkLocations>> locations_ { std::nullopt };
     std::optional<KRNetworkLocations> publicLocations_;
