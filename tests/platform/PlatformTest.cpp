@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -362,4 +363,39 @@ TEST(InstanceChannel, WithoutARunningInstanceNothingIsSent)
     platform::InstanceChannel lonely(
         "reading-desk-test-nobody-" + QString::number(QCoreApplication::applicationPid()));
     EXPECT_FALSE(lonely.sendToRunningInstance({ "x" }, "/", 200));
+}
+
+TEST(InstanceChannel, TheChannelBelongsToTheSessionAndTheDataFolder)
+{
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir(data.path()).mkpath("one") && QDir(data.path()).mkpath("two"));
+    const QString one = QDir(data.path()).filePath("one");
+    const QString two = QDir(data.path()).filePath("two");
+    ASSERT_TRUE(QFile::link(one, QDir(data.path()).filePath("link")));
+
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const QString name = platform::InstanceChannel::defaultName("com.example.readingdesk", one);
+    EXPECT_EQ(QFileInfo(name).absolutePath(), runtime.path());
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith("com.example.readingdesk-"));
+    EXPECT_NE(name, platform::InstanceChannel::defaultName("com.example.readingdesk", two));
+    EXPECT_EQ(name, platform::InstanceChannel::defaultName("com.example.readingdesk", one + "/"));
+    EXPECT_EQ(name,
+        platform::InstanceChannel::defaultName(
+            "com.example.readingdesk", QDir(data.path()).filePath("link")));
+    // A channel of that name works, and another data folder does not reach it.
+    platform::InstanceChannel first(name);
+    ASSERT_TRUE(first.listen());
+    EXPECT_TRUE(QFileInfo::exists(name));
+    platform::InstanceChannel other(platform::InstanceChannel::defaultName("com.example.readingdesk", two));
+    EXPECT_FALSE(other.sendToRunningInstance({}, "/", 200));
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(
+        QFileInfo(platform::InstanceChannel::defaultName("com.example.readingdesk", one)).absolutePath(),
+        QFileInfo(QDir::tempPath()).absoluteFilePath());
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }

@@ -118,6 +118,37 @@ TEST(Reopen, WaitsForTheFirstBookList)
     EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha" }));
 }
 
+// The library's first list fails (the engine's list reports an error): the
+// reopen step ends without opening anything and the history is kept for the
+// next start, whether the failure comes before or after the step begins.
+TEST(Reopen, AFailedFirstListEndsTheStepAndKeepsTheHistory)
+{
+    for (const bool failFirst : { false, true }) {
+        SCOPED_TRACE(failFirst ? "failed before" : "failed while waiting");
+        Harness h;
+        h.addBook("A", "Alpha");
+        h.startManager();
+        h.publish();
+        h.manager->reopenBooks(h.manager->currentBookList());
+        h.manager->openBook(h.model("A"));
+        platform::UserDefaults::standard().setBool("AppDirtyExit", true);
+        h.startManager();
+        const auto fail = [&] {
+            h.manager->libraryViewModel->_booksInLicense.onError(
+                std::make_exception_ptr(std::runtime_error("the service is unreachable")));
+        };
+        if (failFirst)
+            fail();
+        h.manager->reopenBooks(h.manager->currentBookList());
+        if (!failFirst)
+            fail();
+        EXPECT_TRUE(waitUntil([&] { return h.manager->reopenedBooksFromLastSession; }));
+        EXPECT_EQ(h.tabTitles(), QStringList { "Library" });
+        EXPECT_EQ(h.manager->bookOpenHistory->entryIdentifiers(), QStringList { "A" });
+        EXPECT_TRUE(h.alerts.shown().empty());
+    }
+}
+
 TEST(Reopen, TheLibraryTabWasFocusedLast)
 {
     Harness h;
@@ -334,4 +365,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, FrameRestore,
         FrameCase { "left of the screen", { -100, 100, 1000, 600 }, 0, { 0, 100, 1000, 600 } },
         FrameCase { "secondary screen", { 1500, 950, 900, 700 }, 1, { 1500, 950, 900, 700 } },
         FrameCase { "tall on secondary", { 1500, 950, 900, 1000 }, 1, { 1500, 900, 900, 900 } },
-        FrameCase { "missing screen", { 100, 100, 900, 600 }, 2, { 100, 100, 900, 600 } }));
+        FrameCase { "missing screen", { 100, 100, 900, 600 }, 2, { 100, 100, 900, 600 } },
+        // The top edge beyond the screen's: the frame moves down, its size kept.
+        FrameCase { "above the top", { 100, 500, 900, 600 }, 0, { 100, 300, 900, 600 } },
+        FrameCase { "too high", { 100, 100, 900, 1200 }, 0, { 100, 0, 900, 900 } },
+        // Saved on screen 0 but standing on screen 1 (the screens were swapped).
+        FrameCase { "on the other screen", { 1500, 950, 900, 600 }, 0, { 1500, 950, 900, 600 } },
+        FrameCase { "off every screen", { 5000, -3000, 900, 600 }, 1, { 540, 0, 900, 600 } }));

@@ -2,6 +2,7 @@
 
 #include "engine/EngineErrors.h"
 #include "engine/books/KRBook.h"
+#include "engine/highlights/HighlightStore.h"
 #include "engine/service/ServiceErrors.h"
 #include "engine/service/VersionCompare.h"
 #include "engine/session/EngineNotifications.h"
@@ -230,7 +231,9 @@ std::shared_ptr<KRBook> KRLibrary::makeServiceBook(const engine::ServiceBook& b)
     info.version = onDevice && !installed.isEmpty() ? installed : b.version;
     info.filePath = path;
     info.sideLoaded = false;
-    return std::make_shared<KRBook>(info);
+    auto book = std::make_shared<KRBook>(info);
+    book->setUserData(context_->highlightStore());
+    return book;
 }
 
 void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
@@ -248,6 +251,7 @@ void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
             if (old.title == now.title && old.authors == now.authors && old.version == now.version
                 && old.publisher == now.publisher && old.publicationDate == now.publicationDate
                 && old.filePath == now.filePath) {
+                it->second->setUserData(context_->highlightStore());
                 objects[b.id] = it->second;
                 continue;
             }
@@ -479,8 +483,11 @@ void KRLibrary::scanForSideLoadedBooks()
             user.insert(kSideLoadScan, scan.cache);
             self->context_->saveUser(user);
             self->sideLoaded_.clear();
-            for (auto& s : scan.books)
-                self->sideLoaded_.push_back({ s.fileName, std::make_shared<KRBook>(std::move(s.info)) });
+            for (auto& s : scan.books) {
+                auto book = std::make_shared<KRBook>(std::move(s.info));
+                book->setUserData(self->context_->highlightStore());
+                self->sideLoaded_.push_back({ s.fileName, book });
+            }
             self->changed();
             self->context_->post(UserBookListUpdatedNotification);
         },

@@ -1,6 +1,8 @@
 #include "engine/session/SessionContext.h"
 
 #include "engine/EngineErrors.h"
+#include "engine/highlights/HighlightStore.h"
+
 #include "engine/storage/KRAppDataStore.h"
 #include "engine/storage/KRUserDataStore.h"
 #include "log/Log.h"
@@ -101,6 +103,13 @@ void SessionContext::setSession(std::optional<ServiceSession> session)
     ++generation_;
     userDataStore_
         = session_ && appDataStore_ ? appDataStore_->userDataStore(session_->account.anonymousId) : nullptr;
+    highlightStore_.reset();
+    if (session_ && appDataStore_) {
+        highlightStore_ = HighlightStore::create(appDataStore_->database(), session_->account.anonymousId);
+        if (const auto& app = config_ ? config_->appConfig() : nullptr)
+            highlightStore_->ensureDefaultHighlighters(
+                app->defaultHighlighterNames(), app->defaultHighlighterColors());
+    }
 }
 
 void SessionContext::updateAccount(const ServiceAccount& account)
@@ -113,9 +122,18 @@ void SessionContext::updateAccount(const ServiceAccount& account)
 
 void SessionContext::setLocations(std::optional<KRNetworkLocations> locations)
 {
+    if (!locations && !isSignedIn())
+        locations = publicLocations_;
     if (locations_.value() == locations)
         return;
     locations_.accept(locations);
+}
+
+void SessionContext::setPublicLocations(std::optional<KRNetworkLocations> locations)
+{
+    publicLocations_ = std::move(locations);
+    if (!isSignedIn())
+        setLocations(std::nullopt);
 }
 
 void SessionContext::post(const QString& name, std::any object) const

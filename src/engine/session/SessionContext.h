@@ -21,6 +21,8 @@ class KRUserDataStore;
 
 namespace engine {
 
+class HighlightStore;
+
 // How the application data store opened at start-up.
 struct StoreOpening {
     enum class Outcome {
@@ -61,9 +63,15 @@ public:
     void updateAccount(const ServiceAccount& account);
 
     std::shared_ptr<KRUserDataStore> userDataStore() const { return userDataStore_; }
+    // The signed-in user's highlights, highlighters and bookmarks; the default
+    // highlighters exist from the first sign-in on. Null while signed out.
+    std::shared_ptr<HighlightStore> highlightStore() const { return highlightStore_; }
 
     rx::BehaviorRelay<std::optional<KRNetworkLocations>>& locations() { return locations_; }
+    // While signed out, no locations means the public ones (when known).
     void setLocations(std::optional<KRNetworkLocations> locations);
+    // The addresses anybody may open; shown while nobody is signed in.
+    void setPublicLocations(std::optional<KRNetworkLocations> locations);
 
     // Posts on the application's notification centre (main thread).
     void post(const QString& name, std::any object = {}) const;
@@ -80,8 +88,10 @@ private:
     StoreOpening storeOpening_;
     std::optional<ServiceSession> session_;
     std::shared_ptr<KRUserDataStore> userDataStore_;
+    std::shared_ptr<HighlightStore> highlightStore_;
     std::uint64_t generation_ = 0;
     rx::BehaviorRelay<std::optional<KRNetworkLocations>> locations_ { std::nullopt };
+    std::optional<KRNetworkLocations> publicLocations_;
 };
 
 KRNetworkLocations toNetworkLocations(const CatalogueLocations& locations);
