@@ -114,7 +114,7 @@ void UrlSession::dataTask(const UrlRequest& request, Completion completion)
         [this, reply, timer, timedOut, completion = std::move(completion)] {
             if (timer)
                 MainClock::current().cancel(*timer);
-            const QByteArray data = reply->readAll();
+            const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray();
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             std::optional<HttpUrlResponse> response;
             std::optional<UrlSessionError> error;
