@@ -29,7 +29,7 @@ toolkit::BasicButton* faceButton(QWidget* parent, const QString& image, const QS
         QStringLiteral("QPushButton { color: #000000; border: none; padding: 8px; }"
                        "QPushButton:focus { border: 2px solid #59A9FF; border-radius: 4px; }"));
     button->setAccessibleName(title);
-    button->setMinimumSize(120, 110);
+    button->setMinimumSize(180, 110);
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
@@ -57,7 +57,7 @@ void FeedbackViewController::loadView()
     row->addWidget(unhappyButton);
     row->addWidget(neutralButton);
     row->addWidget(happyButton);
-    root->resize(440, 150);
+    root->resize(620, 150);
     setView(root);
 }
 
