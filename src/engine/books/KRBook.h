@@ -19,9 +19,16 @@
 #include <optional>
 #include <vector>
 
+#include "rx/Rx.h"
+
+class KRLink;
+class KRHighlightCollection;
+class KRBookmarkCollection;
+
 namespace engine {
 class EpubBook;
 class BookNavigation;
+class HighlightStore;
 } // namespace engine
 
 // What is known of a book without opening it (ours).
@@ -138,6 +145,29 @@ public:
     // The image scaled down to fit maxSide × maxSide (never up).
     std::shared_ptr<KRImage> thumbnail(const QString& path, int maxSide = 256) const;
 
+    // resolveLink: the location a book link names (its CFI), for a link to
+    // this book; nothing otherwise.
+    std::optional<KRBookLocation> resolveLink(const KRLink& link) const;
+    // One element, then completion; built on a worker. Labels: nothing for a
+    // book without them.
+    rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
+        const std::vector<KRBookTextRange>& filter = {}) const;
+    rx::Observable<KRTableOfContentsCollection> loadTableOfContents(
+        const std::vector<KRBookTextRange>& ranges = {}) const;
+
+    // The signed-in user's highlights and bookmarks of this book: the current
+    // snapshot soon after subscription, a new one after every change. Empty
+    // filter = whole book. A book without user data emits one empty snapshot;
+    // the empty book completes at once.
+    rx::Observable<KRHighlightCollection> observeHighlights(
+        const std::vector<KRBookTextRange>& filter = {}) const;
+    rx::Observable<KRBookmarkCollection> observeUserBookmarks(
+        const std::vector<KRBookTextRange>& filter = {}) const;
+    // The user's store the streams above read (set by the library that made
+    // the book) (ours).
+    void setUserData(std::shared_ptr<engine::HighlightStore> store) { userData_ = std::move(store); }
+    const std::shared_ptr<engine::HighlightStore>& userData() const { return userData_; }
+
 private:
     std::shared_ptr<const engine::BookNavigation> navigation() const;
     std::optional<KRBookLocation> resolveEnd(const QString& text, int kind, bool isEnd, bool exclusive) const;
@@ -153,4 +183,5 @@ private:
 
     KRBookInfo info_;
     std::shared_ptr<Cache> cache_;
+    std::shared_ptr<engine::HighlightStore> userData_;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/EngineErrors.h"
 #include "engine/books/KRBook.h"
+#include "engine/highlights/HighlightStore.h"
 #include "engine/service/ServiceErrors.h"
 #include "engine/service/VersionCompare.h"
 #include "engine/session/EngineNotifications.h"
@@ -141,7 +142,9 @@ std::shared_ptr<KRBook> KRLibrary::makeServiceBook(const engine::ServiceBook& b)
     info.version = onDevice && !installed.isEmpty() ? installed : b.version;
     info.filePath = path;
     info.sideLoaded = false;
-    return std::make_shared<KRBook>(info);
+    auto book = std::make_shared<KRBook>(info);
+    book->setUserData(context_->highlightStore());
+    return book;
 }
 
 void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
@@ -159,6 +162,7 @@ void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
             if (old.title == now.title && old.authors == now.authors && old.version == now.version
                 && old.publisher == now.publisher && old.publicationDate == now.publicationDate
                 && old.filePath == now.filePath) {
+                it->second->setUserData(context_->highlightStore());
                 objects[b.id] = it->second;
                 continue;
             }
@@ -386,8 +390,10 @@ void KRLibrary::scanForSideLoadedBooks()
             if (self->context_->generation() != generation || !self->context_->isSignedIn())
                 return;
             self->sideLoaded_.clear();
-            for (auto& s : scanned)
+            for (auto& s : scanned) {
+                s.book->setUserData(self->context_->highlightStore());
                 self->sideLoaded_.push_back({ s.fileName, s.book });
+            }
             self->changed();
             self->context_->post(UserBookListUpdatedNotification);
         },

@@ -1,5 +1,7 @@
 #include "engine/session/SessionContext.h"
 
+#include "engine/highlights/HighlightStore.h"
+
 #include "engine/storage/KRAppDataStore.h"
 #include "engine/storage/KRUserDataStore.h"
 #include "log/Log.h"
@@ -47,6 +49,13 @@ void SessionContext::setSession(std::optional<ServiceSession> session)
     ++generation_;
     userDataStore_
         = session_ && appDataStore_ ? appDataStore_->userDataStore(session_->account.anonymousId) : nullptr;
+    highlightStore_.reset();
+    if (session_ && appDataStore_) {
+        highlightStore_ = HighlightStore::create(appDataStore_->database(), session_->account.anonymousId);
+        if (const auto& app = config_ ? config_->appConfig() : nullptr)
+            highlightStore_->ensureDefaultHighlighters(
+                app->defaultHighlighterNames(), app->defaultHighlighterColors());
+    }
 }
 
 void SessionContext::updateAccount(const ServiceAccount& account)

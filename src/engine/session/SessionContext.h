@@ -20,6 +20,8 @@ class KRUserDataStore;
 
 namespace engine {
 
+class HighlightStore;
+
 // What the session, its user, library and study services share. Lives on
 // the main thread; background work copies what it needs first.
 class SessionContext {
@@ -44,6 +46,9 @@ public:
     void updateAccount(const ServiceAccount& account);
 
     std::shared_ptr<KRUserDataStore> userDataStore() const { return userDataStore_; }
+    // The signed-in user's highlights, highlighters and bookmarks; the default
+    // highlighters exist from the first sign-in on. Null while signed out.
+    std::shared_ptr<HighlightStore> highlightStore() const { return highlightStore_; }
 
     rx::BehaviorRelay<std::optional<KRNetworkLocations>>& locations() { return locations_; }
     void setLocations(std::optional<KRNetworkLocations> locations);
@@ -62,6 +67,7 @@ private:
     std::shared_ptr<KRAppDataStore> appDataStore_;
     std::optional<ServiceSession> session_;
     std::shared_ptr<KRUserDataStore> userDataStore_;
+    std::shared_ptr<HighlightStore> highlightStore_;
     std::uint64_t generation_ = 0;
     rx::BehaviorRelay<std::optional<KRNetworkLocations>> locations_ { std::nullopt };
 };

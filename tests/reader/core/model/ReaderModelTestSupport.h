@@ -1,0 +1,268 @@
+#pragma once
+
+#include "EpubGenerator.h"
+#include "engine/books/KRBook.h"
+#include "engine/storage/KRAppDataStore.h"
+#include "reader/core/model/ReaderViewModel.h"
+#include "shell/adapters/BookProtocol.h"
+#include "shell/adapters/StorageEntityProtocol.h"
+#include "shell/analytics/AnalyticsLogger.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace readertest {
+
+// Content controls that remember what they were told.
+class FakeContentControls : public reader::ReaderContentControls {
+public:
+    bool enabled = false;
+    int font = 0;
+    int mode = 0;
+    float lineHeight = 1.0f;
+    float margin = 1.0f;
+    QStringList calls;
+
+    bool areContentControlsEnabled() const override { return enabled; }
+    int getFont() const override { return font; }
+    void setFont(int value) override
+    {
+        font = value;
+        calls << QStringLiteral("setFont %1").arg(value);
+    }
+    int getMode() const override { return mode; }
+    void setMode(int value) override
+    {
+        mode = value;
+        calls << QStringLiteral("setMode %1").arg(value);
+    }
+    float getLineHeight() const override { return lineHeight; }
+    void setLineHeight(float value) override
+    {
+        lineHeight = value;
+        calls << QStringLiteral("setLineHeight %1").arg(value);
+    }
+    float getPageMargin() const override { return margin; }
+    void setPageMargin(float value) override
+    {
+        margin = value;
+        calls << QStringLiteral("setPageMargin %1").arg(value);
+    }
+    void setAll(int f, float l, float m, int mo) override
+    {
+        font = f;
+        lineHeight = l;
+        margin = m;
+        mode = mo;
+        calls << QStringLiteral("setAll %1 %2 %3 %4").arg(f).arg(l).arg(m).arg(mo);
+    }
+    void resetAllToDefault() override { calls << QStringLiteral("reset"); }
+};
+
+// A speech controller in a state the test sets.
+class FakeSpeech : public SpeechControllerProtocol {
+public:
+    bool speaking = false;
+    bool paused = false;
+    bool autoScroll = true;
+    bool turningPage = false;
+    QStringList calls;
+
+    float minimumSpeechRate() const override { return 0.5f; }
+    float maximumSpeechRate() const override { return 2.0f; }
+    bool isPaused() const override { return paused; }
+    bool isSpeaking() const override { return speaking; }
+    bool isTurningPage() const override { return turningPage; }
+    void pauseSpeaking() override { calls << "pause"; }
+    void stopSpeaking() override
+    {
+        calls << "stop";
+        speaking = false;
+        paused = false;
+    }
+    void resumeSpeaking() override { calls << "resume"; }
+    void playFromScrollLocation() override { calls << "playFromScrollLocation"; }
+    void playFromLocation(const KRBookLocation&) override
+    {
+        calls << "playFromLocation";
+        speaking = true;
+    }
+    void setSpeechRate(float) override { calls << "rate"; }
+    void setIncludeAltText(bool) override { calls << "altText"; }
+    void skipBack() override { calls << "skipBack"; }
+    void skipForward() override { calls << "skipForward"; }
+    void disableAutoScroll() override
+    {
+        calls << "disableAutoScroll";
+        autoScroll = false;
+    }
+    void enableAutoScroll() override
+    {
+        calls << "enableAutoScroll";
+        autoScroll = true;
+    }
+    bool isAutoScrolling() const override { return autoScroll; }
+    void scrollToHighlight() override { calls << "scrollToHighlight"; }
+};
+
+// A page view that records what the reader asks of it.
+class FakePageView : public reader::ReaderPageView {
+public:
+    FakePageView() { speech = std::make_shared<FakeSpeech>(); }
+
+    int size = 3;
+    int minSize = 1;
+    int maxSize = 8;
+    bool textSizeSettable = true;
+    bool zoomable = false;
+    double currentScale = 1.0;
+    bool fitWidthPossible = false;
+    bool fitHeightPossible = false;
+    bool fittingWidth = false;
+    bool fittingHeight = false;
+    bool facingPossible = true;
+    std::optional<bool> preferFacing;
+    bool continuousPossible = true;
+    std::optional<bool> continuous;
+    std::optional<bool> fastHighlight;
+    std::optional<bool> vertical;
+    std::unique_ptr<FakeContentControls> controls;
+    std::vector<KRBookLocation> navigated;
+    std::vector<int> textSizesSet;
+    int fitWidthCount = 0;
+    int fitHeightCount = 0;
+    std::shared_ptr<FakeSpeech> speech;
+
+    bool canSetTextSize() const override { return textSizeSettable; }
+    int textSize() const override { return size; }
+    void setTextSize(int value) override
+    {
+        size = value;
+        textSizesSet.push_back(value);
+    }
+    int minTextSize() const override { return minSize; }
+    int maxTextSize() const override { return maxSize; }
+    bool canZoom() const override { return zoomable; }
+    double scale() const override { return currentScale; }
+    void setScale(double value) override { currentScale = value; }
+    double minScale() const override { return 0.5; }
+    double maxScale() const override { return 4.0; }
+    bool canFitWidth() const override { return fitWidthPossible; }
+    bool isFittingWidth() const override { return fittingWidth; }
+    bool canFitHeight() const override { return fitHeightPossible; }
+    bool isFittingHeight() const override { return fittingHeight; }
+    void fitToWidth() override { ++fitWidthCount; }
+    void fitToHeight() override { ++fitHeightCount; }
+    bool canSetFacingPages() const override { return facingPossible; }
+    bool isShowingFacingPages() const override { return preferFacing.value_or(false); }
+    void setPreferFacingPages(bool prefer) override { preferFacing = prefer; }
+    bool canSetContinuousScroll() const override { return continuousPossible; }
+    void setContinuousScroll(bool on) override { continuous = on; }
+    void setFastHighlightMode(bool on) override { fastHighlight = on; }
+    void setSwipeOrientationVertical(bool on) override { vertical = on; }
+    reader::ReaderContentControls* contentControls() const override { return controls.get(); }
+    void navigate(const KRBookLocation& location) override { navigated.push_back(location); }
+    std::shared_ptr<SpeechControllerProtocol> speechController() const override { return speech; }
+};
+
+// A book's shared view model over a real book: its labels and contents
+// arrive when the test pushes them.
+class BookModel : public reader::ReaderBookModel {
+public:
+    explicit BookModel(std::shared_ptr<BookProtocol> book)
+        : book_(std::move(book))
+    {
+    }
+
+    std::shared_ptr<BookProtocol> book() const override { return book_; }
+    bool hasPageLabels() const override { return book_->hasPageLabels(); }
+    rx::Observable<std::optional<KRPageLabelCollection>> pageLabels() override
+    {
+        return labels.asObservable();
+    }
+    rx::Observable<reader::TableOfContentsItemList> flattenedTableOfContents() override
+    {
+        return contents.asObservable();
+    }
+
+    // Pushes the book's own labels and contents.
+    void load()
+    {
+        const auto& krBook = static_cast<KRBookAdapter&>(*book_).book();
+        if (book_->hasPageLabels())
+            labels.accept(krBook->pageLabels());
+        contents.accept(reader::TableOfContentsItemViewModel::flattened(
+            reader::TableOfContentsItemViewModel::topLevelItems(krBook->tableOfContents())));
+    }
+
+    rx::BehaviorRelay<std::optional<KRPageLabelCollection>> labels { std::nullopt };
+    rx::BehaviorRelay<reader::TableOfContentsItemList> contents { reader::TableOfContentsItemList() };
+
+private:
+    std::shared_ptr<BookProtocol> book_;
+};
+
+// Usage events as the active back end receives them.
+class RecordingAnalytics : public shell::AnalyticsLoggerType {
+public:
+    std::vector<std::pair<QString, shell::AnalyticsParameters>> events;
+    QStringList names() const
+    {
+        QStringList out;
+        for (const auto& [name, parameters] : events)
+            out << name;
+        return out;
+    }
+    void setUserID(const QString&) override { }
+    void setUserProperty(const QString&, const QString&) override { }
+    void logEvent(shell::AnalyticsEvent event, const shell::AnalyticsParameters& parameters) override
+    {
+        events.emplace_back(shell::rawValue(event), parameters);
+    }
+    void setCrashContext(const QString&, const QString&) override { }
+    void setCrashContext(bool, const QString&) override { }
+    void setCrashLog(shell::CrashLogMessage) override { }
+    void logNonFatalException(const QString&) override { }
+};
+
+// Writes a book once per process and opens it.
+inline std::shared_ptr<BookProtocol> openBook(
+    bool withPageLabels, const QString& identifier = "9780000000017")
+{
+    auto spec = epubgen::sampleBook();
+    spec.pageList = withPageLabels;
+    const QString path
+        = QDir(testsupport::scratchDir())
+              .filePath(QStringLiteral("reader-%1-%2.epub").arg(identifier).arg(withPageLabels));
+    if (!QFile::exists(path)) {
+        QString error;
+        EXPECT_TRUE(epubgen::writeEpub(spec, path, epubgen::Breakage::None, &error)) << error.toStdString();
+    }
+    return KRBookAdapter::wrap(KRBook::fromFile(path, identifier));
+}
+
+// A fresh storage file with its root.
+struct Storage {
+    Storage()
+    {
+        store = KRAppDataStore::open(
+            QDir(testsupport::scratchDir())
+                .filePath(QStringLiteral("store-%1.sqlite").arg(QUuid::createUuid().toString(QUuid::Id128))));
+        root = KRStorageEntityAdapter::wrap(store->getRoot());
+    }
+    std::shared_ptr<KRAppDataStore> store;
+    std::shared_ptr<StorageEntityProtocol> root;
+};
+
+} // namespace readertest
