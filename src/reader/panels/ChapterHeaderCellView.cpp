@@ -112,8 +112,8 @@ void ChapterHeaderCellView::layoutRow()
 {
     const int w = width();
     const int h = height();
-    trailingButton->setGeometry(w - trailingButtonSize - 6, (h - trailingButtonSize) / 2, trailingButtonSize,
-        trailingButtonSize);
+    trailingButton->setGeometry(
+        w - trailingButtonSize - 6, (h - trailingButtonSize) / 2, trailingButtonSize, trailingButtonSize);
     const int trailingRight = w - qRound(trailingTextConstraint);
     const int trailingWidth = trailingTextField->isHidden()
         ? 0

@@ -39,8 +39,8 @@ NullScreenCellView::NullScreenCellView(QWidget* parent)
 
 NullScreenCellView::~NullScreenCellView() = default;
 
-void NullScreenCellView::configure(const std::optional<QImage>& image, const std::optional<QString>& imageToolTip,
-    const std::optional<toolkit::AttributedString>& title,
+void NullScreenCellView::configure(const std::optional<QImage>& image,
+    const std::optional<QString>& imageToolTip, const std::optional<toolkit::AttributedString>& title,
     const std::optional<toolkit::AttributedString>& instructions, const std::optional<QColor>& background,
     const std::optional<QString>& buttonTitle, const std::shared_ptr<shell::AppConfiguration>& appConfig)
 {
@@ -98,8 +98,8 @@ void NullScreenCellView::layoutRow()
 {
     const int w = width();
     QSize imageSize = nullImageView->image().isNull() ? QSize(0, 0) : nullImageView->image().size();
-    imageSize.scale(std::min(imageSize.width(), maximumImageSide), std::min(imageSize.height(), maximumImageSide),
-        Qt::KeepAspectRatio);
+    imageSize.scale(std::min(imageSize.width(), maximumImageSide),
+        std::min(imageSize.height(), maximumImageSide), Qt::KeepAspectRatio);
     nullImageView->setGeometry((w - imageSize.width()) / 2, imageTop, imageSize.width(), imageSize.height());
     const int below = imageTop + imageSize.height();
     const int textWidth = std::max(0, w - 2 * textMargin);
@@ -107,7 +107,8 @@ void NullScreenCellView::layoutRow()
     const int instructionsY = below + qRound(instructionConstraint);
     instructionsTextField->setGeometry(
         textMargin, instructionsY, textWidth, std::max(0, instructionsTextField->heightForWidth(textWidth)));
-    const int buttonY = instructionsTextField->geometry().bottom() + 1 + qRound(instructionBottomConstraint) / 2;
+    const int buttonY
+        = instructionsTextField->geometry().bottom() + 1 + qRound(instructionBottomConstraint) / 2;
     nullActionButton->setGeometry(textMargin * 2, buttonY, std::max(0, w - 4 * textMargin), buttonHeight);
 }
 

@@ -23,7 +23,8 @@ public:
     // size: the room inside the table's scroll view.
     virtual double heightOfRow(const std::any& context, int row, PanelTableView* tableView, QSizeF size) = 0;
     // The panel's table takes the view; none leaves the row without one.
-    virtual toolkit::PanelCellView* viewForRow(const std::any& context, int row, PanelTableView* tableView) = 0;
+    virtual toolkit::PanelCellView* viewForRow(const std::any& context, int row, PanelTableView* tableView)
+        = 0;
     virtual void itemSelected(const std::any& context, int row) = 0;
     virtual void refreshSelected(const std::any& context) = 0;
     virtual void action1Selected(const std::any& context, QAbstractButton* button) = 0;

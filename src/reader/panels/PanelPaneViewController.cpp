@@ -99,7 +99,8 @@ void PanelPaneViewController::viewDidLoad()
     loadingImageView->setToolTip(wait);
     platform::Accessibility::setHelp(loadingImageView, wait);
     whiteLayer(loadingView);
-    spinner = std::make_unique<toolkit::MySpinner>(platform::AssetCatalog::image("search_progress"), loadingImageView);
+    spinner = std::make_unique<toolkit::MySpinner>(
+        platform::AssetCatalog::image("search_progress"), loadingImageView);
     spinner->overlayProgressDegrees = 0;
     spinner->invalidateTimer();
     headerView->hide();

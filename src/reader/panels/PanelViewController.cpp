@@ -48,7 +48,12 @@ constexpr int searchFieldHeight = 28;
 constexpr int fieldButtonSize = 20;
 constexpr int sideMargin = 16;
 
-enum RecentsMenuTag { recentsTitleTag = 1000, recentsTag = 1001, clearRecentsTag = 1002, noRecentsTag = 1003 };
+enum RecentsMenuTag {
+    recentsTitleTag = 1000,
+    recentsTag = 1001,
+    clearRecentsTag = 1002,
+    noRecentsTag = 1003
+};
 
 QFrame* makeBar(QWidget* parent)
 {
@@ -177,7 +182,8 @@ void PanelViewController::viewDidLoad()
     const QString history = platform::localized("Show Search History");
     searchHistoryButton->setToolTip(history);
     platform::Accessibility::setLabel(searchHistoryButton, history);
-    searchHistoryButton->setImage(toolkit::tintedImage(platform::AssetCatalog::image("search_history"), systemGray));
+    searchHistoryButton->setImage(
+        toolkit::tintedImage(platform::AssetCatalog::image("search_history"), systemGray));
     const QString cancel = platform::localized("Cancel Search");
     inFieldCancelSearchButton->setToolTip(cancel);
     platform::Accessibility::setLabel(inFieldCancelSearchButton, cancel);
@@ -263,7 +269,8 @@ void PanelViewController::applyBranding()
 {
     if (!appConfig)
         return;
-    ascendImage = toolkit::tintedImage(platform::AssetCatalog::image("chevron_left_large"), appConfig->themeColorA(6));
+    ascendImage = toolkit::tintedImage(
+        platform::AssetCatalog::image("chevron_left_large"), appConfig->themeColorA(6));
     selectionColor = appConfig->themeColorB(6);
 }
 
@@ -478,11 +485,13 @@ void PanelViewController::layoutPanel()
     const int h = theView->height();
     const int headerTop = qRound(headerLabelTopConstraint);
     const int headerHeight = headerLabel->isHidden() ? 0 : headerLabelHeight;
-    headerLeadingButton->setGeometry(8, headerTop + 3, qRound(headerLeadingButtonWidthConstraint), headerButtonSize);
+    headerLeadingButton->setGeometry(
+        8, headerTop + 3, qRound(headerLeadingButtonWidthConstraint), headerButtonSize);
     const int labelX = qRound(headerLabelLeadingConstraint);
     headerLabel->setGeometry(
         labelX, headerTop, std::max(0, w - labelX - qRound(headerLabelTrailingConstraint)), headerHeight);
-    trailingButton1->setGeometry(w - sideMargin - headerButtonSize, headerTop + 3, headerButtonSize, headerButtonSize);
+    trailingButton1->setGeometry(
+        w - sideMargin - headerButtonSize, headerTop + 3, headerButtonSize, headerButtonSize);
     trailingButton2->setGeometry(
         w - sideMargin - 2 * headerButtonSize - 10, headerTop + 3, headerButtonSize, headerButtonSize);
     const int headerBottom = qRound(topOfTable);
@@ -493,18 +502,22 @@ void PanelViewController::layoutPanel()
     const int searchTop = headerBottom;
     const int fieldX = sideMargin;
     const int fieldWidth = std::max(0, w - fieldX - qRound(searchFieldSpaceConstraint));
-    searchField->setGeometry(fieldX, searchTop + (searchRowHeight - searchFieldHeight) / 2, fieldWidth, searchFieldHeight);
-    searchHistoryButton->setGeometry(4, (searchFieldHeight - fieldButtonSize) / 2, fieldButtonSize, fieldButtonSize);
-    inFieldCancelSearchButton->setGeometry(
-        fieldWidth - fieldButtonSize - 4, (searchFieldHeight - fieldButtonSize) / 2, fieldButtonSize, fieldButtonSize);
+    searchField->setGeometry(
+        fieldX, searchTop + (searchRowHeight - searchFieldHeight) / 2, fieldWidth, searchFieldHeight);
+    searchHistoryButton->setGeometry(
+        4, (searchFieldHeight - fieldButtonSize) / 2, fieldButtonSize, fieldButtonSize);
+    inFieldCancelSearchButton->setGeometry(fieldWidth - fieldButtonSize - 4,
+        (searchFieldHeight - fieldButtonSize) / 2, fieldButtonSize, fieldButtonSize);
     cancelSearchButton->setGeometry(fieldX + fieldWidth + 6, searchField->y(), 60, searchFieldHeight);
     lineBelowSearch->setGeometry(0, searchTop + searchRowHeight - 1, w, 1);
 
     const int actionTop = searchField->isHidden() ? headerBottom : headerBottom + searchRowHeight;
-    action1Button->setGeometry(w - sideMargin - headerButtonSize, actionTop + 4, headerButtonSize, headerButtonSize);
+    action1Button->setGeometry(
+        w - sideMargin - headerButtonSize, actionTop + 4, headerButtonSize, headerButtonSize);
     action2Button->setGeometry(
         w - sideMargin - 2 * headerButtonSize - 6, actionTop + 4, headerButtonSize, headerButtonSize);
-    actionLabel->setGeometry(sideMargin, actionTop, std::max(0, action2Button->x() - sideMargin), actionRowHeight);
+    actionLabel->setGeometry(
+        sideMargin, actionTop, std::max(0, action2Button->x() - sideMargin), actionRowHeight);
     lineBelowAction->setGeometry(0, actionTop + actionRowHeight - 1, w, 1);
 
     const int tableTop = qRound(tableViewTopConstraint);
@@ -636,7 +649,8 @@ QWidget* PanelViewController::makePanelRowView(PanelTableView* table, int row)
         QAbstractButton* trailing = nullptr;
         switch (model->itemType) {
         case PanelViewModelItemType::datedInfo: {
-            auto* cell = qobject_cast<DatedInfoCellView*>(table->makeViewWithIdentifier(DatedInfoCellView::identifier));
+            auto* cell = qobject_cast<DatedInfoCellView*>(
+                table->makeViewWithIdentifier(DatedInfoCellView::identifier));
             if (!cell)
                 return nullptr;
             cell->configure({ .leadingText = model->leadingText,
@@ -664,20 +678,22 @@ QWidget* PanelViewController::makePanelRowView(PanelTableView* table, int row)
             break;
         }
         case PanelViewModelItemType::stateButton: {
-            auto* cell = qobject_cast<toolkit::StateButtonCellView*>(table->makeViewWithIdentifier("StateButtonCellView"));
+            auto* cell = qobject_cast<toolkit::StateButtonCellView*>(
+                table->makeViewWithIdentifier("StateButtonCellView"));
             if (!cell)
                 return nullptr;
-            cell->setup(model->highlightColor, model->mainText, model->trailingButtonState, model->leadingImage,
-                model->leadingToolTip, model->mainTextIndent, model->bottomLineIndent, model->trailingImage,
-                model->trailingImageToolTip, model->alternateTrailingImage, model->trailingButtonEnabled,
-                model->hasBottomLine);
+            cell->setup(model->highlightColor, model->mainText, model->trailingButtonState,
+                model->leadingImage, model->leadingToolTip, model->mainTextIndent, model->bottomLineIndent,
+                model->trailingImage, model->trailingImageToolTip, model->alternateTrailingImage,
+                model->trailingButtonEnabled, model->hasBottomLine);
             leading = cell->leadingButton;
             trailing = cell->trailingButton;
             view = cell;
             break;
         }
         case PanelViewModelItemType::chapterHeader: {
-            auto* cell = qobject_cast<ChapterHeaderCellView*>(table->makeViewWithIdentifier(ChapterHeaderCellView::identifier));
+            auto* cell = qobject_cast<ChapterHeaderCellView*>(
+                table->makeViewWithIdentifier(ChapterHeaderCellView::identifier));
             if (!cell)
                 return nullptr;
             cell->configure({ .mainText = model->mainText,
@@ -695,7 +711,8 @@ QWidget* PanelViewController::makePanelRowView(PanelTableView* table, int row)
             break;
         }
         case PanelViewModelItemType::textOnly: {
-            auto* cell = qobject_cast<toolkit::TextOnlyCellView*>(table->makeViewWithIdentifier("TextOnlyCellView"));
+            auto* cell
+                = qobject_cast<toolkit::TextOnlyCellView*>(table->makeViewWithIdentifier("TextOnlyCellView"));
             if (!cell)
                 return nullptr;
             cell->setup(model->mainText, model->highlightColor, model->hasBottomLine,
@@ -705,7 +722,8 @@ QWidget* PanelViewController::makePanelRowView(PanelTableView* table, int row)
             break;
         }
         case PanelViewModelItemType::nullScreen: {
-            auto* cell = qobject_cast<NullScreenCellView*>(table->makeViewWithIdentifier(NullScreenCellView::identifier));
+            auto* cell = qobject_cast<NullScreenCellView*>(
+                table->makeViewWithIdentifier(NullScreenCellView::identifier));
             if (!cell)
                 return nullptr;
             cell->configure(model->leadingImage, model->leadingToolTip, model->leadingText, model->mainText,

@@ -43,10 +43,10 @@ namespace panels {
 // PanelDataProtocol delegate or from a list of PanelViewModel rows, whose
 // relays report the clicks. The panel owns no content.
 class PanelViewController : public platform::ViewController,
-                           public toolkit::FocusProtocol,
-                           public toolkit::MouseClickProtocol,
-                           public toolkit::PanelRowActivator,
-                           public PanelTableViewOwner {
+                            public toolkit::FocusProtocol,
+                            public toolkit::MouseClickProtocol,
+                            public toolkit::PanelRowActivator,
+                            public PanelTableViewOwner {
     Q_OBJECT
 public:
     static constexpr std::uint16_t VK_Return = 36;

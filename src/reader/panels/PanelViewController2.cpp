@@ -83,7 +83,8 @@ void PanelViewController2::push(platform::ViewController* viewController, bool a
     if (visiblePage() == viewController)
         return;
     const auto& items = panelStack.items;
-    if (std::find(items.begin(), items.end(), QPointer<platform::ViewController>(viewController)) != items.end()) {
+    if (std::find(items.begin(), items.end(), QPointer<platform::ViewController>(viewController))
+        != items.end()) {
         // Already on the stack: go back to it.
         while (visiblePage() != viewController && pop(animated)) { }
         return;

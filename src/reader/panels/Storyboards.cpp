@@ -1,6 +1,7 @@
 #include "reader/panels/Storyboards.h"
 
 #include "platform/Storyboard.h"
+#include "reader/panels/GoToPageViewController.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController.h"
 #include "reader/panels/PanelViewController2.h"
@@ -24,6 +25,7 @@ void registerStoryboardScenes()
     static std::once_flag once;
     std::call_once(once, [] {
         scene<PanelViewController>("Reader", "PanelViewController");
+        scene<GoToPageViewController>("Reader", "GoToPageViewController");
         scene<PanelViewController2>("Panels", "PanelViewController2");
         scene<PanelPaneViewController>("Panels", "PanelPaneViewController");
     });

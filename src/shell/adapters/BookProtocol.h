@@ -30,6 +30,15 @@ public:
     virtual rx::Observable<KRBookVersionRecord> versionCheck(bool force) = 0;
     virtual QString getPageLabel(const KRBookLocation& location) const = 0;
     virtual QString getChapterTitle(const KRBookLocation& location) const = 0;
+    // The book's page labels within the ranges (none = the whole book): one
+    // element, then completion; nothing for a book without labels. A book
+    // that cannot tell has none.
+    virtual rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
+        const std::vector<KRBookTextRange>& filter)
+    {
+        (void)filter;
+        return rx::just<std::optional<KRPageLabelCollection>>(std::nullopt);
+    }
 };
 
 class KRBookAdapter : public BookProtocol {
@@ -56,6 +65,11 @@ public:
     QString getChapterTitle(const KRBookLocation& location) const override
     {
         return book_->getChapterTitleForLocation(location);
+    }
+    rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
+        const std::vector<KRBookTextRange>& filter) override
+    {
+        return book_->loadPageLabels(filter);
     }
 
     const std::shared_ptr<KRBook>& book() const { return book_; }

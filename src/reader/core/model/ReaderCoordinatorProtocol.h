@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/books/KRBookLocation.h"
+#include "rx/Rx.h"
 
 #include <QImage>
 #include <QPointer>
@@ -33,6 +34,10 @@ public:
     // The tool-bar button whose popup is open, and its image when untinted.
     QPointer<QAbstractButton> readerOptionsButton;
     QImage readerOptionsImage;
+    // The display-option popups' check boxes send their new states here; the
+    // coordinator drives them into its reader view model.
+    rx::PublishSubject<bool> _continuousScrollIsOn;
+    rx::PublishSubject<bool> _fastHighlightingIsOn;
 
     // Citations, links, read-aloud, bookmarks, printing.
     virtual void copyCitationToPasteboard(const QString& citation) = 0;

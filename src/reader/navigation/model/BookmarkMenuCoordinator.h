@@ -1,7 +1,7 @@
 #pragma once
 
-#include "popups/StackViewControllers.h" // Menus.h needs the complete stack type
 #include "popups/Menus.h"
+#include "popups/StackViewControllers.h" // Menus.h needs the complete stack type
 #include "reader/navigation/model/BookmarkViewModel.h"
 #include "rx/Rx.h"
 #include "toolkit/views/WeakRef.h"

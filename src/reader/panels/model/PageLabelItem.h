@@ -10,6 +10,13 @@ namespace reader {
 struct PageLabelItem {
     KRPageLabelToken token;
     KRPageLabelCollection collection;
+
+    // Items are the same when their tokens are; the collections are not
+    // compared.
+    friend bool operator==(const PageLabelItem& a, const PageLabelItem& b)
+    {
+        return a.token.id == b.token.id;
+    }
 };
 
 // One item per token of the collection, in the collection's order.
