@@ -6,6 +6,7 @@
 #include "toolkit/accessibility/FocusRing.h"
 #include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/Layer.h"
+#include "toolkit/views/ReusePool.h"
 
 #include <QKeyEvent>
 
@@ -26,10 +27,19 @@ void PanelTableView::unregisterRowView(const QString& identifier)
     factories_.remove(identifier);
 }
 
-toolkit::PanelCellView* PanelTableView::makeViewWithIdentifier(const QString& identifier) const
+toolkit::PanelCellView* PanelTableView::makeViewWithIdentifier(const QString& identifier)
 {
     const auto factory = factories_.find(identifier);
-    return factory == factories_.end() ? nullptr : (*factory)();
+    if (factory == factories_.end())
+        return nullptr;
+    // A spare view of the kind first; a view of another class under the
+    // identifier is no row view of the kind.
+    if (QWidget* spare = makeView(identifier))
+        return qobject_cast<toolkit::PanelCellView*>(spare);
+    toolkit::PanelCellView* view = (*factory)();
+    if (view)
+        toolkit::setReuseIdentifier(view, identifier);
+    return view;
 }
 
 int PanelTableView::rowCount() const
@@ -57,7 +67,7 @@ bool PanelTableView::becomeFirstResponder()
 {
     isFirstResponder = true;
     if (!selectedItemView && numberOfRows() > 0) {
-        if (auto* first = qobject_cast<toolkit::PanelCellView*>(viewAtRow(0)))
+        if (auto* first = qobject_cast<toolkit::PanelCellView*>(viewAtRow(0, false)))
             selectedItemView = first;
     }
     if (selectedItemView)

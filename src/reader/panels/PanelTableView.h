@@ -47,11 +47,12 @@ public:
 
     PanelTableViewOwner* owner = nullptr;
 
-    // Row views by identifier: a new view of the kind registered under the
-    // identifier, or none when nothing is registered.
+    // Row views by identifier: a spare view of the kind registered under the
+    // identifier, else a new one (kept for reuse under the identifier), or
+    // none when nothing is registered.
     void registerRowView(const QString& identifier, RowViewFactory factory);
     void unregisterRowView(const QString& identifier);
-    toolkit::PanelCellView* makeViewWithIdentifier(const QString& identifier) const;
+    toolkit::PanelCellView* makeViewWithIdentifier(const QString& identifier);
 
     // Focus gained and lost (also run by the focus events).
     bool becomeFirstResponder();

@@ -84,10 +84,7 @@ PanelViewController::PanelViewController(QObject* parent)
 {
 }
 
-PanelViewController::~PanelViewController()
-{
-    delete searchMenu_.data();
-}
+PanelViewController::~PanelViewController() = default;
 
 void PanelViewController::loadView()
 {
@@ -140,7 +137,17 @@ void PanelViewController::viewDidLoad()
 
     // The search field.
     platform::Accessibility::setHelp(searchField, searchPlaceholder);
+    searchField->setSendsSearchStringImmediately(true);
+    searchField->setSendsWholeSearchString(false);
+    searchField->setMaximumRecents(maximumRecents);
     searchField->setRecentsAutosaveName(recentsAutosaveName);
+    searchField->setSearchMenuTemplate({
+        { platform::localized("Recent Searches"), toolkit::SearchField::recentsTitleTag },
+        { QString(), toolkit::SearchField::recentsTag },
+        { platform::localized("No Recent Searches"), toolkit::SearchField::noRecentsTag },
+        { QString(), std::nullopt, true },
+        { platform::localized("Clear Recent Searches"), toolkit::SearchField::clearRecentsTag },
+    });
     searchField->setClearButtonEnabled(false);
     QPalette p = searchField->palette();
     p.setColor(QPalette::Text, searchTextColor);
@@ -166,14 +173,14 @@ void PanelViewController::viewDidLoad()
                     query.isEmpty() ? std::nullopt : std::optional<QString>(query));
         })
         .disposed(disposeBag);
-    // What the user types: the text, then the text-change handling, then the
-    // field's action (sent on every change).
-    connect(searchField, &QLineEdit::textEdited, this, [this](const QString& text) {
-        _searchQueryInput.accept(text);
+    // What the user types: the text, then the text-change handling; the
+    // field's action follows on every change, on Return and for a recent
+    // chosen from its menu.
+    connect(searchField, &toolkit::SearchField::textDidChange, this, [this] {
+        _searchQueryInput.accept(searchField->text());
         controlTextDidChange();
-        searchFieldAction(true);
     });
-    connect(searchField, &toolkit::TextField::action, this, [this] { searchFieldAction(false); });
+    connect(searchField, &toolkit::SearchField::searchAction, this, [this] { searchFieldAction(); });
 
     theView->removeEventFilter(this);
     theView->installEventFilter(this);
@@ -732,17 +739,21 @@ QWidget* PanelViewController::makePanelRowView(PanelTableView* table, int row)
             break;
         }
         }
-        // The connections live as long as the view: a reload makes new views.
+        // The connections live as long as the view's current fill: a view
+        // handed out again drops those of its previous row.
+        delete view->findChild<QObject*>(QStringLiteral("panelRowConnections"), Qt::FindDirectChildrenOnly);
+        auto* connections = new QObject(view);
+        connections->setObjectName(QStringLiteral("panelRowConnections"));
         if (model->leadingImage && leading) {
             QPointer<QAbstractButton> button(leading);
-            QObject::connect(leading, &QAbstractButton::clicked, view, [weakModel, row, button] {
+            QObject::connect(leading, &QAbstractButton::clicked, connections, [weakModel, row, button] {
                 if (auto m = weakModel.lock())
                     m->_leadingButtonSelected.accept({ row, button });
             });
         }
         if (model->trailingImage && trailing) {
             QPointer<QAbstractButton> button(trailing);
-            QObject::connect(trailing, &QAbstractButton::clicked, view, [weakModel, row, button] {
+            QObject::connect(trailing, &QAbstractButton::clicked, connections, [weakModel, row, button] {
                 if (auto m = weakModel.lock())
                     m->_trailingButtonSelected.accept({ row, button });
             });
@@ -763,7 +774,8 @@ QWidget* PanelViewController::makePanelRowView(PanelTableView* table, int row)
 void PanelViewController::tableViewSelectionDidChange(PanelTableView* table, bool byClick)
 {
     if (currentlySelectedRow && *currentlySelectedRow < table->numberOfRows()) {
-        if (auto* previous = qobject_cast<toolkit::PanelCellView*>(table->viewAtRow(*currentlySelectedRow))) {
+        if (auto* previous
+            = qobject_cast<toolkit::PanelCellView*>(table->viewAtRow(*currentlySelectedRow, false))) {
             if (previous->layer() && platform::Accessibility::isFullKeyboardAccessEnabled()) {
                 previous->layer()->setBorderColor(RowColors::ringOff);
                 previous->layer()->setBorderWidth(0);
@@ -778,7 +790,7 @@ void PanelViewController::tableViewSelectionDidChange(PanelTableView* table, boo
         return;
     if (row >= rowsInDelegateOrList())
         return;
-    if (auto* view = qobject_cast<toolkit::PanelCellView*>(table->viewAtRow(row))) {
+    if (auto* view = qobject_cast<toolkit::PanelCellView*>(table->viewAtRow(row, false))) {
         if (table->isFirstResponder)
             toolkit::animateFocusRing(view->layer(), true);
         table->selectedItemView = view;
@@ -988,11 +1000,12 @@ void PanelViewController::controlTextDidChange()
     setSearchCancelVisible(true, true);
 }
 
-void PanelViewController::searchFieldAction(bool editing)
+void PanelViewController::searchFieldAction()
 {
     if (!searchField->isHidden())
         inFieldCancelSearchButton->setVisible(!searchField->text().isEmpty());
-    if (!editing)
+    // Only an ended editing (Return, a recent from the menu) commits.
+    if (!searchField->isBeingEdited())
         _searchQuery.accept(searchField->text());
 }
 
@@ -1074,35 +1087,7 @@ void PanelViewController::showRecentSearches()
 QMenu* PanelViewController::searchMenu()
 {
     view();
-    delete searchMenu_.data();
-    searchMenu_ = new QMenu;
-    const QStringList recents = searchField->recentSearches();
-    QAction* title = searchMenu_->addAction(platform::localized("Recent Searches"));
-    title->setData(int(recentsTitleTag));
-    title->setEnabled(false);
-    title->setVisible(!recents.isEmpty());
-    QPointer<PanelViewController> self(this);
-    for (const QString& recent : recents) {
-        QAction* item = searchMenu_->addAction(recent);
-        item->setData(int(recentsTag));
-        connect(item, &QAction::triggered, this, [self, recent] {
-            if (self)
-                self->setSearchText(recent);
-        });
-    }
-    QAction* none = searchMenu_->addAction(platform::localized("No Recent Searches"));
-    none->setData(int(noRecentsTag));
-    none->setEnabled(false);
-    none->setVisible(recents.isEmpty());
-    searchMenu_->addSeparator();
-    QAction* clear = searchMenu_->addAction(platform::localized("Clear Recent Searches"));
-    clear->setData(int(clearRecentsTag));
-    clear->setEnabled(!recents.isEmpty());
-    connect(clear, &QAction::triggered, this, [self] {
-        if (self)
-            self->searchField->clearRecentSearches();
-    });
-    return searchMenu_;
+    return searchField->searchMenu();
 }
 
 // Information label

@@ -215,9 +215,9 @@ public:
     bool tableViewKeyDown(const platform::KeyEvent& event) override;
     bool tableViewKeyUp(const platform::KeyEvent& event) override;
 
-    // The text changed by the user (and the field's action on every change).
+    // The text changed by the user, and the field's action.
     void controlTextDidChange();
-    void searchFieldAction(bool editing);
+    void searchFieldAction();
 
 protected:
     void loadView() override;
@@ -234,7 +234,6 @@ private:
     void layoutPanel();
     void selectKeyView(bool following);
 
-    QPointer<QMenu> searchMenu_;
     bool headerLabelEditable_ = false;
     bool observesFrame_ = false;
 };

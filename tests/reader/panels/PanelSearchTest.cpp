@@ -168,8 +168,11 @@ TEST_F(PanelSearch, TheHistoryMenuListsTheFieldsRecents)
             shown << (action->isSeparator() ? "-" : action->text());
     }
     EXPECT_EQ(shown, (QStringList { "Recent Searches", "cell", "tissue", "-", "Clear Recent Searches" }));
+    events.clear();
     menu->actions().at(2)->trigger();
     EXPECT_EQ(panel->searchField->text(), "tissue");
+    EXPECT_EQ(events, (QStringList { "queries tissue", "query tissue" }))
+        << "a recent from the menu is searched";
     panel->searchMenu()->actions().last()->trigger();
     EXPECT_TRUE(panel->searchField->recentSearches().isEmpty());
     shown.clear();
@@ -177,8 +180,13 @@ TEST_F(PanelSearch, TheHistoryMenuListsTheFieldsRecents)
         if (action->isVisible() && !action->isSeparator())
             shown << action->text();
     }
-    EXPECT_EQ(shown, (QStringList { "No Recent Searches", "Clear Recent Searches" }));
+    EXPECT_EQ(shown, (QStringList { "No Recent Searches" }));
     EXPECT_EQ(panel->searchField->recentsAutosaveName(), "LibraryToolbarSearch");
+    QStringList many;
+    for (int i = 0; i < 12; ++i)
+        many << QString::number(i);
+    panel->searchField->setRecentSearches(many);
+    EXPECT_EQ(panel->searchField->recentSearches().size(), 10) << "at most ten, shared with the library";
 }
 
 TEST_F(PanelSearch, RecentsScreenshot)
