@@ -65,6 +65,8 @@ DatedInfoCellView::~DatedInfoCellView() = default;
 
 void DatedInfoCellView::configure(const Values& v)
 {
+    // A row shown again for another bookmark keeps no pending hover.
+    toolkit::cancelPreviousPerformRequests(this);
     disposeBag = std::make_unique<rx::DisposeBag>();
     context = v.context;
     delegate = v.delegate;

@@ -34,10 +34,9 @@ public:
     // element, then completion; nothing for a book without labels. A book
     // that cannot tell has none.
     virtual rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
-        const std::vector<KRBookTextRange>& filter)
+        const std::vector<KRBookTextRange>& /*ranges*/) const
     {
-        (void)filter;
-        return rx::just<std::optional<KRPageLabelCollection>>(std::nullopt);
+        return rx::just(std::optional<KRPageLabelCollection>());
     }
 };
 
@@ -67,9 +66,9 @@ public:
         return book_->getChapterTitleForLocation(location);
     }
     rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
-        const std::vector<KRBookTextRange>& filter) override
+        const std::vector<KRBookTextRange>& ranges) const override
     {
-        return book_->loadPageLabels(filter);
+        return book_->loadPageLabels(ranges);
     }
 
     const std::shared_ptr<KRBook>& book() const { return book_; }

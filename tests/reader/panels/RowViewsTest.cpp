@@ -241,6 +241,19 @@ TEST_F(DatedRow, LeavingBeforeTheDelayShowsNothing)
     EXPECT_TRUE(row.trailingButton->isHidden());
 }
 
+TEST_F(DatedRow, AReusedRowDropsAPendingHover)
+{
+    DatedInfoCellView row;
+    auto v = bookmarkValues();
+    v.hoverDelay = 0.5;
+    row.configure(v);
+    enter(row);
+    row.configure(bookmarkValues());
+    scheduler.advanceBy(1000);
+    EXPECT_TRUE(row.trailingButton->isHidden());
+    EXPECT_FALSE(row.dateField->isHidden());
+}
+
 TEST_F(DatedRow, WithoutHoverTheButtonStaysAndTakesFocus)
 {
     DatedInfoCellView row;

@@ -34,14 +34,14 @@ public:
     QString getPageLabel(const KRBookLocation&) const override { return {}; }
     QString getChapterTitle(const KRBookLocation&) const override { return {}; }
     rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
-        const std::vector<KRBookTextRange>& filter) override
+        const std::vector<KRBookTextRange>& filter) const override
     {
         filters.push_back(filter.size());
         return load.asObservable();
     }
 
     rx::PublishSubject<std::optional<KRPageLabelCollection>> load;
-    std::vector<std::size_t> filters;
+    mutable std::vector<std::size_t> filters;
 };
 
 class PageLabels : public ::testing::Test {
