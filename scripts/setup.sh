@@ -13,6 +13,7 @@ RD_PACKAGES=(
   libgl-dev libsqlite3-dev libzip-dev libspdlog-dev libfmt-dev libsecret-1-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdg-utils fonts-dejavu-core
+  qt6-pdf-dev fonts-liberation2 fonts-urw-base35 fonts-opendyslexic fonts-wqy-microhei fonts-kacst-one
 )
 
 rd_missing_packages() {

@@ -309,7 +309,6 @@ INSTANTIATE_TEST_SUITE_P(Variants, EngineBrokenEpubTest,
             BrokenCase { Breakage::MissingContainer, BookOpenError::Case::ContentCorrupted, "container.xml" },
             BrokenCase { Breakage::MissingOpf, BookOpenError::Case::ContentCorrupted, "content.opf" },
             BrokenCase { Breakage::BadOpfXml, BookOpenError::Case::ContentCorrupted, "well-formed" },
-            BrokenCase { Breakage::BadChapterXml, BookOpenError::Case::ContentCorrupted, "preface.xhtml" },
             BrokenCase { Breakage::PathEscape, BookOpenError::Case::ContentCorrupted, "outside" },
             BrokenCase { Breakage::AbsolutePath, BookOpenError::Case::ContentCorrupted, "outside" },
             BrokenCase { Breakage::MissingSpineItem, BookOpenError::Case::ContentCorrupted, "ch01.xhtml" },
@@ -320,6 +319,16 @@ INSTANTIATE_TEST_SUITE_P(Variants, EngineBrokenEpubTest,
             epubgen::breakageName(std::get<0>(info.param).breakage) + versionName(std::get<1>(info.param)))
             .toStdString();
     });
+
+TEST(EngineEpubTest, MalformedChapterIsReadByHtmlRules)
+{
+    const QString path
+        = writeBook(epubgen::sampleBook(), QStringLiteral("bad-chapter"), Breakage::BadChapterXml);
+    const auto book = engine::EpubBook::open(path);
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book->documentText(0).startsWith(QStringLiteral("Preface")))
+        << book->documentText(0).toStdString();
+}
 
 TEST(EngineEpubTest, EveryBreakageIsCovered)
 {
@@ -517,12 +526,15 @@ TEST(EngineContentDocumentTest, TextAnchorsEntitiesAndFigures)
     EXPECT_EQ(doc.figures[1].captionTitle, QStringLiteral("Only a caption"));
     EXPECT_EQ(doc.figures[1].captionBody, QString());
 
-    engine::EpubContentDocument bad;
-    EXPECT_FALSE(engine::parseContentDocument(
-        "<html><body><p>open</body></html>", QStringLiteral("x.xhtml"), &bad, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("line")));
-    EXPECT_FALSE(engine::parseContentDocument(
-        "<html><body>&unknownentity;</body></html>", QStringLiteral("x.xhtml"), &bad, &error));
+    // Malformed documents are read by HTML rules.
+    engine::EpubContentDocument lenient;
+    EXPECT_TRUE(engine::parseContentDocument(
+        "<html><body><p>open</body></html>", QStringLiteral("x.xhtml"), &lenient, &error));
+    EXPECT_EQ(lenient.text, QStringLiteral("open"));
+    engine::EpubContentDocument unknown;
+    EXPECT_TRUE(engine::parseContentDocument(
+        "<html><body>&unknownentity;</body></html>", QStringLiteral("x.xhtml"), &unknown, &error));
+    EXPECT_EQ(unknown.text, QStringLiteral("&unknownentity;"));
 }
 
 TEST(EngineContentDocumentTest, EntityExpansionIsBounded)
@@ -539,7 +551,9 @@ TEST(EngineContentDocumentTest, EntityExpansionIsBounded)
         previous = name;
     }
     xml += "]>\n<html><body><p>&h;</p></body></html>";
+    // XML rules refuse the expansion; HTML rules expand no declared entity.
     engine::EpubContentDocument doc;
     QString error;
-    EXPECT_FALSE(engine::parseContentDocument(xml, QStringLiteral("bomb.xhtml"), &doc, &error));
+    ASSERT_TRUE(engine::parseContentDocument(xml, QStringLiteral("bomb.xhtml"), &doc, &error));
+    EXPECT_LT(doc.text.size(), 1000);
 }

@@ -100,6 +100,12 @@ public:
     rx::Observable<std::shared_ptr<KRAppearance>> customizeAppearance() const override;
     rx::Observable<KRBookLocation> didBlockNavigation() const override;
 
+    // Where a range of the shown page is on screen, in the page widget's
+    // coordinates; nothing when it is not shown (ours).
+    std::optional<QRect> rectForRange(const KRBookTextRange& range);
+    // The page widget (the accessible document element).
+    QWidget* pageWidget();
+
     struct State;
 
 protected:
