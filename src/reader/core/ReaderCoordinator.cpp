@@ -267,11 +267,8 @@ void ReaderCoordinator::showBookOpenError(const QString& description)
 {
     const QString title
         = platform::localizedFormat(QStringLiteral("The book '%@' could not be opened."), bookTitle());
-    // The alert's owner may be gone by then; the alert itself is modal.
-    auto presenter = std::make_shared<popups::AlertPresentableProtocol>();
-    platform::mainAsync([presenter, from = args_.fatalErrorVC, title, description] {
-        presenter->presentError(from.data(), title, description);
-    });
+    // Shown on a later turn of the main loop, after the opening ended.
+    presentError(args_.fatalErrorVC.data(), title, description);
 }
 
 void ReaderCoordinator::askToDownloadAgain(const QString& question)

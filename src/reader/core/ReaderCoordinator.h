@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assignments/BookAndAssignmentViewController.h"
 #include "engine/pageview/BookOpenError.h"
 #include "engine/pageview/KRBookReaderProtocol.h"
 #include "platform/MainClock.h"
@@ -7,6 +8,7 @@
 #include "reader/core/BookContainerViewController.h"
 #include "reader/core/model/ReaderCoordinatorProtocol.h"
 #include "reader/core/model/ReaderViewModel.h"
+#include "reader/navigation/BookTabContentsViewController.h"
 #include "rx/Rx.h"
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
@@ -19,16 +21,11 @@
 #include <memory>
 #include <optional>
 
-namespace assignments {
-class BookAndAssignmentViewController;
-}
 namespace windows {
 class WindowManager;
 }
 
 namespace reader {
-
-class BookTabContentsViewController;
 
 // The reader's hold on the shared book view model: the book, and its page
 // labels and contents loaded once.
