@@ -101,6 +101,7 @@ public:
 
     // Puts the page view into the book container.
     void embedReaderView(KRBookReaderProtocol& page);
+    void embedReaderView() override { embedReaderView(*bookVC_); }
     void start();
 
     // windows::ReaderCoordinatorProtocol
