@@ -23,8 +23,14 @@ namespace reader {
 BookViewModelReaderModel::BookViewModelReaderModel(std::shared_ptr<windows::BookViewModel> model)
     : bookViewModel(std::move(model))
 {
-    if (bookViewModel && bookViewModel->book)
-        hasPageLabels_ = bookViewModel->book->hasPageLabels();
+    if (!bookViewModel || !bookViewModel->book)
+        return;
+    // The engine indexes a book in the background; the reader decides
+    // between page labels and contents once, so it waits for the index here,
+    // as the opening itself is synchronous.
+    if (auto* adapter = dynamic_cast<KRBookAdapter*>(bookViewModel->book.get()); adapter && adapter->book())
+        adapter->book()->index().wait();
+    hasPageLabels_ = bookViewModel->book->hasPageLabels();
 }
 
 std::shared_ptr<BookProtocol> BookViewModelReaderModel::book() const

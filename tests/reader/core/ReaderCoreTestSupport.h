@@ -17,6 +17,8 @@ public:
     {
     }
 
+    const std::shared_ptr<BookProtocol>& real() const { return real_; }
+
     int kind = 1;
     bool sideLoaded = false;
     QStringList calls;

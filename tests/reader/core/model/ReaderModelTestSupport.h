@@ -21,11 +21,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace readertest {
 
 // Content controls that remember what they were told.
@@ -433,7 +428,10 @@ inline std::shared_ptr<BookProtocol> openBook(
         QString error;
         EXPECT_TRUE(epubgen::writeEpub(spec, path, epubgen::Breakage::None, &error)) << error.toStdString();
     }
-    return KRBookAdapter::wrap(KRBook::fromFile(path, identifier));
+    auto book = KRBook::fromFile(path, identifier);
+    // The engine indexes the book in the background.
+    book->index().wait();
+    return KRBookAdapter::wrap(book);
 }
 
 // A fresh storage file with its root.
