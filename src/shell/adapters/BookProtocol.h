@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/books/KRBook.h"
+#include "engine/books/KRBookCollections.h"
 #include "engine/library/KRLibrary.h"
 
 #include "rx/Rx.h"
@@ -10,6 +11,9 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
+
+class KRLink;
 
 // A book as the application holds it.
 class BookProtocol {
@@ -30,13 +34,19 @@ public:
     virtual rx::Observable<KRBookVersionRecord> versionCheck(bool force) = 0;
     virtual QString getPageLabel(const KRBookLocation& location) const = 0;
     virtual QString getChapterTitle(const KRBookLocation& location) const = 0;
-    // The book's page labels within the ranges (none = the whole book): one
-    // element, then completion; nothing for a book without labels. A book
-    // that cannot tell has none.
+    // The location a link names in this book; none for a link elsewhere.
+    virtual std::optional<KRBookLocation> resolveLink(const KRLink& /*link*/) const { return std::nullopt; }
+    // The page labels inside the ranges (empty: the whole book), in book
+    // order; none for a book without labels. One element, then completion.
     virtual rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
         const std::vector<KRBookTextRange>& /*ranges*/) const
     {
         return rx::just(std::optional<KRPageLabelCollection>());
+    }
+    // The table of contents; one element, then completion.
+    virtual rx::Observable<KRTableOfContentsCollection> loadTableOfContents() const
+    {
+        return rx::just(KRTableOfContentsCollection());
     }
 };
 
@@ -65,10 +75,18 @@ public:
     {
         return book_->getChapterTitleForLocation(location);
     }
+    std::optional<KRBookLocation> resolveLink(const KRLink& link) const override
+    {
+        return book_->resolveLink(link);
+    }
     rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
         const std::vector<KRBookTextRange>& ranges) const override
     {
         return book_->loadPageLabels(ranges);
+    }
+    rx::Observable<KRTableOfContentsCollection> loadTableOfContents() const override
+    {
+        return book_->loadTableOfContents();
     }
 
     const std::shared_ptr<KRBook>& book() const { return book_; }

@@ -46,6 +46,19 @@ public:
     virtual void goToBookmark(const KRBookLocation& location) = 0;
     virtual void printPages(const QString& fromPage, const QString& toPage) = 0;
 
+    // Tool-bar commands.
+    virtual void addBookmark() = 0;
+    virtual void showCitations(QAbstractButton* button, const QImage& image) = 0;
+    virtual void showCopyURL(QAbstractButton* button, const QImage& image) = 0;
+    virtual void showPrintPage(QAbstractButton* button, const QImage& image) = 0;
+
+    // The book container's notices.
+    // The saved scale and fit, applied once the first page has loaded.
+    virtual void restorePageView() = 0;
+    virtual void readerViewWillDisappear() = 0;
+    // A location outside the assignment the page view refused to show.
+    virtual void showContinueToFullBook(const KRBookLocation& location) = 0;
+
     // The highlight menu.
     virtual void positionHighlightMenu() = 0;
     virtual void dismissHighlightMenu() = 0;

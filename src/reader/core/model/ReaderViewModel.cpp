@@ -76,19 +76,27 @@ std::size_t indexAt(float fraction, std::size_t count)
 } // namespace
 
 ReaderViewModel::ReaderViewModel(
-    std::weak_ptr<ReaderBookModel> bookViewModel, std::shared_ptr<ReaderPageView> navigationProtocol)
+    std::weak_ptr<ReaderBookModel> bookViewModel, std::shared_ptr<KRBookReaderProtocol> navigationProtocol)
     : navigationProtocol(std::move(navigationProtocol))
     , bookViewModel(std::move(bookViewModel))
     , fontItems(localisedFontTitles())
     , testCrash([] { crash::Crashes::generateTestCrash(); })
 {
+    // The adapter shares the page view's ownership, so the controller lives
+    // as long as its users.
+    speechControllerSource
+        = [page = this->navigationProtocol]() -> std::shared_ptr<SpeechControllerProtocol> {
+        return std::make_shared<KRBookSpeechControllerAdapter>(
+            std::shared_ptr<KRBookSpeechController>(page, &page->speechController()));
+    };
 }
 
 ReaderViewModel::~ReaderViewModel() = default;
 
 std::shared_ptr<ReaderViewModel> ReaderViewModel::make(std::weak_ptr<ReaderBookModel> bookViewModel,
-    std::shared_ptr<ReaderPageView> navigationProtocol, std::shared_ptr<StorageEntityProtocol> appStorageRoot,
-    const QString& userIdentifier, std::shared_ptr<FlashcardsProtocol> /*flashcards*/)
+    std::shared_ptr<KRBookReaderProtocol> navigationProtocol,
+    std::shared_ptr<StorageEntityProtocol> appStorageRoot, const QString& userIdentifier,
+    std::shared_ptr<FlashcardsProtocol> /*flashcards*/)
 {
     std::shared_ptr<ReaderViewModel> model(
         new ReaderViewModel(std::move(bookViewModel), std::move(navigationProtocol)));
@@ -177,7 +185,7 @@ std::shared_ptr<StorageEntityProtocol> ReaderViewModel::settingEntity(const QStr
     return userLevelStorage ? userLevelStorage->getOrCreateChild(name) : nullptr;
 }
 
-ReaderContentControls* ReaderViewModel::publisherControls() const
+KRBookContentControls* ReaderViewModel::publisherControls() const
 {
     if (!showPublisherContentControls)
         return nullptr;
@@ -453,7 +461,7 @@ std::shared_ptr<TTSViewModelProtocol> ReaderViewModel::ttsViewModel()
     std::shared_ptr<BookProtocol> book;
     if (auto model = bookViewModel.lock())
         book = model->book();
-    auto tts = TTSViewModel::make(book, navigationProtocol->speechController(),
+    auto tts = TTSViewModel::make(book, speechControllerSource ? speechControllerSource() : nullptr,
         onMain(_ttsIsOn.asObservable()).distinctUntilChanged(), userLevelStorage);
     disposeBag.add(tts->_shouldTurnOffTTS.asObservable().subscribe(
         rx::weakly(weak_from_this(), [](ReaderViewModel& self, rx::Unit) { self._ttsIsOn.accept(false); })));

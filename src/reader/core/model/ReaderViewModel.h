@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/pageview/KRBookReaderProtocol.h"
 #include "reader/core/model/ReaderBookModel.h"
-#include "reader/core/model/ReaderPageView.h"
 #include "reader/core/model/ReaderTypes.h"
 #include "reader/navigation/model/TTSViewModel.h"
 #include "reader/navigation/model/TableOfContentsItemViewModel.h"
@@ -64,12 +64,12 @@ public:
     // Reads the stored settings and applies them to the page view. The book
     // view model is held weakly; it outlives the reader.
     static std::shared_ptr<ReaderViewModel> make(std::weak_ptr<ReaderBookModel> bookViewModel,
-        std::shared_ptr<ReaderPageView> navigationProtocol,
+        std::shared_ptr<KRBookReaderProtocol> navigationProtocol,
         std::shared_ptr<StorageEntityProtocol> appStorageRoot, const QString& userIdentifier,
         std::shared_ptr<FlashcardsProtocol> flashcards = nullptr);
     ~ReaderViewModel() override;
 
-    const std::shared_ptr<ReaderPageView> navigationProtocol;
+    const std::shared_ptr<KRBookReaderProtocol> navigationProtocol;
     std::shared_ptr<StorageEntityProtocol> userLevelStorage;
     // Exactly one of these is set: the page labels for a book with labels,
     // the flattened contents for any other.
@@ -112,6 +112,9 @@ public:
     // application targets the development service).
     bool developerOptionsEnabled = false;
     std::function<void()> testCrash;
+    // The read-aloud engine the read-aloud view model is made over; the
+    // page view's speech controller unless replaced before first use.
+    std::function<std::shared_ptr<SpeechControllerProtocol>()> speechControllerSource;
 
     // Made on first use, then kept.
     std::shared_ptr<TTSViewModelProtocol> ttsViewModel();
@@ -178,8 +181,8 @@ public:
     QString jumpTitle(const KRBookLocation& location) const;
 
 private:
-    ReaderViewModel(
-        std::weak_ptr<ReaderBookModel> bookViewModel, std::shared_ptr<ReaderPageView> navigationProtocol);
+    ReaderViewModel(std::weak_ptr<ReaderBookModel> bookViewModel,
+        std::shared_ptr<KRBookReaderProtocol> navigationProtocol);
     void initialise(
         const std::shared_ptr<StorageEntityProtocol>& appStorageRoot, const QString& userIdentifier);
 
@@ -189,7 +192,7 @@ private:
     QString key(const QString& prefix) const { return prefix + bookIdentifier(); }
     std::optional<double> savedChoice(const QString& entity, const QString& prefix,
         std::initializer_list<float> accepted, bool lineHeight) const;
-    ReaderContentControls* publisherControls() const;
+    KRBookContentControls* publisherControls() const;
     void changeTextSize(int size);
     void changeContinuousScrolling(bool on);
     void resetToDefault();

@@ -24,8 +24,8 @@ protected:
     {
         book = openBook(withLabels, withLabels ? "9780000000017" : "9780000000031");
         bookModel = std::make_shared<BookModel>(book);
-        page = std::make_shared<FakePageView>();
-        model = ReaderViewModel::make(bookModel, page, storage.root, userId);
+        page = std::make_shared<ScriptedPageView>();
+        model = makeReaderViewModel(bookModel, page, storage.root, userId);
         const auto& krBook = static_cast<KRBookAdapter&>(*book).book();
         labels = pageLabelItems(krBook->pageLabels());
         contents = TableOfContentsItemViewModel::flattened(
@@ -55,7 +55,7 @@ protected:
     std::shared_ptr<RecordingAnalytics> analytics;
     std::shared_ptr<BookProtocol> book;
     std::shared_ptr<BookModel> bookModel;
-    std::shared_ptr<FakePageView> page;
+    std::shared_ptr<ScriptedPageView> page;
     std::shared_ptr<ReaderViewModel> model;
     PageLabelItemList labels;
     TableOfContentsItemList contents;

@@ -18,7 +18,7 @@ protected:
         shell::AnalyticsLogger::shared()->registerLogger(analytics);
         book = openBook(true);
         bookModel = std::make_shared<BookModel>(book);
-        page = std::make_shared<FakePageView>();
+        page = std::make_shared<ScriptedPageView>();
     }
     void TearDown() override
     {
@@ -27,7 +27,7 @@ protected:
 
     std::shared_ptr<ReaderViewModel> make(std::shared_ptr<StorageEntityProtocol> root = {})
     {
-        return ReaderViewModel::make(bookModel, page, root ? root : storage.root, userId);
+        return makeReaderViewModel(bookModel, page, root ? root : storage.root, userId);
     }
     std::shared_ptr<StorageEntityProtocol> entity(const QString& name)
     {
@@ -44,7 +44,7 @@ protected:
     std::shared_ptr<RecordingAnalytics> analytics;
     std::shared_ptr<BookProtocol> book;
     std::shared_ptr<BookModel> bookModel;
-    std::shared_ptr<FakePageView> page;
+    std::shared_ptr<ScriptedPageView> page;
 };
 
 } // namespace
@@ -329,7 +329,7 @@ TEST_F(ReaderSettings, FitCommandsFitAndLog)
 
 TEST_F(ReaderSettings, WithoutUserStorageChangesApplyButNothingIsStored)
 {
-    auto model = ReaderViewModel::make(bookModel, page, nullptr, userId);
+    auto model = makeReaderViewModel(bookModel, page, nullptr, userId);
     EXPECT_FALSE(model->userLevelStorage);
     model->setTextSize(6);
     model->setFacingPages(true);
@@ -344,7 +344,7 @@ TEST_F(ReaderSettings, SettingsAreKeptPerBook)
     auto model = make();
     model->setTextSize(6);
     auto otherBook = std::make_shared<BookModel>(openBook(true, "9780000000099"));
-    auto other = ReaderViewModel::make(otherBook, std::make_shared<FakePageView>(), storage.root, userId);
+    auto other = makeReaderViewModel(otherBook, std::make_shared<ScriptedPageView>(), storage.root, userId);
     EXPECT_EQ(other->savedTextSize(), -1);
     EXPECT_EQ(make()->savedTextSize(), 6);
 }
@@ -365,7 +365,7 @@ TEST_F(ReaderSettings, TheListThatFitsTheBookIsSet)
     EXPECT_FALSE(labelled->flattenedTOCItems);
 
     auto plainBook = std::make_shared<BookModel>(openBook(false, "9780000000020"));
-    auto plain = ReaderViewModel::make(plainBook, std::make_shared<FakePageView>(), storage.root, userId);
+    auto plain = makeReaderViewModel(plainBook, std::make_shared<ScriptedPageView>(), storage.root, userId);
     EXPECT_FALSE(plain->pageLabels);
     EXPECT_TRUE(plain->flattenedTOCItems);
 }
