@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ViewController.h"
+#include "reader/core/model/ReaderPageView.h"
 #ifndef Q_MOC_RUN
 #include "rx/Rx.h"
 #endif
@@ -29,7 +30,6 @@ class TextStateButton;
 
 namespace reader {
 class ReaderCoordinatorProtocol;
-class ReaderPageView;
 class ReaderViewModel;
 } // namespace reader
 

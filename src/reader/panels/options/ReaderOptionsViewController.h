@@ -2,6 +2,7 @@
 
 #include "platform/ViewController.h"
 #include "popups/PopupsProtocols.h"
+#include "reader/core/model/ReaderPageView.h"
 #ifndef Q_MOC_RUN
 #include "rx/Rx.h"
 #endif
@@ -22,7 +23,6 @@ class CustomSlider;
 
 namespace reader {
 class ReaderCoordinatorProtocol;
-class ReaderPageView;
 class ReaderViewModel;
 } // namespace reader
 

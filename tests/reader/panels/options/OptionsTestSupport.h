@@ -68,6 +68,13 @@ public:
     void readAloud(const KRBookLocation&) override { }
     void goToBookmark(const KRBookLocation&) override { }
     void printPages(const QString&, const QString&) override { }
+    void addBookmark() override { }
+    void showCitations(QAbstractButton*, const QImage&) override { }
+    void showCopyURL(QAbstractButton*, const QImage&) override { }
+    void showPrintPage(QAbstractButton*, const QImage&) override { }
+    void restorePageView() override { }
+    void readerViewWillDisappear() override { }
+    void showContinueToFullBook(const KRBookLocation&) override { }
     void positionHighlightMenu() override { }
     void dismissHighlightMenu() override { }
 };
@@ -80,7 +87,7 @@ protected:
         platform::MainClock::install(&scheduler);
         book = std::make_shared<ScriptedBook>();
         bookModel = std::make_shared<readertest::BookModel>(book);
-        pageView = std::make_shared<readertest::FakePageView>();
+        pageView = std::make_shared<readertest::ScriptedPageView>();
         coordinator = std::make_unique<FakeCoordinator>();
     }
     void TearDown() override
@@ -100,7 +107,7 @@ protected:
     readertest::Storage storage;
     std::shared_ptr<ScriptedBook> book;
     std::shared_ptr<readertest::BookModel> bookModel;
-    std::shared_ptr<readertest::FakePageView> pageView;
+    std::shared_ptr<readertest::ScriptedPageView> pageView;
     std::shared_ptr<reader::ReaderViewModel> model;
     std::unique_ptr<FakeCoordinator> coordinator;
 };

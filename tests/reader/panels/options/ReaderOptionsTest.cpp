@@ -152,7 +152,8 @@ TEST_F(ReaderOptions, ZoomingTurnsTheZoomRadioOn)
     QTest::mouseClick(popup->pageZoomLargerButton, Qt::LeftButton);
     EXPECT_TRUE(popup->zoomButton->isChecked());
     EXPECT_EQ(coordinator->calls.back(), QStringLiteral("setScale %1").arg(popup->zoomValue()));
-    EXPECT_NEAR(popup->zoomValue(), 1.0 + 0.35, 0.01);
+    EXPECT_NEAR(popup->zoomStep(), (pageView->maxScale() - pageView->minScale()) / 10, 0.01);
+    EXPECT_NEAR(popup->zoomValue(), pageView->scale() + popup->zoomStep(), 0.01) << "one step up";
     EXPECT_EQ(platform::Accessibility::label(popup->zoomButton), QStringLiteral("Zoom, selected"));
     EXPECT_EQ(
         platform::Accessibility::label(popup->fitWidthButton), QStringLiteral("Fit Width, not selected"));
