@@ -6,6 +6,7 @@
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
+#include "popups/Popups.h"
 #include "reader/navigation/BookTabContentsViewController.h"
 
 #include <QAbstractButton>
@@ -371,11 +372,11 @@ void ReaderCoordinator::bindReaderViewModel()
         rx::weakly(weak, [](ReaderCoordinator& self, bool on) { self.readAloudOn = on; })));
 
     if (bookVC_->canSetContinuousScroll()) {
-        model.bindContinuousScrolling(continuousScrollIsOn_.asObservable().catchErrorJustReturn(false));
-        continuousScrollIsOn_.onNext(model.savedContinuousScrolling());
+        model.bindContinuousScrolling(_continuousScrollIsOn.asObservable().catchErrorJustReturn(false));
+        _continuousScrollIsOn.onNext(model.savedContinuousScrolling());
     }
-    model.bindFastHighlighting(fastHighlightingIsOn_.asObservable().catchErrorJustReturn(false));
-    fastHighlightingIsOn_.onNext(model.savedFastHighlighting());
+    model.bindFastHighlighting(_fastHighlightingIsOn.asObservable().catchErrorJustReturn(false));
+    _fastHighlightingIsOn.onNext(model.savedFastHighlighting());
 }
 
 // ---- per-book state ---------------------------------------------------------
@@ -501,14 +502,14 @@ void ReaderCoordinator::toggleFastHighlighting()
     auto book = bookModel_->book();
     if (!book || book->isSideLoaded())
         return;
-    fastHighlightingIsOn_.onNext(!readerViewModel_->savedFastHighlighting());
+    _fastHighlightingIsOn.onNext(!readerViewModel_->savedFastHighlighting());
 }
 
 void ReaderCoordinator::toggleContinuousScrolling()
 {
     if (!bookVC_->canSetContinuousScroll())
         return;
-    continuousScrollIsOn_.onNext(!readerViewModel_->savedContinuousScrolling());
+    _continuousScrollIsOn.onNext(!readerViewModel_->savedContinuousScrolling());
 }
 
 void ReaderCoordinator::checkForBookUpdate(bool ifDue)
@@ -746,7 +747,24 @@ void ReaderCoordinator::handleOpenURL(const QUrl& url)
 
 // ---- commands ---------------------------------------------------------------
 
-void ReaderCoordinator::showViewOptions(QAbstractButton*, const QImage&) { }
+void ReaderCoordinator::showViewOptions(QAbstractButton* button, const QImage& image)
+{
+    readerOptionsButton = button;
+    readerOptionsImage = image;
+    if (viewOptionsPopup_)
+        viewOptionsPopup_->close();
+    if (!readerViewModel_ || !bookVC_)
+        return;
+    const auto prepared = viewOptions_.prepare(args_.appConfig, readerViewModel_, bookVC_,
+        toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
+            std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())));
+    popups::PopupsOptions options;
+    options.tintButton = button;
+    options.tintImage = image;
+    viewOptionsPopup_ = std::make_unique<popups::Popups>(
+        popups::PopupStyle::modal, prepared.controller, prepared.title, options);
+    viewOptionsPopup_->show();
+}
 
 void ReaderCoordinator::showGoToPage()
 {

@@ -9,6 +9,7 @@
 #include "reader/core/model/ReaderCoordinatorProtocol.h"
 #include "reader/core/model/ReaderViewModel.h"
 #include "reader/navigation/BookTabContentsViewController.h"
+#include "reader/panels/options/ViewOptionsMaker.h"
 #include "rx/Rx.h"
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
@@ -23,6 +24,10 @@
 
 namespace windows {
 class WindowManager;
+}
+
+namespace popups {
+class Popups;
 }
 
 namespace reader {
@@ -210,8 +215,9 @@ private:
     QPointer<BookTabContentsViewController> tabContents_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
     QPointer<BookContainerViewController> container_;
-    rx::PublishSubject<bool> fastHighlightingIsOn_;
-    rx::PublishSubject<bool> continuousScrollIsOn_;
+    // The display-option popup of the book and its presenter while it shows.
+    options::ViewOptionsMaker viewOptions_;
+    std::unique_ptr<popups::Popups> viewOptionsPopup_;
     platform::MainClock::TimerId updateTimer_ = 0;
     rx::DisposeBag bag_;
 };

@@ -17,6 +17,16 @@ ViewOptionsMaker::~ViewOptionsMaker()
     delete readerOptions_.data();
 }
 
+ContentControlsViewController* ViewOptionsMaker::contentControls() const
+{
+    return contentControls_;
+}
+
+ReaderOptionsViewController* ViewOptionsMaker::readerOptions() const
+{
+    return readerOptions_;
+}
+
 ViewOptionsMaker::Prepared ViewOptionsMaker::prepare(
     const std::shared_ptr<shell::AppConfiguration>& appConfig,
     const std::shared_ptr<reader::ReaderViewModel>& readerViewModel,

@@ -45,8 +45,8 @@ public:
         const std::shared_ptr<reader::ReaderPageView>& pageView,
         toolkit::WeakRef<reader::ReaderCoordinatorProtocol> coordinator);
 
-    ContentControlsViewController* contentControls() const { return contentControls_; }
-    ReaderOptionsViewController* readerOptions() const { return readerOptions_; }
+    ContentControlsViewController* contentControls() const;
+    ReaderOptionsViewController* readerOptions() const;
 
 private:
     QPointer<ContentControlsViewController> contentControls_;
