@@ -245,8 +245,11 @@ void CollectionView::animateScrollPoint(const flow::Point& point, double seconds
     const flow::Rect start = visibleRect();
     const int frames = std::max(1, static_cast<int>(seconds / animationFrame));
     QPointer<CollectionView> self(this);
+    // The pending frame holds the step, the step itself only a weak
+    // reference: the animation is freed when its last frame has run.
     auto step = std::make_shared<std::function<void(int)>>();
-    *step = [self, generation, start, point, frames, done, step](int frame) {
+    const std::weak_ptr<std::function<void(int)>> weakStep = step;
+    *step = [self, generation, start, point, frames, done, weakStep](int frame) {
         if (!self || self->animationGeneration_ != generation)
             return;
         if (frame >= frames) {
@@ -257,7 +260,8 @@ void CollectionView::animateScrollPoint(const flow::Point& point, double seconds
         }
         const double t = static_cast<double>(frame) / frames;
         self->scrollPoint({ start.x + (point.x - start.x) * t, start.y + (point.y - start.y) * t });
-        platform::mainAfter(animationFrame, [step, frame] { (*step)(frame + 1); });
+        if (auto next = weakStep.lock())
+            platform::mainAfter(animationFrame, [next, frame] { (*next)(frame + 1); });
     };
     (*step)(1);
 }
