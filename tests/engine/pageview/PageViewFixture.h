@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EpubGenerator.h"
+#include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "support/TestEnvironment.h"
