@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -167,6 +168,17 @@ public:
     // the book) (ours).
     void setUserData(std::shared_ptr<engine::HighlightStore> store) { userData_ = std::move(store); }
     const std::shared_ptr<engine::HighlightStore>& userData() const { return userData_; }
+    // Called when a page view opens the book (the library records the
+    // activity) (ours).
+    void setOpenedHandler(std::function<void(const QString& identifier)> handler)
+    {
+        opened_ = std::move(handler);
+    }
+    void bookOpened() const
+    {
+        if (opened_)
+            opened_(getIdentifier());
+    }
 
 private:
     std::shared_ptr<const engine::BookNavigation> navigation() const;
@@ -184,4 +196,5 @@ private:
     KRBookInfo info_;
     std::shared_ptr<Cache> cache_;
     std::shared_ptr<engine::HighlightStore> userData_;
+    std::function<void(const QString&)> opened_;
 };

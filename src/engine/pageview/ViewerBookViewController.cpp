@@ -336,6 +336,13 @@ struct ViewerBookViewController::State {
 
     // --- Events --------------------------------------------------------------------
 
+    // Where the book reopens.
+    void remember()
+    {
+        if (const auto& store = book->userData(); store && laidOut)
+            store->setReadingPosition(book->getIdentifier(), anchor.value_or(current()));
+    }
+
     void clearHistory()
     {
         if (back.empty())
@@ -420,6 +427,7 @@ struct ViewerBookViewController::State {
         dismissSelection(true);
         show(target);
         anchor = target;
+        remember();
         didNavigate.onNext(target);
         return true;
     }
@@ -454,6 +462,7 @@ struct ViewerBookViewController::State {
         if (clearOnTurn)
             clearHistory();
         anchor = start;
+        remember();
         dismissSelection(true);
         update();
         didNavigate.onNext(start);
@@ -542,6 +551,7 @@ struct ViewerBookViewController::State {
         if (clearOnScroll)
             clearHistory();
         anchor = start;
+        remember();
         if (menu)
             menu->hide();
         update();
@@ -1279,6 +1289,7 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
               });
     }
     setTitle(state_->book->getMetadata() ? state_->book->getMetadata()->getTitle() : QString());
+    state_->book->bookOpened();
 }
 
 ViewerBookViewController::~ViewerBookViewController()
@@ -1339,7 +1350,13 @@ void ViewerBookViewController::loadView()
         State* st = self->state_.get();
         if (!st->appearanceAsked)
             st->askAppearance();
-        st->show(st->locationAt(st->spine, 0));
+        KRBookLocation start = st->locationAt(st->spine, 0);
+        if (const auto& store = st->book->userData())
+            if (const auto last = store->readingPosition(st->book->getIdentifier());
+                last && last->spineIndex() >= 0 && last->spineIndex() < st->epub->spineCount())
+                start = st->locationAt(last->spineIndex(), std::max(0, last->offset()));
+        st->show(start);
+        st->anchor = start;
     });
 }
 

@@ -75,6 +75,14 @@ CREATE TABLE bookmark (
     marked TEXT NOT NULL,
     UNIQUE (user_guid, book_id, spine, offset)
 );
+
+CREATE TABLE reading_position (
+    user_guid TEXT NOT NULL,
+    book_id TEXT NOT NULL,
+    spine INTEGER NOT NULL,
+    offset INTEGER NOT NULL,
+    PRIMARY KEY (user_guid, book_id)
+);
 )sql",
     };
     return migrations;

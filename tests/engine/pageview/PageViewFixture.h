@@ -39,8 +39,12 @@ struct OpenPageView {
     std::unique_ptr<ViewerBookViewController> view;
 
     OpenPageView(const QString& path, QSize size = QSize(700, 900))
+        : OpenPageView(KRBook::fromFile(path), size)
     {
-        book = KRBook::fromFile(path);
+    }
+    explicit OpenPageView(std::shared_ptr<KRBook> openedBook, QSize size = QSize(700, 900))
+        : book(std::move(openedBook))
+    {
         view = std::make_unique<ViewerBookViewController>(book);
         view->view()->resize(size);
         view->view()->show();
