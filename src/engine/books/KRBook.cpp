@@ -6,6 +6,7 @@
 #include "log/Log.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -80,7 +81,19 @@ bool KRBook::hasFigures() const
 
 int KRBook::getContentKind() const
 {
-    return info_.identifier.isEmpty() ? 0 : kContentKindEpub;
+    if (info_.identifier.isEmpty())
+        return 0;
+    return isPdf() ? kContentKindFixedLayout : kContentKindEpub;
+}
+
+bool KRBook::isPdf() const
+{
+    std::lock_guard lock(cache_->mutex);
+    if (!cache_->pdf) {
+        QFile file(info_.filePath);
+        cache_->pdf = !info_.filePath.isEmpty() && file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+    }
+    return *cache_->pdf;
 }
 
 std::optional<KRBookMetadata> KRBook::getMetadata() const

@@ -106,8 +106,11 @@ public:
     bool isOnDevice() const;
     bool hasPageLabels() const;
     bool hasFigures() const;
-    // 1 for an EPUB book (reflowable or fixed layout), 0 for the empty book.
+    // 1 for an EPUB book (reflowable or fixed layout), 0 for a PDF (told by
+    // the file's content) and for the empty book.
     int getContentKind() const;
+    // Whether the device copy is a PDF (ours).
+    bool isPdf() const;
     std::optional<KRBookMetadata> getMetadata() const;
     QString getVersion() const { return info_.version; }
     const KRBookInfo& info() const { return info_; }
@@ -191,6 +194,7 @@ private:
         // The file state of the last failed open, so an unchanged broken file
         // is not parsed again.
         std::optional<std::pair<qint64, QDateTime>> failedStamp;
+        std::optional<bool> pdf;
     };
 
     KRBookInfo info_;

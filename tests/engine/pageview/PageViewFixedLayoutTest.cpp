@@ -1,0 +1,93 @@
+#include "PageViewFixture.h"
+
+using namespace pageviewtest;
+
+namespace {
+
+std::shared_ptr<KRBook> pdfBook(const QString& name, int pages)
+{
+    KRBookInfo info;
+    info.identifier = name;
+    info.title = QStringLiteral("A Portable Document");
+    info.filePath = QDir(testsupport::scratchDir()).filePath(name + QStringLiteral(".pdf"));
+    QString error;
+    EXPECT_TRUE(epubgen::writePdf(info.filePath, pages, &error)) << error.toStdString();
+    return std::make_shared<KRBook>(info);
+}
+
+int darkPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (qGray(image.pixel(x, y)) < 60)
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(PageViewFixedLayout, APdfIsToldByItsContentAndShowsItsPages)
+{
+    auto book = pdfBook(QStringLiteral("pv-pdf"), 5);
+    EXPECT_EQ(book->getContentKind(), KRBook::kContentKindFixedLayout);
+    OpenPageView pv(book, QSize(900, 700));
+    EXPECT_TRUE(pv.view->canZoom());
+    EXPECT_FALSE(pv.view->canSetTextSize());
+    EXPECT_EQ(pv.view->contentControls(), nullptr);
+    EXPECT_TRUE(pv.view->isFittingHeight()) << "a new book opens fitted to its height";
+    ASSERT_TRUE(pv.view->currentLocation());
+    EXPECT_EQ(*pv.view->currentLocation(), KRBookLocation(0, 0));
+    testsupport::saveScreenshot(pv.canvas(), QStringLiteral("pageview-pdf-first"));
+    EXPECT_GT(darkPixels(pv.grab()), 50) << "the page's text";
+
+    std::vector<KRBookLocation> navigated;
+    auto sub = pv.view->didNavigate().subscribe([&](const KRBookLocation& l) { navigated.push_back(l); });
+    pv.view->nextPage();
+    pv.view->nextPage();
+    EXPECT_EQ(*pv.view->currentLocation(), KRBookLocation(2, 0));
+    EXPECT_EQ(navigated.size(), 2u);
+    pv.view->previousPage();
+    EXPECT_EQ(pv.view->currentLocation()->spineIndex(), 1);
+    pv.view->navigate(KRBookLocation(4, 0));
+    EXPECT_FALSE(pv.view->hasNextPage());
+    sub.dispose();
+}
+
+TEST(PageViewFixedLayout, ZoomClampsAndFitsAndFacingPages)
+{
+    OpenPageView pv(pdfBook(QStringLiteral("pv-pdf-zoom"), 4), QSize(1000, 700));
+    pv.view->setScale(9.0);
+    EXPECT_DOUBLE_EQ(pv.view->scale(), 3.0);
+    EXPECT_FALSE(pv.view->isFittingHeight());
+    pv.view->setScale(0.1);
+    EXPECT_DOUBLE_EQ(pv.view->scale(), 0.5);
+    pv.view->fitToWidth();
+    EXPECT_TRUE(pv.view->isFittingWidth());
+    const double width = pv.view->scale();
+    pv.view->fitToHeight();
+    EXPECT_LT(pv.view->scale(), width) << "A5 is taller than wide";
+    pv.view->setPreferFacingPages(true);
+    EXPECT_TRUE(pv.view->isShowingFacingPages());
+    pv.view->nextPage();
+    EXPECT_EQ(pv.view->currentLocation()->spineIndex(), 2) << "a spread at a time";
+    testsupport::saveScreenshot(pv.canvas(), QStringLiteral("pageview-pdf-facing"));
+}
+
+TEST(PageViewFixedLayout, AnUnreadablePdfIsRefused)
+{
+    KRBookInfo info;
+    info.identifier = QStringLiteral("pv-bad-pdf");
+    info.filePath = QDir(testsupport::scratchDir()).filePath(QStringLiteral("bad.pdf"));
+    {
+        QFile file(info.filePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\nnot really a document");
+    }
+    try {
+        ViewerBookViewController view(std::make_shared<KRBook>(info));
+        FAIL() << "opened";
+    } catch (const BookOpenError& e) {
+        EXPECT_EQ(e.errorCase(), BookOpenError::Case::ContentCorrupted);
+    }
+}
