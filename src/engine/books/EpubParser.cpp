@@ -91,11 +91,12 @@ QString normaliseIsbn(const QString& raw)
     return QString();
 }
 
-void resolveTarget(
-    const QString& href, const QString& folder, const QString& document, QString* path, QString* fragment)
+void resolveTarget(const QString& href, const QString& folder, const QString& document, QString* path,
+    QString* fragment, QString* written)
 {
     if (href.isEmpty())
         return;
+    *written = href;
     const auto reference = resolveArchiveHref(href, folder, document);
     if (!reference) {
         LOG_DEBUG("Refused navigation target \"{}\" in {}", href, document);
@@ -279,7 +280,7 @@ bool parsePackage(const QByteArray& xml, const QString& opfPath, EpubPackageInfo
             target.type = attributes.value(QStringLiteral("type")).toString().trimmed();
             target.label = attributes.value(QStringLiteral("title")).toString().simplified();
             resolveTarget(attributes.value(QStringLiteral("href")).toString(), folder, opfPath, &target.path,
-                &target.fragment);
+                &target.fragment, &target.href);
             info->landmarks.push_back(std::move(target));
         }
     }
@@ -367,7 +368,7 @@ std::vector<EpubNavEntry> readNavList(
                 const QXmlStreamAttributes attributes = reader.attributes();
                 entry.epubType = epubType(attributes);
                 resolveTarget(attributes.value(QStringLiteral("href")).toString(), folder, navPath,
-                    &entry.path, &entry.fragment);
+                    &entry.path, &entry.fragment, &entry.href);
                 entry.title = elementText(reader);
                 if (entry.title.isEmpty())
                     entry.title = simplified(attributes.value(QStringLiteral("title")).toString());
@@ -385,7 +386,7 @@ std::vector<EpubNavEntry> readNavList(
 void flattenTargets(const std::vector<EpubNavEntry>& entries, std::vector<EpubNavTarget>* targets)
 {
     for (const EpubNavEntry& entry : entries) {
-        targets->push_back({ entry.title, entry.path, entry.fragment, entry.epubType });
+        targets->push_back({ entry.title, entry.path, entry.fragment, entry.href, entry.epubType });
         flattenTargets(entry.children, targets);
     }
 }
@@ -437,7 +438,7 @@ namespace {
 // navLabel/text and content/@src of a navPoint or pageTarget; children go to
 // the callback.
 void readNcxPoint(QXmlStreamReader& reader, const QString& folder, const QString& ncxPath, QString* label,
-    QString* path, QString* fragment, const std::function<void()>& onChildPoint)
+    QString* path, QString* fragment, QString* written, const std::function<void()>& onChildPoint)
 {
     while (reader.readNextStartElement()) {
         const auto name = reader.name();
@@ -451,7 +452,7 @@ void readNcxPoint(QXmlStreamReader& reader, const QString& folder, const QString
         } else if (name == QLatin1String("content")) {
             if (path->isEmpty())
                 resolveTarget(reader.attributes().value(QStringLiteral("src")).toString(), folder, ncxPath,
-                    path, fragment);
+                    path, fragment, written);
             reader.skipCurrentElement();
         } else if (name == QLatin1String("navPoint") && onChildPoint) {
             onChildPoint();
@@ -465,7 +466,7 @@ EpubNavEntry readNavPoint(QXmlStreamReader& reader, const QString& folder, const
 {
     EpubNavEntry entry;
     entry.epubType = reader.attributes().value(QStringLiteral("class")).toString().simplified();
-    readNcxPoint(reader, folder, ncxPath, &entry.title, &entry.path, &entry.fragment, [&] {
+    readNcxPoint(reader, folder, ncxPath, &entry.title, &entry.path, &entry.fragment, &entry.href, [&] {
         if (depth < kMaxNavDepth)
             entry.children.push_back(readNavPoint(reader, folder, ncxPath, depth + 1));
         else
@@ -504,7 +505,8 @@ bool parseNcx(const QByteArray& xml, const QString& ncxPath, EpubPackageInfo* in
                 EpubNavTarget target;
                 target.type = reader.attributes().value(QStringLiteral("type")).toString();
                 const QString value = reader.attributes().value(QStringLiteral("value")).toString();
-                readNcxPoint(reader, folder, ncxPath, &target.label, &target.path, &target.fragment, nullptr);
+                readNcxPoint(reader, folder, ncxPath, &target.label, &target.path, &target.fragment,
+                    &target.href, nullptr);
                 if (target.label.isEmpty())
                     target.label = value;
                 pageList.push_back(std::move(target));

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -99,6 +100,10 @@ public:
     // ISBN, else its unique identifier.
     static std::shared_ptr<KRBook> fromFile(
         const QString& filePath, const QString& identifier = QString(), bool sideLoaded = false);
+    // The facts of an EPUB file, from its package alone; nothing is kept open
+    // (throws BookOpenError).
+    static KRBookInfo infoFromFile(
+        const QString& filePath, const QString& identifier = QString(), bool sideLoaded = false);
 
     QString getIdentifier() const { return info_.identifier; }
     bool isSideLoaded() const { return info_.sideLoaded; }
@@ -123,8 +128,17 @@ public:
     // device copy, FileMissing when its file is absent, else the parse error.
     std::shared_ptr<const engine::EpubBook> openContent() const;
 
+    // The whole-book index (contents, page labels, figures with their
+    // locations), built once on a worker thread; the first call starts it.
+    // Holds null when nothing is on the device or the book cannot be read.
+    std::shared_future<std::shared_ptr<const engine::BookNavigation>> index() const;
+    bool isIndexed() const;
+
     // The synchronous parts of loadTableOfContents, loadPageLabels and
     // loadFigures (ours); empty collections when nothing is on the device.
+    // These, hasPageLabels, hasFigures and the label and chapter lookups
+    // answer from the index and never parse on the caller's thread: until
+    // the index is ready they answer empty (and start it).
     KRTableOfContentsCollection tableOfContents() const;
     KRPageLabelCollection pageLabels(const std::vector<KRBookTextRange>& filter = {}) const;
     KRFigureCollection figures(const std::vector<KRBookTextRange>& filter = {}) const;
@@ -190,7 +204,7 @@ private:
     struct Cache {
         std::mutex mutex;
         std::shared_ptr<const engine::EpubBook> content;
-        std::shared_ptr<const engine::BookNavigation> navigation;
+        std::optional<std::shared_future<std::shared_ptr<const engine::BookNavigation>>> index;
         // The file state of the last failed open, so an unchanged broken file
         // is not parsed again.
         std::optional<std::pair<qint64, QDateTime>> failedStamp;

@@ -75,7 +75,9 @@ CREATE TABLE bookmark (
     marked TEXT NOT NULL,
     UNIQUE (user_guid, book_id, spine, offset)
 );
-
+)sql",
+        // 2 -> 3: where each book was last read.
+        R"sql(
 CREATE TABLE reading_position (
     user_guid TEXT NOT NULL,
     book_id TEXT NOT NULL,
