@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -126,6 +127,9 @@ struct ViewerBookViewController::State {
     std::shared_ptr<const engine::EpubBook> epub;
     // Fixed layout (PDF): the pages, the zoom and the fit.
     std::unique_ptr<engine::PdfPages> pdf;
+    // Pre-paginated EPUB: each spine document is one page, scaled.
+    bool fixedEpub = false;
+    mutable std::map<int, QSizeF> fixedSizes;
     double zoom = 1.0;
     enum class Fit { None, Width, Height } fit = Fit::Height;
     std::unique_ptr<engine::BookResources> resources;
@@ -212,7 +216,8 @@ struct ViewerBookViewController::State {
         return size.isEmpty() ? QSize(800, 600) : size;
     }
     bool facingPossible() const { return viewSize().width() >= 2 * kMinFacingPageWidth; }
-    bool facing() const { return !continuous && preferFacing && facingPossible(); }
+    bool fixedLayout() const { return pdf != nullptr || fixedEpub; }
+    bool facing() const { return !continuous && !fixedEpub && preferFacing && facingPossible(); }
     int slotCount() const { return facing() ? 2 : 1; }
     QRect slotRect(int slot) const
     {
@@ -229,14 +234,65 @@ struct ViewerBookViewController::State {
         const int vertical = static_cast<int>(std::lround(12.0 + 8.0 * margin));
         return QMargins(horizontal, vertical, horizontal, vertical);
     }
-    QRect pageBox(int slot) const { return slotRect(slot).marginsRemoved(pageMargins()); }
-    double factor() const { return textFactor(textSize); }
+    QRect pageBox(int slot) const
+    {
+        if (fixedEpub) {
+            // The document's page, scaled and centred.
+            const QSizeF page = fixedSize(spine) * factor();
+            const QRect r = slotRect(slot);
+            return QRect(r.left() + std::max(0, static_cast<int>((r.width() - page.width()) / 2)),
+                r.top() + std::max(0, static_cast<int>((r.height() - page.height()) / 2)),
+                static_cast<int>(page.width()), static_cast<int>(page.height()));
+        }
+        return slotRect(slot).marginsRemoved(pageMargins());
+    }
+    double factor() const
+    {
+        if (fixedEpub) {
+            const QSizeF page = fixedSize(spine);
+            const QSize view = viewSize();
+            const double fitWidth = (view.width() - 16) / page.width();
+            const double fitHeight = (view.height() - 16) / page.height();
+            if (fit == Fit::Width)
+                return std::max(0.05, fitWidth);
+            if (fit == Fit::Height)
+                return std::max(0.05, std::min(fitWidth, fitHeight));
+            return zoom;
+        }
+        return textFactor(textSize);
+    }
 
-    engine::ChapterStyle style() const
+    // The page size a pre-paginated document declares (its viewport), else
+    // 800 × 1000.
+    QSizeF fixedSize(int index) const
+    {
+        if (const auto it = fixedSizes.find(index); it != fixedSizes.end())
+            return it->second;
+        QSizeF size(800, 1000);
+        static const QRegularExpression viewport(
+            QStringLiteral("<meta[^>]+name=[\"']viewport[\"'][^>]+content=[\"'][^\"']*width\\s*=\\s*(\\d+)[^"
+                           "\"']*height\\s*=\\s*(\\d+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = viewport.match(QString::fromUtf8(epub->documentHtml(index).left(4096)));
+        if (m.hasMatch() && m.captured(1).toInt() > 0 && m.captured(2).toInt() > 0)
+            size = QSizeF(m.captured(1).toInt(), m.captured(2).toInt());
+        fixedSizes[index] = size;
+        return size;
+    }
+
+    engine::ChapterStyle style(int index) const
     {
         engine::ChapterStyle s;
         const QRect box = pageBox(0);
         s.pageSize = QSizeF(std::max(40.0, box.width() / factor()), std::max(40.0, box.height() / factor()));
+        if (fixedEpub) {
+            s.pageSize = fixedSize(index);
+            s.font = 0;
+            s.lineHeight = 1.0f;
+            s.mode = mode;
+            s.continuous = true;
+            return s;
+        }
         s.font = font;
         s.lineHeight = lineHeight;
         s.mode = mode;
@@ -265,7 +321,7 @@ struct ViewerBookViewController::State {
 
     ChapterDocument& chapter(int index)
     {
-        const auto wanted = style();
+        const auto wanted = style(index);
         auto it = chapters.find(index);
         if (it == chapters.end() || !sameStyle(it->second->style(), wanted)) {
             auto doc = std::make_unique<ChapterDocument>(
@@ -511,7 +567,7 @@ struct ViewerBookViewController::State {
             return;
         const int nextSpine = readingOrder[static_cast<std::size_t>(at + 1)];
         if (auto it = chapters.find(nextSpine);
-            it != chapters.end() && sameStyle(it->second->style(), style()))
+            it != chapters.end() && sameStyle(it->second->style(), style(nextSpine)))
             return;
         prefetchScheduled = true;
         QPointer<ViewerBookViewController> self(owner);
@@ -1488,6 +1544,7 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
         throw BookOpenError(
             BookOpenError::Case::ContentCorrupted, QStringLiteral("%1 has no spine").arg(path));
     state_->resources = std::make_unique<engine::BookResources>(state_->epub);
+    state_->fixedEpub = state_->epub->package().fixedLayout;
     QSet<QString> seen;
     for (int i = 0; i < state_->epub->spineCount(); ++i) {
         const QString doc = state_->epub->spineItem(i).path;
@@ -1593,7 +1650,7 @@ QRect ViewerBookViewController::frame() const
 
 bool ViewerBookViewController::canSetTextSize() const
 {
-    return !state_->pdf;
+    return !state_->fixedLayout();
 }
 int ViewerBookViewController::textSize() const
 {
@@ -1601,7 +1658,7 @@ int ViewerBookViewController::textSize() const
 }
 void ViewerBookViewController::setTextSize(int size)
 {
-    if (state_->pdf)
+    if (state_->fixedLayout())
         return;
     size = std::clamp(size, kMinTextSize, kMaxTextSize);
     if (size == state_->textSize)
@@ -1611,10 +1668,12 @@ void ViewerBookViewController::setTextSize(int size)
 
 bool ViewerBookViewController::canZoom() const
 {
-    return state_->pdf != nullptr;
+    return state_->fixedLayout();
 }
 double ViewerBookViewController::scale() const
 {
+    if (state_->fixedEpub)
+        return std::clamp(state_->factor(), kMinScale, kMaxScale);
     if (!state_->pdf)
         return 1.0;
     const int page = std::clamp(state_->spine, 0, state_->pdf->pageCount() - 1);
@@ -1622,7 +1681,7 @@ double ViewerBookViewController::scale() const
 }
 void ViewerBookViewController::setScale(double scale)
 {
-    if (!state_->pdf)
+    if (!state_->fixedLayout())
         return;
     state_->relayout([&] {
         state_->zoom = std::clamp(scale, kMinScale, kMaxScale);
@@ -1631,28 +1690,28 @@ void ViewerBookViewController::setScale(double scale)
 }
 bool ViewerBookViewController::canFitWidth() const
 {
-    return state_->pdf != nullptr;
+    return state_->fixedLayout();
 }
 bool ViewerBookViewController::isFittingWidth() const
 {
-    return state_->pdf && state_->fit == State::Fit::Width;
+    return state_->fixedLayout() && state_->fit == State::Fit::Width;
 }
 bool ViewerBookViewController::canFitHeight() const
 {
-    return state_->pdf != nullptr;
+    return state_->fixedLayout();
 }
 bool ViewerBookViewController::isFittingHeight() const
 {
-    return state_->pdf && state_->fit == State::Fit::Height;
+    return state_->fixedLayout() && state_->fit == State::Fit::Height;
 }
 void ViewerBookViewController::fitToWidth()
 {
-    if (state_->pdf)
+    if (state_->fixedLayout())
         state_->relayout([&] { state_->fit = State::Fit::Width; });
 }
 void ViewerBookViewController::fitToHeight()
 {
-    if (state_->pdf)
+    if (state_->fixedLayout())
         state_->relayout([&] { state_->fit = State::Fit::Height; });
 }
 
@@ -1707,7 +1766,7 @@ void ViewerBookViewController::setFastHighlightMode(bool on)
 
 KRBookContentControls* ViewerBookViewController::contentControls()
 {
-    return state_->pdf ? nullptr : state_->controls.get();
+    return state_->fixedLayout() ? nullptr : state_->controls.get();
 }
 
 void ViewerBookViewController::navigate(const KRBookLocation& location)

@@ -91,3 +91,22 @@ TEST(PageViewFixedLayout, AnUnreadablePdfIsRefused)
         EXPECT_EQ(e.errorCase(), BookOpenError::Case::ContentCorrupted);
     }
 }
+
+TEST(PageViewFixedLayout, PrePaginatedDocumentsAreOneScaledPageEach)
+{
+    OpenPageView pv(
+        writeBook(epubgen::prePaginatedBook(), QStringLiteral("pv-prepaginated")), QSize(600, 800));
+    EXPECT_TRUE(pv.view->canZoom());
+    EXPECT_FALSE(pv.view->canSetTextSize());
+    EXPECT_EQ(pv.view->contentControls(), nullptr);
+    EXPECT_EQ(pv.view->currentLocation()->spineIndex(), 0);
+    const double fitted = pv.view->scale();
+    EXPECT_LT(fitted, 1.0) << "an 800 × 1000 page fitted into 600 × 800";
+    testsupport::saveScreenshot(pv.canvas(), QStringLiteral("pageview-prepaginated"));
+    EXPECT_GT(darkPixels(pv.grab()), 20);
+    pv.view->nextPage();
+    EXPECT_EQ(pv.view->currentLocation()->spineIndex(), 1) << "one document, one page";
+    pv.view->setScale(2.0);
+    EXPECT_DOUBLE_EQ(pv.view->scale(), 2.0);
+    EXPECT_FALSE(pv.view->isFittingHeight());
+}
