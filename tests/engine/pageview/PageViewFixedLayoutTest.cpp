@@ -1,5 +1,9 @@
 #include "PageViewFixture.h"
 
+#include "engine/pageview/PrintImages.h"
+
+#include <QThreadPool>
+
 using namespace pageviewtest;
 
 namespace {
@@ -109,4 +113,51 @@ TEST(PageViewFixedLayout, PrePaginatedDocumentsAreOneScaledPageEach)
     pv.view->setScale(2.0);
     EXPECT_DOUBLE_EQ(pv.view->scale(), 2.0);
     EXPECT_FALSE(pv.view->isFittingHeight());
+}
+
+TEST(PageViewPrinting, PicturesOfThePagesBetweenTwoLabelsOnAWorker)
+{
+    const QString path = writeBook(epubgen::sampleBook(), QStringLiteral("pv-print"));
+    auto book = KRBook::fromFile(path);
+    const auto& targets = book->openContent()->pageTargets();
+    ASSERT_GE(targets.size(), 4u);
+    const QString from = targets[1].label;
+    const QString to = targets[3].label;
+    std::vector<QImage> images;
+    bool done = false;
+    auto sub = engine::PrintImages::render(book, from, to, QSize(500, 700))
+                   .subscribe([&](const std::vector<QImage>& i) { images = i; }, {}, [&] { done = true; });
+    QThreadPool::globalInstance()->waitForDone(); // the worker's part
+    settle(); // its answer on the main thread
+    ASSERT_TRUE(done);
+    ASSERT_FALSE(images.empty());
+    for (const QImage& image : images) {
+        EXPECT_EQ(image.size(), QSize(500, 700));
+        EXPECT_GT(darkPixels(image), 20);
+    }
+    if (qEnvironmentVariableIsSet("SCREENSHOT_DIR"))
+        images.front().save(QDir(qEnvironmentVariable("SCREENSHOT_DIR"))
+                                .filePath(QStringLiteral("pageview-print-first.png")));
+
+    bool failed = false;
+    auto bad = engine::PrintImages::render(book, QStringLiteral("no such page"), to, QSize(500, 700))
+                   .subscribe(
+                       {}, [&](const rx::Error& e) { failed = e.as<engine::PrintRangeError>() != nullptr; });
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    EXPECT_TRUE(failed);
+    sub.dispose();
+    bad.dispose();
+}
+
+TEST(PageViewPrinting, PdfPagesByTheirLabels)
+{
+    auto book = pdfBook(QStringLiteral("pv-print-pdf"), 6);
+    const auto images
+        = engine::PrintImages::renderNow(*book, QStringLiteral("2"), QStringLiteral("4"), QSize(300, 400));
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_GT(darkPixels(images[0]), 10);
+    EXPECT_THROW(
+        engine::PrintImages::renderNow(*book, QStringLiteral("5"), QStringLiteral("2"), QSize(300, 400)),
+        engine::PrintRangeError);
 }
