@@ -1299,6 +1299,29 @@ struct ViewerBookViewController::State {
         }
     }
 
+    // Swipes turn pages along the chosen orientation: towards the start of
+    // the reading direction is the next page.
+    void swipe(double angle)
+    {
+        if (!laidOut)
+            return;
+        const double a = std::fmod(angle + 360.0, 360.0);
+        const bool rtl = !pdf && chapter(spine).rightToLeft();
+        if (swipeVertical) {
+            if (a > 45 && a < 135)
+                next(); // up
+            else if (a > 225 && a < 315)
+                previous(); // down
+            return;
+        }
+        const bool left = a > 135 && a < 225;
+        const bool right = a < 45 || a > 315;
+        if (left)
+            rtl ? previous() : next();
+        else if (right)
+            rtl ? next() : previous();
+    }
+
     void key(QKeyEvent* event)
     {
         const bool rtl = laidOut && !pdf && chapter(spine).rightToLeft();
@@ -1617,6 +1640,7 @@ void ViewerBookViewController::loadView()
             if (s->laidOut)
                 s->relayout([] {});
         },
+        [s](double angle) { s->swipe(angle); },
     });
     setView(root);
     // The first page comes on the next turn, after the reader subscribed.

@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QTest>
 
 using namespace pageviewtest;
@@ -189,4 +191,33 @@ TEST(PageViewInput, DoubleClickSelectsAWordAndFastHighlightingStoresIt)
     const QString selected = text.mid(range.start().offset(), range.end().offset() - range.start().offset());
     EXPECT_FALSE(selected.contains(QLatin1Char(' '))) << selected.toStdString();
     EXPECT_GE(selected.size(), 2);
+}
+
+TEST(PageViewInput, SwipesTurnPagesAlongTheChosenOrientation)
+{
+    OpenPageView pv(writeBook(epubgen::textbook(1, 30000), QStringLiteral("pv-swipe")));
+    auto swipe = [&](double angle) {
+        // A touchpad swipe as the platform reports it: its angle in degrees.
+        QNativeGestureEvent event(Qt::SwipeNativeGesture, QPointingDevice::primaryPointingDevice(), 3,
+            QPointF(200, 200), QPointF(200, 200), QPointF(200, 200), angle, QPointF());
+        QCoreApplication::sendEvent(pv.canvas(), &event);
+    };
+    const auto start = *pv.view->currentLocation();
+    std::vector<KRBookLocation> turned;
+    auto sub = pv.view->didNavigate().subscribe([&](const KRBookLocation& l) { turned.push_back(l); });
+    swipe(180); // to the left: the next page
+    const struct {
+        bool vertical;
+        double angle;
+        int expectedTurns;
+    } cases[] = { { false, 180, 1 }, { false, 0, 2 }, { false, 90, 2 }, { true, 90, 3 }, { true, 270, 4 },
+        { true, 180, 4 } };
+    (void)start;
+    turned.clear();
+    for (const auto& c : cases) {
+        pv.view->setSwipeOrientationVertical(c.vertical);
+        swipe(c.angle);
+        EXPECT_EQ(static_cast<int>(turned.size()), c.expectedTurns) << c.vertical << " " << c.angle;
+    }
+    sub.dispose();
 }
