@@ -3,6 +3,7 @@
 #include "engine/highlights/HighlightStore.h"
 #include "engine/speech/KRBookSpeechController.h"
 #include "engine/storage/KRAppDataStore.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,8 +191,11 @@ TEST(PageViewUserData, ModesSearchMarksAndFonts)
 
 TEST(PageViewUserData, SpeechSpeaksParagraphBlocksAndFollowsThePages)
 {
+    // The timed silent voice: no audio device is needed.
+    platform::UserDefaults::standard().setString(QStringLiteral("SpeechVoice"), QStringLiteral("silent"));
     UserBook ub(QStringLiteral("pv-speech"), epubgen::textbook(2, 20000));
     auto& speech = ub.pv->view->speechController();
+    EXPECT_TRUE(speech.isSilentVoice());
     EXPECT_GT(speech.currentBlock(), -2);
     std::vector<KRBookLocation> navigated;
     auto sub = ub.pv->view->didNavigate().subscribe([&](const KRBookLocation& l) { navigated.push_back(l); });
@@ -203,4 +207,5 @@ TEST(PageViewUserData, SpeechSpeaksParagraphBlocksAndFollowsThePages)
         << "the page followed the speech";
     speech.stopSpeaking();
     sub.dispose();
+    platform::UserDefaults::standard().removeObject(QStringLiteral("SpeechVoice"));
 }
