@@ -161,3 +161,18 @@ TEST(PageViewPrinting, PdfPagesByTheirLabels)
         engine::PrintImages::renderNow(*book, QStringLiteral("5"), QStringLiteral("2"), QSize(300, 400)),
         engine::PrintRangeError);
 }
+
+TEST(PageViewFixedLayout, APdfsPageLabelsComeFromTheFile)
+{
+    auto book = pdfBook(QStringLiteral("pv-pdf-labels"), 5);
+    book->index().wait();
+    EXPECT_TRUE(book->hasPageLabels());
+    const auto labels = book->pageLabels();
+    ASSERT_EQ(labels.tokens().size(), 5u);
+    EXPECT_EQ(labels.getPageLabel(labels.tokens()[2]), QStringLiteral("3"));
+    EXPECT_EQ(labels.getBookLocation(labels.tokens()[2]), KRBookLocation(2, 0));
+    EXPECT_EQ(book->getPageLabelForLocation(KRBookLocation(3, 0)), QStringLiteral("4"));
+    const auto range = book->createRange(QStringLiteral("2"), QStringLiteral("3"), 1, false);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->start(), KRBookLocation(1, 0));
+}
