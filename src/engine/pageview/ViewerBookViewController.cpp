@@ -808,9 +808,13 @@ struct ViewerBookViewController::State {
             clearHistory();
         anchor = start;
         remember();
-        if (menu)
-            menu->hide();
         update();
+        // The menu follows the selection to where the scroll left it.
+        if (menu && selectionSpine == spine && selectionAnchor != selectionPosition) {
+            menu->hide();
+            menu->moveTo(screenRect(
+                std::min(selectionAnchor, selectionPosition), std::max(selectionAnchor, selectionPosition)));
+        }
         didScroll.onNext(start);
     }
 

@@ -221,3 +221,33 @@ TEST(PageViewInput, SwipesTurnPagesAlongTheChosenOrientation)
     }
     sub.dispose();
 }
+
+TEST(PageViewInput, TheMenuFollowsTheSelectionThroughAScroll)
+{
+    OpenPageView pv(writeBook(epubgen::textbook(1, 20000), QStringLiteral("pv-menu-scroll")));
+    pv.view->setContinuousScroll(true);
+    Recorder<KRSelectionChangedEvent> events(pv.view->selectionChanged());
+    const auto word
+        = pv.view->rectForRange(KRBookTextRange(KRBookLocation(0, 2000), KRBookLocation(0, 2001)));
+    ASSERT_TRUE(word);
+    QTest::mouseDClick(pv.canvas(), Qt::LeftButton, Qt::NoModifier, word->center());
+    ASSERT_FALSE(events.values.empty());
+    ASSERT_TRUE(events.values.back().location);
+    struct Menu : KRMenuInteractionDelegate {
+        std::vector<double> shownAt;
+        int hidden = 0;
+        void hideMenuForInteraction() override { ++hidden; }
+        void showMenu(double, double y, double, double) override { shownAt.push_back(y); }
+        void dismissMenu() override { }
+    };
+    auto menu = std::make_shared<Menu>();
+    events.values.back().location->setMenuInteractionDelegate(menu);
+    settle();
+    ASSERT_EQ(menu->shownAt.size(), 1u);
+    QWheelEvent wheel(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pv.canvas(), &wheel);
+    EXPECT_EQ(menu->hidden, 1);
+    ASSERT_EQ(menu->shownAt.size(), 2u);
+    EXPECT_LT(menu->shownAt[1], menu->shownAt[0]) << "the text moved up";
+}
