@@ -344,6 +344,14 @@ void ReaderCoordinator::start()
 void ReaderCoordinator::bindPageView()
 {
     const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+    if (auto book = bookModel_->book())
+        notebookViewModel_ = NotebookViewModel2::make(book->observeHighlights({}));
+    bag_.add(
+        bookVC_->highlightCreated()
+            .filter([](const KRHighlightCreatedEvent& event) { return !event.userData.isEmpty(); })
+            .subscribe(rx::weakly(weak, [](ReaderCoordinator& self, const KRHighlightCreatedEvent& event) {
+                self.handleHighlightCreated(event.token, event.userData);
+            })));
     bag_.add(bookVC_->didScroll().subscribe(rx::weakly(weak,
         [](ReaderCoordinator& self, const KRBookLocation& location) { self.lastLocation = location; })));
     bag_.add(bookVC_->didNavigate().subscribe(rx::weakly(weak,
@@ -728,6 +736,15 @@ QColor ReaderCoordinator::placeholderBackgroundColor()
         QColor(QStringLiteral("#e7dcd1")), QColor(QStringLiteral("#d8e8f0")) };
     const int mode = currentContentMode();
     return mode >= 0 && mode <= 3 ? colors[mode] : QColor(Qt::white);
+}
+
+// ---- highlights -------------------------------------------------------------
+
+void ReaderCoordinator::handleHighlightCreated(const KRHighlightToken& token, const QString& userData)
+{
+    if (!userData.startsWith(noteToAddPrefix) || !notebookViewModel_)
+        return;
+    notebookViewModel_->addNote(userData.mid(noteToAddPrefix.size()), token);
 }
 
 // ---- links ------------------------------------------------------------------
