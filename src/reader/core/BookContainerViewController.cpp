@@ -347,6 +347,10 @@ void BookContainerViewController::bindPageView()
 
 void BookContainerViewController::didFinishLoadingPage()
 {
+    // The first page shown before any navigation names its page too.
+    if (pageLabel && pageLabel->text().isEmpty() && bookVC)
+        if (const auto shown = bookVC->currentLocation())
+            updatePageLabel(*shown);
     if (defaultSizeSet_)
         return;
     defaultSizeSet_ = true;

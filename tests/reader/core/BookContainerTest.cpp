@@ -258,14 +258,16 @@ TEST_F(BookContainerTest, TheBackgroundFollowsTheContentMode)
     }
 }
 
-TEST_F(BookContainerTest, TheFirstLoadedPageRestoresTheFit)
+TEST_F(BookContainerTest, TheFirstLoadedPageRestoresTheFitAndNamesItsPage)
 {
     page->fitHeightPossible = true;
     open();
     const int before = page->fitHeightCount;
+    page->current = labelLocation(2);
     page->loadFinishedEvents.onNext(rx::Unit());
     page->loadFinishedEvents.onNext(rx::Unit());
     EXPECT_EQ(page->fitHeightCount, before + 1);
+    EXPECT_EQ(container->pageLabel->text(), labelText(2));
 }
 
 TEST_F(BookContainerTest, SearchMatchesAreYellow)
