@@ -376,7 +376,15 @@ void ReaderCoordinator::bindReaderViewModel()
                 self.notification(platform::localized(QStringLiteral("Error")), *message);
         })));
     bag_.add(model._ttsIsOn.asObservable().distinctUntilChanged().subscribe(
-        rx::weakly(weak, [](ReaderCoordinator& self, bool on) { self.readAloudOn = on; })));
+        rx::weakly(weak, [](ReaderCoordinator& self, bool on) {
+            self.readAloudOn = on;
+            if (!self.container_)
+                return;
+            if (on)
+                self.container_->showReadAloudControls();
+            else
+                self.container_->hideReadAloudControls();
+        })));
 
     if (bookVC_->canSetContinuousScroll()) {
         model.bindContinuousScrolling(continuousScrollIsOn_.asObservable().catchErrorJustReturn(false));
@@ -841,6 +849,7 @@ windows::ReaderMenuState ReaderCoordinator::menuState() const
     state.canScrollContinuously = bookVC_->canSetContinuousScroll();
     state.savedContinuousScrolling = readerViewModel_->savedContinuousScrolling();
     state.readAloudOn = readAloudOn;
+    state.readAloudPaused = container_ && container_->readAloudPaused;
     state.hasNextPage = bookVC_->hasNextPage();
     state.hasPreviousPage = bookVC_->hasPreviousPage();
     state.locationSliderValue = readerViewModel_->_scrubberValue.value();

@@ -277,3 +277,34 @@ TEST_F(BookContainerTest, SearchMatchesAreYellow)
     page->appearanceEvents.onNext(appearance);
     EXPECT_EQ(appearance->color(KRAppearance::kSearchMatch), QColor("#FFFF00"));
 }
+
+TEST_F(BookContainerTest, TheReadAloudBarFollowsTheSwitchAndClosingNeverRestartsSpeech)
+{
+    open();
+    EXPECT_FALSE(container->ttsControlBar->isVisible());
+    // The tool bar's read-aloud button switches read-aloud on.
+    QAbstractButton* tts = container->ttsButton;
+    ASSERT_TRUE(tts);
+    QTest::mouseClick(tts, Qt::LeftButton);
+    EXPECT_TRUE(coordinator->readerViewModel()->_ttsIsOn.value());
+    EXPECT_TRUE(container->ttsControlBar->isVisible());
+    EXPECT_FALSE(container->navbarButton->isVisible());
+
+    auto& speech = *page->speech;
+    QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
+    EXPECT_EQ(speech.calls.last(), "playFromScrollLocation");
+    EXPECT_TRUE(container->skipForwardButton->isEnabled());
+    EXPECT_FALSE(coordinator->menuState().readAloudPaused);
+    QTest::mouseClick(container->skipForwardButton, Qt::LeftButton);
+    EXPECT_EQ(speech.calls.last(), "skipForward");
+    speech.paused = true;
+    QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
+    EXPECT_EQ(speech.calls.last(), "resume");
+
+    speech.calls.clear();
+    QTest::mouseClick(container->closeTTSButton, Qt::LeftButton);
+    EXPECT_FALSE(coordinator->readerViewModel()->_ttsIsOn.value());
+    EXPECT_FALSE(container->ttsControlBar->isVisible());
+    EXPECT_TRUE(container->navbarButton->isVisible());
+    EXPECT_EQ(speech.calls, QStringList({ "stop", "enableAutoScroll" }));
+}
