@@ -367,6 +367,27 @@ void BookContainerViewController::bindPageView()
         if (self)
             self->updatePageLabel(location);
     }));
+    // While the page is dragged in continuous scrolling the toast names the
+    // page passing by.
+    disposeBag.add(bookVC->willBeginScrollDragging().subscribe([self](const QPoint&) {
+        if (!self)
+            return;
+        self->scrolledByUser_ = true;
+        if (self->bookVC->continuousScroll() && !self->pageToastValue.value().isEmpty())
+            self->showToast(
+                platform::localizedFormat(QStringLiteral("Page %@"), self->pageToastValue.value()));
+    }));
+    disposeBag.add(bookVC->didEndScrollDragging().subscribe([self](const KRScrollDraggingEndedEvent&) {
+        if (!self)
+            return;
+        self->scrolledByUser_ = false;
+        self->hideToast();
+    }));
+    disposeBag.add(
+        pageToastValue.asObservable().distinctUntilChanged().subscribe([self](const QString& label) {
+            if (self && self->scrolledByUser_ && self->bookVC->continuousScroll() && !label.isEmpty())
+                self->showToast(platform::localizedFormat(QStringLiteral("Page %@"), label));
+        }));
     disposeBag.add(bookVC->didFinishLoadingPage().subscribe([self](rx::Unit) {
         if (self)
             self->didFinishLoadingPage();

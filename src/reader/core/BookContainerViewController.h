@@ -133,6 +133,7 @@ private:
     bool defaultSizeSet_ = false;
     bool settingSlider_ = false;
     bool ttsBarShown_ = false;
+    bool scrolledByUser_ = false;
     bool ttsBound_ = false;
     rx::PublishSubject<rx::Unit> skipBackTaps_;
     rx::PublishSubject<rx::Unit> playPauseTaps_;

@@ -308,3 +308,21 @@ TEST_F(BookContainerTest, TheReadAloudBarFollowsTheSwitchAndClosingNeverRestarts
     EXPECT_TRUE(container->navbarButton->isVisible());
     EXPECT_EQ(speech.calls, QStringList({ "stop", "enableAutoScroll" }));
 }
+
+TEST_F(BookContainerTest, DraggingAContinuousPageShowsItsPageInTheToast)
+{
+    open();
+    page->continuous = true;
+    page->dragBeganEvents.onNext(QPoint(10, 10));
+    page->scrollEvents.onNext(labelLocation(3));
+    EXPECT_TRUE(container->toastTextField->isVisible());
+    EXPECT_EQ(container->toastTextField->text(), QStringLiteral("Page ") + labelText(3));
+    page->dragEndedEvents.onNext({ QPoint(10, 40), QSize(800, 600) });
+    EXPECT_FALSE(container->toastTextField->isVisible());
+
+    // Paged books show no toast.
+    page->continuous = false;
+    page->dragBeganEvents.onNext(QPoint(10, 10));
+    page->scrollEvents.onNext(labelLocation(4));
+    EXPECT_FALSE(container->toastTextField->isVisible());
+}
