@@ -158,6 +158,7 @@ private:
     std::shared_ptr<LibraryViewModel> library_;
     QPointer<platform::ViewController> container_;
     QPointer<QListWidget> list_;
+    QMetaObject::Connection activation_;
     bool laidOut_ = false;
 };
 

@@ -139,6 +139,36 @@ void BookContainerViewController::loadView()
     toastTextField->hide();
     layout->addWidget(toastTextField, 0, Qt::AlignHCenter);
 
+    ttsControlBar = new QWidget(root);
+    ttsControlBar->setObjectName(QStringLiteral("ttsControlBar"));
+    ttsControlBar->setAutoFillBackground(true);
+    QPalette ttsPalette = ttsControlBar->palette();
+    ttsPalette.setColor(QPalette::Window, QColor(QStringLiteral("#007fad")));
+    ttsPalette.setColor(QPalette::ButtonText, QColor(QStringLiteral("#FFFFFF")));
+    ttsControlBar->setPalette(ttsPalette);
+    ttsControlBar->setFixedHeight(bottomBarShownSize);
+    auto* ttsLayout = new QHBoxLayout(ttsControlBar);
+    ttsLayout->addStretch(1);
+    skipBackButton = makeButton(
+        ttsControlBar, QStringLiteral("skipBackButton"), QStringLiteral("Skip back a block of text"));
+    playPauseButton = makeButton(
+        ttsControlBar, QStringLiteral("playPauseButton"), QStringLiteral("play_read_aloud_hint"));
+    skipForwardButton = makeButton(
+        ttsControlBar, QStringLiteral("skipForwardButton"), QStringLiteral("Skip this block of text"));
+    closeTTSButton = makeButton(
+        ttsControlBar, QStringLiteral("closeTTSButton"), QStringLiteral("Close and stop Read Aloud"));
+    skipBackButton->setText(QStringLiteral("\u23EE"));
+    playPauseButton->setText(QStringLiteral("\u25B6"));
+    skipForwardButton->setText(QStringLiteral("\u23ED"));
+    closeTTSButton->setText(QStringLiteral("\u2715"));
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { skipBackButton, playPauseButton, skipForwardButton })
+        ttsLayout->addWidget(widget);
+    ttsLayout->addStretch(1);
+    ttsLayout->addWidget(closeTTSButton);
+    ttsControlBar->hide();
+    layout->addWidget(ttsControlBar);
+
     bottomNavBar = new QWidget(root);
     bottomNavBar->setObjectName(QStringLiteral("bottomNavBar"));
     bottomNavBar->setAutoFillBackground(true);
@@ -228,6 +258,15 @@ void BookContainerViewController::viewDidLoad()
     connect(jumpBackButton, &QPushButton::clicked, this, jump);
     connect(jumpForwardButton, &QPushButton::clicked, this, jump);
     connect(pageLabel, &QLineEdit::returnPressed, this, [this] { pageLabelChanged(); });
+    connect(skipBackButton, &QPushButton::clicked, this, [this] { skipBackTaps_.onNext(rx::Unit()); });
+    connect(playPauseButton, &QPushButton::clicked, this, [this] { playPauseTaps_.onNext(rx::Unit()); });
+    connect(skipForwardButton, &QPushButton::clicked, this, [this] { skipForwardTaps_.onNext(rx::Unit()); });
+    // Closing switches read-aloud off; it never passes through play/pause,
+    // which could start the speech again.
+    connect(closeTTSButton, &QPushButton::clicked, this, [this] {
+        if (auto model = readerViewModel.lock())
+            model->_ttsIsOn.accept(false);
+    });
     connect(bookLocationSlider, &QSlider::sliderPressed, this, [this] { sliderPressed(); });
     connect(bookLocationSlider, &QSlider::sliderMoved, this, [this](int value) { sliderMoved(value); });
     connect(bookLocationSlider, &QSlider::sliderReleased, this, [this] { sliderReleased(); });
@@ -328,6 +367,27 @@ void BookContainerViewController::bindPageView()
         if (self)
             self->updatePageLabel(location);
     }));
+    // While the page is dragged in continuous scrolling the toast names the
+    // page passing by.
+    disposeBag.add(bookVC->willBeginScrollDragging().subscribe([self](const QPoint&) {
+        if (!self)
+            return;
+        self->scrolledByUser_ = true;
+        if (self->bookVC->continuousScroll() && !self->pageToastValue.value().isEmpty())
+            self->showToast(
+                platform::localizedFormat(QStringLiteral("Page %@"), self->pageToastValue.value()));
+    }));
+    disposeBag.add(bookVC->didEndScrollDragging().subscribe([self](const KRScrollDraggingEndedEvent&) {
+        if (!self)
+            return;
+        self->scrolledByUser_ = false;
+        self->hideToast();
+    }));
+    disposeBag.add(
+        pageToastValue.asObservable().distinctUntilChanged().subscribe([self](const QString& label) {
+            if (self && self->scrolledByUser_ && self->bookVC->continuousScroll() && !label.isEmpty())
+                self->showToast(platform::localizedFormat(QStringLiteral("Page %@"), label));
+        }));
     disposeBag.add(bookVC->didFinishLoadingPage().subscribe([self](rx::Unit) {
         if (self)
             self->didFinishLoadingPage();
@@ -347,6 +407,10 @@ void BookContainerViewController::bindPageView()
 
 void BookContainerViewController::didFinishLoadingPage()
 {
+    // The first page shown before any navigation names its page too.
+    if (pageLabel && pageLabel->text().isEmpty() && bookVC)
+        if (const auto shown = bookVC->currentLocation())
+            updatePageLabel(*shown);
     if (defaultSizeSet_)
         return;
     defaultSizeSet_ = true;
@@ -506,6 +570,9 @@ void BookContainerViewController::setNavigationBarOpen(bool open)
         if (button)
             button->setVisible(open);
     if (!open) {
+        if (ttsBarShown_)
+            if (auto model = readerViewModel.lock())
+                model->_ttsIsOn.accept(false);
         jumpBackButton->hide();
         jumpForwardButton->hide();
     } else if (auto model = readerViewModel.lock()) {
@@ -515,6 +582,57 @@ void BookContainerViewController::setNavigationBarOpen(bool open)
     updatePageButtons();
     if (auto state = bookState())
         state->setBool(open, navBarOpenKey);
+}
+
+// ---- read-aloud bar ----------------------------------------------------------
+
+void BookContainerViewController::observeReadAloud()
+{
+    auto model = readerViewModel.lock();
+    if (!model || ttsBound_)
+        return;
+    ttsBound_ = true;
+    auto tts = model->ttsViewModel();
+    tts->bindControls(skipBackTaps_.asObservable(), playPauseTaps_.asObservable(),
+        skipForwardTaps_.asObservable(), rx::never<rx::Unit>(), rx::never<rx::Unit>());
+    const QPointer<BookContainerViewController> self(this);
+    observingTTSBag_.add(tts->_ttsIsActivelyReading.asObservable().subscribe([self](bool reading) {
+        if (!self)
+            return;
+        self->readAloudPaused = !reading;
+        self->playPauseButton->setText(reading ? QStringLiteral("\u23F8") : QStringLiteral("\u25B6"));
+        const QString hint
+            = reading ? QStringLiteral("pause_read_aloud_hint") : QStringLiteral("play_read_aloud_hint");
+        self->playPauseButton->setToolTip(platform::localized(hint));
+        self->playPauseButton->setAccessibleName(platform::localized(
+            reading ? QStringLiteral("pause_read_aloud_label") : QStringLiteral("play_read_aloud_label")));
+    }));
+    observingTTSBag_.add(tts->_ttsShouldAllowSkipping.asObservable().subscribe([self](bool allowed) {
+        if (!self)
+            return;
+        self->skipBackButton->setEnabled(allowed);
+        self->skipForwardButton->setEnabled(allowed);
+    }));
+}
+
+void BookContainerViewController::showReadAloudControls()
+{
+    if (!isViewLoaded())
+        return;
+    observeReadAloud();
+    setNavigationBarOpen(true);
+    ttsBarShown_ = true;
+    ttsControlBar->show();
+    navbarButton->hide();
+}
+
+void BookContainerViewController::hideReadAloudControls()
+{
+    ttsBarShown_ = false;
+    if (!isViewLoaded())
+        return;
+    ttsControlBar->hide();
+    navbarButton->show();
 }
 
 // ---- moving in the book -----------------------------------------------------

@@ -57,6 +57,11 @@ public:
     void goToNextPage();
     void goToPreviousPage();
     void setNavigationBarOpen(bool open);
+    // The read-aloud bar, shown while read-aloud is on.
+    void showReadAloudControls();
+    void hideReadAloudControls();
+    bool isReadAloudBarShown() const { return ttsBarShown_; }
+    bool readAloudPaused = false;
     bool isNavigationBarOpen() const { return navBarOpen_; }
 
     // Views (present once the view has loaded).
@@ -72,6 +77,11 @@ public:
     QPointer<QSlider> bookLocationSlider;
     QPointer<QLineEdit> pageLabel;
     QPointer<QLabel> toastTextField;
+    QPointer<QWidget> ttsControlBar;
+    QPointer<QPushButton> skipBackButton;
+    QPointer<QPushButton> playPauseButton;
+    QPointer<QPushButton> skipForwardButton;
+    QPointer<QPushButton> closeTTSButton;
     // The tool bar: the first button and the others, in configured order.
     QPointer<QAbstractButton> firstButton;
     std::vector<QPointer<QAbstractButton>> expandableButtons;
@@ -113,6 +123,7 @@ private:
     void showToast(const QString& text);
     void hideToast();
     void didFinishLoadingPage();
+    void observeReadAloud();
     std::shared_ptr<StorageEntityProtocol> bookState() const;
     std::shared_ptr<BookProtocol> book() const;
     bool isEpub() const;
@@ -121,6 +132,13 @@ private:
     bool navBarOpen_ = true;
     bool defaultSizeSet_ = false;
     bool settingSlider_ = false;
+    bool ttsBarShown_ = false;
+    bool scrolledByUser_ = false;
+    bool ttsBound_ = false;
+    rx::PublishSubject<rx::Unit> skipBackTaps_;
+    rx::PublishSubject<rx::Unit> playPauseTaps_;
+    rx::PublishSubject<rx::Unit> skipForwardTaps_;
+    rx::DisposeBag observingTTSBag_;
 };
 
 } // namespace reader

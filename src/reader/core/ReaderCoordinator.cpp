@@ -345,6 +345,14 @@ void ReaderCoordinator::start()
 void ReaderCoordinator::bindPageView()
 {
     const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+    if (auto book = bookModel_->book())
+        notebookViewModel_ = NotebookViewModel2::make(book->observeHighlights({}));
+    bag_.add(
+        bookVC_->highlightCreated()
+            .filter([](const KRHighlightCreatedEvent& event) { return !event.userData.isEmpty(); })
+            .subscribe(rx::weakly(weak, [](ReaderCoordinator& self, const KRHighlightCreatedEvent& event) {
+                self.handleHighlightCreated(event.token, event.userData);
+            })));
     bag_.add(bookVC_->didScroll().subscribe(rx::weakly(weak,
         [](ReaderCoordinator& self, const KRBookLocation& location) { self.lastLocation = location; })));
     bag_.add(bookVC_->didNavigate().subscribe(rx::weakly(weak,
@@ -369,7 +377,15 @@ void ReaderCoordinator::bindReaderViewModel()
                 self.notification(platform::localized(QStringLiteral("Error")), *message);
         })));
     bag_.add(model._ttsIsOn.asObservable().distinctUntilChanged().subscribe(
-        rx::weakly(weak, [](ReaderCoordinator& self, bool on) { self.readAloudOn = on; })));
+        rx::weakly(weak, [](ReaderCoordinator& self, bool on) {
+            self.readAloudOn = on;
+            if (!self.container_)
+                return;
+            if (on)
+                self.container_->showReadAloudControls();
+            else
+                self.container_->hideReadAloudControls();
+        })));
 
     if (bookVC_->canSetContinuousScroll()) {
         model.bindContinuousScrolling(_continuousScrollIsOn.asObservable().catchErrorJustReturn(false));
@@ -731,6 +747,15 @@ QColor ReaderCoordinator::placeholderBackgroundColor()
     return mode >= 0 && mode <= 3 ? colors[mode] : QColor(Qt::white);
 }
 
+// ---- highlights -------------------------------------------------------------
+
+void ReaderCoordinator::handleHighlightCreated(const KRHighlightToken& token, const QString& userData)
+{
+    if (!userData.startsWith(noteToAddPrefix) || !notebookViewModel_)
+        return;
+    notebookViewModel_->addNote(userData.mid(noteToAddPrefix.size()), token);
+}
+
 // ---- links ------------------------------------------------------------------
 
 void ReaderCoordinator::handleOpenURL(const QUrl& url)
@@ -842,6 +867,7 @@ windows::ReaderMenuState ReaderCoordinator::menuState() const
     state.canScrollContinuously = bookVC_->canSetContinuousScroll();
     state.savedContinuousScrolling = readerViewModel_->savedContinuousScrolling();
     state.readAloudOn = readAloudOn;
+    state.readAloudPaused = container_ && container_->readAloudPaused;
     state.hasNextPage = bookVC_->hasNextPage();
     state.hasPreviousPage = bookVC_->hasPreviousPage();
     state.locationSliderValue = readerViewModel_->_scrubberValue.value();

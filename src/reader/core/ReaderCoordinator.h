@@ -10,6 +10,7 @@
 #include "reader/core/model/ReaderViewModel.h"
 #include "reader/navigation/BookTabContentsViewController.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
+#include "reader/notebook/model/NotebookViewModel2.h"
 #include "rx/Rx.h"
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
@@ -181,6 +182,12 @@ public:
     void toggleFitHeight();
     int currentContentMode() const;
 
+    // A highlight the page view made; a note typed before it existed
+    // ("NoteToAdd:" and the note) is written onto it.
+    void handleHighlightCreated(const KRHighlightToken& token, const QString& userData);
+    const std::shared_ptr<NotebookViewModel2>& notebookViewModel() const { return notebookViewModel_; }
+    static inline const QString noteToAddPrefix = QStringLiteral("NoteToAdd:");
+
     // Links clicked in the page.
     void handleOpenURL(const QUrl& url);
     // Opens a URL in the browser (replaced by tests).
@@ -212,6 +219,7 @@ private:
     std::shared_ptr<ReaderBookModel> bookModel_;
     std::shared_ptr<KRBookReaderProtocol> bookVC_;
     std::shared_ptr<ReaderViewModel> readerViewModel_;
+    std::shared_ptr<NotebookViewModel2> notebookViewModel_;
     QPointer<BookTabContentsViewController> tabContents_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
     QPointer<BookContainerViewController> container_;

@@ -2,6 +2,7 @@
 
 #include "engine/books/KRBook.h"
 #include "engine/books/KRBookCollections.h"
+#include "engine/highlights/KRHighlightCollection.h"
 #include "engine/library/KRLibrary.h"
 
 #include "rx/Rx.h"
@@ -48,6 +49,13 @@ public:
     {
         return rx::just(KRTableOfContentsCollection());
     }
+    // The user's highlights inside the ranges (empty: the whole book): the
+    // current collection, then a new one after every change.
+    virtual rx::Observable<KRHighlightCollection> observeHighlights(
+        const std::vector<KRBookTextRange>& /*ranges*/) const
+    {
+        return rx::just(KRHighlightCollection());
+    }
 };
 
 class KRBookAdapter : public BookProtocol {
@@ -89,6 +97,11 @@ public:
     rx::Observable<KRTableOfContentsCollection> loadTableOfContents() const override
     {
         return book_->loadTableOfContents();
+    }
+    rx::Observable<KRHighlightCollection> observeHighlights(
+        const std::vector<KRBookTextRange>& ranges) const override
+    {
+        return book_->observeHighlights(ranges);
     }
 
     const std::shared_ptr<KRBook>& book() const { return book_; }

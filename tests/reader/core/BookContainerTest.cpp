@@ -258,14 +258,16 @@ TEST_F(BookContainerTest, TheBackgroundFollowsTheContentMode)
     }
 }
 
-TEST_F(BookContainerTest, TheFirstLoadedPageRestoresTheFit)
+TEST_F(BookContainerTest, TheFirstLoadedPageRestoresTheFitAndNamesItsPage)
 {
     page->fitHeightPossible = true;
     open();
     const int before = page->fitHeightCount;
+    page->current = labelLocation(2);
     page->loadFinishedEvents.onNext(rx::Unit());
     page->loadFinishedEvents.onNext(rx::Unit());
     EXPECT_EQ(page->fitHeightCount, before + 1);
+    EXPECT_EQ(container->pageLabel->text(), labelText(2));
 }
 
 TEST_F(BookContainerTest, SearchMatchesAreYellow)
@@ -274,4 +276,53 @@ TEST_F(BookContainerTest, SearchMatchesAreYellow)
     auto appearance = std::make_shared<KRAppearance>();
     page->appearanceEvents.onNext(appearance);
     EXPECT_EQ(appearance->color(KRAppearance::kSearchMatch), QColor("#FFFF00"));
+}
+
+TEST_F(BookContainerTest, TheReadAloudBarFollowsTheSwitchAndClosingNeverRestartsSpeech)
+{
+    open();
+    EXPECT_FALSE(container->ttsControlBar->isVisible());
+    // The tool bar's read-aloud button switches read-aloud on.
+    QAbstractButton* tts = container->ttsButton;
+    ASSERT_TRUE(tts);
+    QTest::mouseClick(tts, Qt::LeftButton);
+    EXPECT_TRUE(coordinator->readerViewModel()->_ttsIsOn.value());
+    EXPECT_TRUE(container->ttsControlBar->isVisible());
+    EXPECT_FALSE(container->navbarButton->isVisible());
+
+    auto& speech = *page->speech;
+    QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
+    EXPECT_EQ(speech.calls.last(), "playFromScrollLocation");
+    EXPECT_TRUE(container->skipForwardButton->isEnabled());
+    EXPECT_FALSE(coordinator->menuState().readAloudPaused);
+    QTest::mouseClick(container->skipForwardButton, Qt::LeftButton);
+    EXPECT_EQ(speech.calls.last(), "skipForward");
+    speech.paused = true;
+    QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
+    EXPECT_EQ(speech.calls.last(), "resume");
+
+    speech.calls.clear();
+    QTest::mouseClick(container->closeTTSButton, Qt::LeftButton);
+    EXPECT_FALSE(coordinator->readerViewModel()->_ttsIsOn.value());
+    EXPECT_FALSE(container->ttsControlBar->isVisible());
+    EXPECT_TRUE(container->navbarButton->isVisible());
+    EXPECT_EQ(speech.calls, QStringList({ "stop", "enableAutoScroll" }));
+}
+
+TEST_F(BookContainerTest, DraggingAContinuousPageShowsItsPageInTheToast)
+{
+    open();
+    page->continuous = true;
+    page->dragBeganEvents.onNext(QPoint(10, 10));
+    page->scrollEvents.onNext(labelLocation(3));
+    EXPECT_TRUE(container->toastTextField->isVisible());
+    EXPECT_EQ(container->toastTextField->text(), QStringLiteral("Page ") + labelText(3));
+    page->dragEndedEvents.onNext({ QPoint(10, 40), QSize(800, 600) });
+    EXPECT_FALSE(container->toastTextField->isVisible());
+
+    // Paged books show no toast.
+    page->continuous = false;
+    page->dragBeganEvents.onNext(QPoint(10, 10));
+    page->scrollEvents.onNext(labelLocation(4));
+    EXPECT_FALSE(container->toastTextField->isVisible());
 }

@@ -1,5 +1,6 @@
 #include "reader/core/ReaderCoreTestSupport.h"
 
+#include "engine/highlights/HighlightStore.h"
 #include "engine/session/KRLink.h"
 #include "platform/UserNotificationCenter.h"
 #include "reader/navigation/BookTabContentsViewController.h"
@@ -455,4 +456,26 @@ TEST_F(ReaderCoordinatorTest, ThePageViewGoesIntoTheContainer)
     // The page view outlives the tab's views it was shown in.
     EXPECT_TRUE(pageView);
     EXPECT_EQ(pageView->parentWidget(), nullptr);
+}
+
+TEST_F(ReaderCoordinatorTest, ANoteTypedBeforeItsHighlightIsWritten)
+{
+    auto highlights = engine::HighlightStore::create(storage.store->database(), QStringLiteral("note-user"));
+    highlights->ensureDefaultHighlighters({ QStringLiteral("Yellow") }, { 0 });
+    time.settle();
+    const QString id = book->identifier();
+    book->highlights = highlights->observeHighlights(id, {});
+    auto coordinator = make();
+
+    const auto range = KRBookTextRange(KRBookLocation(1, 0), KRBookLocation(1, 8));
+    const auto noted = *highlights->createHighlight(id, range, QStringLiteral("words"));
+    const auto plain = *highlights->createHighlight(
+        id, KRBookTextRange(KRBookLocation(2, 0), KRBookLocation(2, 4)), QStringLiteral("more"));
+    page->highlightCreatedEvents.onNext({ noted, QStringLiteral("NoteToAdd:remember this"), nullptr });
+    page->highlightCreatedEvents.onNext({ plain, QStringLiteral("something else"), nullptr });
+    time.settle();
+    time.settle();
+    EXPECT_EQ(highlights->highlights(id, {}).getNoteText(noted), QStringLiteral("remember this"));
+    EXPECT_TRUE(highlights->highlights(id, {}).getNoteText(plain).isEmpty());
+    EXPECT_EQ(coordinator->notebookViewModel()->pendingNotes(), 0u);
 }

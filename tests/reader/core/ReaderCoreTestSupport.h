@@ -23,6 +23,7 @@ public:
     bool sideLoaded = false;
     QStringList calls;
     std::optional<KRBookLocation> linkTarget;
+    rx::Observable<KRHighlightCollection> highlights = rx::just(KRHighlightCollection());
 
     QString identifier() const override { return real_->identifier(); }
     bool isSideLoaded() const override { return sideLoaded; }
@@ -63,6 +64,12 @@ public:
     rx::Observable<KRTableOfContentsCollection> loadTableOfContents() const override
     {
         return rx::just(static_cast<KRBookAdapter&>(*real_).book()->tableOfContents());
+    }
+
+    rx::Observable<KRHighlightCollection> observeHighlights(
+        const std::vector<KRBookTextRange>&) const override
+    {
+        return highlights;
     }
 
 private:

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QTest>
 
 using namespace reader;
 using namespace readertest;
@@ -93,4 +95,19 @@ TEST(WindowManagerReader, ClosingTheTabEndsTheReader)
     EXPECT_TRUE(reader.expired());
     EXPECT_EQ(w.h.tabTitles().size(), 1);
     EXPECT_TRUE(pageView);
+}
+
+TEST(WindowManagerReader, ActivatingALibraryRowOpensItsBook)
+{
+    ReaderInWindow w;
+    auto* list = w.h.manager->libraryCoordinator->libraryContainerViewController()
+                     ->view()
+                     ->findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(w.pages.size(), 1u);
+    EXPECT_TRUE(w.reader());
 }

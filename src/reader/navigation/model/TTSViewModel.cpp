@@ -50,8 +50,52 @@ void TTSViewModel::readAloud(const KRBookLocation& location)
     updateSpeechState();
 }
 
+void TTSViewModel::playPause()
+{
+    if (!speechController)
+        return;
+    if (!speechController->isSpeaking() || speechController->isPaused()) {
+        _ttsFinishedReading.accept(false);
+        if (speechController->isPaused())
+            speechController->resumeSpeaking();
+        else
+            speechController->playFromScrollLocation();
+    } else {
+        speechController->pauseSpeaking();
+    }
+    updateSpeechState();
+}
+
+void TTSViewModel::bindControls(rx::Observable<rx::Unit> skipBack, rx::Observable<rx::Unit> playPauseTaps,
+    rx::Observable<rx::Unit> skipForward, rx::Observable<rx::Unit> settings,
+    rx::Observable<rx::Unit> readFromScrollLocation)
+{
+    const std::weak_ptr<TTSViewModel> weak = weak_from_this();
+    disposeBag.add(skipBack.subscribe(rx::weakly(weak, [](TTSViewModel& self, rx::Unit) {
+        if (self.speechController && self.speechController->isSpeaking())
+            self.speechController->skipBack();
+    })));
+    disposeBag.add(skipForward.subscribe(rx::weakly(weak, [](TTSViewModel& self, rx::Unit) {
+        if (self.speechController && self.speechController->isSpeaking())
+            self.speechController->skipForward();
+    })));
+    disposeBag.add(
+        playPauseTaps.subscribe(rx::weakly(weak, [](TTSViewModel& self, rx::Unit) { self.playPause(); })));
+    disposeBag.add(settings.subscribe(rx::weakly(
+        weak, [](TTSViewModel& self, rx::Unit) { self._shouldShowTTSSettings.accept(rx::Unit()); })));
+    disposeBag.add(readFromScrollLocation.subscribe(rx::weakly(weak, [](TTSViewModel& self, rx::Unit) {
+        if (!self.speechController)
+            return;
+        self._ttsFinishedReading.accept(false);
+        self.speechController->playFromScrollLocation();
+        self.updateSpeechState();
+    })));
+}
+
 void TTSViewModel::updateSpeechState()
 {
+    if (!speechController)
+        return;
     const bool speaking = speechController->isSpeaking();
     _ttsShouldAllowSkipping.accept(speaking);
     _ttsIsActivelyReading.accept(speaking && !speechController->isPaused());

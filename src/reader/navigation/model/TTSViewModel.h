@@ -18,6 +18,12 @@ public:
     virtual void stopForNavigation() = 0;
     // Starts reading aloud at the location.
     virtual void readAloud(const KRBookLocation& location) = 0;
+    // The read-aloud bar's taps, for the view model's life: skips while
+    // speaking; play/pause resumes, starts at the page or pauses.
+    virtual void bindControls(rx::Observable<rx::Unit> skipBack, rx::Observable<rx::Unit> playPause,
+        rx::Observable<rx::Unit> skipForward, rx::Observable<rx::Unit> settings,
+        rx::Observable<rx::Unit> readFromScrollLocation)
+        = 0;
 
     // Emits when read-aloud is to be switched off.
     rx::PublishRelay<rx::Unit> _shouldTurnOffTTS;
@@ -42,6 +48,12 @@ public:
 
     void stopForNavigation() override;
     void readAloud(const KRBookLocation& location) override;
+    void bindControls(rx::Observable<rx::Unit> skipBack, rx::Observable<rx::Unit> playPause,
+        rx::Observable<rx::Unit> skipForward, rx::Observable<rx::Unit> settings,
+        rx::Observable<rx::Unit> readFromScrollLocation) override;
+    void playPause();
+
+    rx::PublishRelay<rx::Unit> _shouldShowTTSSettings;
 
     const std::shared_ptr<BookProtocol> book;
     const std::shared_ptr<SpeechControllerProtocol> speechController;

@@ -83,15 +83,27 @@ public:
     bool isPaused() const override { return paused; }
     bool isSpeaking() const override { return speaking; }
     bool isTurningPage() const override { return turningPage; }
-    void pauseSpeaking() override { calls << "pause"; }
+    void pauseSpeaking() override
+    {
+        calls << "pause";
+        paused = true;
+    }
     void stopSpeaking() override
     {
         calls << "stop";
         speaking = false;
         paused = false;
     }
-    void resumeSpeaking() override { calls << "resume"; }
-    void playFromScrollLocation() override { calls << "playFromScrollLocation"; }
+    void resumeSpeaking() override
+    {
+        calls << "resume";
+        paused = false;
+    }
+    void playFromScrollLocation() override
+    {
+        calls << "playFromScrollLocation";
+        speaking = true;
+    }
     void playFromLocation(const KRBookLocation&) override
     {
         calls << "playFromLocation";
