@@ -2,6 +2,7 @@
 
 #include "engine/session/EngineNotifications.h"
 #include "log/Log.h"
+#include "shell/adapters/UserDataStoreProtocol.h"
 
 namespace account {
 namespace {
@@ -90,9 +91,22 @@ void UserViewModel::applyUserRecord(const std::optional<KRUserRecord>& record)
 
 void UserViewModel::signedOut()
 {
+    if (_libraryViewModel_V2) {
+        _libraryViewModel_V2->bookLinkBag.reset();
+        _libraryViewModel_V2.reset();
+    }
     setUserID(user->getAnalyticsIdentifier());
     _signedIn.accept(false);
     _progress.accept(0.0f);
+}
+
+std::shared_ptr<library::LibraryViewModel_V2> UserViewModel::libraryViewModel_V2()
+{
+    if (!_libraryViewModel_V2)
+        _libraryViewModel_V2 = library::LibraryViewModel_V2::make(user ? user->getLibrary() : nullptr,
+            user ? KRUserDataStoreAdapter::wrap(user->userDataStore()) : nullptr, userStorageEntity(),
+            appStorageRoot);
+    return _libraryViewModel_V2;
 }
 
 rx::Observable<std::optional<KRNetworkLocations>> UserViewModel::locations()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/model/PreviousUsers.h"
+#include "library/model/LibraryViewModel_V2.h"
 #include "platform/NotificationCenter.h"
 #include "rx/Rx.h"
 #include "shell/adapters/SessionProtocol.h"
@@ -55,6 +56,10 @@ public:
     // The user's entity under the storage root, named by the anonymous user
     // identifier; none without identifier or root.
     std::shared_ptr<StorageEntityProtocol> userStorageEntity() const;
+
+    // The user's library, made on first use and kept until sign-out.
+    std::shared_ptr<library::LibraryViewModel_V2> libraryViewModel_V2();
+    std::shared_ptr<library::LibraryViewModel_V2> _libraryViewModel_V2;
 
     rx::Action<void, rx::Unit> acceptTOSAction();
     rx::Action<void, rx::Unit> signOutAction();

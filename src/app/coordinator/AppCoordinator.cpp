@@ -1,5 +1,7 @@
 #include "app/coordinator/AppCoordinator.h"
 
+#include "library/coordinator/LibraryCoordinator.h"
+
 #include "account/AuthViewController.h"
 #include "account/LaunchViewController.h"
 #include "app/delegate/AppDelegate.h"
@@ -324,6 +326,8 @@ void AppCoordinator::showLibrary()
     if (AppDelegate* delegate = environment_.appDelegate; delegate && delegate->signOutUser)
         delegate->signOutUser->setText(
             platform::localizedFormat("Sign Out: %@ ...", userViewModel->user->emailAddress()));
+    if (!windows::WindowManager::libraryCoordinatorFactory)
+        library::LibraryCoordinator::install();
     windowManager = std::make_shared<windows::WindowManager>(
         parentController_, session, userViewModel, appConfig, weak_from_this());
     windowManagerDelegate = windowManager->startSession();

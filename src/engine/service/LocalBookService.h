@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <mutex>
 
 namespace engine {
 
@@ -42,6 +44,11 @@ public:
     QString redirect(const QString& sessionToken, const QString& url) override;
     std::shared_ptr<DownloadTask> download(
         const QString& sessionToken, const QString& bookId, const QString& destinationPath) override;
+    QByteArray coverImage(const QString& sessionToken, const QString& bookId) override;
+    // Kept per account for the life of the service (the catalogue folder is
+    // read-only data); the assignment lists answer with it.
+    void setAssignmentArchived(
+        const QString& sessionToken, const QString& assignmentId, bool archived) override;
 
     // Issues a sign-on token for an account, as the service's sign-on page
     // does after a successful web sign-in (validity in seconds).
@@ -62,6 +69,8 @@ private:
     Catalogue catalogue_;
     QByteArray processKey_; // signs tokens when the catalogue has no key
     int chunkDelayMs_ = 0;
+    std::mutex archivedMutex_;
+    std::map<QString, std::map<QString, bool>> archived_; // user id → assignment uuid → archived
     std::function<qint64()> now_;
 };
 

@@ -30,6 +30,12 @@ public:
     virtual rx::Observable<KRBookVersionRecord> versionCheck(bool force) = 0;
     virtual QString getPageLabel(const KRBookLocation& location) const = 0;
     virtual QString getChapterTitle(const KRBookLocation& location) const = 0;
+    // The cover (also for a book in the cloud); one element, possibly null,
+    // then completion. None by default.
+    virtual rx::Observable<std::shared_ptr<KRImage>> loadCoverImage()
+    {
+        return rx::just(std::shared_ptr<KRImage>());
+    }
 };
 
 class KRBookAdapter : public BookProtocol {
@@ -57,6 +63,8 @@ public:
     {
         return book_->getChapterTitleForLocation(location);
     }
+
+    rx::Observable<std::shared_ptr<KRImage>> loadCoverImage() override;
 
     const std::shared_ptr<KRBook>& book() const { return book_; }
 
