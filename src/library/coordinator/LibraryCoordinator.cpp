@@ -299,6 +299,7 @@ void LibraryCoordinator::showWebPage(LibraryWebViewController*& field, LibraryWe
     if (!field) {
         field = new LibraryWebViewController;
         field->view();
+        field->appCoordDelegate = appCoordDelegate;
         field->setViewModel(LibraryWebViewModel::make(
             kind, userViewModel ? userViewModel->user : nullptr, locations, appConfig->urlScheme));
     }

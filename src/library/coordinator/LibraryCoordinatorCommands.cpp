@@ -15,6 +15,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "platform/assets/AssetCatalog.h"
 #include "platform/menu/Responder.h"
 #include "windows/WindowManager.h"
 
@@ -291,20 +292,120 @@ void LibraryCoordinator::closeInfoPanel()
     });
 }
 
-std::vector<AssignmentRow> LibraryCoordinator::assignmentsOf(const QString&) const
+std::vector<AssignmentRow> LibraryCoordinator::assignmentsOf(const QString& bookIdentifier) const
 {
-    // The assignment list arrives with the assignments' view models.
-    return {};
+    std::vector<AssignmentRow> rows;
+    if (!appConfig->assignmentsEnabled || !userViewModel)
+        return rows;
+    for (const auto& assignment : userViewModel->assignmentListViewModel()->_assignments.value())
+        if (assignment && assignment->assignmentRecord
+            && assignment->assignmentRecord->qzid == bookIdentifier)
+            rows.push_back({ assignment->assignmentRecord->uuid, assignment->title,
+                assignment->assignmentRecord->archived });
+    return rows;
 }
 
-void LibraryCoordinator::setAssignmentArchived(bool, const QString&) { }
+void LibraryCoordinator::setAssignmentArchived(bool archived, const QString& uuid)
+{
+    if (!userViewModel)
+        return;
+    if (!archived
+        && !askQuestion(localized("Unarchive Assignment"),
+            localized("Are you sure you want to unarchive this assignment?"), false, localized("Unarchive"),
+            localized("Yes, unarchive this assignement"), localized("Cancel"),
+            localized("Cancel and leave assignment archived")))
+        return;
+    auto service = userViewModel->assignmentsService();
+    if (!service)
+        return;
+    const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
+    auto change = archived ? service->archiveAssignment(uuid) : service->unarchiveAssignment(uuid);
+    // The toast follows the service's answer, so it never claims a change the
+    // service refused.
+    change.take(1)
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(
+            [weak, archived, uuid](const rx::Unit&) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                self->userViewModel->assignmentListViewModel()->loadAssignmentsAction.execute();
+                if (self->panel_)
+                    self->panel_->reloadAssignmentsIfShowing();
+                if (!archived)
+                    return;
+                QImage check = platform::AssetCatalog::image(QStringLiteral("checkmark-circle_icon"));
+                self->popupToastVC()->showToast(
+                    localized("Assignment archived"), popups::PopupToastViewController::defaultLabelWidth,
+                    std::nullopt, std::nullopt, true, localized("Undo"), std::nullopt, check,
+                    QColor("#21A921"), nullptr, nullptr, false,
+                    [weak, uuid](const std::shared_ptr<popups::ToastBookProtocol>&) {
+                        if (auto coordinator = weak.lock())
+                            coordinator->undoArchive(uuid);
+                    },
+                    nullptr);
+            },
+            [weak](const rx::Error& error) {
+                LOG_ERROR("the assignment could not be changed: {}", error.what());
+                if (auto self = weak.lock()) {
+                    self->userViewModel->assignmentListViewModel()->loadAssignmentsAction.execute();
+                    self->presentError(self->container_, localized("Assignments"),
+                        localized("The assignment could not be changed. Please try again."));
+                }
+            })
+        .disposed(disposeBag);
+}
 
 void LibraryCoordinator::undoArchive(const QString& uuid)
 {
-    setAssignmentArchived(false, uuid);
+    auto service = userViewModel ? userViewModel->assignmentsService() : nullptr;
+    if (!service)
+        return;
+    const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
+    service->unarchiveAssignment(uuid)
+        .take(1)
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe([weak](const rx::Unit&) {
+            if (auto self = weak.lock()) {
+                self->userViewModel->assignmentListViewModel()->loadAssignmentsAction.execute();
+                if (self->panel_)
+                    self->panel_->reloadAssignmentsIfShowing();
+            }
+        })
+        .disposed(disposeBag);
 }
 
-void LibraryCoordinator::openAssignmentWithIdentifier(const QString&) { }
+void LibraryCoordinator::openAssignmentWithIdentifier(const QString& uuid)
+{
+    if (!userViewModel)
+        return;
+    std::shared_ptr<assignments::AssignmentViewModel> assignment;
+    for (const auto& candidate : userViewModel->assignmentListViewModel()->_assignments.value())
+        if (candidate && candidate->assignmentRecord && candidate->assignmentRecord->uuid == uuid)
+            assignment = candidate;
+    if (!assignment)
+        return;
+    if (assignment->assignmentRecord->archived) {
+        setAssignmentArchived(false, uuid);
+        return;
+    }
+    std::shared_ptr<BookViewModel> book;
+    for (const auto& candidate : unfilteredBooklist)
+        if (candidate->book && candidate->book->metadata()
+            && candidate->book->metadata()->getBookIdentifier() == assignment->assignmentRecord->qzid) {
+            book = candidate;
+            break;
+        }
+    if (!book)
+        return;
+    closeInfoPanel();
+    if (book->isOnDevice()) {
+        if (auto manager = windowManagerDelegate.lock())
+            manager->openBook(book, assignment, std::nullopt, std::nullopt);
+        return;
+    }
+    downloadOrOpenBook(book, true);
+}
 
 // --- library-wide commands ----------------------------------------------------
 

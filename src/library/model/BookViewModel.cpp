@@ -140,9 +140,12 @@ void BookViewModel::setUp()
             [](BookViewModel& self, bool executing) {
                 if (executing) {
                     self.cancelled_ = false;
+                    self.failed_ = false;
                     self._downloadState.accept(DownloadState::downloadPending);
                     self.notificationCenter->post(BookDownloadWasRequestedNotification, self.book);
-                } else if (self.isOnDevice()) {
+                } else if (self.isOnDevice() && !self.failed_) {
+                    // A failed update leaves the old copy on the device: that is
+                    // no completion (the failure is reported right after).
                     self._downloadState.accept(DownloadState::bookOnDevice);
                 }
             }))
@@ -191,13 +194,19 @@ void BookViewModel::bind()
         .bind(_downloadProgressAnnouncement)
         .disposed(disposeBag);
 
-    // Arrivals on the device after the first settled state.
+    // Arrivals on the device from a download, after the first settled state.
+    auto previous = std::make_shared<DownloadState>(DownloadState::undetermined);
     _downloadState.asObservable()
         .observeOn(rx::MainScheduler::instance())
         .filter([](DownloadState state) { return state != DownloadState::undetermined; })
         .distinctUntilChanged()
         .skip(1)
-        .filter([](DownloadState state) { return state == DownloadState::bookOnDevice; })
+        .filter([previous](DownloadState state) {
+            const DownloadState before = *previous;
+            *previous = state;
+            return state == DownloadState::bookOnDevice
+                && (before == DownloadState::downloadPending || before == DownloadState::downloadActive);
+        })
         .subscribe(rx::weakly(weak,
             [](BookViewModel& self, DownloadState) {
                 if (self.isUpdating) {
@@ -247,6 +256,10 @@ const rx::Action<bool, BookViewModel::Progress>& BookViewModel::downloadAction()
                 return rx::empty<Progress>();
             return self->book->download(force)
                 .takeUntil(self->downloadCancelSubject.asObservable())
+                .doOnError([weak](const rx::Error&) {
+                    if (auto model = weak.lock())
+                        model->failed_ = true;
+                })
                 .doOnCompleted([weak] {
                     if (auto model = weak.lock())
                         model->downloadEnded();

@@ -116,6 +116,7 @@ private:
     std::optional<rx::Action<void, std::shared_ptr<KRImage>>> coverImageAction_;
     std::optional<bool> hasPageLabels_;
     bool cancelled_ = false;
+    bool failed_ = false;
     bool bound_ = false;
 };
 

@@ -76,6 +76,7 @@ void LibraryViewController::setLibraryViewModel(std::shared_ptr<LibraryViewModel
     const QPointer<LibraryViewController> self(this);
     library_->_books.asObservable()
         .catchErrorComplete()
+        .distinctUntilChanged(sameBooks)
         .observeOn(rx::MainScheduler::instance())
         .subscribe([self](const std::optional<BookViewModelList>& books) {
             if (!self || !books)
