@@ -83,6 +83,18 @@ void LibraryCoordinator::bindUserViewModel()
             .observeOn(rx::MainScheduler::instance())
             .subscribe(rx::weakly(weak, [](LibraryCoordinator& self, bool value) { self.signedIn = value; }))
             .disposed(disposeBag);
+        auto flag = [weak](bool classes) {
+            return rx::weakly(weak, [classes](LibraryCoordinator& self, const std::optional<bool>& value) {
+                (classes ? self.hasClasses_ : self.hasExplore_) = value.value_or(false);
+                if (self.container_)
+                    self.container_->setupTabButtons(self.unfilteredBooklist.empty());
+            });
+        };
+        userViewModel->hasExplore().subscribe(flag(false)).disposed(disposeBag);
+        userViewModel->_hasClasses.asObservable()
+            .observeOn(rx::MainScheduler::instance())
+            .subscribe(flag(true))
+            .disposed(disposeBag);
     }
     libraryViewModel->_books.asObservable()
         .catchErrorJustReturn(BookViewModelList {})
