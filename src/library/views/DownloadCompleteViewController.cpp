@@ -3,6 +3,7 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -33,6 +34,10 @@ popups::Popups* DownloadCompleteViewController::currentPopup() const
 void DownloadCompleteViewController::loadView()
 {
     auto* view = new QWidget;
+    view->setObjectName("downloadComplete");
+    view->setAutoFillBackground(true);
+    view->setStyleSheet("QWidget#downloadComplete { background-color: #FFFFFF; }");
+    view->setMinimumWidth(260);
     auto* layout = new QVBoxLayout(view);
     cover_ = new QLabel(view);
     cover_->setFixedSize(120, 160);
@@ -60,7 +65,15 @@ void DownloadCompleteViewController::showPopup(
         platform::localized("\"%@\" has been downloaded.").replace("%@", book ? book->title() : QString()));
     popup_ = std::make_unique<popups::Popups>(
         popups::PopupStyle::noTitleBar, this, platform::localized("Download Complete"));
-    popup_->show();
+    // At the bottom right of the window in front, clear of its tabs.
+    if (const QWidget* front = QApplication::activeWindow()) {
+        const QSize size = view()->sizeHint();
+        const QRect frame = front->frameGeometry();
+        popup_->show(platform::Point { static_cast<double>(frame.right() - size.width() - 24),
+            static_cast<double>(frame.bottom() - size.height() - 24) });
+    } else {
+        popup_->show();
+    }
     const std::uint64_t shown = ++shown_;
     const QPointer<DownloadCompleteViewController> self(this);
     platform::mainAfter(closeDelay, [self, shown] {
