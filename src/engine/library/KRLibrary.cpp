@@ -548,16 +548,16 @@ rx::Observable<std::pair<float, bool>> KRLibrary::download(const std::shared_ptr
                 };
                 callbacks.finished = [=] {
                     platform::mainAsync([=] {
-                        if (state->cancelled.load()) {
-                            QFile::remove(destination);
-                            return;
-                        }
+                        // Installed, even when the download was disposed of
+                        // meanwhile: the copy in place is the new one.
                         if (self->context_->generation() == generation) {
                             self->setInstalledVersion(
                                 id, serviceVersion.isNull() ? QStringLiteral("") : serviceVersion);
                             self->applyServiceBooks(self->serviceBooks_);
                             self->changed();
                         }
+                        if (state->cancelled.load())
+                            return;
                         LOG_INFO("book {} installed", id);
                         self->context_->post(AssetWasInstalledNotification, id);
                         observer.onNext(Progress { 1.0f, true });

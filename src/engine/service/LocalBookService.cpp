@@ -1,5 +1,7 @@
 #include "engine/service/LocalBookService.h"
 
+#include "engine/EngineSettings.h"
+
 #include "engine/books/EpubBook.h"
 #include "engine/net/Reachability.h"
 #include "engine/service/FileCopyTask.h"
@@ -14,7 +16,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -70,7 +71,7 @@ LocalBookService::LocalBookService(QString catalogueFolder)
 QString LocalBookService::defaultCatalogueFolder()
 {
     if (QCoreApplication::instance()) {
-        const QString setting = QSettings().value(QStringLiteral("CatalogueFolder")).toString();
+        const QString setting = engineSetting(QStringLiteral("CatalogueFolder"));
         if (!setting.isEmpty())
             return setting;
     }
