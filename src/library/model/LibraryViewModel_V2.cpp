@@ -226,6 +226,10 @@ BookViewModelList LibraryViewModel_V2::updateBookMap(const std::vector<std::shar
         result.push_back(std::move(model));
     }
 
+    // The same view models in the same order keep their bindings.
+    if (managedBooksBag && result == boundBooks_)
+        return result;
+    boundBooks_ = result;
     managedBooksBag.reset();
     managedBooksBag.emplace();
     const std::weak_ptr<LibraryViewModel_V2> weak = weak_from_this();

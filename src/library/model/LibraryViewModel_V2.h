@@ -158,6 +158,7 @@ private:
     std::optional<LatestAction<BookQuery, ContentSearchResultList>> bookContentSearchAction_;
     std::shared_ptr<NotificationCenterProtocol> bookCenter_;
     std::function<rx::Observable<bool>()> askToDownload_;
+    BookViewModelList boundBooks_;
     std::deque<std::shared_ptr<KRLink>> pendingLinks_;
     bool linkRunning_ = false;
 };

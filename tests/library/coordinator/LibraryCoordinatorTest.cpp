@@ -376,6 +376,7 @@ TEST_F(LibraryCoordinatorTest, CopyURLFillsThePasteboardOrSaysWhyNot)
 TEST_F(LibraryCoordinatorTest, SignOutAsksFirst)
 {
     auto& c = *h.coordinator;
+    h.user->_signedIn.accept(true);
     h.alerts.queueAnswer(platform::Alert::SecondButtonReturn);
     c.signOut();
     EXPECT_EQ(h.alerts.shown().back().alert.messageText, "Sign Out");
