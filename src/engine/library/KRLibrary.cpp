@@ -238,6 +238,7 @@ std::shared_ptr<KRBook> KRLibrary::makeServiceBook(const engine::ServiceBook& b)
     info.sideLoaded = false;
     auto book = std::make_shared<KRBook>(info);
     book->setUserData(context_->highlightStore());
+    book->setOpenedHandler(openedHandler());
     return book;
 }
 
@@ -257,6 +258,7 @@ void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
                 && old.publisher == now.publisher && old.publicationDate == now.publicationDate
                 && old.filePath == now.filePath) {
                 it->second->setUserData(context_->highlightStore());
+                it->second->setOpenedHandler(openedHandler());
                 objects[b.id] = it->second;
                 continue;
             }
@@ -491,6 +493,7 @@ void KRLibrary::scanForSideLoadedBooks()
             for (auto& s : scan.books) {
                 auto book = std::make_shared<KRBook>(std::move(s.info));
                 book->setUserData(self->context_->highlightStore());
+                book->setOpenedHandler(self->openedHandler());
                 self->sideLoaded_.push_back({ s.fileName, book });
             }
             self->changed();
@@ -754,4 +757,12 @@ rx::Observable<QByteArray> KRLibrary::serviceCoverImage(const QString& identifie
             o.onNext(bytes);
             o.onCompleted();
         });
+
+std::function<void(const QString&)> KRLibrary::openedHandler() const
+{
+    std::weak_ptr<const KRLibrary> weak = weak_from_this();
+    return [weak](const QString& identifier) {
+        if (auto library = std::const_pointer_cast<KRLibrary>(weak.lock()))
+            library->recordBookActivity(identifier);
+    };
 }
