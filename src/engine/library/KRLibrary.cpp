@@ -757,6 +757,7 @@ rx::Observable<QByteArray> KRLibrary::serviceCoverImage(const QString& identifie
             o.onNext(bytes);
             o.onCompleted();
         });
+}
 
 std::function<void(const QString&)> KRLibrary::openedHandler() const
 {
