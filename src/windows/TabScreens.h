@@ -82,6 +82,10 @@ public:
     // Runs the reader operation behind a menu action (such as
     // "createBookmark:"); the sender is the menu item.
     virtual void performMenuAction(const QString& selector, QObject* sender) = 0;
+    // A new tab's reader: shows its page view and applies the book's saved
+    // fit and scale.
+    virtual void embedReaderView() { }
+    virtual void restorePageView() { }
 };
 
 // The reader tab until the reader screens take its place: the book's title
