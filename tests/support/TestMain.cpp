@@ -52,13 +52,6 @@ extern "C" const char* __ubsan_default_options()
     return "print_stacktrace=1:halt_on_error=1";
 }
 
-// Memory that the system's own libraries keep for the whole process and never
-// give back; our code's allocations are never listed here.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n"
-           "leak:libdbus-1.so\n";
-}
 #endif
 
 namespace testsupport {
