@@ -165,3 +165,27 @@ TEST(MainMenu, TheReadAloudItemShowsItsTitleNotItsKey)
             EXPECT_FALSE(item.contains('_')) << item.toStdString();
     }
 }
+
+// From another window (a figure viewer, a popup) the commands still reach the
+// main window's controller, after that window's own responders.
+TEST(MainMenu, CommandsFromAnotherWindowEndInTheMainWindowsController)
+{
+    Harness h;
+    h.addBook("A", "Alpha");
+    h.startManager();
+    h.publish();
+    h.manager->openBook(h.model("A"));
+    h.window.show();
+    platform::Window viewer;
+    auto* field = new QWidget(&viewer);
+    viewer.show();
+    const auto chain = platform::ResponderChain::chain(field);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_NE(std::find(chain.begin(), chain.end(), static_cast<platform::Responder*>(h.main)), chain.end());
+    EXPECT_EQ(platform::ResponderChain::target("closeBook:", field), static_cast<platform::Responder*>(h.main));
+    QAction close("Close Book");
+    platform::setSelector(&close, "closeBook:");
+    EXPECT_TRUE(platform::ResponderChain::validate(&close, field));
+    EXPECT_TRUE(platform::ResponderChain::sendAction("closeBook:", &close, field));
+    EXPECT_EQ(h.tabTitles(), QStringList { "Library" });
+}
