@@ -10,10 +10,12 @@ RD_BUILD="${RD_BUILD:-$RD_ROOT/build}"
 RD_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-declarative-dev qt6-speech-dev qt6-speech-flite-plugin
-  libgl-dev libsqlite3-dev libzip-dev libspdlog-dev libfmt-dev libsecret-1-dev
+  qt6-webengine-dev
+  libgl-dev libsqlite3-dev libzip-dev libspdlog-dev libfmt-dev libsecret-1-dev gnome-keyring dbus
   libgtest-dev libgmock-dev
   xvfb xauth xdg-utils desktop-file-utils
   fonts-dejavu-core fonts-wqy-microhei
+  qt6-pdf-dev fonts-liberation2 fonts-urw-base35 fonts-opendyslexic fonts-kacst-one
 )
 
 rd_missing_packages() {

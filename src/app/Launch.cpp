@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Storyboard.h"
 #include "platform/Window.h"
+#include "platform/web/WebEngineView.h"
 #include "shell/fatal/PresentFatalError.h"
 #include "toolkit/views/FatalError.h"
 #include "windows/MainViewController.h"
@@ -54,6 +55,8 @@ int launch(int argc, char** argv)
 {
     toolkit::setFatalErrorHandler(shell::presentFatalError);
     QCoreApplication::setApplicationName("reading-desk");
+    platform::web::install(
+        { QStringLiteral("qzk"), QStringLiteral(RD_BUNDLE_URL_SCHEME), QStringLiteral("emitmessage") });
     platform::Application application(argc, argv);
     AppDelegate delegate;
     registerStoryboards(delegate);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assignments/model/AssignmentListViewModel.h"
 #include "rx/Rx.h"
 #include "shell/adapters/BookProtocol.h"
 
@@ -58,36 +59,11 @@ private:
     bool active_ = false;
 };
 
-// One reading of an assignment, passed through to the reader unchanged.
-struct AssignmentReadingViewModel {
-    QString title;
-};
-
-// A course assignment of the user.
-class AssignmentViewModel {
-public:
-    AssignmentViewModel(QString identifier, QString title)
-        : identifier(std::move(identifier))
-        , title(std::move(title))
-    {
-    }
-    const QString identifier;
-    QString title;
-};
-
-using AssignmentList = std::vector<std::shared_ptr<AssignmentViewModel>>;
-
-// The user's assignment list; the assignments screens are not built yet, so
-// it holds whatever list it is given (none at first).
-class AssignmentListViewModel {
-public:
-    rx::BehaviorRelay<AssignmentList> assignments { AssignmentList() };
-    void setActive(bool active) { active_ = active; }
-    bool isActive() const { return active_; }
-
-private:
-    bool active_ = false;
-};
+// The assignment types live with the assignment list's model.
+using AssignmentReadingViewModel = assignments::AssignmentReadingViewModel;
+using AssignmentViewModel = assignments::AssignmentViewModel;
+using AssignmentList = assignments::AssignmentList;
+using AssignmentListViewModel = assignments::AssignmentListViewModel;
 
 // A flashcard deck of a book; its title names the review tab.
 class FlashcardDeckViewModel {

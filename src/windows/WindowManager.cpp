@@ -1,5 +1,6 @@
 #include "windows/WindowManager.h"
 
+#include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/library/KRLibrary.h"
 #include "log/Log.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QStackedWidget>
 #include <QUuid>
 
@@ -97,9 +97,7 @@ void removeWindowsMenuTabItems()
 
 bool isEpubFile(const QString& path)
 {
-    return QMimeDatabase()
-        .mimeTypeForFile(path, QMimeDatabase::MatchContent)
-        .inherits("application/epub+zip");
+    return engine::EpubBook::isEpub(path);
 }
 
 // A file name that names a file directly inside a folder.
@@ -115,7 +113,8 @@ WindowManager::WindowManager(TransitionViewController* parentController,
     std::shared_ptr<SessionProtocol> session, std::shared_ptr<account::UserViewModel> userViewModel,
     std::shared_ptr<shell::AppConfiguration> appConfig,
     std::weak_ptr<shell::AppCoordinatorProtocol> appCoordDelegate)
-    : assignmentListViewModel(std::make_shared<AssignmentListViewModel>())
+    : assignmentListViewModel(
+        userViewModel ? userViewModel->assignmentListViewModel() : AssignmentListViewModel::make(nullptr))
     , appDirtyExit(readDirtyExit())
     , parentController_(parentController)
     , session_(std::move(session))
@@ -208,7 +207,7 @@ void WindowManager::bindSession()
         .disposed(disposeBag_);
 
     // A failing book list is no empty library: the tabs stay as they are.
-    rx::combineLatest(assignmentListViewModel->assignments.asObservable(),
+    rx::combineLatest(assignmentListViewModel->_assignments.asObservable(),
         libraryViewModel->_booksInLicense.asObservable().catchErrorComplete())
         .observeOn(rx::MainScheduler::instance())
         .subscribe(rx::weakly(weak,

@@ -2,9 +2,9 @@
 
 #include "app/screens/AboutViewController.h"
 #include "app/screens/Screens.h"
-#include "app/screens/WebContentView.h"
 #include "platform/Bundle.h"
 #include "platform/Storyboard.h"
+#include "platform/WebView.h"
 #include "platform/accessibility/Accessibility.h"
 #include "shell/config/AppConfiguration.h"
 #include "support/TestEnvironment.h"
@@ -24,18 +24,7 @@ namespace {
 
 using app::AboutViewController;
 
-// Records what the About window asks of its web content.
-class FakeWebView : public app::WebContentView {
-public:
-    using WebContentView::WebContentView;
-    std::vector<std::pair<QUrl, QUrl>> fileLoads;
-    std::vector<std::pair<QUrl, double>> requests;
-    void loadFileURL(const QUrl& url, const QUrl& readAccessURL) override
-    {
-        fileLoads.emplace_back(url, readAccessURL);
-    }
-    void load(const QUrl& url, double timeoutSeconds) override { requests.emplace_back(url, timeoutSeconds); }
-};
+using FakeWebView = platform::ScriptedWebView;
 
 KRNetworkLocations serviceLocations()
 {
@@ -223,12 +212,13 @@ TEST_F(MascotTest, TheMascotBrandShowsTheAnimationPage)
     auto about = make(std::nullopt, *config);
     ASSERT_TRUE(fake);
     EXPECT_FALSE(about->webView->isHidden());
-    ASSERT_EQ(fake->fileLoads.size(), 1u);
-    EXPECT_EQ(fake->fileLoads[0].first, page());
-    EXPECT_EQ(fake->fileLoads[0].second, page());
-    ASSERT_EQ(fake->requests.size(), 1u);
-    EXPECT_EQ(fake->requests[0].first, page());
-    EXPECT_EQ(fake->requests[0].second, 60);
+    // The page with read access to itself, then a request for it.
+    ASSERT_EQ(fake->requests().size(), 2u);
+    EXPECT_EQ(fake->requests()[0].url, page());
+    EXPECT_EQ(fake->requests()[0].readAccess, page());
+    EXPECT_EQ(fake->requests()[1].url, page());
+    EXPECT_EQ(fake->requests()[1].timeout, 60);
+    EXPECT_EQ(fake->url(), page());
     EXPECT_EQ(platform::Accessibility::role(about->appIcon), platform::AccessibilityRole::Image);
 }
 
@@ -239,7 +229,7 @@ TEST_F(MascotTest, ReduceMotionShowsTheStaticLogo)
     auto about = make(std::nullopt, *config);
     EXPECT_TRUE(about->webView->isHidden());
     EXPECT_FALSE(about->appIcon->isHidden());
-    EXPECT_TRUE(fake->fileLoads.empty());
+    EXPECT_TRUE(fake->requests().empty());
     EXPECT_EQ(platform::Accessibility::role(about->webView), platform::AccessibilityRole::None);
 }
 
@@ -250,25 +240,8 @@ TEST_F(MascotTest, OtherBrandsOrNoMascotShowTheStaticLogo)
         auto about = make(std::nullopt, *config);
         EXPECT_TRUE(about->webView->isHidden());
         EXPECT_FALSE(about->appIcon->isHidden());
-        EXPECT_TRUE(fake->fileLoads.empty());
+        EXPECT_TRUE(fake->requests().empty());
     }
-}
-
-TEST(LocalHtmlView, ShowsLocalPagesWithinTheirReadAccessOnly)
-{
-    testsupport::BundleScope folder(QJsonObject {});
-    folder.writeFile("page.html", "<html><body><p>Hello there</p></body></html>");
-    app::LocalHtmlView view;
-    const QUrl page = QUrl::fromLocalFile(QDir(folder.path()).filePath("page.html"));
-    view.loadFileURL(page, page);
-    EXPECT_EQ(view.currentURL(), page);
-    EXPECT_TRUE(view.browser()->toPlainText().contains("Hello there"));
-
-    app::LocalHtmlView other;
-    other.loadFileURL(QUrl::fromLocalFile("/etc/hostname"), page);
-    EXPECT_TRUE(other.currentURL().isEmpty());
-    other.load(QUrl("https://www.example.com/"), 60);
-    EXPECT_TRUE(other.currentURL().isEmpty());
 }
 
 TEST(Screens, RegistersTheAboutWindowAndTheDeveloperScreen)

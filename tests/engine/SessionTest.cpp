@@ -121,8 +121,13 @@ TEST_F(SessionTest, SignOutEmitsCompletesThenNotifies)
     EXPECT_EQ(r->values.size(), 1u);
     EXPECT_EQ(log, (std::vector<QString> { "next", "completed", UserDidSignOutNotification }));
     EXPECT_FALSE(user()->isSignedIn());
+    // Signed out, only the public addresses are left.
     auto locations = record(h.session->getLocations());
-    EXPECT_FALSE(locations->values.back().has_value());
+    ASSERT_TRUE(locations->values.back().has_value());
+    EXPECT_FALSE(locations->values.back()->getSupportUrl().isEmpty());
+    EXPECT_FALSE(locations->values.back()->getRegistrationUrl().isEmpty());
+    EXPECT_TRUE(locations->values.back()->getClassesUrl().isEmpty());
+    EXPECT_TRUE(locations->values.back()->getUserHelpUrl().isEmpty());
 }
 
 TEST_F(SessionTest, SignInIsRestoredByTheNextSession)
@@ -312,4 +317,15 @@ TEST(SessionReachability, StreamsStartWithTheCurrentState)
     Reachability::shared().setOverride(std::nullopt);
     EXPECT_EQ(reachable->values.back(), true);
     EXPECT_FALSE(reachable->ended());
+}
+
+TEST_F(SessionTest, SignedOutTheSessionOffersThePublicAddresses)
+{
+    auto locations = record(h.session->getLocations());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locations->values.back().has_value(); }, 5000));
+    const KRNetworkLocations& open = *locations->values.back();
+    EXPECT_EQ(QUrl(open.getSupportUrl()).toLocalFile(), h.fixture.path("pages/help.html"));
+    EXPECT_TRUE(open.getRegistrationUrl().endsWith("?redirect={url-to-redirect-to}"));
+    EXPECT_TRUE(open.getClassesUrl().isEmpty());
+    EXPECT_TRUE(open.getStoreUrl().isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "platform/Alert.h"
+#include "platform/Keychain.h"
 #include "platform/StandardPaths.h"
 #include "support/TestEnvironment.h"
 
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     scratch = &dir;
     // Every test process gets its own data folder and user defaults.
     platform::StandardPaths::setRootForTesting(dir.path());
+    // The desktop's keychain is never touched by a test unless it asks.
+    platform::Keychain::setShared(std::make_shared<platform::InMemoryKeychain>());
     UnscriptedAlertPresenter alerts;
     platform::AlertPresenter::install(&alerts);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,13 +1,19 @@
 #include "WindowsTestSupport.h"
 
+#include "EpubGenerator.h"
+#include "RealToolFaults.h"
+
 #include "engine/library/KRLibrary.h"
 #include "platform/Screen.h"
 
 #include <QAction>
+
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace windowstest;
 using windows::WindowManager;
@@ -16,16 +22,16 @@ namespace {
 
 // The smallest file that reads as an EPUB by content: a zip whose first
 // entry is the stored "mimetype" file.
-QString writeEpub(const QString& path, const QByteArray& extra = "1")
+// A real book, titled so that two copies can be told apart.
+QString writeEpub(const QString& path, const QString& title = "1",
+    std::optional<epubgen::RealToolFault> fault = std::nullopt)
 {
-    QByteArray bytes("PK\x03\x04", 4);
-    bytes += QByteArray(22, '\0');
-    bytes += QByteArray("\x08\x00\x00\x00", 4);
-    bytes += "mimetypeapplication/epub+zip";
-    bytes += extra;
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
+    epubgen::BookSpec spec = epubgen::sampleBook();
+    spec.title = title;
+    if (fault)
+        EXPECT_TRUE(epubgen::writeEpubWithFault(spec, path, *fault));
+    else
+        EXPECT_TRUE(epubgen::writeEpub(spec, path));
     return path;
 }
 
@@ -255,16 +261,30 @@ TEST_F(Import, ADuplicateAsksFirst)
     const QString source = writeEpub(scratch("dup.epub"), "new");
     QDir().mkpath(folder);
     writeEpub(imported("dup.epub"), "old");
+    const QByteArray old = contents(imported("dup.epub"));
     h.alerts.queueAnswer(platform::Alert::SecondButtonReturn);
     h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
     ASSERT_EQ(h.alerts.shown().size(), 1u);
     EXPECT_EQ(h.alerts.shown()[0].alert.informativeText,
         "File dup.epub already exists, do you want to overwrite it?");
-    EXPECT_TRUE(contents(imported("dup.epub")).endsWith("old"));
+    EXPECT_EQ(contents(imported("dup.epub")), old);
 
     h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
     h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
-    EXPECT_TRUE(contents(imported("dup.epub")).endsWith("new"));
+    EXPECT_EQ(contents(imported("dup.epub")), contents(source));
+}
+
+// Books from real tools: the mimetype entry is not needed, nor first.
+TEST_F(Import, RealToolBooksAreEpubs)
+{
+    for (const auto fault :
+        { epubgen::RealToolFault::NoMimetype, epubgen::RealToolFault::MimetypeNotFirst }) {
+        const QString name = epubgen::realToolFaultName(fault) + ".epub";
+        const QString source = writeEpub(scratch(name), "t", fault);
+        h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
+        EXPECT_EQ(contents(imported(name)), contents(source)) << name.toStdString();
+    }
+    EXPECT_TRUE(h.alerts.shown().empty());
 }
 
 TEST_F(Import, AFileThatIsNoEpubIsRefused)

@@ -96,11 +96,11 @@ TEST(WindowManager, AssignmentAndReviewTabsStandRightOfTheirBook)
     EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha", "Deck", "Week 1", "Beta" }));
     EXPECT_EQ(h.manager->selectedTabNumber, 2);
     // A new list of the same assignments (new objects) keeps the tab.
-    h.manager->assignmentListViewModel->assignments.accept(
+    h.manager->assignmentListViewModel->_assignments.accept(
         { std::make_shared<windows::AssignmentViewModel>("as-1", "Week 1") });
     QCoreApplication::processEvents();
     EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha", "Deck", "Week 1", "Beta" }));
-    h.manager->assignmentListViewModel->assignments.accept({});
+    h.manager->assignmentListViewModel->_assignments.accept({});
     QCoreApplication::processEvents();
     EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha", "Deck", "Beta" }));
     h.manager->close(h.model("A"));

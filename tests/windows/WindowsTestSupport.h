@@ -95,7 +95,7 @@ public:
 
 class NoPreviousUsers : public account::PreviousUsersProtocol {
 public:
-    QStringList emails() const override { return {}; }
+    std::optional<QStringList> pastUsers() const override { return std::nullopt; }
     void add(const QString&) override { }
 };
 

@@ -1,11 +1,9 @@
 #include "account/model/PreviousUsers.h"
 
+#include "log/Log.h"
 #include "platform/UserDefaults.h"
 
 namespace account {
-namespace {
-const QString key = QStringLiteral("EmailLogins");
-}
 
 PreviousUsers& PreviousUsers::shared()
 {
@@ -13,21 +11,29 @@ PreviousUsers& PreviousUsers::shared()
     return users;
 }
 
-QStringList PreviousUsers::emails() const
+std::optional<QStringList> PreviousUsers::pastUsers() const
 {
-    const QString text = platform::UserDefaults::standard().stringForKey(key).value_or(QString());
-    return text.isEmpty() ? QStringList() : text.split(',', Qt::SkipEmptyParts);
+    const QString text
+        = platform::UserDefaults::standard().stringForKey(kEmailLoginString).value_or(QString());
+    if (text.isEmpty())
+        return std::nullopt;
+    return text.split(',');
 }
 
 void PreviousUsers::add(const QString& email)
 {
-    const QString trimmed = email.trimmed();
-    if (trimmed.isEmpty())
+    if (email.isEmpty())
         return;
-    QStringList list = emails();
-    list.removeAll(trimmed);
-    list.prepend(trimmed);
-    platform::UserDefaults::standard().setString(key, list.join(','));
+    if (email.contains(',')) {
+        LOG_INFO("not remembering a sign-in name that holds a comma");
+        return;
+    }
+    const QStringList stored = pastUsers().value_or(QStringList());
+    for (const QString& entry : stored)
+        if (entry.compare(email, Qt::CaseInsensitive) == 0)
+            return;
+    const QString text = stored.isEmpty() ? email : stored.join(',') + ',' + email;
+    platform::UserDefaults::standard().setString(kEmailLoginString, text);
 }
 
 } // namespace account

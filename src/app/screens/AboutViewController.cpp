@@ -119,7 +119,7 @@ void AboutViewController::loadView()
     appIcon = new toolkit::BasicImageView(iconArea);
     appIcon->setObjectName("appIcon");
     appIcon->setMinimumSize(128, 128);
-    webView = webViewFactory_ ? webViewFactory_(iconArea) : new LocalHtmlView(iconArea);
+    webView = webViewFactory_ ? webViewFactory_(iconArea) : platform::WebView::make(iconArea);
     webView->setObjectName("webView");
     webView->setMinimumSize(128, 128);
     iconLayout->addWidget(appIcon, 0, 0);

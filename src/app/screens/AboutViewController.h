@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/screens/WebContentView.h"
 #include "engine/session/KRRecords.h"
 #include "platform/ViewController.h"
+#include "platform/WebView.h"
 #include "rx/DisposeBag.h"
 
 #include <QLabel>
@@ -35,13 +35,13 @@ class AboutViewController : public platform::ViewController {
 public:
     // Opens an address with the desktop; answers whether it was handed on.
     using UrlOpener = std::function<bool(const QUrl&)>;
-    using WebViewFactory = std::function<WebContentView*(QWidget* parent)>;
+    using WebViewFactory = std::function<platform::WebView*(QWidget* parent)>;
 
     explicit AboutViewController(QObject* parent = nullptr);
     ~AboutViewController() override;
 
     QPointer<toolkit::BasicImageView> appIcon;
-    QPointer<WebContentView> webView;
+    QPointer<platform::WebView> webView;
     QPointer<QLabel> appName;
     QPointer<QLabel> appVersion;
     QPointer<QLabel> tessalyVersion;

@@ -89,6 +89,9 @@ public:
     virtual std::vector<ServiceBook> books(const QString& sessionToken) = 0;
     virtual std::vector<CatalogueCollection> collections(const QString& sessionToken) = 0;
     virtual CatalogueLocations locations(const QString& sessionToken) = 0;
+    // The addresses anybody may open, signed in or not: registration,
+    // forgotten password, support, the sign-on page and the three policies.
+    virtual CatalogueLocations publicLocations() = 0;
     virtual CatalogueTerms terms() = 0;
     virtual std::vector<CatalogueAssignment> assignments(const QString& sessionToken) = 0;
     virtual std::vector<CatalogueDeck> decks(const QString& sessionToken) = 0;

@@ -242,6 +242,14 @@ QString Catalogue::resolveLocation(const QString& value) const
     const QString path = pathInCatalogue(relative);
     if (path.isEmpty())
         return {};
+    if (pageBase_.isValid()) {
+        const QString served = QDir(folder_).relativeFilePath(path);
+        const QString slash = relative.endsWith(QLatin1Char('/')) && !served.endsWith(QLatin1Char('/'))
+            ? QStringLiteral("/")
+            : QString();
+        return pageBase_.resolved(QUrl(QString::fromUtf8(QUrl::toPercentEncoding(served, "/")))).toString()
+            + slash + rest;
+    }
     // A folder written with its closing slash keeps it, so that names can be
     // added to it.
     const QString slash = relative.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/'))

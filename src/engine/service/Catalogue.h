@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <map>
 #include <optional>
@@ -141,11 +142,18 @@ public:
     // ".-_ " (no separators, not "." or "..", at most 200 characters).
     static bool isSafeName(const QString& name);
 
+    // Where the catalogue's pages are served (http://127.0.0.1:<port>/):
+    // addresses given relative to the folder then point there instead of at
+    // the files. Set before the catalogue is shared with other threads.
+    void setPageBase(const QUrl& base) { pageBase_ = base; }
+    const QUrl& pageBase() const { return pageBase_; }
+
 private:
     QJsonObject readObject(const QString& fileName, bool required) const;
     QString resolveLocation(const QString& value) const;
 
     QString folder_;
+    QUrl pageBase_;
 };
 
 } // namespace engine

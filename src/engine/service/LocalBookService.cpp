@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QUrl>
@@ -233,6 +235,93 @@ CatalogueLocations LocalBookService::locations(const QString& sessionToken)
 {
     accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
     return catalogue_.locations();
+}
+
+CatalogueLocations LocalBookService::publicLocations()
+{
+    requireReachable(ReactiveTessalyError::NoNetwork);
+    const CatalogueLocations all = catalogue_.locations();
+    CatalogueLocations open;
+    open.registration = all.registration;
+    open.forgotPassword = all.forgotPassword;
+    open.support = all.support;
+    open.ssoAuth = all.ssoAuth;
+    open.termsOfService = all.termsOfService;
+    open.privacyPolicy = all.privacyPolicy;
+    open.cookies = all.cookies;
+    return open;
+}
+
+bool LocalBookService::startPageServer(quint16 port)
+{
+    if (pageServer_)
+        return pageServer_->isListening();
+    pageServer_ = std::make_unique<LoopbackHttpServer>();
+    if (!pageServer_->listen(port))
+        return false;
+    pageServer_->addRoute("GET", "/", [this](const auto& request) { return cataloguePage(request); });
+    pageServer_->addRoute("POST", "/sign-on", [this](const auto& request) { return signOnPage(request); });
+    catalogue_.setPageBase(pageServer_->baseUrl());
+    return true;
+}
+
+LoopbackHttpServer::Response LocalBookService::cataloguePage(const LoopbackHttpServer::Request& request) const
+{
+    // Only the pages folder is served; the catalogue's JSON and books are not.
+    QString relative = request.path.mid(1);
+    if (!relative.startsWith(QLatin1String("pages/")))
+        return LoopbackHttpServer::Response::notFound();
+    if (relative.endsWith(QLatin1Char('/')))
+        relative += QStringLiteral("index.html");
+    const QString path = catalogue_.pathInCatalogue(relative);
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || file.size() > LoopbackHttpServer::maxRequestSize * 8
+        || !file.open(QIODevice::ReadOnly))
+        return LoopbackHttpServer::Response::notFound();
+    LoopbackHttpServer::Response response;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    static const QHash<QString, QByteArray> types {
+        { "html", "text/html; charset=utf-8" },
+        { "css", "text/css; charset=utf-8" },
+        { "js", "text/javascript; charset=utf-8" },
+        { "json", "application/json" },
+        { "png", "image/png" },
+        { "svg", "image/svg+xml" },
+        { "xml", "application/xml" },
+    };
+    response.contentType = types.value(suffix, "application/octet-stream");
+    response.body = file.readAll();
+    return response;
+}
+
+LoopbackHttpServer::Response LocalBookService::signOnPage(const LoopbackHttpServer::Request& request)
+{
+    const QUrlQuery form = request.form();
+    const QString login = form.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded);
+    const QString password = form.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
+    std::optional<ServiceSession> session;
+    try {
+        session = signIn(login, password);
+    } catch (const ReactiveTessalyError& error) {
+        LOG_INFO("web sign-on refused ({})", error.code());
+    }
+    if (!session) {
+        LoopbackHttpServer::Response response;
+        response.status = 200;
+        response.body
+            = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sign in</title>"
+              "</head><body><h1>Sign in</h1><p id=\"error\">Email or password not accepted.</p>"
+              "<p><a href=\"/pages/sign-in.html\">Try again</a></p></body></html>";
+        return response;
+    }
+    const QString token = issueSsoToken(session->account.userId);
+    QUrl link;
+    link.setScheme(QStringLiteral("qzk"));
+    link.setHost(QStringLiteral("sso"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(token)));
+    link.setQuery(query);
+    return LoopbackHttpServer::Response::redirect(link.toString(QUrl::FullyEncoded));
 }
 
 CatalogueTerms LocalBookService::terms()

@@ -2,10 +2,12 @@
 
 #include "engine/service/BookService.h"
 #include "engine/service/Catalogue.h"
+#include "engine/service/LoopbackHttpServer.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace engine {
 
@@ -35,6 +37,7 @@ public:
     std::vector<ServiceBook> books(const QString& sessionToken) override;
     std::vector<CatalogueCollection> collections(const QString& sessionToken) override;
     CatalogueLocations locations(const QString& sessionToken) override;
+    CatalogueLocations publicLocations() override;
     CatalogueTerms terms() override;
     std::vector<CatalogueAssignment> assignments(const QString& sessionToken) override;
     std::vector<CatalogueDeck> decks(const QString& sessionToken) override;
@@ -42,6 +45,15 @@ public:
     QString redirect(const QString& sessionToken, const QString& url) override;
     std::shared_ptr<DownloadTask> download(
         const QString& sessionToken, const QString& bookId, const QString& destinationPath) override;
+
+    // Serves the catalogue's pages on 127.0.0.1, among them the sign-on
+    // page, whose form checks the password and ends at the application's
+    // "qzk://sso?token=…" link; from then on the addresses of the catalogue's
+    // pages point at the server. Call on the main thread before the service
+    // is used elsewhere. False when no port could be opened (the addresses
+    // stay file addresses).
+    bool startPageServer(quint16 port = 0);
+    LoopbackHttpServer* pageServer() const { return pageServer_.get(); }
 
     // Issues a sign-on token for an account, as the service's sign-on page
     // does after a successful web sign-in (validity in seconds).
@@ -59,7 +71,11 @@ private:
     std::optional<CatalogueBook> bookOf(const CatalogueAccount& account, const QString& bookId);
     qint64 now() const;
 
+    LoopbackHttpServer::Response signOnPage(const LoopbackHttpServer::Request& request);
+    LoopbackHttpServer::Response cataloguePage(const LoopbackHttpServer::Request& request) const;
+
     Catalogue catalogue_;
+    std::unique_ptr<LoopbackHttpServer> pageServer_;
     QByteArray processKey_; // signs tokens when the catalogue has no key
     int chunkDelayMs_ = 0;
     std::function<qint64()> now_;

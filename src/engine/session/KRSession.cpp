@@ -19,6 +19,7 @@ std::shared_ptr<KRSession> KRSession::createSessionWithDelegate(
     auto service = std::make_shared<engine::LocalBookService>(config->catalogueFolder());
     if (!service->catalogue().exists())
         LOG_WARN("no catalogue in {}; nobody can sign in", service->catalogue().folder());
+    service->startPageServer();
     return createSession(std::move(delegate), std::move(config), std::move(service));
 }
 
@@ -47,6 +48,22 @@ KRSession::KRSession(std::shared_ptr<AppUpgradeDelegate> delegate, std::shared_p
         user_->accountChanged();
         LOG_INFO("restored the last sign-in");
     }
+    // The public addresses (account creation, sign-on page, policies) are
+    // there before anybody signs in.
+    std::weak_ptr<engine::SessionContext> context = context_;
+    engine::runInBackground<engine::CatalogueLocations>(
+        [service = context_->service()](const engine::CallToken&) { return service->publicLocations(); },
+        [context](engine::CatalogueLocations locations) {
+            if (auto shared = context.lock())
+                shared->setPublicLocations(engine::toNetworkLocations(locations));
+        },
+        [](std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                LOG_INFO("the public service addresses are not known: {}", e.what());
+            }
+        });
 }
 
 const std::shared_ptr<engine::BookService>& KRSession::service() const
@@ -57,6 +74,11 @@ const std::shared_ptr<engine::BookService>& KRSession::service() const
 rx::Observable<std::optional<KRNetworkLocations>> KRSession::getLocations() const
 {
     return context_->locations().asObservable();
+}
+
+const engine::StoreOpening& KRSession::storeOpening() const
+{
+    return context_->storeOpening();
 }
 
 std::shared_ptr<KRAppDataStore> KRSession::getAppDataStore() const

@@ -30,7 +30,10 @@ bool waitUntil(const std::function<bool()>& done, int ms = 8000)
 
 struct RecordingPreviousUsers : account::PreviousUsersProtocol {
     QStringList added;
-    QStringList emails() const override { return added; }
+    std::optional<QStringList> pastUsers() const override
+    {
+        return added.isEmpty() ? std::nullopt : std::optional<QStringList>(added);
+    }
     void add(const QString& email) override { added << email; }
 };
 
@@ -126,13 +129,12 @@ TEST(UserViewModel, TheSingleSignOnSignOutAsksTheDelegate)
     h.model->signOutDelegate = delegate;
     auto link = std::make_shared<KRLink>(KRLink::Kind::signOn, "qzk://sso");
     std::shared_ptr<KRLink> result;
-    h.model->makeSSOSignOutAction(link).execute().subscribe(
-        [&](const std::shared_ptr<KRLink>& l) { result = l; });
+    auto action = h.model->makeSSOSignOutAction(link);
+    ASSERT_TRUE(action);
+    action->execute().subscribe([&](const std::shared_ptr<KRLink>& l) { result = l; });
     EXPECT_EQ(delegate->asked, 1);
     EXPECT_EQ(result, link);
 
-    delegate.reset(); // held weakly: without a delegate nothing is asked
-    bool completed = false;
-    h.model->makeSSOSignOutAction(link).execute().subscribe(nullptr, nullptr, [&] { completed = true; });
-    EXPECT_TRUE(completed);
+    delegate.reset(); // held weakly: without a delegate there is no action
+    EXPECT_FALSE(h.model->makeSSOSignOutAction(link));
 }

@@ -1,0 +1,206 @@
+#include "platform/web/WebEngineView.h"
+
+#include "log/Log.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace platform::web {
+namespace {
+
+QStringList& registered()
+{
+    static QStringList schemes;
+    return schemes;
+}
+
+// Requests for an own scheme are never answered with content.
+class RefusingSchemeHandler final : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    }
+};
+
+QWebEngineProfile* sharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        // A profile without a storage name is off the record.
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        auto* handler = new RefusingSchemeHandler(profile);
+        for (const QString& scheme : registered())
+            profile->installUrlSchemeHandler(scheme.toLatin1(), handler);
+    }
+    return profile;
+}
+
+} // namespace
+
+// Files outside the read access are not loaded, not even as images.
+class FileAccessInterceptor final : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit FileAccessInterceptor(WebEngineView* owner)
+        : QWebEngineUrlRequestInterceptor(owner)
+        , owner_(owner)
+    {
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QUrl url = info.requestUrl();
+        if (url.isLocalFile() && !(owner_ && owner_->mayLoadFile(url)))
+            info.block(true);
+    }
+
+private:
+    QPointer<WebEngineView> owner_;
+};
+
+class WebEngineView::Page final : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile* profile, WebEngineView* owner)
+        : QWebEnginePage(profile, owner)
+        , owner_(owner)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (!owner_)
+            return false;
+        return owner_->decide({ url, isMainFrame }) == Policy::Allow;
+    }
+
+private:
+    QPointer<WebEngineView> owner_;
+};
+
+void install(const QStringList& schemes)
+{
+    Q_ASSERT(!QCoreApplication::instance());
+    for (const QString& name : schemes) {
+        const QString lower = name.toLower();
+        if (lower.isEmpty() || registered().contains(lower))
+            continue;
+        QWebEngineUrlScheme scheme(lower.toLatin1());
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+        QWebEngineUrlScheme::registerScheme(scheme);
+        registered() << lower;
+    }
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebView::setFactory([](QWidget* parent) -> WebView* { return new WebEngineView(parent); });
+}
+
+const QStringList& ownSchemes()
+{
+    return registered();
+}
+
+WebEngineView::WebEngineView(QWidget* parent)
+    : WebView(parent)
+    , view_(new QWebEngineView(this))
+{
+    auto* page = new Page(sharedProfile(), this);
+    page->setUrlRequestInterceptor(new FileAccessInterceptor(this));
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    view_->setPage(page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!loading_)
+            return;
+        stopTimer();
+        emit loadFinished(ok);
+    });
+}
+
+WebEngineView::~WebEngineView()
+{
+    stopTimer();
+}
+
+void WebEngineView::startTimer(double seconds)
+{
+    stopTimer();
+    loading_ = true;
+    if (seconds <= 0)
+        return;
+    QPointer<WebEngineView> self = this;
+    timer_ = mainAfter(seconds, [self] {
+        if (!self || !self->loading_)
+            return;
+        self->timer_ = 0;
+        self->loading_ = false;
+        LOG_INFO("a web page did not load in time; stopped");
+        self->view_->page()->triggerAction(QWebEnginePage::Stop);
+        emit self->loadFinished(false);
+    });
+}
+
+void WebEngineView::stopTimer()
+{
+    if (timer_)
+        MainClock::current().cancel(timer_);
+    timer_ = 0;
+    loading_ = false;
+}
+
+void WebEngineView::load(const QUrl& url, double timeoutSeconds)
+{
+    startTimer(timeoutSeconds);
+    view_->page()->load(url);
+}
+
+void WebEngineView::loadFileURL(const QUrl& url, const QUrl& readAccessURL)
+{
+    readAccess_ = readAccessURL;
+    if (!mayRead(url, readAccessURL)) {
+        LOG_WARN("web view: not loading a page outside its read access");
+        return;
+    }
+    startTimer(0);
+    view_->page()->load(url);
+}
+
+void WebEngineView::loadHTMLString(const QString& html, const QUrl& baseURL)
+{
+    startTimer(0);
+    view_->page()->setHtml(html, baseURL);
+}
+
+QUrl WebEngineView::url() const
+{
+    return view_->page()->url();
+}
+
+void WebEngineView::toPlainText(std::function<void(const QString&)> done) const
+{
+    view_->page()->toPlainText([done](const QString& text) { done(text); });
+}
+
+void WebEngineView::runJavaScript(const QString& script) const
+{
+    view_->page()->runJavaScript(script);
+}
+
+} // namespace platform::web

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/MainClock.h"
+#include "platform/WebView.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class QWebEngineView;
+
+namespace platform::web {
+
+// Prepares the browser engine; call before the application object exists.
+// Registers the application's own URL schemes (their links never leave for
+// the desktop: the navigation policy gets them), switches the engine's
+// sandbox off when running as root (the engine refuses to start otherwise),
+// and makes WebView::make() answer WebEngineView.
+void install(const QStringList& ownSchemes);
+const QStringList& ownSchemes();
+
+// WebView on Qt WebEngine, in an off-the-record profile shared by every view
+// (no cookies, cache or storage outlive the process).
+class WebEngineView final : public WebView {
+    Q_OBJECT
+public:
+    explicit WebEngineView(QWidget* parent = nullptr);
+    ~WebEngineView() override;
+
+    void load(const QUrl& url, double timeoutSeconds = defaultTimeout) override;
+    void loadFileURL(const QUrl& url, const QUrl& readAccessURL) override;
+    void loadHTMLString(const QString& html, const QUrl& baseURL = {}) override;
+    QUrl url() const override;
+
+    QWebEngineView* engineView() const { return view_; }
+    // The page's text, delivered on the main thread.
+    void toPlainText(std::function<void(const QString&)> done) const;
+    // Runs a script in the page (tests drive the sign-on page this way).
+    void runJavaScript(const QString& script) const;
+
+    bool mayLoadFile(const QUrl& url) const { return mayRead(url, readAccess_); }
+
+private:
+    class Page;
+    void startTimer(double seconds);
+    void stopTimer();
+
+    QWebEngineView* view_ = nullptr;
+    QUrl readAccess_;
+    MainClock::TimerId timer_ = 0;
+    bool loading_ = false;
+};
+
+} // namespace platform::web

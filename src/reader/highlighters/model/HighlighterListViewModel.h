@@ -1,0 +1,28 @@
+#pragma once
+
+#include "rx/ReactiveViewModel.h"
+#include "rx/Rx.h"
+#include "shell/adapters/UserProtocol.h"
+
+#include <memory>
+#include <vector>
+
+class KRHighlighter;
+
+namespace highlighters {
+
+// The user's highlighters. The engine does not report highlighters yet, so
+// the list stays empty.
+class HighlighterListViewModel : public rx::ReactiveViewModel {
+public:
+    explicit HighlighterListViewModel(std::shared_ptr<UserProtocol> user);
+
+    rx::BehaviorRelay<std::vector<std::shared_ptr<KRHighlighter>>> _allHighlighters {
+        std::vector<std::shared_ptr<KRHighlighter>>()
+    };
+
+private:
+    std::shared_ptr<UserProtocol> user_;
+};
+
+} // namespace highlighters
