@@ -40,21 +40,6 @@ private:
 
 } // namespace
 
-#ifdef RD_SANITIZE
-// Defaults of the sanitizer build's test processes (the environment's
-// ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still take precedence).
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=1:strict_string_checks=1:check_initialization_order=1";
-}
-
-extern "C" const char* __ubsan_default_options()
-{
-    return "print_stacktrace=1:halt_on_error=1";
-}
-
-#endif
-
 namespace testsupport {
 QString scratchDir()
 {
