@@ -1,8 +1,11 @@
 #include "windows/TabScreens.h"
 
+#include "engine/pageview/ViewerBookViewController.h"
+#include "log/Log.h"
 #include "platform/MainClock.h"
 #include "platform/menu/Responder.h"
 #include "popups/Popups.h"
+#include "shell/adapters/BookProtocol.h"
 #include "windows/WindowManager.h"
 
 #include <QLabel>
@@ -71,8 +74,20 @@ ReaderCoordinator::~ReaderCoordinator()
 
 platform::ViewController* ReaderCoordinator::bookTabContentsViewController()
 {
-    if (!contents_)
-        contents_ = makeTitleScreen(bookViewModel ? bookViewModel->title() : QString(), "Book");
+    if (contents_)
+        return contents_;
+    // The book's pages, when the engine can open it; else its title.
+    const auto* adapter
+        = bookViewModel ? dynamic_cast<const KRBookAdapter*>(bookViewModel->book.get()) : nullptr;
+    if (adapter && adapter->krBook()) {
+        try {
+            contents_ = new ViewerBookViewController(adapter->krBook());
+            return contents_;
+        } catch (const std::exception& e) {
+            LOG_WARN("The page view cannot open {}: {}", bookViewModel->title(), e.what());
+        }
+    }
+    contents_ = makeTitleScreen(bookViewModel ? bookViewModel->title() : QString(), "Book");
     return contents_;
 }
 
@@ -126,7 +141,10 @@ LibraryCoordinator::LibraryCoordinator(
 {
 }
 
-LibraryCoordinator::~LibraryCoordinator() = default;
+LibraryCoordinator::~LibraryCoordinator()
+{
+    QObject::disconnect(activation_);
+}
 
 void LibraryCoordinator::start()
 {
@@ -148,6 +166,15 @@ void LibraryCoordinator::start()
                 list->addItem(book->title());
         })
         .disposed(disposeBag);
+    // Activating a row (Return or a double click) opens a book on the device.
+    activation_ = QObject::connect(list_, &QListWidget::itemActivated, list_, [this](QListWidgetItem* item) {
+        const auto books = library_ ? library_->_booksInLicense.value() : std::nullopt;
+        const int row = list_ ? list_->row(item) : -1;
+        if (!books || row < 0 || row >= int(books->size()))
+            return;
+        selectedBookViewModel = (*books)[std::size_t(row)];
+        downloadOrOpenBook(selectedBookViewModel, false);
+    });
 }
 
 QStringList LibraryCoordinator::titles() const

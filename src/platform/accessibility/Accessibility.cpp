@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVariant>
 
@@ -57,13 +58,15 @@ public:
     ExtendingAccessible(QWidget* widget, QAccessibleInterface* qtOwn)
         : widget_(widget)
         , inner_(qtOwn)
+        , innerId_(QAccessible::uniqueId(qtOwn))
     {
     }
     ~ExtendingAccessible() override
     {
-        // Qt's interface was cached beside this one; it goes with it.
-        if (inner_)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(inner_));
+        // Qt's interface was cached beside this one; it goes with it, unless
+        // the cache let it go already (as it does at the end).
+        if (QCoreApplication::instance() && QAccessible::accessibleInterface(innerId_) == inner_)
+            QAccessible::deleteAccessibleInterface(innerId_);
     }
 
     bool isValid() const override { return widget_ && inner_ && inner_->isValid(); }
@@ -116,6 +119,7 @@ public:
 private:
     QPointer<QWidget> widget_;
     QAccessibleInterface* inner_;
+    QAccessible::Id innerId_;
 };
 
 QAccessibleInterface* factory(const QString&, QObject* object)
