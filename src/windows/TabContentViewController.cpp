@@ -1,5 +1,6 @@
 #include "windows/TabContentViewController.h"
 
+#include "platform/Localization.h"
 #include "shell/config/AppConfiguration.h"
 #include "windows/TabScreens.h"
 #include "windows/WindowManager.h"
@@ -274,8 +275,8 @@ bool TabContentViewController::validateMenuItem(QAction* item)
         return s.canScrollContinuously;
     }
     if (selector == "toggleReadAloud:") {
-        item->setText(
-            s.readAloudOn && s.readAloudPaused ? tr("pause_read_aloud_label") : tr("play_read_aloud_hint"));
+        item->setText(platform::localized(
+            s.readAloudOn && s.readAloudPaused ? "pause_read_aloud_label" : "play_read_aloud_hint"));
         return true;
     }
     if (selector == "stopReadAloud:")
