@@ -1,5 +1,6 @@
 #include "account/AuthViewController.h"
 
+#include "account/ButtonStyles.h"
 #include "account/CenterMainWindow.h"
 #include "account/ControlStreams.h"
 #include "account/SavedCredentials.h"
@@ -162,7 +163,7 @@ void AuthViewController::loadView()
     auto* centre = new QHBoxLayout;
     centre->addStretch(1);
     auto* formBox = new QWidget(view);
-    formBox->setFixedWidth(380);
+    formBox->setFixedWidth(460);
     formBox->setLayout(form);
     centre->addWidget(formBox);
     centre->addStretch(1);
@@ -173,14 +174,14 @@ void AuthViewController::loadView()
 
 void AuthViewController::styleButtons()
 {
-    toolkit::setMouseOver(signInButton,
-        userViewModel ? userViewModel->_actionTitle.value() : localized("Sign In"), Qt::AlignCenter,
-        font(18, true), Qt::white, buttonNormalColor, Qt::white, buttonHightlightColor, 4);
+    styleFilledButton(signInButton,
+        userViewModel ? userViewModel->_actionTitle.value() : localized("Sign In"), font(18, true),
+        buttonNormalColor, buttonHightlightColor);
     if (signInButton->text().isEmpty())
-        toolkit::setMouseOver(signInButton, localized("Sign In"), Qt::AlignCenter, font(18, true), Qt::white,
-            buttonNormalColor, Qt::white, buttonHightlightColor, 4);
-    toolkit::setMouseOver(optionsButton, localized("Options"), Qt::AlignCenter, font(18), Qt::white,
-        buttonNormalColor, Qt::white, buttonHightlightColor, 4);
+        styleFilledButton(
+            signInButton, localized("Sign In"), font(18, true), buttonNormalColor, buttonHightlightColor);
+    styleFilledButton(
+        optionsButton, localized("Options"), font(18), buttonNormalColor, buttonHightlightColor);
 }
 
 void AuthViewController::viewDidLoad()
@@ -208,20 +209,18 @@ void AuthViewController::viewDidLoad()
     styleField(usernameField, localized("Email"), localized("Your account's email address"));
     styleField(passwordField, localized("Password"), localized("Password for your account"));
 
-    toolkit::setMouseOver(signInButton, localized("Sign In"), Qt::AlignCenter, font(18, true), Qt::white,
-        buttonNormalColor, Qt::white, buttonHightlightColor, 4);
+    styleFilledButton(
+        signInButton, localized("Sign In"), font(18, true), buttonNormalColor, buttonHightlightColor);
     signInButton->setToolTip(localized("Sign into your account"));
     platform::Accessibility::setHelp(signInButton, localized("Sign into your account"));
-    toolkit::setMouseOver(cancelButton, localized("Cancel"), Qt::AlignCenter, font(18), Qt::white,
-        buttonNormalColor, Qt::white, buttonHightlightColor, 4);
+    styleFilledButton(cancelButton, localized("Cancel"), font(18), buttonNormalColor, buttonHightlightColor);
     cancelButton->setToolTip(localized("Cancel sign in"));
     platform::Accessibility::setHelp(cancelButton, localized("Cancel sign in"));
-    toolkit::setMouseOver(optionsButton, localized("Options"), Qt::AlignCenter, font(18), Qt::white,
-        buttonNormalColor, Qt::white, buttonHightlightColor, 4);
+    styleFilledButton(
+        optionsButton, localized("Options"), font(18), buttonNormalColor, buttonHightlightColor);
     optionsButton->setToolTip(localized("Advanced Options"));
     platform::Accessibility::setHelp(optionsButton, localized("Advanced Options"));
-    toolkit::setMouseOverTitle(supportButton, localized("Support"), font(16), Qt::black,
-        buttonHightlightColor, Qt::AlignCenter, toolkit::MouseMode::textColorOnMouseOver);
+    styleLinkButton(supportButton, localized("Support"), font(16), Qt::black, buttonHightlightColor);
     supportButton->setFont(font(14));
     supportButton->setToolTip(localized("Go to our support page in your browser"));
     platform::Accessibility::setHelp(supportButton, localized("Go to our support page in your browser"));
@@ -230,8 +229,8 @@ void AuthViewController::viewDidLoad()
     saveUsernamePassword->setStyleSheet("color:#000000");
     saveUsernamePassword->setChecked(false);
     saveUsernamePasswordHidden = false;
-    toolkit::setMouseOverTitle(forgotPasswordButton, localized("Forgot your password?"), font(16), Qt::black,
-        buttonHightlightColor, Qt::AlignCenter, toolkit::MouseMode::textColorOnMouseOver);
+    styleLinkButton(
+        forgotPasswordButton, localized("Forgot your password?"), font(16), Qt::black, buttonHightlightColor);
     forgotPasswordButton->setToolTip(localized("Go to our forgot your password page in your browser"));
     platform::Accessibility::setHelp(
         forgotPasswordButton, localized("Go to our forgot your password page in your browser"));
@@ -254,10 +253,10 @@ void AuthViewController::viewDidLoad()
     platform::Accessibility::setLabel(appIcon, localized("Tomebay logo"));
     createAccountButton->hide();
 
-    connect(usernameField, &QLineEdit::returnPressed, this, [this] { handleUsernameAction(); });
+    connect(usernameField, &toolkit::TextField::action, this, [this] { handleUsernameAction(); });
     connect(usernameField, &QLineEdit::textEdited, this, [this] { clearErrorMessage(); });
     connect(passwordField, &QLineEdit::textEdited, this, [this] { clearErrorMessage(); });
-    connect(passwordField, &QLineEdit::returnPressed, signInButton, &QAbstractButton::click);
+    connect(passwordField, &toolkit::TextField::action, signInButton, &QAbstractButton::click);
 
     setFieldsHidden(false);
     bindViewModel();
@@ -311,8 +310,8 @@ void AuthViewController::bindViewModel()
         .observeOn(main)
         .subscribe(rx::weakly(self,
             [](AuthViewController& form, const QString& title) {
-                toolkit::setMouseOver(form.signInButton, title, Qt::AlignCenter, font(18, true), Qt::white,
-                    form.buttonNormalColor, Qt::white, form.buttonHightlightColor, 4);
+                styleFilledButton(form.signInButton, title, font(18, true), form.buttonNormalColor,
+                    form.buttonHightlightColor);
             }))
         .disposed(disposeBag);
     userViewModel->_progress.asObservable()
@@ -408,9 +407,8 @@ void AuthViewController::configure(std::shared_ptr<shell::AppConfiguration> conf
     buttonNormalColor = appConfig->themeColorA(6);
     buttonHightlightColor = appConfig->themeColorA(8);
     styleButtons();
-    toolkit::setMouseOverTitle(forgotPasswordButton, localized("Forgot your password?"), font(16),
-        appConfig->themeColorA(8), appConfig->themeColorA(9), Qt::AlignCenter,
-        toolkit::MouseMode::textColorOnMouseOver);
+    styleLinkButton(forgotPasswordButton, localized("Forgot your password?"), font(16),
+        appConfig->themeColorA(8), appConfig->themeColorA(9));
     enableAccountCreation = appConfig->signInEnableAccountCreation;
     createAccountButton->setVisible(enableAccountCreation);
     supportButton->setVisible(appConfig->signInEnableSupportLink);
@@ -464,6 +462,7 @@ void AuthViewController::buildCreateAccountLine(const QString& link)
         = platform::localizedFormat("New to %@?", company) + " " + localized("Create an Account.");
     createAccountButton->setText(line);
     createAccountButton->setFont(font(16));
+    createAccountButton->setFlat(true);
     createAccountButton->setProperty("link", link);
 }
 

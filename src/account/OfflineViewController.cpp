@@ -1,5 +1,6 @@
 #include "account/OfflineViewController.h"
 
+#include "account/ButtonStyles.h"
 #include "account/CenterMainWindow.h"
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
@@ -76,9 +77,8 @@ void OfflineViewController::loadView()
 
 void OfflineViewController::styleRetry()
 {
-    toolkit::setMouseOver(retryButton, localized("Retry"), Qt::AlignCenter,
-        toolkit::systemFont(18, toolkit::SystemFontWeight::Bold), Qt::white, buttonNormalColor, Qt::white,
-        buttonHightlightColor, 4);
+    styleFilledButton(retryButton, localized("Retry"),
+        toolkit::systemFont(18, toolkit::SystemFontWeight::Bold), buttonNormalColor, buttonHightlightColor);
     platform::Accessibility::setLabel(retryButton, localized("Retry"));
 }
 

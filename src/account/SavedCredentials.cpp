@@ -41,6 +41,10 @@ bool writeKeychainValue(const QString& value, const QString& account)
         status = keychain.modify(found->item, data);
     else
         status = keychain.addGenericPassword(service, account, data);
+    if (status == platform::Keychain::Status::NotAvailable) {
+        LOG_INFO("no keychain: the item {} was not written", account.toStdString());
+        return false;
+    }
     if (status != platform::Keychain::Status::Success) {
         LOG_WARN("the keychain item {} was not written", account.toStdString());
         return false;

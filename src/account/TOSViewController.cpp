@@ -1,5 +1,6 @@
 #include "account/TOSViewController.h"
 
+#include "account/ButtonStyles.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/Storyboard.h"
@@ -103,8 +104,8 @@ void TOSViewController::loadView()
 
 void TOSViewController::styleAccept()
 {
-    toolkit::setMouseOver(acceptTermsButton, localized("Accept Terms"), Qt::AlignCenter, font(18, true),
-        Qt::white, buttonNormalColor, Qt::white, buttonHightlightColor, 4);
+    styleFilledButton(acceptTermsButton, localized("Accept Terms"), font(18, true), buttonNormalColor,
+        buttonHightlightColor);
 }
 
 void TOSViewController::viewDidLoad()
@@ -135,8 +136,7 @@ void TOSViewController::viewDidLoad()
     platform::Accessibility::setLabel(acceptTermsButton, localized("Accept Terms"));
     acceptTermsButton->setToolTip(localized("Accept Terms and Conditions"));
     platform::Accessibility::setHelp(acceptTermsButton, localized("Accept Terms and Conditions"));
-    toolkit::setMouseOver(disagreeButton, localized("Disagree"), Qt::AlignCenter, font(18), Qt::white,
-        QColor("#007fad"), Qt::white, QColor("#005a75"), 4);
+    styleFilledButton(disagreeButton, localized("Disagree"), font(18), QColor("#007fad"), QColor("#005a75"));
     platform::Accessibility::setLabel(disagreeButton, localized("Disagree"));
     disagreeButton->setToolTip(localized("Reject Terms and Conditions"));
     platform::Accessibility::setHelp(disagreeButton, localized("Reject Terms and Conditions"));

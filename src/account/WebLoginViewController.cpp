@@ -1,5 +1,6 @@
 #include "account/WebLoginViewController.h"
 
+#include "account/ButtonStyles.h"
 #include "account/CenterMainWindow.h"
 #include "log/Log.h"
 #include "platform/Alert.h"
@@ -67,9 +68,8 @@ void WebLoginViewController::viewDidLoad()
             ? platform::WebView::Policy::Allow
             : platform::WebView::Policy::Cancel;
     });
-    toolkit::setMouseOver(retryButton, localized("Retry"), Qt::AlignCenter,
-        toolkit::systemFont(18, toolkit::SystemFontWeight::Bold), Qt::white, QColor("#007fad"), Qt::white,
-        QColor("#005a75"), 4);
+    styleFilledButton(retryButton, localized("Retry"),
+        toolkit::systemFont(18, toolkit::SystemFontWeight::Bold), QColor("#007fad"), QColor("#005a75"));
     // Retry keeps its own subscription: the coordinator replaces the bag of
     // the bindings at every start.
     connect(retryButton, &QAbstractButton::clicked, this, [this] {
@@ -138,9 +138,17 @@ void WebLoginViewController::bindViewModel()
         .disposed(disposeBag);
 }
 
+bool WebLoginViewController::isOwnScheme(const QString& scheme) const
+{
+    // The brand's scheme and the application's link scheme, which the
+    // service's sign-on page ends at.
+    const QString lower = scheme.toLower();
+    return lower == ourScheme || lower == QLatin1String("qzk");
+}
+
 QString WebLoginViewController::loggable(const QUrl& url) const
 {
-    if (url.scheme().toLower() == ourScheme)
+    if (isOwnScheme(url.scheme()))
         return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
     return url.toString();
 }
@@ -152,7 +160,7 @@ bool WebLoginViewController::allowNavigateToURL(const std::optional<QUrl>& url)
     const QString scheme = url->scheme().toLower();
     LOG_DEBUG("checking: {} scheme: {} ourScheme: {}", loggable(*url).toStdString(), scheme.toStdString(),
         ourScheme.toStdString());
-    if (scheme == ourScheme) {
+    if (isOwnScheme(scheme)) {
         if (auto coordinator = appCoordDelegate.lock())
             coordinator->open(*url);
         return false;

@@ -47,6 +47,7 @@ public:
     // A URL as it may be logged: an own-scheme link loses its query and
     // fragment (they carry sign-on tokens).
     QString loggable(const QUrl& url) const;
+    bool isOwnScheme(const QString& scheme) const;
 
 protected:
     void loadView() override;

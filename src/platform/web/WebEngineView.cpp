@@ -3,6 +3,7 @@
 #include "log/Log.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -79,6 +80,21 @@ public:
     }
 
 protected:
+    // The page's console goes to the log, never to standard error; a message
+    // that names an own-scheme link (which may carry a sign-on token) is
+    // logged without it.
+    void javaScriptConsoleMessage(
+        JavaScriptConsoleMessageLevel, const QString& message, int line, const QString&) override
+    {
+        for (const QString& scheme : registered())
+            if (message.contains(scheme + ":", Qt::CaseInsensitive)) {
+                LOG_DEBUG(
+                    "web page console (line {}): a message about a {} link", line, scheme.toStdString());
+                return;
+            }
+        LOG_DEBUG("web page console (line {}): {}", line, message.toStdString());
+    }
+
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
         if (!owner_)
@@ -99,13 +115,16 @@ void install(const QStringList& schemes)
             continue;
         QWebEngineUrlScheme scheme(lower.toLatin1());
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+        // Not a local scheme: web pages may navigate to it (and the policy catches that).
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
         QWebEngineUrlScheme::registerScheme(scheme);
         registered() << lower;
     }
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine describes its set-up at start; nothing for the user.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     WebView::setFactory([](QWidget* parent) -> WebView* { return new WebEngineView(parent); });
 }
 
