@@ -13,7 +13,9 @@ RD_PACKAGES=(
   qt6-webengine-dev
   libgl-dev libsqlite3-dev libzip-dev libspdlog-dev libfmt-dev libsecret-1-dev gnome-keyring dbus
   libgtest-dev libgmock-dev
-  xvfb xauth xdg-utils fonts-dejavu-core
+  xvfb xauth xdg-utils desktop-file-utils
+  fonts-dejavu-core fonts-wqy-microhei
+  qt6-pdf-dev fonts-liberation2 fonts-urw-base35 fonts-opendyslexic fonts-kacst-one
 )
 
 rd_missing_packages() {
@@ -60,7 +62,9 @@ rd_build() {
   local jobs
   jobs="$(rd_jobs)"
   if [ ! -f "$RD_BUILD/build.ninja" ]; then
-    cmake -S "$RD_ROOT" -B "$RD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${RD_BUILD_TYPE:-Debug}"
+    # RD_SANITIZE=1 makes a sanitizer build (give it a folder of its own).
+    cmake -S "$RD_ROOT" -B "$RD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${RD_BUILD_TYPE:-Debug}" \
+      -DRD_SANITIZE="$([ "${RD_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)"
   fi
   cmake --build "$RD_BUILD" -j "$jobs"
 }

@@ -2,10 +2,11 @@
 
 namespace engine {
 
-StorageError::StorageError(QString filePath, QString message)
+StorageError::StorageError(QString filePath, QString message, Kind kind)
     : std::runtime_error(QStringLiteral("%1: %2").arg(filePath, message).toStdString())
     , filePath_(std::move(filePath))
     , message_(std::move(message))
+    , kind_(kind)
 {
 }
 

@@ -13,14 +13,23 @@ namespace engine {
 // by a newer build. The message names the file. The file is left as it is.
 class StorageError : public std::runtime_error {
 public:
-    StorageError(QString filePath, QString message);
+    enum class Kind {
+        Damaged, // not a database, or its integrity check fails
+        NewerSchema, // written by a newer build
+        Passing, // a cause that passes: disk full, busy, locked, I/O error, memory
+        Unavailable, // no store can be made there: folder missing or unwritable, a folder in the file's place
+    };
+
+    StorageError(QString filePath, QString message, Kind kind = Kind::Unavailable);
 
     const QString& filePath() const { return filePath_; }
     const QString& message() const { return message_; }
+    Kind kind() const { return kind_; }
 
 private:
     QString filePath_;
     QString message_;
+    Kind kind_;
 };
 
 } // namespace engine

@@ -70,6 +70,11 @@ struct Logger::Impl {
     // without holding the lock (a sink may log itself).
     std::shared_ptr<const Entries> entries = std::make_shared<Entries>();
 
+    // Messages logged before any sink exists (the start of the launch),
+    // handed to the sinks added before the first message finds one.
+    std::atomic<bool> holding { true };
+    std::vector<Message> held;
+
     std::shared_ptr<const Entries> snapshot()
     {
         std::lock_guard lock(mutex);
@@ -94,7 +99,7 @@ void Logger::addSink(std::shared_ptr<Sink> sink, unsigned level)
 {
     if (!sink)
         return;
-    std::lock_guard lock(impl_->mutex);
+    std::unique_lock lock(impl_->mutex);
     auto entries = std::make_shared<Impl::Entries>(*impl_->entries);
     for (auto& entry : *entries) {
         if (entry.sink == sink) {
@@ -103,8 +108,20 @@ void Logger::addSink(std::shared_ptr<Sink> sink, unsigned level)
             return;
         }
     }
-    entries->push_back({ std::move(sink), level });
+    entries->push_back({ sink, level });
     impl_->entries = std::move(entries);
+    if (!impl_->holding || impl_->held.empty())
+        return;
+    std::vector<Message> held = impl_->held;
+    lock.unlock();
+    for (const Message& message : held)
+        if (level & message.flag) {
+            try {
+                sink->write(message);
+            } catch (...) {
+                // As in log(): a failing sink only loses its own lines.
+            }
+        }
 }
 
 void Logger::removeSink(const std::shared_ptr<Sink>& sink)
@@ -141,8 +158,6 @@ void Logger::log(unsigned flag, const char* file, unsigned line, const char* fun
     if (!isEnabled(flag))
         return;
     const auto entries = impl_->snapshot();
-    if (entries->empty())
-        return;
     Message message;
     message.flag = flag;
     message.timestamp = std::chrono::system_clock::now();
@@ -151,6 +166,17 @@ void Logger::log(unsigned flag, const char* file, unsigned line, const char* fun
     message.file = sourceFileName(file);
     message.line = line;
     message.text = std::move(text);
+    if (entries->empty() || impl_->holding) {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->entries->empty()) {
+            if (impl_->holding && impl_->held.size() < maximumHeldMessages)
+                impl_->held.push_back(std::move(message));
+            return;
+        }
+        // Sinks are in place: the start-up lines have reached them.
+        impl_->holding = false;
+        impl_->held = {};
+    }
     for (const auto& entry : *entries) {
         if (!(entry.level & flag))
             continue;

@@ -129,8 +129,13 @@ std::string defaultLogLine(const Message& message);
 std::string sourceFileName(const char* path);
 
 // The shared dispatcher: every message goes to each sink whose level passes it.
+// Messages logged before the first sink is added are kept (the first
+// maximumHeldMessages of them) and handed to each sink added before the first
+// message that finds a sink; after that nothing is kept.
 class Logger {
 public:
+    static constexpr std::size_t maximumHeldMessages = 1000;
+
     static Logger& shared();
 
     void addSink(std::shared_ptr<Sink> sink, unsigned level = LevelAll);

@@ -1,5 +1,8 @@
 #include "platform/Alert.h"
 
+#include "platform/Localization.h"
+#include "platform/assets/AssetCatalog.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,10 +35,20 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent)
     case AlertIcon::Kind::None:
         box->setIcon(QMessageBox::NoIcon);
         break;
-    case AlertIcon::Kind::Named:
-        box->setIcon(iconFor(alert.style));
+    case AlertIcon::Kind::Named: {
         box->setProperty("alertIconName", alert.icon.name);
+        const QImage image = AssetCatalog::image(alert.icon.name);
+        if (image.isNull()) {
+            box->setIcon(iconFor(alert.style));
+            break;
+        }
+        const qreal ratio = box->devicePixelRatio();
+        QPixmap pixmap = QPixmap::fromImage(
+            image.scaled(QSize(Alert::iconSize, Alert::iconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+        box->setIconPixmap(pixmap);
         break;
+    }
     }
     const std::vector<AlertButton> buttons
         = alert.buttons.empty() ? std::vector<AlertButton> { { "OK", {}, {}, {} } } : alert.buttons;
@@ -48,14 +61,20 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent)
         button->setProperty("alertAnswer", Alert::FirstButtonReturn + int(i));
         if (i == 0)
             box->setDefaultButton(button);
+        if (int(i) == Alert::cancelButtonIndex(buttons))
+            box->setEscapeButton(button);
     }
     return box;
 }
 
+// The button clicked; closing the box any other way (Escape, the window's
+// close) counts as its escape button, which QMessageBox reports as clicked.
 int answerOf(QMessageBox* box)
 {
     if (auto* clicked = box->clickedButton())
         return clicked->property("alertAnswer").toInt();
+    if (auto* escape = box->escapeButton())
+        return escape->property("alertAnswer").toInt();
     return Alert::FirstButtonReturn;
 }
 
@@ -101,6 +120,22 @@ AlertPresenter*& installed()
 }
 
 } // namespace
+
+int Alert::cancelButtonIndex(const std::vector<AlertButton>& buttons)
+{
+    if (buttons.empty())
+        return 0;
+    const QString cancel = localized("Cancel");
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].title == cancel || buttons[i].title == QLatin1String("Cancel"))
+            return int(i);
+    return int(buttons.size()) - 1;
+}
+
+int Alert::cancelAnswer() const
+{
+    return FirstButtonReturn + cancelButtonIndex(buttons);
+}
 
 AlertButton& Alert::addButton(const QString& title)
 {

@@ -31,12 +31,22 @@ struct AlertButton {
 };
 
 // A message with buttons. The first button is the default; the answer is
-// FirstButtonReturn for it, then FirstButtonReturn + 1 and so on.
+// FirstButtonReturn for it, then FirstButtonReturn + 1 and so on. Closing an
+// alert without a button (Escape, the window's close) answers as its
+// cancelling button: the one titled "Cancel", else the last one.
 class Alert {
 public:
     static constexpr int FirstButtonReturn = 1000;
     static constexpr int SecondButtonReturn = 1001;
     static constexpr int ThirdButtonReturn = 1002;
+    // Side of a named icon, in points.
+    static constexpr int iconSize = 64;
+
+    // The index of the cancelling button among these (0 when there are none:
+    // the alert then shows one "OK").
+    static int cancelButtonIndex(const std::vector<AlertButton>& buttons);
+    // The answer of an alert closed without a button.
+    int cancelAnswer() const;
 
     QString messageText;
     QString informativeText;

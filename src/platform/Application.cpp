@@ -3,6 +3,11 @@
 #include "platform/Bundle.h"
 #include "platform/InstanceChannel.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StandardPaths.h"
+#include "platform/TerminationSignals.h"
+#include "platform/Window.h"
+
+#include "log/Log.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,14 +89,25 @@ void Application::finishLaunching(const std::function<void()>& loadInterface)
 
 int Application::run(const std::function<void()>& loadInterface)
 {
-    auto* channel
-        = new InstanceChannel(InstanceChannel::defaultName(Bundle::main().bundleIdentifier()), this);
+    auto* channel = new InstanceChannel(
+        InstanceChannel::defaultName(Bundle::main().bundleIdentifier(), StandardPaths::appData()), this);
     if (channel->sendToRunningInstance(arguments_, QDir::currentPath()))
         return 0;
+    // A desktop that logs out, a terminal's Ctrl-C or hang-up: the same clean
+    // end as Quit.
+    auto* terminationSignals = new TerminationSignals(this);
+    connect(terminationSignals, &TerminationSignals::received, this, [this](int signalNumber) {
+        LOG_INFO("signal {} received: terminating", signalNumber);
+        terminate();
+    });
     channel->listen();
     connect(channel, &InstanceChannel::argumentsReceived, this,
         [this](const QStringList& arguments, const QString& workingDirectory) {
-            deliverOpenRequests(parseOpenArguments(arguments, workingDirectory));
+            const OpenRequests requests = parseOpenArguments(arguments, workingDirectory);
+            if (requests.urls.empty() && requests.files.isEmpty())
+                raiseMainWindow();
+            else
+                deliverOpenRequests(requests);
         });
     finishLaunching(loadInterface);
     // Closing the last window ends the application through the clean path.
@@ -110,6 +126,17 @@ void Application::deliverOpenRequests(const OpenRequests& requests)
         delegate_->openFile(requests.files.front());
     else if (requests.files.size() > 1)
         delegate_->openFiles(requests.files);
+}
+
+void Application::raiseMainWindow()
+{
+    Window* window = Window::mainWindow();
+    if (!window)
+        return;
+    LOG_DEBUG("another start of the application: raising the main window");
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->makeKeyAndOrderFront();
 }
 
 void Application::terminate()

@@ -52,7 +52,9 @@ public:
     // Launches: will-finish-launching, then loadInterface (the main window),
     // did-finish-launching, the open requests of the command line, then the
     // event loop. Returns the exit status. When the application already runs
-    // for this user, the arguments go to it and this start ends at once.
+    // in this session on the same data folder, the arguments go to it (none:
+    // it raises its main window) and this start ends at once. SIGTERM, SIGINT
+    // and SIGHUP end the run as terminate() does.
     int run(const std::function<void()>& loadInterface);
 
     // The launch sequence without the event loop (tests).
@@ -60,6 +62,9 @@ public:
 
     // Hands open requests to the delegate, as the desktop would.
     void deliverOpenRequests(const OpenRequests& requests);
+    // Shows the main window in front of the others (a second start with
+    // nothing to open).
+    void raiseMainWindow();
 
     // Ends the application cleanly: tells the delegate and posts the
     // will-terminate notification, then leaves the event loop.

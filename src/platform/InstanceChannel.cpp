@@ -2,7 +2,10 @@
 
 #include "log/Log.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -24,9 +27,20 @@ InstanceChannel::InstanceChannel(QString name, QObject* parent)
 
 InstanceChannel::~InstanceChannel() = default;
 
-QString InstanceChannel::defaultName(const QString& bundleIdentifier)
+QString InstanceChannel::defaultName(const QString& bundleIdentifier, const QString& dataFolder)
 {
-    return bundleIdentifier + "-" + QString::number(::getuid());
+    // The session's own runtime folder (only this user can enter it); the
+    // temporary folder where the session has none.
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath();
+    const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
+    const QByteArray hash = QCryptographicHash::hash(
+        (canonical.isEmpty() ? QDir::cleanPath(dataFolder) : canonical).toUtf8(), QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(16);
+    return QDir(folder).filePath(
+        bundleIdentifier + "-" + QString::number(::getuid()) + "-" + QString::fromLatin1(hash));
 }
 
 bool InstanceChannel::sendToRunningInstance(

@@ -8,7 +8,8 @@ class QLocalServer;
 
 namespace platform {
 
-// Keeps one running instance of the application per user. The first start
+// Keeps one running instance of the application per session and data
+// folder. The first start
 // listens on a local socket that only the same user may reach; a later start
 // hands its arguments (and its working folder) to it and ends.
 class InstanceChannel : public QObject {
@@ -25,8 +26,11 @@ public:
 
     const QString& name() const { return name_; }
 
-    // The socket name of the application for the current user.
-    static QString defaultName(const QString& bundleIdentifier);
+    // The socket of the application for the current user and data folder:
+    // a path in $XDG_RUNTIME_DIR (the temporary folder when that is unset)
+    // whose name holds the user and a hash of the data folder, so two
+    // sessions, or two data folders, each get their own running instance.
+    static QString defaultName(const QString& bundleIdentifier, const QString& dataFolder);
 
 signals:
     void argumentsReceived(const QStringList& arguments, const QString& workingDirectory);

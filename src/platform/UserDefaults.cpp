@@ -4,6 +4,7 @@
 #include "platform/Bundle.h"
 #include "platform/StandardPaths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -131,8 +132,7 @@ void UserDefaults::removeObject(const QString& key)
 
 bool UserDefaults::synchronize()
 {
-    store();
-    return true;
+    return store();
 }
 
 void UserDefaults::load()
@@ -147,25 +147,48 @@ void UserDefaults::load()
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (!doc.isObject()) {
-        // Keep the damaged file for inspection instead of overwriting it.
-        LOG_ERROR("the user defaults {} are damaged ({}); starting afresh", filePath_, error.errorString());
-        QFile::rename(filePath_, filePath_ + ".damaged");
+        // Keep the damaged file for inspection instead of overwriting it,
+        // under a name of its own so an earlier one kept stays too.
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString kept = filePath_ + QStringLiteral(".damaged-") + stamp;
+        for (int n = 1; QFile::exists(kept); ++n)
+            kept = filePath_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+        LOG_ERROR("the user defaults {} are damaged ({}); kept as {}, starting afresh", filePath_,
+            error.errorString(), kept);
+        QFile::rename(filePath_, kept);
         return;
     }
     values_ = doc.object();
 }
 
-void UserDefaults::store()
+bool UserDefaults::store()
 {
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    // Unbuffered, with every write checked: a buffered save file can report
+    // a successful commit after a failed flush (a full disk) and leave an
+    // empty file in place of the previous one.
     QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        LOG_ERROR("cannot write the user defaults {}", filePath_);
-        return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        LOG_ERROR("cannot write the user defaults {}: {}", filePath_, file.errorString());
+        return false;
     }
-    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        LOG_ERROR("cannot write the user defaults {}", filePath_);
+    const QByteArray bytes = QJsonDocument(values_).toJson(QJsonDocument::Indented);
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            LOG_ERROR("cannot write the user defaults {}: {}; the previous file stays", filePath_,
+                file.errorString());
+            file.cancelWriting();
+            return false;
+        }
+        written += n;
+    }
+    if (!file.commit()) {
+        LOG_ERROR("cannot write the user defaults {}: {}", filePath_, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

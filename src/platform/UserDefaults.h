@@ -39,14 +39,15 @@ public:
     void setObject(const QString& key, const QVariant& value);
     void removeObject(const QString& key);
 
-    // Writes pending changes (every setter already writes through).
+    // Writes the values (every setter already writes through); false when
+    // they cannot be written, the previous file then stays as it was.
     bool synchronize();
 
     const QString& filePath() const { return filePath_; }
 
 private:
     void load();
-    void store();
+    bool store();
 
     QString filePath_;
     QJsonObject values_;

@@ -92,7 +92,9 @@ void FocusRingRowController::viewWillDisappear()
 bool FocusRingRowController::eventFilter(QObject* watched, QEvent* event)
 {
     const bool handled = platform::ViewController::eventFilter(watched, event);
-    if (watched == theView_ && event->type() == QEvent::Resize)
+    // The type first: the view may be half destroyed (a focus change in
+    // ~QWidget), when its QPointer must not be read as the subclass.
+    if (event->type() == QEvent::Resize && watched == theView_)
         layoutRow();
     return handled;
 }

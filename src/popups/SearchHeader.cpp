@@ -55,7 +55,8 @@ void HeaderWithSearchViewController::loadView()
     headerLabel_->setContentsMargins(10, 0, 10, 0);
     headerLabel_->setFocusPolicy(Qt::NoFocus);
     lineBelowHeader_ = makeSeparatorLine(root);
-    searchField_ = new RecentsSearchField(root);
+    searchField_ = new toolkit::FocusEventSearchField(root);
+    searchField_->setClearButtonEnabled(false); // the header has its own cancel button
     searchField_->setTextMargins(inFieldButtonSize + 6, 0, inFieldButtonSize + 4, 0);
     searchHistoryButton_ = makeFlatButton(searchField_);
     searchHistoryButton_->setIconSize(QSize(16, 16));
@@ -67,8 +68,8 @@ void HeaderWithSearchViewController::loadView()
     lineBelowSearch_ = makeSeparatorLine(root);
     root->resize(headerWidth, headerHeight);
     root->installEventFilter(this);
-    connect(searchField_, &RecentsSearchField::searchAction, this, [this] { searchFieldAction(); });
-    connect(searchField_, &RecentsSearchField::textDidChange, this, [this] { searchFieldFocused(); });
+    connect(searchField_, &toolkit::SearchField::searchAction, this, [this] { searchFieldAction(); });
+    connect(searchField_, &toolkit::SearchField::textDidChange, this, [this] { searchFieldFocused(); });
     setView(root);
     layoutHeader();
 }
@@ -153,13 +154,13 @@ void HeaderWithSearchViewController::setup(const toolkit::AttributedString& titl
     searchField_->focusDelegate.set(this);
 
     searchField_->setSearchMenuTemplate({
-        { platform::localized(QStringLiteral("Recent Searches")), RecentsSearchField::recentsTitleTag,
+        { platform::localized(QStringLiteral("Recent Searches")), toolkit::SearchField::recentsTitleTag,
             false },
-        { QString(), RecentsSearchField::recentsTag, false },
-        { platform::localized(QStringLiteral("No Recent Searches")), RecentsSearchField::noRecentsTag,
+        { QString(), toolkit::SearchField::recentsTag, false },
+        { platform::localized(QStringLiteral("No Recent Searches")), toolkit::SearchField::noRecentsTag,
             false },
         { QString(), std::nullopt, true },
-        { platform::localized(QStringLiteral("Clear Recent Searches")), RecentsSearchField::clearRecentsTag,
+        { platform::localized(QStringLiteral("Clear Recent Searches")), toolkit::SearchField::clearRecentsTag,
             false },
     });
 
@@ -210,7 +211,7 @@ void HeaderWithSearchViewController::searchFieldAction()
         return;
     // The queued block keeps what it needs: the callback and the field.
     platform::mainAsync(
-        [callback = performSearchMethod_, field = QPointer<RecentsSearchField>(searchField_)] {
+        [callback = performSearchMethod_, field = QPointer<toolkit::FocusEventSearchField>(searchField_)] {
             if (callback && field)
                 callback(field->text());
         });

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/ViewController.h"
-#include "popups/SearchField.h"
 #include "rx/Rx.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/text/SearchFields.h"
 #include "toolkit/views/AttributedString.h"
 
 #include <QLabel>
@@ -59,7 +59,7 @@ public:
 
     QLabel* headerLabel() const { return headerLabel_; }
     QWidget* lineBelowHeader() const { return lineBelowHeader_; }
-    RecentsSearchField* searchField() const { return searchField_; }
+    toolkit::FocusEventSearchField* searchField() const { return searchField_; }
     double searchFieldTrailingConstraint() const { return searchFieldTrailing_; }
     toolkit::BasicButton* searchHistoryButton() const { return searchHistoryButton_; }
     toolkit::BasicButton* inFieldCancelSearchButton() const { return inFieldCancelSearchButton_; }
@@ -83,7 +83,7 @@ private:
 
     QPointer<QLabel> headerLabel_;
     QPointer<QWidget> lineBelowHeader_;
-    QPointer<RecentsSearchField> searchField_;
+    QPointer<toolkit::FocusEventSearchField> searchField_;
     double searchFieldTrailing_ = trailingWithoutCancel;
     QPointer<toolkit::BasicButton> searchHistoryButton_;
     QPointer<toolkit::BasicButton> inFieldCancelSearchButton_;

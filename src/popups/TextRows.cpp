@@ -60,7 +60,8 @@ QColor TextOnlyViewController::backgroundColor() const
 bool TextOnlyViewController::eventFilter(QObject* watched, QEvent* event)
 {
     const bool handled = platform::ViewController::eventFilter(watched, event);
-    if (watched == root_ && event->type() == QEvent::Resize)
+    // The type first: the view may be half destroyed (see ButtonRows.cpp).
+    if (event->type() == QEvent::Resize && watched == root_)
         layoutRow();
     return handled;
 }

@@ -337,7 +337,8 @@ void PopupToastViewController::positionToast()
     if (!area)
         return;
     const QSize size = view()->size();
-    currentPopup_->show(toastOrigin(*area, Size(size.width(), size.height())));
+    currentPopup_->show(
+        toastOrigin(*area, Size { static_cast<double>(size.width()), static_cast<double>(size.height()) }));
 }
 
 void PopupToastViewController::bindCoverImage()

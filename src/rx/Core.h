@@ -156,6 +156,8 @@ public:
     virtual void onNext(const T& value) = 0;
     virtual void onError(const Error& error) = 0;
     virtual void onCompleted() = 0;
+    // The source goes away without a terminal event: nothing more will come.
+    virtual void release() { }
 };
 
 template <class T> class FunctionObserver final : public ObserverBase<T> {
@@ -256,6 +258,12 @@ public:
     {
         if (impl_)
             impl_->onCompleted();
+    }
+    // Tells the observer that its source is gone (no event is sent).
+    void release() const
+    {
+        if (impl_)
+            impl_->release();
     }
     void on(const Event<T>& event) const
     {

@@ -101,6 +101,15 @@ public:
 
     void setUpstream(Disposable upstream) { upstream_.set(std::move(upstream)); }
 
+    // The source went away: the subscription ends, and the downstream
+    // observer is let go, which breaks the cycle of a chain of operators
+    // (each sink holds its upstream, each upstream sink its downstream).
+    void release() override
+    {
+        dispose();
+        downstream_ = Observer<T>();
+    }
+
     void dispose()
     {
         stopped_.store(true);

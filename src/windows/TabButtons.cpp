@@ -110,8 +110,10 @@ void TabButtonViewController::loadView()
     closeButton_ = new TabCloseButton(view);
     closeButton_->setVisible(hasClose);
     closeButton_->setToolTip(tr("Close Book"));
-    imageButton_->installEventFilter(this);
-    closeButton_->installEventFilter(this);
+    // The cross shows while the pointer is anywhere on the tab, the cross
+    // itself included: hover is watched on the tab's own view, which gets no
+    // Leave when the pointer moves from the body onto the cross.
+    view->installEventFilter(this);
     QObject::connect(imageButton_, &QPushButton::clicked, this, [this] {
         // The body keeps the state the window manager gives it.
         imageButton_->setChecked(isSelected);
@@ -144,14 +146,11 @@ void TabButtonViewController::focusIfFullKeyboardAccess()
 
 bool TabButtonViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == imageButton_ && closeButton_ && hasClose) {
-        if (event->type() == QEvent::Enter) {
-            closeButton_->showsCross = true;
-            closeButton_->update();
-        } else if (event->type() == QEvent::Leave) {
-            closeButton_->showsCross = false;
-            closeButton_->update();
-        }
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Enter || type == QEvent::Leave) && isViewLoaded() && watched == view()
+        && closeButton_ && hasClose) {
+        closeButton_->showsCross = type == QEvent::Enter;
+        closeButton_->update();
     }
     return platform::ViewController::eventFilter(watched, event);
 }
@@ -214,7 +213,7 @@ void TabButtonViewController::layout(double width, double height)
         closeButton_->raise();
     }
     imageButton_->setText(width < tooSmallForText ? QString() : buttonTitle.value_or(QString()));
-    closeButton_->showsCross = false;
+    closeButton_->showsCross = hasClose && root->underMouse();
     closeButton_->update();
 }
 

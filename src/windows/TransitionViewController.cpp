@@ -40,10 +40,35 @@ void TransitionViewController::show(platform::ViewController* controller)
     current_ = controller;
 }
 
+void TransitionViewController::retire(platform::ViewController* controller)
+{
+    if (!controller || controller == current_)
+        return;
+    if (controller->isViewLoaded()) {
+        QWidget* child = controller->view();
+        child->setGraphicsEffect(nullptr);
+        static_cast<QStackedLayout*>(view()->layout())->removeWidget(child);
+        child->hide();
+    }
+    controller->removeFromParent();
+    // Kept (hidden) until the container goes, so a later transition can show
+    // it again and nothing that still points at it is left dangling.
+    controller->setParent(this);
+}
+
+void TransitionViewController::retireAllButCurrent()
+{
+    for (platform::ViewController* child : childControllers())
+        if (child != current_)
+            retire(child);
+}
+
 void TransitionViewController::embed(platform::ViewController* controller)
 {
-    if (controller)
-        show(controller);
+    if (!controller)
+        return;
+    show(controller);
+    retireAllButCurrent();
 }
 
 void TransitionViewController::transition(platform::ViewController* controller)
@@ -83,19 +108,12 @@ void TransitionViewController::transition(platform::ViewController* controller)
             fade->stop();
         if (shown && shown->isViewLoaded() && shown->view()->graphicsEffect() == fadeIn)
             shown->view()->setGraphicsEffect(nullptr);
-        if (!old)
-            return;
-        if (old->isViewLoaded() && old->view()->graphicsEffect() == fadeOut)
+        if (old && old->isViewLoaded() && old->view()->graphicsEffect() == fadeOut)
             old->view()->setGraphicsEffect(nullptr);
-        // A later transition may have shown the old child again.
-        if (!self || old == self->current_)
-            return;
-        auto* layout = static_cast<QStackedLayout*>(self->view()->layout());
-        if (old->isViewLoaded()) {
-            layout->removeWidget(old->view());
-            old->view()->hide();
-        }
-        old->removeFromParent();
+        // A later transition may have shown the old child again; every other
+        // screen leaves.
+        if (self)
+            self->retireAllButCurrent();
     });
 }
 

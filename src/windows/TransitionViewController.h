@@ -18,11 +18,13 @@ public:
 
     explicit TransitionViewController(QObject* parent = nullptr);
 
-    // Shows a first child at once (added as a child once), filling the
-    // container and at least 100 by 100.
+    // Shows a child at once (added as a child once), filling the container
+    // and at least 100 by 100; a child shown before leaves at once.
     void embed(platform::ViewController* controller);
-    // Replaces the shown child; the old child leaves the child list when the
-    // cross-fade ends. The new child counts as current at once.
+    // Replaces the shown child with a cross-fade; the new child counts as
+    // current at once, the old one leaves when the cross-fade ends.
+    // A child that leaves is hidden and taken out of the container's layout
+    // and child list; the container keeps it until it goes itself.
     void transition(platform::ViewController* controller);
 
     platform::ViewController* currentViewController() const { return current_; }
@@ -35,6 +37,8 @@ protected:
 
 private:
     void show(platform::ViewController* controller);
+    void retire(platform::ViewController* controller);
+    void retireAllButCurrent();
     QPointer<platform::ViewController> current_;
 };
 

@@ -1,5 +1,6 @@
 #include "windows/WindowManager.h"
 
+#include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/library/KRLibrary.h"
 #include "log/Log.h"
@@ -9,6 +10,7 @@
 #include "platform/Window.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/menu/Responder.h"
+#include "popups/WindowPlacement.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "windows/MainViewController.h"
 #include "windows/TabButtons.h"
@@ -19,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QStackedWidget>
 #include <QUuid>
 
@@ -55,6 +56,30 @@ QImage tabIcon(const QString& name, const QColor& tint)
     return toolkit::tintedImage(platform::AssetCatalog::image(name), tint);
 }
 
+// The screen a saved frame comes back on: the one it was saved on while the
+// frame still meets it, else the screen it overlaps most, else (a frame off
+// every screen) the main screen.
+int frameScreenIndex(const platform::Rect& frame, std::int64_t savedIndex,
+    const std::vector<platform::Screen>& screens, int mainIndex)
+{
+    const auto overlap = [&frame](const platform::Rect& screen) {
+        const double w = std::min(frame.maxX(), screen.maxX()) - std::max(frame.minX(), screen.minX());
+        const double h = std::min(frame.maxY(), screen.maxY()) - std::max(frame.minY(), screen.minY());
+        return w > 0 && h > 0 ? w * h : 0.0;
+    };
+    if (savedIndex >= 0 && savedIndex < static_cast<std::int64_t>(screens.size())
+        && overlap(screens[savedIndex].frame()) > 0)
+        return static_cast<int>(savedIndex);
+    int best = mainIndex;
+    double bestOverlap = 0;
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        if (const double area = overlap(screens[i].frame()); area > bestOverlap) {
+            best = static_cast<int>(i);
+            bestOverlap = area;
+        }
+    return best;
+}
+
 bool sameFrame(const WindowManager::ScreenAndFrame& a, const WindowManager::ScreenAndFrame& b)
 {
     return a.first && a.second && b.first && b.second && *a.first == *b.first && *a.second == *b.second;
@@ -72,9 +97,7 @@ void removeWindowsMenuTabItems()
 
 bool isEpubFile(const QString& path)
 {
-    return QMimeDatabase()
-        .mimeTypeForFile(path, QMimeDatabase::MatchContent)
-        .inherits("application/epub+zip");
+    return engine::EpubBook::isEpub(path);
 }
 
 // A file name that names a file directly inside a folder.
@@ -414,6 +437,12 @@ void WindowManager::removeTab(int index)
     // left of the selection keeps the same tab selected.
     if (selectedTabNumber >= index)
         selectedTabNumber = std::max(0, selectedTabNumber - 1);
+    // The content follows the bar: the tab stack would otherwise show the
+    // widget that took the removed one's place (the right neighbour).
+    if (tabContentViewController && selectedTabNumber < static_cast<int>(tabs.size()))
+        if (platform::ViewController* item = tabs[selectedTabNumber].tabViewItem;
+            item && item->isViewLoaded())
+            tabContentViewController->tabView()->setCurrentWidget(item->view());
     if (signedIn)
         updateTabs(true);
 }
@@ -836,7 +865,6 @@ void WindowManager::reopenBooks(const std::optional<BookViewModelList>& books)
         const std::weak_ptr<WindowManager> weak = weak_from_this();
         const std::weak_ptr<LibraryViewModel> library = libraryViewModel;
         libraryViewModel->_booksInLicense.asObservable()
-            .catchErrorComplete()
             .filter([library](const std::optional<BookViewModelList>& list) {
                 auto model = library.lock();
                 return list && (!list->empty() || (model && model->hasLoaded()));
@@ -844,10 +872,19 @@ void WindowManager::reopenBooks(const std::optional<BookViewModelList>& books)
             .take(1)
             .observeOn(rx::MainScheduler::instance())
             .subscribe(rx::weakly(weak,
-                [](WindowManager& self, const std::optional<BookViewModelList>& list) {
-                    self.reopenWaiting_ = false;
-                    self.reopenBooks(list);
-                }))
+                           [](WindowManager& self, const std::optional<BookViewModelList>& list) {
+                               self.reopenWaiting_ = false;
+                               self.reopenBooks(list);
+                           }),
+                rx::weakly(weak,
+                    [](WindowManager& self, const rx::Error& error) {
+                        // Without a list nothing can be compared with the
+                        // history: the step ends and the history stays for
+                        // the next start.
+                        LOG_WARN("books were not reopened: the book list failed ({})", error.what());
+                        self.reopenWaiting_ = false;
+                        self.reopenedBooksFromLastSession = true;
+                    }))
             .disposed(reopenBag_);
         return;
     }
@@ -936,43 +973,27 @@ void WindowManager::restoreWindowFrame()
         return;
     windowSizeRestored = true;
     const std::int64_t savedScreen = userStorageEntity->getInt("window-pos-screen");
-    double h = userStorageEntity->getFloat("window-pos-height");
-    double w = userStorageEntity->getFloat("window-pos-width");
-    double x = userStorageEntity->getFloat("window-pos-minX");
-    double y = userStorageEntity->getFloat("window-pos-minY");
+    const platform::Rect saved(userStorageEntity->getFloat("window-pos-minX"),
+        userStorageEntity->getFloat("window-pos-minY"), userStorageEntity->getFloat("window-pos-width"),
+        userStorageEntity->getFloat("window-pos-height"));
     const auto screens = platform::Screen::screens();
-    int screenIndex = 0;
-    if (h != 0 && w != 0) {
-        if (screens.empty())
-            return;
-        // A stored index that is negative or past the screens means screen 0.
-        if (savedScreen >= 0 && savedScreen < static_cast<std::int64_t>(screens.size()))
-            screenIndex = static_cast<int>(savedScreen);
-        const platform::Rect f = screens[screenIndex].frame();
-        if (x < f.minX())
-            x = f.minX();
-        if (x + w > f.maxX()) {
-            x = f.minX();
-            w = f.width();
-        }
-        if (h > f.maxY())
-            h = f.maxY();
-        if (y + h > f.maxY()) {
-            y = f.minY();
-            h = f.height();
-        }
+    const auto mainScreen = platform::Screen::main();
+    if (screens.empty() || !mainScreen)
+        return;
+    int mainIndex = 0;
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        if (screens[i] == *mainScreen)
+            mainIndex = static_cast<int>(i);
+    // As popups are placed: each screen by its own origin and size.
+    int screenIndex = mainIndex;
+    platform::Rect frame;
+    if (saved.width() != 0 && saved.height() != 0) {
+        screenIndex = frameScreenIndex(saved, savedScreen, screens, mainIndex);
+        frame = popups::fitRectOnScreen(saved, screens[screenIndex].frame());
     } else {
-        const auto screen = platform::Screen::main();
-        if (!screen)
-            return;
-        const double sw = screen->frame().width();
-        const double sh = screen->frame().height();
-        w = 0.9 * sw;
-        h = 0.9 * sh;
-        x = 0.5 * sw - 0.5 * w;
-        y = 0.5 * sh - 0.5 * h;
+        const platform::Rect f = mainScreen->frame();
+        frame = popups::centeredRectOnScreen({ 0.9 * f.width(), 0.9 * f.height() }, f);
     }
-    const platform::Rect frame(x, y, w, h);
     if (frame == window->frame())
         return;
     _windowScreenAndFrame.accept({ screenIndex, frame });

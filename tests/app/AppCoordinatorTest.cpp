@@ -2,6 +2,7 @@
 #include "app/delegate/AppDelegate.h"
 #include "app/menu/MainMenu.h"
 
+#include "RealToolFaults.h"
 #include "account/AuthViewController.h"
 #include "app/screens/AboutViewController.h"
 #include "app/screens/Screens.h"
@@ -235,6 +236,53 @@ TEST(AppCoordinator, AFileThatIsNoBookIsNotImported)
     ASSERT_TRUE(waitUntil([&] { return !h.alerts.shown().empty(); }));
     EXPECT_EQ(h.alerts.shown().back().alert.messageText, "Not a book");
     EXPECT_FALSE(QFile::exists(QDir(h.coordinator->appConfig->sideLoadFolderPath()).filePath("notes.txt")));
+}
+
+// A damaged store is kept beside a new one, and the user is told, naming both files.
+TEST(AppCoordinator, ADamagedStoreIsReplacedAndTheUserToldOnce)
+{
+    CoordinatorHarness h;
+    QDir().mkpath(h.storageRoot);
+    const QString store = QDir(h.storageRoot).filePath("AppDataStore.sqlite");
+    servicetest::writeBytes(store, QByteArray(8192, 'z'));
+    h.make();
+    ASSERT_TRUE(waitUntil([&] { return !h.alerts.shown().empty(); }));
+    const auto& alert = h.alerts.shown().front().alert;
+    EXPECT_EQ(alert.messageText, "Data store replaced");
+    EXPECT_TRUE(alert.informativeText.contains(store)) << alert.informativeText.toStdString();
+    EXPECT_TRUE(alert.informativeText.contains("AppDataStore-damaged-"))
+        << alert.informativeText.toStdString();
+    EXPECT_TRUE(h.coordinator->session->appStorageRoot());
+}
+
+// No store can be made: the fatal alert names the folder.
+TEST(AppCoordinatorDeathTest, NoStoreAtAllEndsWithTheFolderNamed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            CoordinatorHarness h;
+            QDir().mkpath(QDir(h.storageRoot).filePath("AppDataStore.sqlite"));
+            h.make();
+        },
+        "Fatal error: No data store can be created in the folder .*engine-");
+}
+
+// The one EPUB check of the engine: real tools' books without a mimetype
+// entry, or with it last, open.
+TEST(AppCoordinator, BooksWithoutALeadingMimetypeAreOpened)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signInToTheLibrary());
+    for (const auto fault :
+        { epubgen::RealToolFault::NoMimetype, epubgen::RealToolFault::MimetypeNotFirst }) {
+        const QString path = h.catalogue.path(epubgen::realToolFaultName(fault) + ".epub");
+        ASSERT_TRUE(epubgen::writeEpubWithFault(epubgen::sampleBook(), path, fault));
+        EXPECT_TRUE(h.coordinator->open(QUrl::fromLocalFile(path))) << path.toStdString();
+    }
+    EXPECT_TRUE(h.alerts.shown().empty());
 }
 
 TEST(AppCoordinator, DecliningTheSignOutQuestionChangesNothing)

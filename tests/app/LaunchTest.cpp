@@ -48,15 +48,37 @@ TEST(Launch, StartsLogsSendsTheStartupEventsAndEndsCleanly)
     EXPECT_FALSE(window->isRestorable());
     EXPECT_EQ(window->minSize(), (platform::Size { 850, 500 }));
 
-    // The log file holds lines in the file format, the first one the separator.
+    // The log file holds lines in the file format: first those logged before
+    // the file existed (the edition and the start-up event names), then the
+    // separator that the file's set-up writes.
     const auto files = controller->fileLogger->sortedLogFileInfos();
     ASSERT_FALSE(files.empty());
     const QStringList lines = readLines(QString::fromStdString(files.front().filePath));
     ASSERT_FALSE(lines.isEmpty());
     const QRegularExpression format(
         R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000 \[(Error  |Warning|Info   |Debug  |Verbose)\] \w+:\d+ \S*  .*$)");
-    EXPECT_TRUE(format.match(lines.front()).hasMatch()) << lines.front().toStdString();
-    EXPECT_TRUE(lines.front().endsWith("  " + QString(60, '-')));
+    for (const QString& line : lines)
+        EXPECT_TRUE(format.match(line).hasMatch()) << line.toStdString();
+    const auto indexOf = [&lines](const QString& text) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].endsWith("  " + text))
+                return i;
+        return qsizetype(-1);
+    };
+    const auto startupEvents = app::AppDelegate::startupEvents();
+    const qsizetype edition = [&lines] {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].contains("  app: "))
+                return i;
+        return qsizetype(-1);
+    }();
+    const qsizetype startup = indexOf(QString::fromStdString(startupEvents.startup));
+    const qsizetype separator = indexOf(QString(60, '-'));
+    EXPECT_GE(edition, 0);
+    EXPECT_GE(startup, 0);
+    EXPECT_GE(indexOf(QString::fromStdString(startupEvents.version)), 0);
+    EXPECT_GT(separator, startup);
+    EXPECT_GT(separator, edition);
 
     // The three start-up events reach the outbox.
     QStringList names;

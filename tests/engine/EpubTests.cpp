@@ -7,7 +7,10 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QThreadPool>
+
 #include <QFile>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,7 @@ protected:
             = writeBook(epubgen::sampleBook(GetParam()), QStringLiteral("sample-") + versionName(GetParam()));
         book = KRBook::fromFile(path, QString(), true);
         ASSERT_TRUE(book);
+        ASSERT_TRUE(book->index().get()); // built on a worker
     }
     QString path;
     std::shared_ptr<KRBook> book;
@@ -309,17 +313,26 @@ INSTANTIATE_TEST_SUITE_P(Variants, EngineBrokenEpubTest,
             BrokenCase { Breakage::MissingContainer, BookOpenError::Case::ContentCorrupted, "container.xml" },
             BrokenCase { Breakage::MissingOpf, BookOpenError::Case::ContentCorrupted, "content.opf" },
             BrokenCase { Breakage::BadOpfXml, BookOpenError::Case::ContentCorrupted, "well-formed" },
-            BrokenCase { Breakage::BadChapterXml, BookOpenError::Case::ContentCorrupted, "preface.xhtml" },
             BrokenCase { Breakage::PathEscape, BookOpenError::Case::ContentCorrupted, "outside" },
             BrokenCase { Breakage::AbsolutePath, BookOpenError::Case::ContentCorrupted, "outside" },
-            BrokenCase { Breakage::MissingSpineItem, BookOpenError::Case::ContentCorrupted, "ch01.xhtml" },
-            BrokenCase { Breakage::HugeDeclaredEntry, BookOpenError::Case::ContentCorrupted, "too large" }),
+            BrokenCase {
+                Breakage::HugeDeclaredEntry, BookOpenError::Case::ContentCorrupted, "more than allowed" }),
         ::testing::Values(EpubVersion::Epub3, EpubVersion::Epub2)),
     [](const auto& info) {
         return (
             epubgen::breakageName(std::get<0>(info.param).breakage) + versionName(std::get<1>(info.param)))
             .toStdString();
     });
+
+TEST(EngineEpubTest, MalformedChapterIsReadByHtmlRules)
+{
+    const QString path
+        = writeBook(epubgen::sampleBook(), QStringLiteral("bad-chapter"), Breakage::BadChapterXml);
+    const auto book = engine::EpubBook::open(path);
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book->documentText(0).startsWith(QStringLiteral("Preface")))
+        << book->documentText(0).toStdString();
+}
 
 TEST(EngineEpubTest, EveryBreakageIsCovered)
 {
@@ -354,19 +367,56 @@ TEST(EngineEpubTest, DecompressedSizeIsCapped)
     epubgen::BookSpec spec = epubgen::sampleBook();
     spec.chapters[1].paragraphs.append(QString(200000, QLatin1Char('a'))); // compresses to almost nothing
     const QString path = writeBook(spec, QStringLiteral("bomb"));
+    // A document over the entry limit stands as an empty chapter.
     engine::ArchiveLimits limits;
     limits.maxEntryBytes = 64 * 1024;
-    try {
-        engine::EpubBook::open(path, limits);
-        FAIL();
-    } catch (const BookOpenError& error) {
-        EXPECT_EQ(error.errorCase(), BookOpenError::Case::ContentCorrupted);
-        EXPECT_TRUE(error.detail().contains(QStringLiteral("too large"))) << error.what();
-    }
-    limits.maxEntryBytes = 1024 * 1024;
-    limits.maxTotalBytes = 100 * 1024;
-    EXPECT_THROW(engine::EpubBook::open(path, limits), BookOpenError);
+    const auto capped = engine::EpubBook::open(path, limits);
+    EXPECT_TRUE(capped->isDocumentUnreadable(1));
+    EXPECT_EQ(capped->documentText(1), QString());
+    EXPECT_FALSE(capped->documentText(2).isEmpty());
+    // The whole container over the total or the ratio is refused.
+    const auto refused = [&](const engine::ArchiveLimits& bounds) {
+        try {
+            engine::EpubBook::open(path, bounds);
+        } catch (const BookOpenError& error) {
+            EXPECT_EQ(error.errorCase(), BookOpenError::Case::ContentCorrupted);
+            return error.detail().contains(QStringLiteral("more than allowed"));
+        }
+        return false;
+    };
+    engine::ArchiveLimits total;
+    total.maxTotalBytes = 100 * 1024;
+    EXPECT_TRUE(refused(total));
+    engine::ArchiveLimits ratio;
+    ratio.ratioFloorBytes = 0;
+    ratio.maxInflateRatio = 2;
+    EXPECT_TRUE(refused(ratio));
     EXPECT_NO_THROW(engine::EpubBook::open(path));
+}
+
+TEST(EngineEpubTest, SynchronousGettersNeverParseOnTheCallersThread)
+{
+    const QString path = writeBook(epubgen::sampleBook(), QStringLiteral("sync-getters"));
+    const auto book = KRBook::fromFile(path);
+    // Hold every worker of the pool, so the index cannot be built yet.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const int workers = pool->maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        pool->start([released] { released.wait(); });
+    EXPECT_FALSE(book->hasFigures());
+    EXPECT_FALSE(book->hasPageLabels());
+    EXPECT_TRUE(book->tableOfContents().tokens(1).empty());
+    EXPECT_EQ(book->getChapterTitleForLocation(KRBookLocation(1, 0)), QString());
+    EXPECT_FALSE(book->isIndexed());
+    release.set_value();
+    ASSERT_TRUE(book->index().get());
+    EXPECT_TRUE(book->hasFigures());
+    EXPECT_TRUE(book->hasPageLabels());
+    EXPECT_EQ(
+        book->getChapterTitleForLocation(KRBookLocation(1, 0)), QStringLiteral("Chapter 1: Grains of Sand"));
+    pool->waitForDone();
 }
 
 TEST(EngineEpubTest, DemoBooksOpen)
@@ -377,6 +427,7 @@ TEST(EngineEpubTest, DemoBooksOpen)
         EXPECT_EQ(book->getIdentifier(), spec.isbn);
         EXPECT_EQ(book->getMetadata()->getTitle(), spec.title);
         EXPECT_EQ(book->getMetadata()->getAuthors(), spec.authors);
+        ASSERT_TRUE(book->index().get());
         EXPECT_TRUE(book->hasFigures()) << spec.title.toStdString();
         EXPECT_TRUE(book->hasPageLabels()) << spec.title.toStdString();
         EXPECT_TRUE(book->coverImage());
@@ -517,12 +568,15 @@ TEST(EngineContentDocumentTest, TextAnchorsEntitiesAndFigures)
     EXPECT_EQ(doc.figures[1].captionTitle, QStringLiteral("Only a caption"));
     EXPECT_EQ(doc.figures[1].captionBody, QString());
 
-    engine::EpubContentDocument bad;
-    EXPECT_FALSE(engine::parseContentDocument(
-        "<html><body><p>open</body></html>", QStringLiteral("x.xhtml"), &bad, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("line")));
-    EXPECT_FALSE(engine::parseContentDocument(
-        "<html><body>&unknownentity;</body></html>", QStringLiteral("x.xhtml"), &bad, &error));
+    // Malformed documents are read by HTML rules.
+    engine::EpubContentDocument lenient;
+    EXPECT_TRUE(engine::parseContentDocument(
+        "<html><body><p>open</body></html>", QStringLiteral("x.xhtml"), &lenient, &error));
+    EXPECT_EQ(lenient.text, QStringLiteral("open"));
+    engine::EpubContentDocument unknown;
+    EXPECT_TRUE(engine::parseContentDocument(
+        "<html><body>&unknownentity;</body></html>", QStringLiteral("x.xhtml"), &unknown, &error));
+    EXPECT_EQ(unknown.text, QStringLiteral("&unknownentity;"));
 }
 
 TEST(EngineContentDocumentTest, EntityExpansionIsBounded)
@@ -539,7 +593,9 @@ TEST(EngineContentDocumentTest, EntityExpansionIsBounded)
         previous = name;
     }
     xml += "]>\n<html><body><p>&h;</p></body></html>";
+    // XML rules refuse the expansion; HTML rules expand no declared entity.
     engine::EpubContentDocument doc;
     QString error;
-    EXPECT_FALSE(engine::parseContentDocument(xml, QStringLiteral("bomb.xhtml"), &doc, &error));
+    ASSERT_TRUE(engine::parseContentDocument(xml, QStringLiteral("bomb.xhtml"), &doc, &error));
+    EXPECT_LT(doc.text.size(), 1000);
 }

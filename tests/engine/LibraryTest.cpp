@@ -9,6 +9,7 @@
 #include "engine/session/KRUser.h"
 #include "engine/study/KRAssignmentService.h"
 #include "engine/study/KRFlashcards.h"
+#include "platform/UserNotificationCenter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -238,6 +239,63 @@ TEST_F(LibraryTest, SideLoadScanFindsEpubFilesOnly)
     library->scanForSideLoadedBooks();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->values.size() > before; }, 5000));
     EXPECT_EQ(library->getBookIdForPath("My Book.EPUB"), id);
+}
+
+// The scan reads metadata only, remembers it by file size and time, and
+// tells the user once about a file it refuses.
+TEST_F(LibraryTest, SideLoadScanRemembersWhatItReadAndReportsARefusedFileOnce)
+{
+    auto& center = platform::UserNotificationCenter::defaultCenter();
+    center.setSendsToDesktop(false);
+    center.removeAllDeliveredNotifications();
+    const QString folder = h.appConfig->sideLoadFolder;
+    QDir().mkpath(folder);
+    const QString good = QDir(folder).filePath("good.epub");
+    ASSERT_TRUE(epubgen::writeEpub(epubgen::sampleBook(), good));
+    ASSERT_TRUE(epubgen::writeEpub(
+        epubgen::sampleBook(), QDir(folder).filePath("broken.epub"), epubgen::Breakage::MissingContainer));
+
+    auto list = record(library->getList(nullptr, 0, 0));
+    // Each scan ends with the book-list notification.
+    std::vector<QString> posted;
+    NotificationLog notifications(&posted, { UserBookListUpdatedNotification });
+    const auto scan = [&] {
+        const auto before = posted.size();
+        library->scanForSideLoadedBooks();
+        return QTest::qWaitFor([&] { return posted.size() > before; }, 5000);
+    };
+    ASSERT_TRUE(scan());
+    ASSERT_EQ(list->values.back().size(), 1u);
+    EXPECT_EQ(list->values.back()[0]->getMetadata()->getTitle(), "A Sampler of Small Things");
+    ASSERT_EQ(center.deliveredNotifications().size(), 1u);
+    EXPECT_TRUE(center.deliveredNotifications()[0].informativeText.contains("broken.epub"));
+
+    // Unchanged files are not read again: the good book keeps its cached
+    // facts even though its bytes are now unreadable (same size and time).
+    const QDateTime modified = QFileInfo(good).lastModified();
+    const qint64 size = QFileInfo(good).size();
+    {
+        QFile file(good);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(size, 'x'));
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(scan());
+    ASSERT_EQ(list->values.back().size(), 1u);
+    EXPECT_EQ(list->values.back()[0]->getMetadata()->getTitle(), "A Sampler of Small Things");
+    EXPECT_EQ(center.deliveredNotifications().size(), 1u); // the refused file was reported before
+
+    // A changed file is read again; a refused file that changes is reported again.
+    epubgen::BookSpec renamed = epubgen::sampleBook();
+    renamed.title = "Renamed";
+    ASSERT_TRUE(epubgen::writeEpub(renamed, good));
+    writeBytes(QDir(folder).filePath("broken.epub"), "still not a book, but different");
+    ASSERT_TRUE(scan());
+    ASSERT_EQ(list->values.back().size(), 1u);
+    EXPECT_EQ(list->values.back()[0]->getMetadata()->getTitle(), "Renamed");
+    EXPECT_EQ(center.deliveredNotifications().size(), 2u);
 }
 
 TEST_F(LibraryTest, SignOutEmptiesTheLibrary)

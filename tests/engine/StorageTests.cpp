@@ -4,6 +4,7 @@
 #include "engine/storage/KRStorageEntity.h"
 #include "engine/storage/KRUserDataStore.h"
 #include "engine/storage/SqliteDatabase.h"
+#include "engine/storage/StorageSchema.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ TEST_F(KRStorageEntityTest, RootAlwaysExists)
     ASSERT_TRUE(root);
     EXPECT_EQ(root->getName(), QStringLiteral("root"));
     EXPECT_EQ(root->getChildCount(), 0);
-    EXPECT_EQ(store->schemaVersion(), 1);
+    EXPECT_EQ(store->schemaVersion(), static_cast<int>(engine::appDataStoreMigrations().size()));
 }
 
 TEST_F(KRStorageEntityTest, RoundTripsEachType)

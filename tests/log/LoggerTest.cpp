@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -212,6 +216,70 @@ TEST(DefaultLogLine, ShowsUtcTimeLevelSourceAndText)
     m.function.reset();
     m.flag = 0;
     EXPECT_EQ(defaultLogLine(m), "2024-03-09 07:05:04.021 UTC [Verbose] AppCoordinator:123   go");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> texts(const CapturingSink& sink)
+{
+    std::vector<std::string> out;
+    for (const auto& m : sink.messages)
+        out.push_back(m.text);
+    return out;
+}
+
+TEST(Logger, StartUpLinesReachTheSinksAddedBeforeTheFirstLineFindsOne)
+{
+    Logger logger;
+    logger.log(FlagDebug, "/src/app/AppDelegate.cpp", 1, "willFinish", "app: Reading Desk");
+    logger.log(FlagVerbose, "/src/app/AppDelegate.cpp", 2, "willFinish", "Startup");
+    auto system = std::make_shared<CapturingSink>();
+    auto file = std::make_shared<CapturingSink>();
+    logger.addSink(system, LevelDebug);
+    logger.addSink(file);
+    logger.log(FlagDebug, "/src/x/Source.cpp", 3, "fn", "afterwards");
+    auto late = std::make_shared<CapturingSink>();
+    logger.addSink(late);
+    logger.log(FlagDebug, "/src/x/Source.cpp", 4, "fn", "last");
+
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(
+        texts(*system), (Texts { "app: Reading Desk", "afterwards", "last" })); // its level drops Verbose
+    EXPECT_EQ(texts(*file), (Texts { "app: Reading Desk", "Startup", "afterwards", "last" }));
+    EXPECT_EQ(texts(*late), (Texts { "last" }));
+    ASSERT_FALSE(file->messages.empty());
+    EXPECT_EQ(file->messages[0].file, "AppDelegate");
+    EXPECT_EQ(file->messages[0].line, 1u);
+}
+
+TEST(Logger, KeepsABoundedNumberOfEarlyLines)
+{
+    Logger logger;
+    for (std::size_t i = 0; i < Logger::maximumHeldMessages + 10; ++i)
+        logger.log(FlagInfo, "f.cpp", 1, "fn", std::to_string(i));
+    auto sink = std::make_shared<CapturingSink>();
+    logger.addSink(sink);
+    ASSERT_EQ(sink->messages.size(), Logger::maximumHeldMessages);
+    EXPECT_EQ(sink->messages.front().text, "0");
+}
+
+TEST(Logger, EarlyLinesReachARealLogFile)
+{
+    const std::string folder = testing::TempDir() + "/held-lines-" + std::to_string(::getpid());
+    Logger logger;
+    logger.log(
+        FlagDebug, "/src/app/AppDelegate.cpp", 67, "applicationWillFinishLaunching", "app: Reading Desk");
+    auto file = std::make_shared<RollingFileSink>(folder);
+    logger.addSink(file);
+    file->flush();
+    const auto files = file->sortedLogFileInfos();
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files.front().filePath);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("app: Reading Desk"), std::string::npos) << text;
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -7,14 +7,19 @@
 #include "platform/ProcessInfo.h"
 #include "platform/Storyboard.h"
 #include "platform/UserDefaults.h"
+
+#include <sys/resource.h>
+
 #include "platform/ViewController.h"
 #include "platform/Window.h"
 #include "support/TestEnvironment.h"
+#include <csignal>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,13 +89,64 @@ TEST(UserDefaults, ValuesKeepTheirTypesAcrossReload)
     EXPECT_FALSE(defaults.contains("AppDirtyExit"));
 }
 
-TEST(UserDefaults, DamagedFileIsKeptAsideNotOverwritten)
+TEST(UserDefaults, DamagedFilesAreKeptAsideNotOverwritten)
 {
-    const QString file = QDir(testsupport::scratchDir()).filePath("defaults-damaged.json");
+    const QString folder = QDir(testsupport::scratchDir()).filePath("defaults-damaged");
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath("defaults.json");
     writeFile(file, "{not json");
+    {
+        UserDefaults defaults(file);
+        EXPECT_FALSE(defaults.contains("x"));
+    }
+    // A second damaged file does not replace the first one kept.
+    writeFile(file, "[also not an object]");
     UserDefaults defaults(file);
-    EXPECT_FALSE(defaults.contains("x"));
-    EXPECT_TRUE(QFile::exists(file + ".damaged"));
+    const QStringList kept = QDir(folder).entryList({ "defaults.json.damaged-*" }, QDir::Files, QDir::Name);
+    ASSERT_EQ(kept.size(), 2);
+    QStringList contents;
+    for (const QString& name : kept) {
+        QFile f(QDir(folder).filePath(name));
+        f.open(QIODevice::ReadOnly);
+        contents << QString::fromUtf8(f.readAll());
+    }
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList { "[also not an object]", "{not json" }));
+}
+
+// A write that fails part-way (here: past the process's file-size limit, as
+// on a full disk) keeps the previous file whole and is reported.
+TEST(UserDefaults, AFailedSaveKeepsThePreviousFile)
+{
+    const QString file = QDir(testsupport::scratchDir()).filePath("defaults-full.json");
+    QFile::remove(file);
+    UserDefaults defaults(file);
+    defaults.setString("kept", "yes");
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    before.close();
+    ASSERT_FALSE(saved.isEmpty());
+
+    struct rlimit original;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = original;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    defaults.setString("big", QString(64 * 1024, 'x'));
+    const bool synchronized = defaults.synchronize();
+    setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(synchronized);
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), saved);
+    EXPECT_TRUE(
+        QDir(QFileInfo(file).absolutePath()).entryList({ "defaults-full.json.*" }, QDir::Files).isEmpty());
+    EXPECT_TRUE(defaults.synchronize()); // once there is room again
+    EXPECT_EQ(UserDefaults(file).stringForKey("big")->size(), 64 * 1024);
 }
 
 TEST(NotificationCenter, DeliversByNameAndSender)
@@ -307,4 +363,39 @@ TEST(InstanceChannel, WithoutARunningInstanceNothingIsSent)
     platform::InstanceChannel lonely(
         "reading-desk-test-nobody-" + QString::number(QCoreApplication::applicationPid()));
     EXPECT_FALSE(lonely.sendToRunningInstance({ "x" }, "/", 200));
+}
+
+TEST(InstanceChannel, TheChannelBelongsToTheSessionAndTheDataFolder)
+{
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir(data.path()).mkpath("one") && QDir(data.path()).mkpath("two"));
+    const QString one = QDir(data.path()).filePath("one");
+    const QString two = QDir(data.path()).filePath("two");
+    ASSERT_TRUE(QFile::link(one, QDir(data.path()).filePath("link")));
+
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const QString name = platform::InstanceChannel::defaultName("com.example.readingdesk", one);
+    EXPECT_EQ(QFileInfo(name).absolutePath(), runtime.path());
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith("com.example.readingdesk-"));
+    EXPECT_NE(name, platform::InstanceChannel::defaultName("com.example.readingdesk", two));
+    EXPECT_EQ(name, platform::InstanceChannel::defaultName("com.example.readingdesk", one + "/"));
+    EXPECT_EQ(name,
+        platform::InstanceChannel::defaultName(
+            "com.example.readingdesk", QDir(data.path()).filePath("link")));
+    // A channel of that name works, and another data folder does not reach it.
+    platform::InstanceChannel first(name);
+    ASSERT_TRUE(first.listen());
+    EXPECT_TRUE(QFileInfo::exists(name));
+    platform::InstanceChannel other(platform::InstanceChannel::defaultName("com.example.readingdesk", two));
+    EXPECT_FALSE(other.sendToRunningInstance({}, "/", 200));
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(
+        QFileInfo(platform::InstanceChannel::defaultName("com.example.readingdesk", one)).absolutePath(),
+        QFileInfo(QDir::tempPath()).absoluteFilePath());
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }

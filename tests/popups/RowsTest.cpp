@@ -151,8 +151,11 @@ TEST_F(RowTest, OneButtonRowRunsItsActionFromClicksKeysAndButtons)
     row.theView()->setFocus();
     EXPECT_EQ(focuses, 1);
     EXPECT_EQ(row.innerView()->layer()->borderColor(), ring);
-    ASSERT_TRUE(row.innerView()->layer()->animationForKey("color and width"));
-    EXPECT_DOUBLE_EQ(row.innerView()->layer()->animationForKey("color and width")->duration, 0.3);
+    // The ring fades in over 0.3 s of the main clock (the click had focused
+    // the row already, and the fade has run its course meanwhile).
+    ASSERT_FALSE(row.innerView()->layer()->addedAnimations().empty());
+    EXPECT_DOUBLE_EQ(row.innerView()->layer()->addedAnimations().back().duration, 0.3);
+    EXPECT_FALSE(row.innerView()->layer()->animationForKey("color and width"));
 
     // Return and Space act at key-up, once each.
     QTest::keyPress(row.theView(), Qt::Key_Return);

@@ -108,8 +108,7 @@ class BasicViewClicks : public BasicViewTest, public ::testing::WithParamInterfa
 TEST_P(BasicViewClicks, deliversTheClickKind)
 {
     const ClickCase& c = GetParam();
-    for (int i = 0; i < c.clicks; ++i)
-        click(view, 0.05);
+    toolkittest::clickSequence(view, c.clicks, QPoint(10, 10));
     EXPECT_TRUE(delegate.calls.size() <= c.expected.size());
     clock.advance(doubleClickInterval() + 0.1);
     EXPECT_EQ(delegate.calls, c.expected);
@@ -119,7 +118,7 @@ TEST_P(BasicViewClicks, deliversTheClickKind)
 
 INSTANTIATE_TEST_SUITE_P(Sequences, BasicViewClicks,
     ::testing::Values(ClickCase { "single", 1, { "single" } }, ClickCase { "double", 2, { "double" } },
-        ClickCase { "triple", 3, { "double" } }),
+        ClickCase { "triple", 3, { "double", "single" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BasicViewTest, singleClickWaitsTheDoubleClickInterval)
@@ -148,6 +147,7 @@ TEST_F(BasicViewTest, rightClickWithoutTheRequirementDoesNothing)
     delegate.implementsRightClick = true;
     QTest::mousePress(view, Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(delegate.calls, std::vector<std::string> { "right" });
+    QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(5, 5));
 }
 
 TEST_F(BasicViewTest, releasedDelegateIsNotCalled)

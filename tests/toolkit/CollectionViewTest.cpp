@@ -186,11 +186,7 @@ TEST_P(ItemClicks, reportsOnce)
     item.resize(50, 50);
     item.keyDelegate.set(&items);
     item.context = 4;
-    for (int i = 0; i < c.clicks; ++i) {
-        QTest::mousePress(&item, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(&item, Qt::LeftButton, {}, QPoint(5, 5));
-        clock.advance(0.05);
-    }
+    toolkittest::clickSequence(&item, c.clicks);
     EXPECT_EQ(items.calls, c.atOnce);
     clock.advance(0.6);
     EXPECT_EQ(items.calls, c.later);

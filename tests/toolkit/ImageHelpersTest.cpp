@@ -144,9 +144,7 @@ TEST_F(ImageViews, dragSourceClicksWaitHalfASecond)
     clock.advance(0.2);
     EXPECT_EQ(delegate.calls, std::vector<std::string> { "single" });
     delegate.calls.clear();
-    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 5));
-    clock.advance(0.1);
-    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 5));
+    toolkittest::clickSequence(&view, 2);
     clock.advance(1);
     EXPECT_EQ(delegate.calls, std::vector<std::string> { "double" });
 }

@@ -389,11 +389,7 @@ TEST_P(CellClicks, singleClickWaitsHalfASecond)
     BasicTableCellView cell;
     cell.resize(100, 30);
     cell.setup(true, 3, {}, WeakRef<MouseClickProtocol>(&source), Qt::white);
-    for (int i = 0; i < c.clicks; ++i) {
-        QTest::mousePress(&cell, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(&cell, Qt::LeftButton, {}, QPoint(5, 5));
-        clock.advance(0.05);
-    }
+    toolkittest::clickSequence(&cell, c.clicks);
     EXPECT_EQ(source.calls, c.atOnce);
     clock.advance(0.4);
     EXPECT_EQ(source.calls, c.atOnce) << "not yet 0.5 s after the first release";

@@ -7,6 +7,7 @@
 #include "toolkit/text/TextFields.h"
 #include "toolkit/text/TextViews.h"
 
+#include <QMenu>
 #include <QVBoxLayout>
 
 using namespace toolkit;
@@ -88,8 +89,7 @@ TEST_P(FieldClicks, singleAndDoubleClicks)
         field = std::make_unique<TrackingTextField>();
     field->setText(QStringLiteral("Tap me"));
     field->mouseClickDelegate.set(&recorder);
-    for (int i = 0; i < c.clicks; ++i)
-        click(field.get());
+    toolkittest::clickSequence(field.get(), c.clicks);
     clock.advance(0.6);
     EXPECT_EQ(recorder.calls, c.expected);
     EXPECT_FALSE(field->hasSelectedText());
@@ -114,8 +114,7 @@ TEST_F(TextTest, clickTextViewSeparatesClicks)
     clock.advance(0.3);
     EXPECT_EQ(recorder.calls, std::vector<std::string> { "single" });
     recorder.calls.clear();
-    click(&view, view.viewport());
-    click(&view, view.viewport());
+    toolkittest::clickSequence(view.viewport(), 2);
     clock.advance(1);
     EXPECT_EQ(recorder.calls, std::vector<std::string> { "double" });
 }
@@ -330,7 +329,7 @@ TEST_F(TextTest, searchFieldRecentsLiveUnderTheAutosaveName)
     field.setText(QString());
     field.doCommand(QStringLiteral("insertNewline:"));
     const QStringList recents = twin.recentSearches();
-    ASSERT_EQ(recents.size(), SearchField::maximumRecents);
+    ASSERT_EQ(recents.size(), SearchField::defaultMaximumRecents);
     EXPECT_EQ(recents.front(), QStringLiteral("term 5"));
     EXPECT_EQ(recents.count(QStringLiteral("term 5")), 1);
     EXPECT_EQ(recents.at(1), QStringLiteral("term 11"));
@@ -338,6 +337,65 @@ TEST_F(TextTest, searchFieldRecentsLiveUnderTheAutosaveName)
         platform::UserDefaults::standard().stringArrayForKey(QStringLiteral("TestSearchRecents")), recents);
     twin.clearRecentSearches();
     EXPECT_TRUE(field.recentSearches().isEmpty());
+}
+
+struct MenuCase {
+    const char* name;
+    QStringList recents;
+    QStringList shown;
+};
+
+class SearchMenus : public TextTest, public ::testing::WithParamInterface<MenuCase> { };
+
+// The menu template's tagged items are filled from the recents; untagged
+// items and separators stay as they are.
+TEST_P(SearchMenus, fillTheTemplate)
+{
+    platform::UserDefaults::standard().removeObject(QStringLiteral("TestMenuRecents"));
+    SearchField field;
+    field.setRecentsAutosaveName(QStringLiteral("TestMenuRecents"));
+    field.setRecentSearches(GetParam().recents);
+    field.setSearchMenuTemplate({ { QStringLiteral("Recent Searches"), SearchField::recentsTitleTag, false },
+        { QString(), SearchField::recentsTag, false },
+        { QStringLiteral("No Recent Searches"), SearchField::noRecentsTag, false },
+        { QString(), std::nullopt, true },
+        { QStringLiteral("Clear Recent Searches"), SearchField::clearRecentsTag, false } });
+    QMenu* menu = field.searchMenu();
+    ASSERT_TRUE(menu);
+    QStringList shown;
+    for (QAction* a : menu->actions()) {
+        if (a->isVisible())
+            shown.append(a->isSeparator() ? QStringLiteral("---") : a->text());
+    }
+    EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recents, SearchMenus,
+    ::testing::Values(MenuCase { "None", {}, { "No Recent Searches", "---" } },
+        MenuCase { "Two", { "cell", "leaf" },
+            { "Recent Searches", "cell", "leaf", "---", "Clear Recent Searches" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextTest, searchFieldIsBeingEditedFromTypingUntilReturn)
+{
+    QWidget window;
+    auto* field = new SearchField(&window);
+    field->setSendsSearchStringImmediately(true);
+    int actions = 0;
+    QObject::connect(field, &SearchField::searchAction, [&] { ++actions; });
+    showActive(&window);
+    field->setFocus();
+    EXPECT_FALSE(field->isBeingEdited());
+    QTest::keyClicks(field, "ab");
+    EXPECT_TRUE(field->isBeingEdited());
+    EXPECT_EQ(actions, 2) << "one action per change while sending immediately";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(field->isBeingEdited());
+    EXPECT_EQ(actions, 3);
+    QTest::keyClicks(field, "c");
+    EXPECT_TRUE(field->isBeingEdited());
+    field->clearFocus();
+    EXPECT_FALSE(field->isBeingEdited()) << "losing the focus ends the editing";
 }
 
 TEST_F(TextTest, searchFieldsReportClicksAndClosePanel)

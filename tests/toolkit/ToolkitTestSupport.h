@@ -61,6 +61,21 @@ private:
     std::map<TimerId, Entry> pending_;
 };
 
+// Clicks the left button n times in quick succession on a widget with the
+// events Qt delivers for it: the first press of a run is a press, the second
+// arrives as a double-click event (Qt sends no press for it), a third is a
+// press again; every one is followed by its release.
+inline void clickSequence(QWidget* target, int clicks, QPoint pos = QPoint(5, 5))
+{
+    for (int i = 0; i < clicks; ++i) {
+        if (i % 2 == 1)
+            QTest::mouseDClick(target, Qt::LeftButton, {}, pos);
+        else
+            QTest::mousePress(target, Qt::LeftButton, {}, pos);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, pos);
+    }
+}
+
 // Collects log messages.
 class CapturingSink : public logging::Sink {
 public:

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -127,28 +128,51 @@ TEST(FrameSaving, AtMostOncePerFiveSecondsAndTheLatestWins)
     EXPECT_EQ(entity->frameWrites.size(), 2u);
 }
 
-TEST(FrameRestoreOnMainScreen, CentresByTheScreenSizeOnly)
+struct MainScreenCase {
+    const char* name;
+    std::optional<platform::Rect> saved;
+    platform::Rect expected;
+};
+
+// The main screen stands right of and above the primary one: a first start
+// centres the window on it from its own origin, and a frame saved off every
+// screen comes back on it.
+TEST(FrameRestoreOnMainScreen, PlacesOnTheMainScreensOwnFrame)
 {
-    // The main screen stands right of and above the primary one; the centred
-    // frame is computed from its size alone.
-    platform::Screen::setScreensForTesting(
-        std::vector<platform::Screen> { { { 0, 0, 1440, 900 }, { 0, 0, 1440, 877 } },
-            { { 1440, 900, 1920, 1000 }, { 1440, 900, 1920, 1000 } } },
-        1);
-    Harness h;
-    std::optional<platform::Rect> pushed;
-    rx::DisposeBag bag;
-    h.startManager(false, [&](WindowManager& manager) {
-        manager._windowScreenAndFrame.asObservable()
-            .subscribe([&](const WindowManager::ScreenAndFrame& value) {
-                if (!pushed && value.second)
-                    pushed = value.second;
-            })
-            .disposed(bag);
-    });
-    platform::Screen::setScreensForTesting(std::nullopt);
-    ASSERT_TRUE(pushed.has_value());
-    EXPECT_EQ(*pushed, platform::Rect(96, 50, 1728, 900));
+    const MainScreenCase cases[] = {
+        { "first start", std::nullopt, platform::Rect(1536, 950, 1728, 900) },
+        { "off every screen", platform::Rect(-5000, -5000, 800, 600), platform::Rect(1440, 900, 800, 600) },
+    };
+    for (const MainScreenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Screen::setScreensForTesting(
+            std::vector<platform::Screen> { { { 0, 0, 1440, 900 }, { 0, 0, 1440, 877 } },
+                { { 1440, 900, 1920, 1000 }, { 1440, 900, 1920, 1000 } } },
+            1);
+        Harness h;
+        if (c.saved) {
+            auto entity = h.user->userStorageEntity();
+            entity->setInt(0, "window-pos-screen");
+            entity->setFloat(c.saved->minX(), "window-pos-minX");
+            entity->setFloat(c.saved->minY(), "window-pos-minY");
+            entity->setFloat(c.saved->width(), "window-pos-width");
+            entity->setFloat(c.saved->height(), "window-pos-height");
+        }
+        std::optional<WindowManager::ScreenAndFrame> pushed;
+        rx::DisposeBag bag;
+        h.startManager(false, [&](WindowManager& manager) {
+            manager._windowScreenAndFrame.asObservable()
+                .subscribe([&](const WindowManager::ScreenAndFrame& value) {
+                    if (!pushed && value.second)
+                        pushed = value;
+                })
+                .disposed(bag);
+        });
+        platform::Screen::setScreensForTesting(std::nullopt);
+        ASSERT_TRUE(pushed.has_value());
+        EXPECT_EQ(pushed->first, 1);
+        EXPECT_EQ(*pushed->second, c.expected);
+    }
 }
 
 TEST(SignOut, LeavesACleanExitAndTrimsTheMenus)
@@ -391,4 +415,46 @@ TEST(Transition, CrossFadesAndLetsTheOldChildGoAtTheEnd)
     EXPECT_FALSE(second->view()->isVisibleTo(container.view()));
     EXPECT_EQ(opacityOf(first->view()), 1.0);
     delete second;
+}
+
+// The launch, sign-in and terms screens follow each other in a shown window:
+// at every step only the current screen is on screen, whichever of the two
+// ways it came (at once, or with the cross-fade).
+TEST(Transition, OnlyTheCurrentScreenShowsInTheWindow)
+{
+    VirtualTime time;
+    windows::TransitionViewController container;
+    container.view()->resize(600, 400);
+    container.view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(container.view()));
+    auto* launch = new Screen;
+    auto* signIn = new Screen;
+    auto* terms = new Screen;
+    auto* library = new Screen;
+    const auto shownScreens = [&] {
+        std::vector<Screen*> shown;
+        for (Screen* screen : { launch, signIn, terms, library })
+            if (screen->isViewLoaded() && screen->view()->isVisible())
+                shown.push_back(screen);
+        return shown;
+    };
+    container.embed(launch);
+    EXPECT_EQ(shownScreens(), std::vector<Screen*> { launch });
+    container.embed(signIn);
+    EXPECT_EQ(shownScreens(), std::vector<Screen*> { signIn });
+    EXPECT_FALSE(container.childControllers().contains(launch));
+    container.transition(terms);
+    time.clock.advanceBy(
+        static_cast<rx::Tick>(windows::TransitionViewController::crossFadeDuration * 1000) + 1);
+    EXPECT_EQ(shownScreens(), std::vector<Screen*> { terms });
+    // Two transitions within one fade: both earlier screens leave.
+    container.transition(library);
+    container.embed(library);
+    container.transition(signIn);
+    container.transition(library);
+    time.clock.advanceBy(1000);
+    EXPECT_EQ(shownScreens(), std::vector<Screen*> { library });
+    EXPECT_EQ(container.childControllers(), QList<platform::ViewController*> { library });
+    // What is drawn is the current screen over the whole container.
+    EXPECT_EQ(library->view()->geometry(), container.view()->rect());
 }

@@ -1,13 +1,19 @@
 #include "WindowsTestSupport.h"
 
+#include "EpubGenerator.h"
+#include "RealToolFaults.h"
+
 #include "engine/library/KRLibrary.h"
 #include "platform/Screen.h"
 
 #include <QAction>
+
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace windowstest;
 using windows::WindowManager;
@@ -16,16 +22,16 @@ namespace {
 
 // The smallest file that reads as an EPUB by content: a zip whose first
 // entry is the stored "mimetype" file.
-QString writeEpub(const QString& path, const QByteArray& extra = "1")
+// A real book, titled so that two copies can be told apart.
+QString writeEpub(const QString& path, const QString& title = "1",
+    std::optional<epubgen::RealToolFault> fault = std::nullopt)
 {
-    QByteArray bytes("PK\x03\x04", 4);
-    bytes += QByteArray(22, '\0');
-    bytes += QByteArray("\x08\x00\x00\x00", 4);
-    bytes += "mimetypeapplication/epub+zip";
-    bytes += extra;
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
+    epubgen::BookSpec spec = epubgen::sampleBook();
+    spec.title = title;
+    if (fault)
+        EXPECT_TRUE(epubgen::writeEpubWithFault(spec, path, *fault));
+    else
+        EXPECT_TRUE(epubgen::writeEpub(spec, path));
     return path;
 }
 
@@ -110,6 +116,37 @@ TEST(Reopen, WaitsForTheFirstBookList)
     EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha" }));
     h.manager->reopenBooks(h.manager->currentBookList());
     EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha" }));
+}
+
+// The library's first list fails (the engine's list reports an error): the
+// reopen step ends without opening anything and the history is kept for the
+// next start, whether the failure comes before or after the step begins.
+TEST(Reopen, AFailedFirstListEndsTheStepAndKeepsTheHistory)
+{
+    for (const bool failFirst : { false, true }) {
+        SCOPED_TRACE(failFirst ? "failed before" : "failed while waiting");
+        Harness h;
+        h.addBook("A", "Alpha");
+        h.startManager();
+        h.publish();
+        h.manager->reopenBooks(h.manager->currentBookList());
+        h.manager->openBook(h.model("A"));
+        platform::UserDefaults::standard().setBool("AppDirtyExit", true);
+        h.startManager();
+        const auto fail = [&] {
+            h.manager->libraryViewModel->_booksInLicense.onError(
+                std::make_exception_ptr(std::runtime_error("the service is unreachable")));
+        };
+        if (failFirst)
+            fail();
+        h.manager->reopenBooks(h.manager->currentBookList());
+        if (!failFirst)
+            fail();
+        EXPECT_TRUE(waitUntil([&] { return h.manager->reopenedBooksFromLastSession; }));
+        EXPECT_EQ(h.tabTitles(), QStringList { "Library" });
+        EXPECT_EQ(h.manager->bookOpenHistory->entryIdentifiers(), QStringList { "A" });
+        EXPECT_TRUE(h.alerts.shown().empty());
+    }
 }
 
 TEST(Reopen, TheLibraryTabWasFocusedLast)
@@ -224,16 +261,30 @@ TEST_F(Import, ADuplicateAsksFirst)
     const QString source = writeEpub(scratch("dup.epub"), "new");
     QDir().mkpath(folder);
     writeEpub(imported("dup.epub"), "old");
+    const QByteArray old = contents(imported("dup.epub"));
     h.alerts.queueAnswer(platform::Alert::SecondButtonReturn);
     h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
     ASSERT_EQ(h.alerts.shown().size(), 1u);
     EXPECT_EQ(h.alerts.shown()[0].alert.informativeText,
         "File dup.epub already exists, do you want to overwrite it?");
-    EXPECT_TRUE(contents(imported("dup.epub")).endsWith("old"));
+    EXPECT_EQ(contents(imported("dup.epub")), old);
 
     h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
     h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
-    EXPECT_TRUE(contents(imported("dup.epub")).endsWith("new"));
+    EXPECT_EQ(contents(imported("dup.epub")), contents(source));
+}
+
+// Books from real tools: the mimetype entry is not needed, nor first.
+TEST_F(Import, RealToolBooksAreEpubs)
+{
+    for (const auto fault :
+        { epubgen::RealToolFault::NoMimetype, epubgen::RealToolFault::MimetypeNotFirst }) {
+        const QString name = epubgen::realToolFaultName(fault) + ".epub";
+        const QString source = writeEpub(scratch(name), "t", fault);
+        h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
+        EXPECT_EQ(contents(imported(name)), contents(source)) << name.toStdString();
+    }
+    EXPECT_TRUE(h.alerts.shown().empty());
 }
 
 TEST_F(Import, AFileThatIsNoEpubIsRefused)
@@ -314,4 +365,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, FrameRestore,
         FrameCase { "left of the screen", { -100, 100, 1000, 600 }, 0, { 0, 100, 1000, 600 } },
         FrameCase { "secondary screen", { 1500, 950, 900, 700 }, 1, { 1500, 950, 900, 700 } },
         FrameCase { "tall on secondary", { 1500, 950, 900, 1000 }, 1, { 1500, 900, 900, 900 } },
-        FrameCase { "missing screen", { 100, 100, 900, 600 }, 2, { 100, 100, 900, 600 } }));
+        FrameCase { "missing screen", { 100, 100, 900, 600 }, 2, { 100, 100, 900, 600 } },
+        // The top edge beyond the screen's: the frame moves down, its size kept.
+        FrameCase { "above the top", { 100, 500, 900, 600 }, 0, { 100, 300, 900, 600 } },
+        FrameCase { "too high", { 100, 100, 900, 1200 }, 0, { 100, 0, 900, 900 } },
+        // Saved on screen 0 but standing on screen 1 (the screens were swapped).
+        FrameCase { "on the other screen", { 1500, 950, 900, 600 }, 0, { 1500, 950, 900, 600 } },
+        FrameCase { "off every screen", { 5000, -3000, 900, 600 }, 1, { 540, 0, 900, 600 } }));

@@ -158,6 +158,8 @@ struct Writer {
 
     QString chapterDocument(const Chapter& chapter, const QString& file)
     {
+        if (spec.rawBodies.contains(chapter.id))
+            return xhtml(chapter.title, spec.rawBodies.value(chapter.id));
         QString body;
         if (spec.pageList)
             body += pageBreak(chapter, file);
@@ -333,6 +335,8 @@ struct Writer {
         if (epub3)
             metadata
                 += QStringLiteral("    <meta property=\"dcterms:modified\">2024-01-01T00:00:00Z</meta>\n");
+        if (spec.prePaginated)
+            metadata += QStringLiteral("    <meta property=\"rendition:layout\">pre-paginated</meta>\n");
         else if (spec.cover)
             metadata += QStringLiteral("    <meta name=\"cover\" content=\"cover-image\"/>\n");
 
@@ -354,7 +358,11 @@ struct Writer {
                               "xmlns:opf=\"http://www.idpf.org/2007/opf\">\n%2  </metadata>\n"
                               "  <manifest>\n%3\n  </manifest>\n  <spine%4>\n%5\n  </spine>\n%6</package>\n")
             .arg(epub3 ? QStringLiteral("3.0") : QStringLiteral("2.0"), metadata,
-                manifest.join(QLatin1Char('\n')), epub3 ? QString() : QStringLiteral(" toc=\"ncx\""),
+                manifest.join(QLatin1Char('\n')),
+                (epub3 ? QString() : QStringLiteral(" toc=\"ncx\""))
+                    + (spec.pageProgression.isEmpty()
+                            ? QString()
+                            : QStringLiteral(" page-progression-direction=\"%1\"").arg(spec.pageProgression)),
                 spine.join(QLatin1Char('\n')), guide);
     }
 
@@ -372,7 +380,33 @@ struct Writer {
                                   "  </rootfiles>\n</container>\n") });
         entries.push_back({ QStringLiteral("OEBPS/style.css"),
             QByteArrayLiteral("body { font-family: serif; }\nfigure { text-align: center; }\n"
-                              "figcaption { font-size: 0.9em; }\n") });
+                              "figcaption { font-size: 0.9em; }\n")
+                + spec.extraCss.toUtf8() });
+        QString encryption;
+        for (const ExtraFile& extra : spec.extraFiles) {
+            QByteArray data = extra.data;
+            if (extra.obfuscated) {
+                const QByteArray key = obfuscationKey(spec);
+                for (int b = 0; b < std::min<int>(1040, static_cast<int>(data.size())); ++b)
+                    data[b] = static_cast<char>(data[b] ^ key[b % key.size()]);
+                encryption += QStringLiteral("  <enc:EncryptedData><enc:EncryptionMethod "
+                                             "Algorithm=\"http://www.idpf.org/2008/embedding\"/>"
+                                             "<enc:CipherData><enc:CipherReference URI=\"OEBPS/%1\"/>"
+                                             "</enc:CipherData></enc:EncryptedData>\n")
+                                  .arg(extra.path);
+            }
+            entries.push_back({ QStringLiteral("OEBPS/") + extra.path, data });
+            manifest << QStringLiteral("    <item id=\"extra-%1\" href=\"%2\" media-type=\"%3\"/>")
+                            .arg(manifest.size())
+                            .arg(extra.path, extra.mediaType);
+        }
+        if (!encryption.isEmpty())
+            entries.push_back({ QStringLiteral("META-INF/encryption.xml"),
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<encryption "
+                               "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+                               "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\">\n%1</encryption>\n")
+                    .arg(encryption)
+                    .toUtf8() });
         manifest << QStringLiteral("    <item id=\"css\" href=\"style.css\" media-type=\"text/css\"/>");
         if (spec.cover) {
             entries.push_back({ QStringLiteral("OEBPS/images/cover.png"), coverImage(spec) });
@@ -399,6 +433,16 @@ struct Writer {
                 "    <item id=\"%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>")
                             .arg(chapter.id, href);
             spine << QStringLiteral("    <itemref idref=\"%1\"/>").arg(chapter.id);
+        }
+        for (int r = 0; r < spec.repeatedSpineEntries.size(); ++r) {
+            const QString entry = spec.repeatedSpineEntries.at(r);
+            const QString chapterId = entry.section(QLatin1Char('#'), 0, 0);
+            const QString fragment = entry.section(QLatin1Char('#'), 1);
+            manifest << QStringLiteral("    <item id=\"again-%1\" href=\"text/%2.xhtml%3\" "
+                                       "media-type=\"application/xhtml+xml\"/>")
+                            .arg(r)
+                            .arg(chapterId, fragment.isEmpty() ? QString() : QStringLiteral("#") + fragment);
+            spine << QStringLiteral("    <itemref idref=\"again-%1\"/>").arg(r);
         }
         if (epub3) {
             entries.push_back({ QStringLiteral("OEBPS/nav.xhtml"), navDocument().toUtf8() });

@@ -3,7 +3,9 @@
 // Writes EPUB 3 and EPUB 2 books from a description, for the demo catalogue
 // and for tests, and the broken variants the book parser must refuse.
 
+#include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +58,14 @@ struct Chapter {
     std::vector<Section> sections;
 };
 
+// A file added to the container as given (ours: fonts, images, style sheets).
+struct ExtraFile {
+    QString path; // inside OEBPS/
+    QByteArray data;
+    QString mediaType;
+    bool obfuscated = false; // IDPF font obfuscation, listed in encryption.xml
+};
+
 struct BookSpec {
     QString title;
     QStringList authors;
@@ -69,6 +79,19 @@ struct BookSpec {
     bool pageList = true;
     int paragraphsPerPage = 2;
     std::vector<Chapter> chapters;
+    // Chapter id -> the body of its document as written (XHTML), instead of
+    // its title, paragraphs, figures and sections.
+    QHash<QString, QString> rawBodies;
+    // "rtl" for a right-to-left book (spine page-progression-direction).
+    QString pageProgression;
+    // Appended to the shared style sheet.
+    QString extraCss;
+    std::vector<ExtraFile> extraFiles;
+    // Extra spine entries after the chapters: manifest items whose href names
+    // a chapter's document again, with a fragment ("<chapter id>#<fragment>").
+    QStringList repeatedSpineEntries;
+    // rendition:layout pre-paginated, each document a fixed-size page.
+    bool prePaginated = false;
 };
 
 // Writes the book to path (replacing it). Returns false and sets error when
@@ -79,6 +102,20 @@ bool writeEpub(
 // A small book with a preface, a part with two chapters (sections, figures)
 // and a closing chapter; page labels i, ii, 1, 2, ….
 BookSpec sampleBook(EpubVersion version = EpubVersion::Epub3);
+
+// Variants for the page view's tests.
+BookSpec rightToLeftBook(); // Arabic text, dir="rtl", page progression rtl
+BookSpec cjkBook(); // long Chinese and Japanese paragraphs, ruby
+BookSpec html5Book(); // sections, figures, asides, display:none, hidden, MathML, inline SVG, a script
+BookSpec bigContentBook(); // a 3000×2000 image and a wide table
+BookSpec prePaginatedBook(); // fixed-layout pages
+// A textbook of about targetBytes of text in chapterCount chapters, with a
+// figure every few pages.
+BookSpec textbook(int chapterCount = 120, qint64 targetBytes = 10ll * 1024 * 1024);
+// The key IDPF font obfuscation uses for a book (SHA-1 of its identifier).
+QByteArray obfuscationKey(const BookSpec& spec);
+// Writes a PDF of pageCount pages, each with a heading and a label.
+bool writePdf(const QString& path, int pageCount, QString* error = nullptr);
 
 // The demo textbooks of the catalogue.
 std::vector<BookSpec> demoBooks();

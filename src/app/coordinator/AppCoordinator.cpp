@@ -7,6 +7,7 @@
 #include "app/delegate/AppDelegate.h"
 #include "app/screens/AboutViewController.h"
 #include "app/screens/DeveloperOptionsViewController.h"
+#include "engine/books/EpubBook.h"
 #include "engine/session/KRSession.h"
 #include "engine/session/KRSessionConfig.h"
 #include "engine/session/KRUser.h"
@@ -19,10 +20,10 @@
 #include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
 #include "shell/analytics/AnalyticsBackEnds.h"
+#include "shell/fatal/PresentFatalError.h"
 #include "windows/MainViewController.h"
 
 #include <QMenuBar>
-#include <QMimeDatabase>
 #include <QPixmap>
 
 #include <iostream>
@@ -55,9 +56,7 @@ std::shared_ptr<SessionProtocol> makeEngineSession(
 
 bool isEpubFile(const QString& path)
 {
-    return QMimeDatabase()
-        .mimeTypeForFile(path, QMimeDatabase::MatchContent)
-        .inherits("application/epub+zip");
+    return engine::EpubBook::isEpub(path);
 }
 
 } // namespace
@@ -78,6 +77,46 @@ AppCoordinator::AppCoordinator(windows::TransitionViewController* parentControll
 
 AppCoordinator::~AppCoordinator() = default;
 
+void AppCoordinator::reportStoreOpening(const engine::StoreOpening& opening)
+{
+    using Kind = engine::StorageError::Kind;
+    if (opening.outcome == engine::StoreOpening::Outcome::Failed) {
+        QString message;
+        switch (opening.kind) {
+        case Kind::NewerSchema:
+            message = platform::localizedFormat("The data store %@ was written by a newer version of the "
+                                                "application. Open it with that version.",
+                opening.filePath);
+            break;
+        case Kind::Passing:
+            message = platform::localizedFormat("The data store %@ cannot be opened now (%@). Free some disk "
+                                                "space or close other copies of the "
+                                                "application, then start it again.",
+                opening.filePath, opening.reason);
+            break;
+        case Kind::Damaged:
+        case Kind::Unavailable:
+            message = platform::localizedFormat(
+                "No data store can be created in the folder %@ (%@). Check that the folder exists and can be "
+                "written to.",
+                opening.folder, opening.reason);
+            break;
+        }
+        shell::presentFatalError(localized("Fatal Error"), message);
+    }
+    if (opening.outcome == engine::StoreOpening::Outcome::Replaced) {
+        const QString text = platform::localizedFormat(
+            "The data store %@ could not be read. It was kept as %@, and a new data store was started in its "
+            "place.",
+            opening.filePath, opening.keptAs);
+        const std::weak_ptr<AppCoordinator> weak = weak_from_this();
+        platform::mainAsync([weak, text] {
+            if (auto self = weak.lock())
+                self->presentError(nullptr, localized("Data store replaced"), text);
+        });
+    }
+}
+
 void AppCoordinator::initialise(std::shared_ptr<logging::RollingFileSink> fileLogger)
 {
     updateWrangler = shell::UpdateWrangler::create();
@@ -94,6 +133,7 @@ void AppCoordinator::initialise(std::shared_ptr<logging::RollingFileSink> fileLo
         session = makeEngineSession(appConfig, &engineVersion);
         appConfig->tessalyVersion = engineVersion;
     }
+    reportStoreOpening(session->storeOpening());
     session->applicationStartup();
 
     userViewModel = account::UserViewModel::make(session, account::PreviousUsers::shared());

@@ -91,6 +91,10 @@ public:
 private:
     AppCoordinator(windows::TransitionViewController* parentController, Environment environment);
     void initialise(std::shared_ptr<logging::RollingFileSink> fileLogger);
+    // Tells the user how the data store opened: a fatal alert naming the
+    // file or folder when there is none, an alert naming both files when a
+    // damaged one was replaced.
+    void reportStoreOpening(const engine::StoreOpening& opening);
     void localizeMainMenu();
     void buildOpenRecentMenu();
     QWidget* mainWindow() const;

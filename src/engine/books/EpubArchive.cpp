@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <zip.h>
 
 namespace engine {
@@ -38,6 +40,33 @@ std::unique_ptr<EpubArchive> EpubArchive::open(
         if (entry.isEmpty() || entry.endsWith(QLatin1Char('/')) || archive->entries_.contains(entry))
             continue;
         archive->entries_.insert(entry, static_cast<std::uint64_t>(i));
+    }
+    // Bounds for the whole container, from the sizes it declares; reads never
+    // pass a declared size, so these hold for what is actually inflated.
+    std::int64_t inflated = 0;
+    std::int64_t compressed = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat) != 0)
+            continue;
+        if (stat.valid & ZIP_STAT_SIZE)
+            inflated += static_cast<std::int64_t>(std::min<zip_uint64_t>(stat.size, 1ull << 40));
+        if (stat.valid & ZIP_STAT_COMP_SIZE)
+            compressed += static_cast<std::int64_t>(std::min<zip_uint64_t>(stat.comp_size, 1ull << 40));
+    }
+    archive->totalDeclared_ = inflated;
+    if (inflated > limits.maxTotalBytes) {
+        *error
+            = QStringLiteral("the container inflates to more than allowed (%1 bytes declared)").arg(inflated);
+        return nullptr;
+    }
+    if (inflated > limits.ratioFloorBytes
+        && inflated > limits.maxInflateRatio * std::max<std::int64_t>(compressed, 1)) {
+        *error = QStringLiteral("the container inflates to more than allowed (%1 bytes from %2)")
+                     .arg(inflated)
+                     .arg(compressed);
+        return nullptr;
     }
     return archive;
 }
@@ -81,18 +110,13 @@ std::optional<QByteArray> EpubArchive::read(const QString& path, QString* error)
         *error = QStringLiteral("the entry \"%1\" is too large (%2 bytes declared)").arg(path).arg(declared);
         return std::nullopt;
     }
-    if (totalRead_ + declared > limits_.maxTotalBytes) {
-        *error = QStringLiteral("the container holds more data than allowed");
-        return std::nullopt;
-    }
     zip_file_t* file = zip_fopen_index(zip_, found.value(), 0);
     if (!file) {
         *error = QStringLiteral("the entry \"%1\" cannot be opened (%2)")
                      .arg(path, QString::fromUtf8(zip_strerror(zip_)));
         return std::nullopt;
     }
-    // Read no more than the limit whatever the entry claims: a declared size
-    // can lie.
+    // Read no more than the entry declares: a declared size can lie.
     QByteArray data;
     data.reserve(static_cast<qsizetype>(declared));
     char buffer[64 * 1024];
@@ -108,15 +132,13 @@ std::optional<QByteArray> EpubArchive::read(const QString& path, QString* error)
             result = std::move(data);
             break;
         }
-        if (data.size() + n > limits_.maxEntryBytes || totalRead_ + data.size() + n > limits_.maxTotalBytes) {
+        if (data.size() + n > declared) {
             *error = QStringLiteral("the entry \"%1\" decompresses beyond the allowed size").arg(path);
             break;
         }
         data.append(buffer, static_cast<qsizetype>(n));
     }
     zip_fclose(file);
-    if (result)
-        totalRead_ += result->size();
     return result;
 }
 

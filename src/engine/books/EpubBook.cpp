@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <limits>
+
 namespace engine {
 
 namespace {
@@ -92,20 +94,44 @@ std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const Ar
                 .arg(filePath, package.version));
     }
 
-    // Spine documents: all must be there and readable.
-    for (int i = 0; i < static_cast<int>(package.spine.size()); ++i) {
-        const EpubSpineItem& item = package.spine[static_cast<std::size_t>(i)];
-        if (!archive->contains(item.path))
-            corrupted(filePath, QStringLiteral("the spine document %1 is missing").arg(item.path));
-        QByteArray html = read(item.path, item.path);
-        EpubContentDocument document;
-        if (isXhtml(item.mediaType) && !parseContentDocument(html, item.path, &document, &error))
-            corrupted(filePath, error);
-        if (!book->spineIndex_.contains(item.path))
-            book->spineIndex_.insert(item.path, i);
-        book->html_.push_back(std::move(html));
-        book->documents_.push_back(std::move(document));
+    // Spine entries naming a document already in the spine (manifest hrefs
+    // with a fragment, or the same item twice) fold into its first entry.
+    std::vector<EpubSpineItem> spine;
+    for (EpubSpineItem& item : package.spine) {
+        if (book->spineIndex_.contains(item.path)) {
+            LOG_INFO("Book {}: spine entry \"{}\" repeats {}", filePath, item.idref, item.path);
+            continue;
+        }
+        book->spineIndex_.insert(item.path, static_cast<int>(spine.size()));
+        spine.push_back(std::move(item));
     }
+    package.spine = std::move(spine);
+
+    // Spine documents: a missing one, or one over the limits, is an empty
+    // chapter; at least one must be there.
+    int readable = 0;
+    QString firstProblem;
+    for (const EpubSpineItem& item : package.spine) {
+        QString problem;
+        const std::int64_t size = archive->declaredSize(item.path);
+        if (!archive->contains(item.path))
+            problem = QStringLiteral("the spine document %1 is missing").arg(item.path);
+        else if (size < 0 || size > limits.maxEntryBytes)
+            problem = QStringLiteral("the spine document %1 is too large (%2 bytes declared)")
+                          .arg(item.path)
+                          .arg(size);
+        if (!problem.isEmpty()) {
+            LOG_WARN("Book {}: {}; it stands as an empty chapter", filePath, problem);
+            if (firstProblem.isEmpty())
+                firstProblem = problem;
+        } else {
+            ++readable;
+        }
+        book->unreadable_.push_back(!problem.isEmpty());
+    }
+    if (readable == 0)
+        corrupted(filePath, firstProblem);
+    book->documents_.resize(package.spine.size());
 
     // Navigation: the EPUB 3 document, else the NCX. A broken one leaves the
     // book without contents rather than unreadable.
@@ -126,25 +152,67 @@ std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const Ar
         package.coverImagePath.clear();
     }
 
-    for (const EpubNavTarget& target : package.pageList)
-        book->pageTargets_.push_back(
-            { target.label, target.type, book->locationOf(target.path, target.fragment) });
-    for (const EpubNavTarget& target : package.landmarks)
-        book->landmarks_.push_back(
-            { target.label, target.type, book->locationOf(target.path, target.fragment) });
-    for (int i = 0; i < static_cast<int>(book->documents_.size()); ++i) {
-        const EpubContentDocument& document = book->documents_[static_cast<std::size_t>(i)];
-        for (const EpubFigure& figure : document.figures) {
-            if (!archive->contains(figure.imagePath)) {
-                LOG_DEBUG("Book {}: figure image {} is missing", filePath, figure.imagePath);
-                continue;
-            }
-            const int offset = std::min(figure.offset, static_cast<int>(document.text.size()));
-            book->figures_.push_back(
-                { figure, KRBookLocation(i, offset, package.spine[std::size_t(i)].idref) });
+    // Targets that name nothing relative to their navigation document are
+    // looked up relative to the package document.
+    const auto retarget = [&](QString& path, QString& fragment, const QString& href) {
+        if (path.isEmpty() && href.isEmpty())
+            return;
+        if (!path.isEmpty() && archive->contains(path))
+            return;
+        const auto fallback = resolveArchiveHref(href, archiveFolderOf(package.opfPath), package.opfPath);
+        if (fallback && archive->contains(fallback->path)) {
+            LOG_DEBUG("Book {}: target \"{}\" found beside the package document", filePath, href);
+            path = fallback->path;
+            fragment = fallback->fragment;
         }
+    };
+    std::vector<EpubNavEntry*> pending;
+    for (EpubNavEntry& entry : package.toc)
+        pending.push_back(&entry);
+    while (!pending.empty()) {
+        EpubNavEntry* entry = pending.back();
+        pending.pop_back();
+        retarget(entry->path, entry->fragment, entry->href);
+        for (EpubNavEntry& child : entry->children)
+            pending.push_back(&child);
     }
+    for (EpubNavTarget& target : package.pageList)
+        retarget(target.path, target.fragment, target.href);
+    for (EpubNavTarget& target : package.landmarks)
+        retarget(target.path, target.fragment, target.href);
+
+    book->archive_ = std::move(archive);
     return book;
+}
+
+bool EpubBook::isEpub(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    if (!info.isFile())
+        return false;
+    // The container's size is the opening's concern: a file too large to
+    // open is still an EPUB, and says so when it is opened.
+    ArchiveLimits limits;
+    limits.maxTotalBytes = std::numeric_limits<std::int64_t>::max() / 2;
+    limits.ratioFloorBytes = limits.maxTotalBytes;
+    QString error;
+    const std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath, limits, &error);
+    const QString containerPath = QStringLiteral("META-INF/container.xml");
+    if (!archive || !archive->contains(containerPath))
+        return false;
+    const auto container = archive->read(containerPath, &error);
+    QString opfPath;
+    return container && parseContainer(*container, &opfPath, &error) && archive->contains(opfPath);
+}
+
+std::optional<QByteArray> EpubBook::readEntry(const QString& path, QString* error) const
+{
+    std::lock_guard lock(archiveMutex_);
+    if (!archive_->contains(path)) {
+        *error = QStringLiteral("the container has no entry \"%1\"").arg(path);
+        return std::nullopt;
+    }
+    return archive_->read(path, error);
 }
 
 int EpubBook::spineIndexOf(const QString& path) const
@@ -160,16 +228,117 @@ QString EpubBook::documentText(int spineIndex) const
 
 QByteArray EpubBook::documentHtml(int spineIndex) const
 {
-    if (spineIndex < 0 || spineIndex >= static_cast<int>(html_.size()))
+    if (spineIndex < 0 || spineIndex >= spineCount() || unreadable_[std::size_t(spineIndex)])
         return QByteArray();
-    return html_[static_cast<std::size_t>(spineIndex)];
+    QString error;
+    auto data = readEntry(spineItem(spineIndex).path, &error);
+    if (!data) {
+        LOG_WARN("Book {}: {}", filePath_, error);
+        return QByteArray();
+    }
+    return std::move(*data);
+}
+
+bool EpubBook::isDocumentUnreadable(int spineIndex) const
+{
+    if (spineIndex < 0 || spineIndex >= spineCount())
+        return false;
+    if (unreadable_[std::size_t(spineIndex)])
+        return true;
+    const EpubContentDocument* doc = document(spineIndex);
+    return doc && doc->unreadable;
 }
 
 const EpubContentDocument* EpubBook::document(int spineIndex) const
 {
-    if (spineIndex < 0 || spineIndex >= static_cast<int>(documents_.size()))
+    if (spineIndex < 0 || spineIndex >= spineCount())
         return nullptr;
-    return &documents_[static_cast<std::size_t>(spineIndex)];
+    const std::size_t index = std::size_t(spineIndex);
+    {
+        std::lock_guard lock(documentsMutex_);
+        if (documents_[index])
+            return documents_[index].get();
+    }
+    // Parsed outside the lock; should two threads parse the same document,
+    // the first result is kept.
+    auto parsed = std::make_shared<EpubContentDocument>();
+    const EpubSpineItem& item = spineItem(spineIndex);
+    if (!unreadable_[index]) {
+        QString error;
+        const auto html = readEntry(item.path, &error);
+        if (!html) {
+            LOG_WARN("Book {}: {}; it stands as an empty chapter", filePath_, error);
+            parsed->unreadable = true;
+        } else if (isXhtml(item.mediaType) && !parseContentDocument(*html, item.path, parsed.get(), &error)) {
+            LOG_WARN("Book {}: {}; it stands as an empty chapter", filePath_, error);
+            *parsed = EpubContentDocument();
+            parsed->unreadable = true;
+        }
+    } else {
+        parsed->unreadable = true;
+    }
+    std::lock_guard lock(documentsMutex_);
+    if (!documents_[index])
+        documents_[index] = std::move(parsed);
+    return documents_[index].get();
+}
+
+std::optional<ArchiveReference> EpubBook::resolveHref(const QString& href, const QString& fromPath) const
+{
+    auto reference = resolveArchiveHref(href, archiveFolderOf(fromPath), fromPath);
+    if (!reference)
+        return std::nullopt;
+    std::lock_guard lock(archiveMutex_);
+    if (archive_->contains(reference->path))
+        return reference;
+    auto fallback = resolveArchiveHref(href, archiveFolderOf(package_.opfPath), fromPath);
+    if (fallback && archive_->contains(fallback->path))
+        return fallback;
+    return std::nullopt;
+}
+
+void EpubBook::buildIndex() const
+{
+    std::call_once(indexOnce_, [this] {
+        for (const EpubNavTarget& target : package_.pageList)
+            pageTargets_.push_back({ target.label, target.type, locationOf(target.path, target.fragment) });
+        for (const EpubNavTarget& target : package_.landmarks)
+            landmarks_.push_back({ target.label, target.type, locationOf(target.path, target.fragment) });
+        for (int i = 0; i < spineCount(); ++i) {
+            const EpubContentDocument& doc = *document(i);
+            for (const EpubFigure& figure : doc.figures) {
+                bool present = false;
+                {
+                    std::lock_guard lock(archiveMutex_);
+                    present = archive_->contains(figure.imagePath);
+                }
+                if (!present) {
+                    LOG_DEBUG("Book {}: figure image {} is missing", filePath_, figure.imagePath);
+                    continue;
+                }
+                const int offset = std::min(figure.offset, static_cast<int>(doc.text.size()));
+                figures_.push_back({ figure, KRBookLocation(i, offset, spineItem(i).idref) });
+            }
+        }
+    });
+}
+
+const std::vector<LocatedTarget>& EpubBook::pageTargets() const
+{
+    buildIndex();
+    return pageTargets_;
+}
+
+const std::vector<LocatedTarget>& EpubBook::landmarks() const
+{
+    buildIndex();
+    return landmarks_;
+}
+
+const std::vector<LocatedFigure>& EpubBook::figures() const
+{
+    buildIndex();
+    return figures_;
 }
 
 std::optional<KRBookLocation> EpubBook::locationOf(const QString& path, const QString& fragment) const
@@ -177,10 +346,11 @@ std::optional<KRBookLocation> EpubBook::locationOf(const QString& path, const QS
     const int index = spineIndexOf(path);
     if (index < 0)
         return std::nullopt;
-    const EpubContentDocument& doc = documents_[static_cast<std::size_t>(index)];
     int offset = 0;
-    if (!fragment.isEmpty())
+    if (!fragment.isEmpty()) {
+        const EpubContentDocument& doc = *document(index);
         offset = std::min(doc.anchors.value(fragment, 0), static_cast<int>(doc.text.size()));
+    }
     return KRBookLocation(index, offset, package_.spine[static_cast<std::size_t>(index)].idref);
 }
 
@@ -193,7 +363,7 @@ KRBookLocation EpubBook::endLocation() const
 {
     const int last = spineCount() - 1;
     return KRBookLocation(
-        last, static_cast<std::int32_t>(documents_.back().text.size()), package_.spine.back().idref);
+        last, static_cast<std::int32_t>(document(last)->text.size()), package_.spine.back().idref);
 }
 
 std::optional<QByteArray> EpubBook::readResource(const QString& path) const
@@ -204,10 +374,10 @@ std::optional<QByteArray> EpubBook::readResource(const QString& path) const
     if (!reference)
         return std::nullopt;
     QString error;
-    std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath_, limits_, &error);
-    if (!archive || !archive->contains(reference->path))
+    std::lock_guard lock(archiveMutex_);
+    if (!archive_->contains(reference->path))
         return std::nullopt;
-    auto data = archive->read(reference->path, &error);
+    auto data = archive_->read(reference->path, &error);
     if (!data)
         LOG_ERROR("Book {}: {}", filePath_, error);
     return data;

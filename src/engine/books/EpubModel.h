@@ -30,6 +30,7 @@ struct EpubNavEntry {
     QString title;
     QString path; // empty for an entry without target
     QString fragment;
+    QString href; // as written in the navigation document
     QString epubType;
     std::vector<EpubNavEntry> children;
 };
@@ -39,6 +40,7 @@ struct EpubNavTarget {
     QString label;
     QString path;
     QString fragment;
+    QString href; // as written
     QString type; // epub:type of a landmark, guide type, NCX pageTarget type
 };
 
@@ -87,6 +89,7 @@ struct EpubContentDocument {
     QString text;
     QHash<QString, int> anchors; // element id -> offset
     std::vector<EpubFigure> figures;
+    bool unreadable = false; // could not be read; stands as an empty chapter
 };
 
 } // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/books/EpubParser.h"
 
 #include "engine/books/ArchivePath.h"
+#include "engine/books/HtmlEntities.h"
+#include "engine/books/HtmlTree.h"
 #include "log/Log.h"
 
 #include <QRegularExpression>
@@ -18,56 +20,13 @@ const QString kOpfNamespace = QStringLiteral("http://www.idpf.org/2007/opf");
 constexpr int kMaxNavDepth = 32;
 constexpr int kMaxTextLength = 16 * 1024 * 1024;
 
-// The named character references of HTML that books use without declaring
+// The named character references of HTML, which books use without declaring
 // them. Unknown names stay an error, as in any XML document.
 class HtmlEntityResolver : public QXmlStreamEntityResolver {
 public:
     QString resolveUndeclaredEntity(const QString& name) override
     {
-        static const QHash<QString, char16_t> table = {
-            { QStringLiteral("nbsp"), 0x00a0 },
-            { QStringLiteral("shy"), 0x00ad },
-            { QStringLiteral("copy"), 0x00a9 },
-            { QStringLiteral("reg"), 0x00ae },
-            { QStringLiteral("trade"), 0x2122 },
-            { QStringLiteral("deg"), 0x00b0 },
-            { QStringLiteral("plusmn"), 0x00b1 },
-            { QStringLiteral("times"), 0x00d7 },
-            { QStringLiteral("divide"), 0x00f7 },
-            { QStringLiteral("middot"), 0x00b7 },
-            { QStringLiteral("bull"), 0x2022 },
-            { QStringLiteral("hellip"), 0x2026 },
-            { QStringLiteral("ndash"), 0x2013 },
-            { QStringLiteral("mdash"), 0x2014 },
-            { QStringLiteral("lsquo"), 0x2018 },
-            { QStringLiteral("rsquo"), 0x2019 },
-            { QStringLiteral("ldquo"), 0x201c },
-            { QStringLiteral("rdquo"), 0x201d },
-            { QStringLiteral("laquo"), 0x00ab },
-            { QStringLiteral("raquo"), 0x00bb },
-            { QStringLiteral("sect"), 0x00a7 },
-            { QStringLiteral("para"), 0x00b6 },
-            { QStringLiteral("eacute"), 0x00e9 },
-            { QStringLiteral("egrave"), 0x00e8 },
-            { QStringLiteral("aacute"), 0x00e1 },
-            { QStringLiteral("agrave"), 0x00e0 },
-            { QStringLiteral("ouml"), 0x00f6 },
-            { QStringLiteral("uuml"), 0x00fc },
-            { QStringLiteral("auml"), 0x00e4 },
-            { QStringLiteral("szlig"), 0x00df },
-            { QStringLiteral("ccedil"), 0x00e7 },
-            { QStringLiteral("ntilde"), 0x00f1 },
-            { QStringLiteral("minus"), 0x2212 },
-            { QStringLiteral("larr"), 0x2190 },
-            { QStringLiteral("rarr"), 0x2192 },
-            { QStringLiteral("ensp"), 0x2002 },
-            { QStringLiteral("emsp"), 0x2003 },
-            { QStringLiteral("thinsp"), 0x2009 },
-        };
-        const auto found = table.constFind(name);
-        if (found == table.constEnd())
-            return QString();
-        return QString(QChar(found.value()));
+        return htmlEntityText(name + QLatin1Char(';')).value_or(QString());
     }
 };
 
@@ -132,11 +91,12 @@ QString normaliseIsbn(const QString& raw)
     return QString();
 }
 
-void resolveTarget(
-    const QString& href, const QString& folder, const QString& document, QString* path, QString* fragment)
+void resolveTarget(const QString& href, const QString& folder, const QString& document, QString* path,
+    QString* fragment, QString* written)
 {
     if (href.isEmpty())
         return;
+    *written = href;
     const auto reference = resolveArchiveHref(href, folder, document);
     if (!reference) {
         LOG_DEBUG("Refused navigation target \"{}\" in {}", href, document);
@@ -320,7 +280,7 @@ bool parsePackage(const QByteArray& xml, const QString& opfPath, EpubPackageInfo
             target.type = attributes.value(QStringLiteral("type")).toString().trimmed();
             target.label = attributes.value(QStringLiteral("title")).toString().simplified();
             resolveTarget(attributes.value(QStringLiteral("href")).toString(), folder, opfPath, &target.path,
-                &target.fragment);
+                &target.fragment, &target.href);
             info->landmarks.push_back(std::move(target));
         }
     }
@@ -408,7 +368,7 @@ std::vector<EpubNavEntry> readNavList(
                 const QXmlStreamAttributes attributes = reader.attributes();
                 entry.epubType = epubType(attributes);
                 resolveTarget(attributes.value(QStringLiteral("href")).toString(), folder, navPath,
-                    &entry.path, &entry.fragment);
+                    &entry.path, &entry.fragment, &entry.href);
                 entry.title = elementText(reader);
                 if (entry.title.isEmpty())
                     entry.title = simplified(attributes.value(QStringLiteral("title")).toString());
@@ -426,7 +386,7 @@ std::vector<EpubNavEntry> readNavList(
 void flattenTargets(const std::vector<EpubNavEntry>& entries, std::vector<EpubNavTarget>* targets)
 {
     for (const EpubNavEntry& entry : entries) {
-        targets->push_back({ entry.title, entry.path, entry.fragment, entry.epubType });
+        targets->push_back({ entry.title, entry.path, entry.fragment, entry.href, entry.epubType });
         flattenTargets(entry.children, targets);
     }
 }
@@ -478,7 +438,7 @@ namespace {
 // navLabel/text and content/@src of a navPoint or pageTarget; children go to
 // the callback.
 void readNcxPoint(QXmlStreamReader& reader, const QString& folder, const QString& ncxPath, QString* label,
-    QString* path, QString* fragment, const std::function<void()>& onChildPoint)
+    QString* path, QString* fragment, QString* written, const std::function<void()>& onChildPoint)
 {
     while (reader.readNextStartElement()) {
         const auto name = reader.name();
@@ -492,7 +452,7 @@ void readNcxPoint(QXmlStreamReader& reader, const QString& folder, const QString
         } else if (name == QLatin1String("content")) {
             if (path->isEmpty())
                 resolveTarget(reader.attributes().value(QStringLiteral("src")).toString(), folder, ncxPath,
-                    path, fragment);
+                    path, fragment, written);
             reader.skipCurrentElement();
         } else if (name == QLatin1String("navPoint") && onChildPoint) {
             onChildPoint();
@@ -506,7 +466,7 @@ EpubNavEntry readNavPoint(QXmlStreamReader& reader, const QString& folder, const
 {
     EpubNavEntry entry;
     entry.epubType = reader.attributes().value(QStringLiteral("class")).toString().simplified();
-    readNcxPoint(reader, folder, ncxPath, &entry.title, &entry.path, &entry.fragment, [&] {
+    readNcxPoint(reader, folder, ncxPath, &entry.title, &entry.path, &entry.fragment, &entry.href, [&] {
         if (depth < kMaxNavDepth)
             entry.children.push_back(readNavPoint(reader, folder, ncxPath, depth + 1));
         else
@@ -545,7 +505,8 @@ bool parseNcx(const QByteArray& xml, const QString& ncxPath, EpubPackageInfo* in
                 EpubNavTarget target;
                 target.type = reader.attributes().value(QStringLiteral("type")).toString();
                 const QString value = reader.attributes().value(QStringLiteral("value")).toString();
-                readNcxPoint(reader, folder, ncxPath, &target.label, &target.path, &target.fragment, nullptr);
+                readNcxPoint(reader, folder, ncxPath, &target.label, &target.path, &target.fragment,
+                    &target.href, nullptr);
                 if (target.label.isEmpty())
                     target.label = value;
                 pageList.push_back(std::move(target));
@@ -599,16 +560,16 @@ bool isBlockElement(QStringView name)
     return blocks.contains(name);
 }
 
-bool isCaptionTitleElement(QStringView name, const QXmlStreamAttributes& attributes)
+bool isCaptionTitleElement(const HtmlNode& element)
 {
     static const QStringList titles = { QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
         QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("b"),
         QStringLiteral("strong"), QStringLiteral("header") };
-    if (titles.contains(name))
+    if (titles.contains(element.name))
         return true;
-    const QStringList classes = tokens(attributes.value(QStringLiteral("class")).toString());
+    const QStringList classes = tokens(element.attribute(u"class"));
     return classes.contains(QLatin1String("title")) || classes.contains(QLatin1String("caption-title"))
-        || tokens(epubType(attributes)).contains(QLatin1String("title"));
+        || tokens(element.attribute(u"epub:type").simplified()).contains(QLatin1String("title"));
 }
 
 class TextBuilder {
@@ -661,146 +622,179 @@ struct FigureState {
 
 } // namespace
 
+namespace {
+
+// Makes the plain text, anchors and figures of a document by walking its tree.
+class ContentTextVisitor : public HtmlVisitor {
+public:
+    ContentTextVisitor(const QString& documentPath, EpubContentDocument* document)
+        : documentPath_(documentPath)
+        , folder_(archiveFolderOf(documentPath))
+        , document_(document)
+    {
+    }
+
+    bool tooLong() const { return tooLong_; }
+    QString takeText()
+    {
+        while (builder_.text.endsWith(QLatin1Char(' ')) || builder_.text.endsWith(QLatin1Char('\n')))
+            builder_.text.chop(1);
+        return std::move(builder_.text);
+    }
+
+    bool enterElement(const HtmlNode& element) override
+    {
+        ++depth_;
+        const QString& name = element.name;
+        if (tooLong_ || isSkipped(element))
+            return false;
+        if (isBlockElement(name))
+            builder_.startLine();
+        if (name == QLatin1String("br"))
+            builder_.lineBreak();
+        if (name == QLatin1String("pre") && preDepth_ < 0)
+            preDepth_ = depth_;
+        const int offset = static_cast<int>(builder_.text.size());
+        QString id = element.attribute(u"id");
+        if (id.isEmpty() && name == QLatin1String("a"))
+            id = element.attribute(u"name");
+        if (!id.isEmpty() && !document_->anchors.contains(id))
+            document_->anchors.insert(id, offset);
+
+        if (name == QLatin1String("figure")) {
+            FigureState state;
+            state.figure.id = id;
+            state.figure.offset = offset;
+            figures_.push_back(std::move(state));
+            figureDepths_.push_back(depth_);
+        } else if (!figures_.empty()) {
+            FigureState& state = figures_.back();
+            if (!state.hasImage && (name == QLatin1String("img") || name == QLatin1String("image"))) {
+                QString src = element.attribute(u"src");
+                if (src.isEmpty())
+                    src = element.attribute(u"xlink:href");
+                if (src.isEmpty())
+                    src = element.attribute(u"href");
+                const auto reference = resolveArchiveHref(src, folder_);
+                if (reference) {
+                    state.hasImage = true;
+                    state.figure.imagePath = reference->path;
+                    state.figure.altText = simplified(element.attribute(u"alt"));
+                } else {
+                    LOG_DEBUG("Refused image path \"{}\" in {}", src, documentPath_);
+                }
+            } else if (name == QLatin1String("figcaption") && state.captionDepth < 0) {
+                state.captionDepth = depth_;
+            } else if (state.captionDepth >= 0 && state.titleDepth < 0 && !state.titleSeen
+                && depth_ == state.captionDepth + 1 && isCaptionTitleElement(element)
+                && state.body.trimmed().isEmpty()) {
+                state.titleDepth = depth_;
+            }
+        }
+        return true;
+    }
+
+    void leaveElement(const HtmlNode& element) override
+    {
+        const int depth = depth_--;
+        if (tooLong_ || isSkipped(element))
+            return;
+        if (isBlockElement(element.name))
+            builder_.startLine(depth == preDepth_);
+        if (depth == preDepth_)
+            preDepth_ = -1;
+        if (figures_.empty())
+            return;
+        FigureState& state = figures_.back();
+        if (depth == state.titleDepth) {
+            state.titleDepth = -1;
+            state.titleSeen = true;
+        }
+        if (depth == state.captionDepth)
+            state.captionDepth = -1;
+        if (depth == figureDepths_.back()) {
+            if (state.hasImage) {
+                state.figure.captionTitle = state.title.simplified();
+                state.figure.captionBody = state.body.simplified();
+                if (state.figure.captionTitle.isEmpty()) {
+                    state.figure.captionTitle = state.figure.captionBody;
+                    state.figure.captionBody.clear();
+                }
+                document_->figures.push_back(std::move(state.figure));
+            }
+            figures_.pop_back();
+            figureDepths_.pop_back();
+        }
+    }
+
+    void text(const HtmlNode& node) override
+    {
+        if (tooLong_)
+            return;
+        builder_.append(node.text, preDepth_ >= 0);
+        if (!figures_.empty()) {
+            FigureState& state = figures_.back();
+            if (state.titleDepth >= 0)
+                state.title += node.text;
+            else if (state.captionDepth >= 0)
+                state.body += node.text;
+        }
+        if (builder_.text.size() > kMaxTextLength)
+            tooLong_ = true;
+    }
+
+private:
+    static bool isSkipped(const HtmlNode& element)
+    {
+        return element.ns == HtmlNamespace::Html
+            && (element.name == QLatin1String("head") || element.name == QLatin1String("script")
+                || element.name == QLatin1String("style"));
+    }
+
+    const QString& documentPath_;
+    const QString folder_;
+    EpubContentDocument* document_;
+    TextBuilder builder_;
+    int depth_ = 0;
+    int preDepth_ = -1;
+    bool tooLong_ = false;
+    std::vector<FigureState> figures_; // open <figure> elements, innermost last
+    std::vector<int> figureDepths_;
+};
+
+} // namespace
+
+bool contentDocumentFromTree(
+    const HtmlTree& tree, const QString& documentPath, EpubContentDocument* document, QString* error)
+{
+    for (int i = 0; i < tree.size(); ++i) {
+        const HtmlNode& node = tree.node(i);
+        if (node.is(u"title") && node.ns == HtmlNamespace::Html) {
+            document->title = tree.textContent(node).simplified();
+            break;
+        }
+    }
+    ContentTextVisitor visitor(documentPath, document);
+    tree.walk(visitor);
+    if (visitor.tooLong()) {
+        *error = QStringLiteral("%1 has more text than allowed").arg(documentPath);
+        return false;
+    }
+    document->text = visitor.takeText();
+    return true;
+}
+
 bool parseContentDocument(
     const QByteArray& xml, const QString& documentPath, EpubContentDocument* document, QString* error)
 {
-    QXmlStreamReader reader(xml);
-    HtmlEntityResolver resolver;
-    prepare(reader, resolver);
-    const QString folder = archiveFolderOf(documentPath);
-    TextBuilder builder;
-    int depth = 0;
-    int skipDepth = -1; // inside head, script or style
-    int titleDepth = -1; // inside head/title
-    int preDepth = -1;
-    std::vector<FigureState> figures; // open <figure> elements, innermost last
-    std::vector<int> figureDepths;
-
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            const QStringView name = reader.name();
-            const QXmlStreamAttributes attributes = reader.attributes();
-            if (skipDepth >= 0) {
-                if (titleDepth < 0 && name == QLatin1String("title"))
-                    titleDepth = depth;
-                continue;
-            }
-            if (name == QLatin1String("head") || name == QLatin1String("script")
-                || name == QLatin1String("style")) {
-                skipDepth = depth;
-                continue;
-            }
-            if (isBlockElement(name))
-                builder.startLine();
-            if (name == QLatin1String("br"))
-                builder.lineBreak();
-            if (name == QLatin1String("pre") && preDepth < 0)
-                preDepth = depth;
-            const int offset = static_cast<int>(builder.text.size());
-            QString id = attributes.value(QStringLiteral("id")).toString();
-            if (id.isEmpty() && name == QLatin1String("a"))
-                id = attributes.value(QStringLiteral("name")).toString();
-            if (!id.isEmpty() && !document->anchors.contains(id))
-                document->anchors.insert(id, offset);
-
-            if (name == QLatin1String("figure")) {
-                FigureState state;
-                state.figure.id = id;
-                state.figure.offset = offset;
-                figures.push_back(std::move(state));
-                figureDepths.push_back(depth);
-            } else if (!figures.empty()) {
-                FigureState& state = figures.back();
-                if (!state.hasImage && (name == QLatin1String("img") || name == QLatin1String("image"))) {
-                    QString src = attributes.value(QStringLiteral("src")).toString();
-                    if (src.isEmpty())
-                        src = attributes
-                                  .value(
-                                      QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"))
-                                  .toString();
-                    if (src.isEmpty())
-                        src = attributes.value(QStringLiteral("href")).toString();
-                    const auto reference = resolveArchiveHref(src, folder);
-                    if (reference) {
-                        state.hasImage = true;
-                        state.figure.imagePath = reference->path;
-                        state.figure.altText = simplified(attributes.value(QStringLiteral("alt")).toString());
-                    } else {
-                        LOG_DEBUG("Refused image path \"{}\" in {}", src, documentPath);
-                    }
-                } else if (name == QLatin1String("figcaption") && state.captionDepth < 0) {
-                    state.captionDepth = depth;
-                } else if (state.captionDepth >= 0 && state.titleDepth < 0 && !state.titleSeen
-                    && depth == state.captionDepth + 1 && isCaptionTitleElement(name, attributes)
-                    && state.body.trimmed().isEmpty()) {
-                    state.titleDepth = depth;
-                }
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            const QStringView name = reader.name();
-            if (depth == titleDepth)
-                titleDepth = -1;
-            if (depth == skipDepth) {
-                skipDepth = -1;
-            } else if (skipDepth < 0) {
-                if (isBlockElement(name))
-                    builder.startLine(depth == preDepth);
-                if (depth == preDepth)
-                    preDepth = -1;
-                if (!figures.empty()) {
-                    FigureState& state = figures.back();
-                    if (depth == state.titleDepth) {
-                        state.titleDepth = -1;
-                        state.titleSeen = true;
-                    }
-                    if (depth == state.captionDepth)
-                        state.captionDepth = -1;
-                    if (depth == figureDepths.back()) {
-                        if (state.hasImage) {
-                            state.figure.captionTitle = state.title.simplified();
-                            state.figure.captionBody = state.body.simplified();
-                            if (state.figure.captionTitle.isEmpty()) {
-                                state.figure.captionTitle = state.figure.captionBody;
-                                state.figure.captionBody.clear();
-                            }
-                            document->figures.push_back(std::move(state.figure));
-                        }
-                        figures.pop_back();
-                        figureDepths.pop_back();
-                    }
-                }
-            }
-            --depth;
-        } else if (token == QXmlStreamReader::Characters) {
-            if (titleDepth >= 0) {
-                document->title += reader.text();
-                continue;
-            }
-            if (skipDepth >= 0)
-                continue;
-            builder.append(reader.text(), preDepth >= 0);
-            if (!figures.empty()) {
-                FigureState& state = figures.back();
-                if (state.titleDepth >= 0)
-                    state.title += reader.text();
-                else if (state.captionDepth >= 0)
-                    state.body += reader.text();
-            }
-            if (builder.text.size() > kMaxTextLength) {
-                *error = QStringLiteral("%1 has more text than allowed").arg(documentPath);
-                return false;
-            }
-        }
-    }
-    if (!finish(reader, documentPath, error))
+    const HtmlTree tree = HtmlTree::parse(xml);
+    if (tree.reading() == HtmlTree::Reading::Html)
+        LOG_INFO("{} is not well-formed XML ({}); read by HTML rules", documentPath, tree.xmlError());
+    if (tree.isEmpty()) {
+        *error = QStringLiteral("%1 holds no markup").arg(documentPath);
         return false;
-    while (builder.text.endsWith(QLatin1Char(' ')) || builder.text.endsWith(QLatin1Char('\n')))
-        builder.text.chop(1);
-    document->title = document->title.simplified();
-    document->text = std::move(builder.text);
-    return true;
+    }
+    return contentDocumentFromTree(tree, documentPath, document, error);
 }
 
 } // namespace engine

@@ -26,8 +26,16 @@ bool parseNavDocument(const QByteArray& xml, const QString& navPath, EpubPackage
 // The EPUB 2 NCX: navMap and pageList.
 bool parseNcx(const QByteArray& xml, const QString& ncxPath, EpubPackageInfo* info, QString* error);
 
-// An XHTML content document: its plain text, anchors and figures.
+class HtmlTree;
+
+// An XHTML content document: its plain text, anchors and figures. A document
+// that is not well-formed XML is read by HTML rules; false only for one
+// without any markup or with more text than allowed.
 bool parseContentDocument(
     const QByteArray& xml, const QString& documentPath, EpubContentDocument* document, QString* error);
+
+// The same from a document already read into a tree.
+bool contentDocumentFromTree(
+    const HtmlTree& tree, const QString& documentPath, EpubContentDocument* document, QString* error);
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThreadPool>
 
 KRBookMetadata::KRBookMetadata(const KRBookInfo& info)
     : identifier_(info.identifier)
@@ -40,10 +41,12 @@ KRBook::KRBook(KRBookInfo info)
 {
 }
 
-std::shared_ptr<KRBook> KRBook::fromFile(const QString& filePath, const QString& identifier, bool sideLoaded)
+namespace {
+
+KRBookInfo infoOf(
+    const engine::EpubBook& content, const QString& filePath, const QString& identifier, bool sideLoaded)
 {
-    std::shared_ptr<const engine::EpubBook> content = engine::EpubBook::open(filePath);
-    const engine::EpubPackageInfo& package = content->package();
+    const engine::EpubPackageInfo& package = content.package();
     KRBookInfo info;
     info.identifier = !identifier.isEmpty() ? identifier
         : !package.isbn.isEmpty()           ? package.isbn
@@ -56,7 +59,21 @@ std::shared_ptr<KRBook> KRBook::fromFile(const QString& filePath, const QString&
     info.language = package.language;
     info.filePath = filePath;
     info.sideLoaded = sideLoaded;
-    auto book = std::make_shared<KRBook>(std::move(info));
+    return info;
+}
+
+} // namespace
+
+KRBookInfo KRBook::infoFromFile(const QString& filePath, const QString& identifier, bool sideLoaded)
+{
+    const std::shared_ptr<const engine::EpubBook> content = engine::EpubBook::open(filePath);
+    return infoOf(*content, filePath, identifier, sideLoaded);
+}
+
+std::shared_ptr<KRBook> KRBook::fromFile(const QString& filePath, const QString& identifier, bool sideLoaded)
+{
+    std::shared_ptr<const engine::EpubBook> content = engine::EpubBook::open(filePath);
+    auto book = std::make_shared<KRBook>(infoOf(*content, filePath, identifier, sideLoaded));
     book->cache_->content = std::move(content);
     return book;
 }
@@ -130,15 +147,46 @@ std::shared_ptr<const engine::EpubBook> KRBook::content() const
     }
 }
 
+std::shared_future<std::shared_ptr<const engine::BookNavigation>> KRBook::index() const
+{
+    std::lock_guard lock(cache_->mutex);
+    if (cache_->index)
+        return *cache_->index;
+    auto promise = std::make_shared<std::promise<std::shared_ptr<const engine::BookNavigation>>>();
+    cache_->index = promise->get_future().share();
+    if (info_.filePath.isEmpty()) {
+        promise->set_value(nullptr);
+        return *cache_->index;
+    }
+    // The worker holds a copy of this record (same cache), so the index
+    // outlives the caller's book if need be.
+    const KRBook self = *this;
+    QThreadPool::globalInstance()->start([self, promise] {
+        std::shared_ptr<const engine::BookNavigation> navigation;
+        if (const auto book = self.content()) {
+            try {
+                navigation = std::make_shared<engine::BookNavigation>(*book);
+            } catch (const std::exception& error) {
+                LOG_ERROR("Book {}: cannot index it: {}", self.filePath(), error.what());
+            }
+        }
+        promise->set_value(std::move(navigation));
+    });
+    return *cache_->index;
+}
+
+bool KRBook::isIndexed() const
+{
+    const auto future = index();
+    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 std::shared_ptr<const engine::BookNavigation> KRBook::navigation() const
 {
-    const auto book = content();
-    if (!book)
+    const auto future = index();
+    if (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return nullptr;
-    std::lock_guard lock(cache_->mutex);
-    if (!cache_->navigation)
-        cache_->navigation = std::make_shared<engine::BookNavigation>(*book);
-    return cache_->navigation;
+    return future.get();
 }
 
 KRTableOfContentsCollection KRBook::tableOfContents() const
@@ -207,7 +255,7 @@ std::optional<KRBookLocation> KRBook::resolveEnd(
         if (pages[i].location && *pages[std::size_t(index)].location < *pages[i].location)
             return pages[i].location;
     }
-    return book->endLocation();
+    return nav->wholeBook().end();
 }
 
 std::optional<KRBookTextRange> KRBook::createRange(

@@ -14,14 +14,22 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "rx/Rx.h"
+
+class KRLink;
+class KRHighlightCollection;
+class KRBookmarkCollection;
+
 namespace engine {
 class EpubBook;
 class BookNavigation;
+class HighlightStore;
 } // namespace engine
 
 // What is known of a book without opening it (ours).
@@ -91,6 +99,10 @@ public:
     // ISBN, else its unique identifier.
     static std::shared_ptr<KRBook> fromFile(
         const QString& filePath, const QString& identifier = QString(), bool sideLoaded = false);
+    // The facts of an EPUB file, from its package alone; nothing is kept open
+    // (throws BookOpenError).
+    static KRBookInfo infoFromFile(
+        const QString& filePath, const QString& identifier = QString(), bool sideLoaded = false);
 
     QString getIdentifier() const { return info_.identifier; }
     bool isSideLoaded() const { return info_.sideLoaded; }
@@ -112,8 +124,17 @@ public:
     // device copy, FileMissing when its file is absent, else the parse error.
     std::shared_ptr<const engine::EpubBook> openContent() const;
 
+    // The whole-book index (contents, page labels, figures with their
+    // locations), built once on a worker thread; the first call starts it.
+    // Holds null when nothing is on the device or the book cannot be read.
+    std::shared_future<std::shared_ptr<const engine::BookNavigation>> index() const;
+    bool isIndexed() const;
+
     // The synchronous parts of loadTableOfContents, loadPageLabels and
     // loadFigures (ours); empty collections when nothing is on the device.
+    // These, hasPageLabels, hasFigures and the label and chapter lookups
+    // answer from the index and never parse on the caller's thread: until
+    // the index is ready they answer empty (and start it).
     KRTableOfContentsCollection tableOfContents() const;
     KRPageLabelCollection pageLabels(const std::vector<KRBookTextRange>& filter = {}) const;
     KRFigureCollection figures(const std::vector<KRBookTextRange>& filter = {}) const;
@@ -138,6 +159,29 @@ public:
     // The image scaled down to fit maxSide × maxSide (never up).
     std::shared_ptr<KRImage> thumbnail(const QString& path, int maxSide = 256) const;
 
+    // resolveLink: the location a book link names (its CFI), for a link to
+    // this book; nothing otherwise.
+    std::optional<KRBookLocation> resolveLink(const KRLink& link) const;
+    // One element, then completion; built on a worker. Labels: nothing for a
+    // book without them.
+    rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
+        const std::vector<KRBookTextRange>& filter = {}) const;
+    rx::Observable<KRTableOfContentsCollection> loadTableOfContents(
+        const std::vector<KRBookTextRange>& ranges = {}) const;
+
+    // The signed-in user's highlights and bookmarks of this book: the current
+    // snapshot soon after subscription, a new one after every change. Empty
+    // filter = whole book. A book without user data emits one empty snapshot;
+    // the empty book completes at once.
+    rx::Observable<KRHighlightCollection> observeHighlights(
+        const std::vector<KRBookTextRange>& filter = {}) const;
+    rx::Observable<KRBookmarkCollection> observeUserBookmarks(
+        const std::vector<KRBookTextRange>& filter = {}) const;
+    // The user's store the streams above read (set by the library that made
+    // the book) (ours).
+    void setUserData(std::shared_ptr<engine::HighlightStore> store) { userData_ = std::move(store); }
+    const std::shared_ptr<engine::HighlightStore>& userData() const { return userData_; }
+
 private:
     std::shared_ptr<const engine::BookNavigation> navigation() const;
     std::optional<KRBookLocation> resolveEnd(const QString& text, int kind, bool isEnd, bool exclusive) const;
@@ -145,7 +189,7 @@ private:
     struct Cache {
         std::mutex mutex;
         std::shared_ptr<const engine::EpubBook> content;
-        std::shared_ptr<const engine::BookNavigation> navigation;
+        std::optional<std::shared_future<std::shared_ptr<const engine::BookNavigation>>> index;
         // The file state of the last failed open, so an unchanged broken file
         // is not parsed again.
         std::optional<std::pair<qint64, QDateTime>> failedStamp;
@@ -153,4 +197,5 @@ private:
 
     KRBookInfo info_;
     std::shared_ptr<Cache> cache_;
+    std::shared_ptr<engine::HighlightStore> userData_;
 };

@@ -2,16 +2,20 @@
 
 #include "engine/EngineErrors.h"
 #include "engine/books/KRBook.h"
+#include "engine/highlights/HighlightStore.h"
 #include "engine/service/ServiceErrors.h"
 #include "engine/service/VersionCompare.h"
 #include "engine/session/EngineNotifications.h"
 #include "engine/session/SessionContext.h"
 #include "log/Log.h"
+#include "platform/Localization.h"
+#include "platform/UserNotificationCenter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -27,10 +31,96 @@ const QString kInstalled = QStringLiteral("installedVersions");
 std::mutex currentMutex;
 std::weak_ptr<KRLibrary> currentLibrary;
 
+const QString kSideLoadScan = QStringLiteral("sideLoadScan");
+
 struct ScannedBook {
     QString fileName;
-    std::shared_ptr<KRBook> book;
+    KRBookInfo info;
 };
+
+struct SideLoadScan {
+    std::vector<ScannedBook> books;
+    QJsonObject cache; // file name -> what the last scan found, for unchanged files
+};
+
+QJsonObject cacheEntry(const QFileInfo& file)
+{
+    QJsonObject entry;
+    entry.insert(QStringLiteral("size"), static_cast<double>(file.size()));
+    entry.insert(QStringLiteral("modified"), static_cast<double>(file.lastModified().toMSecsSinceEpoch()));
+    return entry;
+}
+
+bool isUnchanged(const QJsonObject& entry, const QFileInfo& file)
+{
+    const QJsonObject stamp = cacheEntry(file);
+    return !entry.isEmpty() && entry.value(QStringLiteral("size")) == stamp.value(QStringLiteral("size"))
+        && entry.value(QStringLiteral("modified")) == stamp.value(QStringLiteral("modified"));
+}
+
+QJsonObject infoToJson(const KRBookInfo& info)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("title"), info.title);
+    o.insert(QStringLiteral("authors"), QJsonArray::fromStringList(info.authors));
+    o.insert(QStringLiteral("isbn"), info.isbn);
+    o.insert(QStringLiteral("publisher"), info.publisher);
+    o.insert(QStringLiteral("date"), info.publicationDate);
+    o.insert(QStringLiteral("language"), info.language);
+    return o;
+}
+
+KRBookInfo infoFromJson(const QJsonObject& o)
+{
+    KRBookInfo info;
+    info.title = o.value(QStringLiteral("title")).toString();
+    for (const QJsonValue& author : o.value(QStringLiteral("authors")).toArray())
+        info.authors.append(author.toString());
+    info.isbn = o.value(QStringLiteral("isbn")).toString();
+    info.publisher = o.value(QStringLiteral("publisher")).toString();
+    info.publicationDate = o.value(QStringLiteral("date")).toString();
+    info.language = o.value(QStringLiteral("language")).toString();
+    return info;
+}
+
+// Reads the metadata of the side-loaded books; files unchanged since the
+// last scan (same size and time) are taken from its cache, read or refused.
+SideLoadScan scanFolder(const QString& folder, const QJsonObject& previous, const CallToken& token)
+{
+    SideLoadScan scan;
+    if (folder.isEmpty())
+        return scan;
+    QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString& name : names) {
+        if (token.isCancelled())
+            break;
+        if (!name.endsWith(QStringLiteral(".epub"), Qt::CaseInsensitive))
+            continue;
+        const QFileInfo file(dir.filePath(name));
+        QJsonObject entry = previous.value(name).toObject();
+        if (!isUnchanged(entry, file)) {
+            entry = cacheEntry(file);
+            try {
+                const KRBookInfo info
+                    = KRBook::infoFromFile(file.filePath(), engine::sideLoadedIdentifier(name), true);
+                entry.insert(QStringLiteral("book"), infoToJson(info));
+            } catch (const std::exception& e) {
+                LOG_WARN("side-loaded file {} is not a readable book: {}", name, e.what());
+                entry.insert(QStringLiteral("refused"), QString::fromUtf8(e.what()));
+            }
+        }
+        if (entry.contains(QStringLiteral("book"))) {
+            KRBookInfo info = infoFromJson(entry.value(QStringLiteral("book")).toObject());
+            info.identifier = engine::sideLoadedIdentifier(name);
+            info.filePath = file.filePath();
+            info.sideLoaded = true;
+            scan.books.push_back({ name, std::move(info) });
+        }
+        scan.cache.insert(name, entry);
+    }
+    return scan;
+}
 
 QString titleOf(const std::shared_ptr<KRBook>& book)
 {
@@ -141,7 +231,9 @@ std::shared_ptr<KRBook> KRLibrary::makeServiceBook(const engine::ServiceBook& b)
     info.version = onDevice && !installed.isEmpty() ? installed : b.version;
     info.filePath = path;
     info.sideLoaded = false;
-    return std::make_shared<KRBook>(info);
+    auto book = std::make_shared<KRBook>(info);
+    book->setUserData(context_->highlightStore());
+    return book;
 }
 
 void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
@@ -159,6 +251,7 @@ void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
             if (old.title == now.title && old.authors == now.authors && old.version == now.version
                 && old.publisher == now.publisher && old.publicationDate == now.publicationDate
                 && old.filePath == now.filePath) {
+                it->second->setUserData(context_->highlightStore());
                 objects[b.id] = it->second;
                 continue;
             }
@@ -361,33 +454,40 @@ void KRLibrary::scanForSideLoadedBooks()
     const QString folder = app ? app->sideLoadFolderPath() : QString();
     auto self = shared_from_this();
     const auto generation = context_->generation();
-    engine::runInBackground<std::vector<ScannedBook>>(
-        [folder](const CallToken& token) {
-            std::vector<ScannedBook> out;
-            if (folder.isEmpty())
-                return out;
-            QDir dir(folder);
-            const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
-            for (const QString& name : names) {
-                if (token.isCancelled())
-                    break;
-                if (!name.endsWith(QStringLiteral(".epub"), Qt::CaseInsensitive))
-                    continue;
-                try {
-                    out.push_back({ name,
-                        KRBook::fromFile(dir.filePath(name), engine::sideLoadedIdentifier(name), true) });
-                } catch (const std::exception& e) {
-                    LOG_WARN("side-loaded file {} is not a readable book: {}", name, e.what());
-                }
-            }
-            return out;
-        },
-        [self, generation](std::vector<ScannedBook> scanned) {
-            if (self->context_->generation() != generation || !self->context_->isSignedIn())
+    const QJsonObject previous = context_->loadUser().value(kSideLoadScan).toObject();
+    // Only the latest of overlapping scans is applied.
+    const std::uint64_t serial = ++sideLoadScanSerial_;
+    engine::runInBackground<SideLoadScan>(
+        [folder, previous](const CallToken& token) { return scanFolder(folder, previous, token); },
+        [self, generation, serial](SideLoadScan scan) {
+            if (self->context_->generation() != generation || !self->context_->isSignedIn()
+                || serial != self->sideLoadScanSerial_)
                 return;
+            // Tell the user once about each file that is not a book; the
+            // cache remembers it until the file changes.
+            for (auto it = scan.cache.begin(); it != scan.cache.end(); ++it) {
+                QJsonObject entry = it.value().toObject();
+                if (!entry.contains(QStringLiteral("refused"))
+                    || entry.value(QStringLiteral("reported")).toBool())
+                    continue;
+                platform::UserNotificationCenter::defaultCenter().deliver(
+                    { platform::localized("Book not added"),
+                        platform::localizedFormat(
+                            "%@ in the side-load folder cannot be read as a book and is not in the library.",
+                            it.key()),
+                        QString() });
+                entry.insert(QStringLiteral("reported"), true);
+                it.value() = entry;
+            }
+            QJsonObject user = self->context_->loadUser();
+            user.insert(kSideLoadScan, scan.cache);
+            self->context_->saveUser(user);
             self->sideLoaded_.clear();
-            for (auto& s : scanned)
-                self->sideLoaded_.push_back({ s.fileName, s.book });
+            for (auto& s : scan.books) {
+                auto book = std::make_shared<KRBook>(std::move(s.info));
+                book->setUserData(self->context_->highlightStore());
+                self->sideLoaded_.push_back({ s.fileName, book });
+            }
             self->changed();
             self->context_->post(UserBookListUpdatedNotification);
         },

@@ -100,6 +100,7 @@ private:
     std::vector<engine::ServiceBook> serviceBooks_;
     std::map<QString, std::shared_ptr<KRBook>> bookObjects_;
     std::vector<SideLoaded> sideLoaded_;
+    std::uint64_t sideLoadScanSerial_ = 0;
     std::vector<std::shared_ptr<KRCategory>> collections_;
     std::map<QString, QDateTime> activity_;
     QString lastActivity_;

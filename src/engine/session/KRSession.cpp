@@ -76,6 +76,11 @@ rx::Observable<std::optional<KRNetworkLocations>> KRSession::getLocations() cons
     return context_->locations().asObservable();
 }
 
+const engine::StoreOpening& KRSession::storeOpening() const
+{
+    return context_->storeOpening();
+}
+
 std::shared_ptr<KRAppDataStore> KRSession::getAppDataStore() const
 {
     return context_->appDataStore();

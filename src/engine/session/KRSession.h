@@ -15,6 +15,7 @@ class KRUser;
 namespace engine {
 class BookService;
 class SessionContext;
+struct StoreOpening;
 } // namespace engine
 
 // The engine's session: made once per process. It always has a current user
@@ -35,6 +36,8 @@ public:
     // or unknown), then every change. Never completes.
     rx::Observable<std::optional<KRNetworkLocations>> getLocations() const;
     std::shared_ptr<KRAppDataStore> getAppDataStore() const;
+    // Ours: how the store opened at start-up (the application tells the user).
+    const engine::StoreOpening& storeOpening() const;
 
     // After the user migration: checks the restored sign-in and refreshes the
     // service addresses in the background.

@@ -1,5 +1,7 @@
 #include "engine/session/KRUser.h"
 
+#include "engine/highlights/HighlightStore.h"
+
 #include "engine/library/KRLibrary.h"
 #include "engine/service/ServiceErrors.h"
 #include "engine/session/EngineNotifications.h"
@@ -372,4 +374,19 @@ rx::Observable<QString> KRUser::getRedirect(const QString& url)
             o.onNext(redirected);
             o.onCompleted();
         });
+}
+
+rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> KRUser::observeHighlighters()
+{
+    const auto store = context_->highlightStore();
+    if (!store)
+        return rx::just(std::vector<std::shared_ptr<KRHighlighter>> {});
+    return store->observeHighlighters();
+}
+
+std::shared_ptr<KRHighlighter> KRUser::createHighlighter(
+    const QString& name, KRHighlighterColorEnum color, bool shared)
+{
+    const auto store = context_->highlightStore();
+    return store ? store->createHighlighter(name, color, shared) : nullptr;
 }

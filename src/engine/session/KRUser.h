@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/service/BookService.h"
+#include "engine/session/KRAppConfig.h"
 #include "engine/session/KRLink.h"
 #include "engine/session/KRRecords.h"
 
@@ -11,11 +12,13 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class KRLibrary;
 class KRFlashcards;
 class KRAssignmentService;
 class KRUserDataStore;
+class KRHighlighter;
 
 namespace engine {
 class SessionContext;
@@ -67,6 +70,13 @@ public:
     // addresses unchanged; one element then completion. Fails with 1002
     // offline.
     rx::Observable<QString> getRedirect(const QString& url);
+
+    // Every highlighter of the user in engine order, at once and again after
+    // every change; one empty list while signed out.
+    rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> observeHighlighters();
+    // `createHighlighter:color:shared:`; null while signed out.
+    std::shared_ptr<KRHighlighter> createHighlighter(
+        const QString& name, KRHighlighterColorEnum color, bool shared);
 
     // Ours.
     explicit KRUser(std::shared_ptr<engine::SessionContext> context);

@@ -1,31 +1,87 @@
 #include "engine/session/SessionContext.h"
 
+#include "engine/EngineErrors.h"
+#include "engine/highlights/HighlightStore.h"
+
 #include "engine/storage/KRAppDataStore.h"
 #include "engine/storage/KRUserDataStore.h"
 #include "log/Log.h"
 #include "platform/NotificationCenter.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace engine {
 
 namespace {
 
-std::shared_ptr<KRAppDataStore> openStore(const QString& root)
+// A free name beside path for a kept damaged store: "<base>-damaged-<time>.sqlite".
+QString keptName(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate;
+    for (int n = 0;; ++n) {
+        candidate
+            = info.dir().filePath(QStringLiteral("%1-damaged-%2%3.%4")
+                                      .arg(info.completeBaseName(), stamp,
+                                          n == 0 ? QString() : QStringLiteral("-%1").arg(n), info.suffix()));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+// Moves a damaged store, with its write-ahead log and index, to keptAs.
+bool keepAside(const QString& path, const QString& keptAs)
+{
+    if (!QFile::rename(path, keptAs))
+        return false;
+    for (const char* suffix : { "-wal", "-shm", "-journal" }) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFile::rename(companion, keptAs + QLatin1String(suffix)))
+            LOG_ERROR("application data store: {} cannot be kept beside {}", companion, keptAs);
+    }
+    return true;
+}
+
+std::shared_ptr<KRAppDataStore> openStore(const QString& root, StoreOpening* report)
 {
     const QString path = QDir(root).filePath(QStringLiteral("AppDataStore.sqlite"));
+    report->filePath = path;
+    report->folder = QFileInfo(path).absolutePath();
     try {
         return KRAppDataStore::open(path);
-    } catch (const std::exception& e) {
-        // The file is kept for inspection; the engine runs on a fresh store.
-        LOG_ERROR("application data store unusable ({}); using a fresh one", e.what());
+    } catch (const StorageError& e) {
+        report->kind = e.kind();
+        report->reason = e.message();
+        if (e.kind() != StorageError::Kind::Damaged) {
+            // Kept as it is: a passing cause, a newer build's data or a place
+            // where no store can be.
+            report->outcome = StoreOpening::Outcome::Failed;
+            return nullptr;
+        }
     }
-    const QString fallback = QDir(root).filePath(QStringLiteral("AppDataStore-recovered.sqlite"));
-    QFile::remove(fallback);
+    const QString keptAs = keptName(path);
+    if (!keepAside(path, keptAs)) {
+        LOG_ERROR("application data store {} is damaged and cannot be moved aside", path);
+        report->outcome = StoreOpening::Outcome::Failed;
+        report->kind = StorageError::Kind::Unavailable;
+        return nullptr;
+    }
+    LOG_ERROR("application data store {} is damaged ({}); kept as {}, a new store starts", path,
+        report->reason, keptAs);
+    report->keptAs = keptAs;
     try {
-        return KRAppDataStore::open(fallback);
-    } catch (const std::exception& e) {
+        auto store = KRAppDataStore::open(path);
+        report->outcome = StoreOpening::Outcome::Replaced;
+        return store;
+    } catch (const StorageError& e) {
         LOG_ERROR("no application data store could be opened: {}", e.what());
+        report->outcome = StoreOpening::Outcome::Failed;
+        report->kind = e.kind();
+        report->reason = e.message();
     }
     return nullptr;
 }
@@ -38,7 +94,7 @@ SessionContext::SessionContext(std::shared_ptr<KRSessionConfig> config, std::sha
     , files_(config_->storageRoot())
 {
     QDir().mkpath(config_->storageRoot());
-    appDataStore_ = openStore(config_->storageRoot());
+    appDataStore_ = openStore(config_->storageRoot(), &storeOpening_);
 }
 
 void SessionContext::setSession(std::optional<ServiceSession> session)
@@ -47,6 +103,13 @@ void SessionContext::setSession(std::optional<ServiceSession> session)
     ++generation_;
     userDataStore_
         = session_ && appDataStore_ ? appDataStore_->userDataStore(session_->account.anonymousId) : nullptr;
+    highlightStore_.reset();
+    if (session_ && appDataStore_) {
+        highlightStore_ = HighlightStore::create(appDataStore_->database(), session_->account.anonymousId);
+        if (const auto& app = config_ ? config_->appConfig() : nullptr)
+            highlightStore_->ensureDefaultHighlighters(
+                app->defaultHighlighterNames(), app->defaultHighlighterColors());
+    }
 }
 
 void SessionContext::updateAccount(const ServiceAccount& account)

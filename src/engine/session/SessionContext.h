@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineErrors.h"
 #include "engine/service/BackgroundCall.h"
 #include "engine/service/BookService.h"
 #include "engine/session/KRRecords.h"
@@ -20,6 +21,23 @@ class KRUserDataStore;
 
 namespace engine {
 
+class HighlightStore;
+
+// How the application data store opened at start-up.
+struct StoreOpening {
+    enum class Outcome {
+        Opened,
+        Replaced, // the file was damaged: kept as keptAs, a new store started in its place
+        Failed, // no store: see kind and reason; the file, if any, is untouched
+    };
+    Outcome outcome = Outcome::Opened;
+    QString filePath;
+    QString folder;
+    QString keptAs;
+    StorageError::Kind kind = StorageError::Kind::Unavailable;
+    QString reason;
+};
+
 // What the session, its user, library and study services share. Lives on
 // the main thread; background work copies what it needs first.
 class SessionContext {
@@ -30,6 +48,7 @@ public:
     const std::shared_ptr<BookService>& service() const { return service_; }
     const SessionFiles& files() const { return files_; }
     const std::shared_ptr<KRAppDataStore>& appDataStore() const { return appDataStore_; }
+    const StoreOpening& storeOpening() const { return storeOpening_; }
 
     // The signed-in session; nullopt while signed out.
     const std::optional<ServiceSession>& session() const { return session_; }
@@ -44,6 +63,9 @@ public:
     void updateAccount(const ServiceAccount& account);
 
     std::shared_ptr<KRUserDataStore> userDataStore() const { return userDataStore_; }
+    // The signed-in user's highlights, highlighters and bookmarks; the default
+    // highlighters exist from the first sign-in on. Null while signed out.
+    std::shared_ptr<HighlightStore> highlightStore() const { return highlightStore_; }
 
     rx::BehaviorRelay<std::optional<KRNetworkLocations>>& locations() { return locations_; }
     // While signed out, no locations means the public ones (when known).
@@ -63,8 +85,10 @@ private:
     std::shared_ptr<BookService> service_;
     SessionFiles files_;
     std::shared_ptr<KRAppDataStore> appDataStore_;
+    StoreOpening storeOpening_;
     std::optional<ServiceSession> session_;
     std::shared_ptr<KRUserDataStore> userDataStore_;
+    std::shared_ptr<HighlightStore> highlightStore_;
     std::uint64_t generation_ = 0;
     rx::BehaviorRelay<std::optional<KRNetworkLocations>> locations_ { std::nullopt };
     std::optional<KRNetworkLocations> publicLocations_;

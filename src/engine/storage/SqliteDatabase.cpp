@@ -47,41 +47,106 @@ SqlValue column(sqlite3_stmt* stmt, int i)
     }
 }
 
+// What a failed SQLite call says about the file.
+StorageError::Kind kindOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return StorageError::Kind::Damaged;
+    case SQLITE_FULL:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_PROTOCOL:
+    case SQLITE_INTERRUPT:
+        return StorageError::Kind::Passing;
+    default:
+        return StorageError::Kind::Unavailable;
+    }
+}
+
 } // namespace
+
+void SqliteDatabase::checkReadOnly(const std::vector<std::string>& migrations)
+{
+    const int rc = sqlite3_open_v2(
+        filePath_.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        throwAndClose(
+            QStringLiteral("cannot be opened (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))), kindOf(rc));
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+    char* message = nullptr;
+    const int read = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message);
+    if (read != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+        sqlite3_free(message);
+        throwAndClose(QStringLiteral("is not a readable database (%1)").arg(text), kindOf(read));
+    }
+    const int version = schemaVersion();
+    if (version < 0)
+        throwAndClose(QStringLiteral("its schema version cannot be read"), StorageError::Kind::Damaged);
+    const int known = static_cast<int>(migrations.size());
+    if (version > known)
+        throwAndClose(QStringLiteral("was written by a newer version (schema %1, this build knows %2)")
+                          .arg(version)
+                          .arg(known),
+            StorageError::Kind::NewerSchema);
+    sqlite3_stmt* stmt = nullptr;
+    int step = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
+    QString result;
+    if (step == SQLITE_OK) {
+        step = sqlite3_step(stmt);
+        if (step == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    if (step != SQLITE_ROW && step != SQLITE_DONE && step != SQLITE_OK)
+        throwAndClose(QStringLiteral("cannot be checked (%1)").arg(QString::fromUtf8(sqlite3_errstr(step))),
+            kindOf(step));
+    if (result != QLatin1String("ok"))
+        throwAndClose(QStringLiteral("is damaged (integrity check failed)"), StorageError::Kind::Damaged);
+    close();
+}
 
 SqliteDatabase::SqliteDatabase(QString filePath, const std::vector<std::string>& migrations)
     : filePath_(std::move(filePath))
 {
     const QFileInfo info(filePath_);
     if (info.exists() && !info.isFile())
-        throw StorageError(filePath_, QStringLiteral("is not a file"));
+        throw StorageError(filePath_, QStringLiteral("is not a file"), StorageError::Kind::Unavailable);
     if (!QDir().mkpath(info.absolutePath()))
-        throw StorageError(filePath_, QStringLiteral("its folder cannot be created"));
+        throw StorageError(
+            filePath_, QStringLiteral("its folder cannot be created"), StorageError::Kind::Unavailable);
+
+    // Read before anything is written: a file that is not a database, is
+    // damaged or comes from a newer build fails here, still untouched.
+    if (info.exists() && info.size() > 0)
+        checkReadOnly(migrations);
 
     const int rc = sqlite3_open_v2(filePath_.toUtf8().constData(), &db_,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        throwAndClose(QStringLiteral("cannot be opened (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        throwAndClose(
+            QStringLiteral("cannot be opened (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))), kindOf(rc));
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
 
-    // Read before anything is written: a file that is not a database fails
-    // here, while it is still untouched.
     char* message = nullptr;
-    if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message) != SQLITE_OK) {
+    const int wal = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, &message);
+    if (wal != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
         sqlite3_free(message);
-        throwAndClose(QStringLiteral("is not a readable database (%1)").arg(text));
+        throwAndClose(QStringLiteral("cannot use write-ahead logging (%1)").arg(text), kindOf(wal));
     }
-    const auto check = queryValue("PRAGMA quick_check");
-    if (!check || !std::holds_alternative<QString>(*check)
-        || std::get<QString>(*check) != QLatin1String("ok"))
-        throwAndClose(QStringLiteral("is damaged (integrity check failed)"));
-
-    const auto mode = queryValue("PRAGMA journal_mode=WAL");
+    const auto mode = queryValue("PRAGMA journal_mode");
     if (!mode || !std::holds_alternative<QString>(*mode)
         || std::get<QString>(*mode).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        throwAndClose(QStringLiteral("cannot use write-ahead logging (%1)").arg(lastError_));
+        throwAndClose(QStringLiteral("cannot use write-ahead logging (%1)").arg(lastError_),
+            StorageError::Kind::Unavailable);
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     migrate(migrations);
@@ -102,11 +167,11 @@ void SqliteDatabase::close()
     db_ = nullptr;
 }
 
-void SqliteDatabase::throwAndClose(const QString& message)
+void SqliteDatabase::throwAndClose(const QString& message, StorageError::Kind kind)
 {
     close();
     LOG_ERROR("Storage {}: {}", filePath_, message);
-    throw StorageError(filePath_, message);
+    throw StorageError(filePath_, message, kind);
 }
 
 void SqliteDatabase::migrate(const std::vector<std::string>& migrations)
@@ -114,11 +179,12 @@ void SqliteDatabase::migrate(const std::vector<std::string>& migrations)
     const int known = static_cast<int>(migrations.size());
     int version = schemaVersion();
     if (version < 0)
-        throwAndClose(QStringLiteral("its schema version cannot be read"));
+        throwAndClose(QStringLiteral("its schema version cannot be read"), StorageError::Kind::Damaged);
     if (version > known)
         throwAndClose(QStringLiteral("was written by a newer version (schema %1, this build knows %2)")
                           .arg(version)
-                          .arg(known));
+                          .arg(known),
+            StorageError::Kind::NewerSchema);
     while (version < known) {
         const std::string& step = migrations[static_cast<std::size_t>(version)];
         const int next = version + 1;
@@ -134,7 +200,8 @@ void SqliteDatabase::migrate(const std::vector<std::string>& migrations)
             return sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
         });
         if (!ok)
-            throwAndClose(QStringLiteral("cannot be upgraded to schema %1 (%2)").arg(next).arg(lastError_));
+            throwAndClose(QStringLiteral("cannot be upgraded to schema %1 (%2)").arg(next).arg(lastError_),
+                StorageError::Kind::Passing);
         LOG_DEBUG("Storage {}: schema upgraded to {}", filePath_, next);
         version = next;
     }

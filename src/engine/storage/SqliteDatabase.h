@@ -4,6 +4,8 @@
 // bound parameters only, transactions, and schema migrations keyed by
 // PRAGMA user_version. Used by the stores of this folder.
 
+#include "engine/EngineErrors.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -25,12 +27,14 @@ using SqlValue = std::variant<std::monostate, std::int64_t, double, QString>;
 
 class SqliteDatabase {
 public:
-    // Opens (creating when absent) the database at filePath, checks that it is
-    // a readable SQLite database, switches it to WAL and brings its schema up to
-    // date with the migrations (migration i takes user_version i to i + 1).
-    // Throws StorageError naming the file when the file cannot be opened, is
-    // not a database, is damaged or has a schema newer than the migrations
-    // know; such a file is never rewritten.
+    // Opens (creating when absent) the database at filePath. An existing file
+    // is first checked on a read-only connection (a SQLite database, its
+    // schema version not newer than the migrations know, quick_check); only
+    // then is it opened for writing, switched to WAL and brought up to date
+    // with the migrations (migration i takes user_version i to i + 1).
+    // Throws StorageError naming the file, with its kind, when the file
+    // cannot be opened, is not a database, is damaged or has a newer schema;
+    // such a file is never written to.
     SqliteDatabase(QString filePath, const std::vector<std::string>& migrations);
     ~SqliteDatabase();
 
@@ -72,7 +76,8 @@ private:
     bool bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) const;
     void fail(const char* what, int rc) const;
     void migrate(const std::vector<std::string>& migrations);
-    [[noreturn]] void throwAndClose(const QString& message);
+    [[noreturn]] void throwAndClose(const QString& message, StorageError::Kind kind);
+    void checkReadOnly(const std::vector<std::string>& migrations);
 
     QString filePath_;
     sqlite3* db_ = nullptr;

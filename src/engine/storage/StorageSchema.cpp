@@ -34,6 +34,48 @@ CREATE TABLE recent_search (
 );
 CREATE INDEX recent_search_order ON recent_search(user_guid, scope, book_id, seq);
 )sql",
+        // 1 -> 2: highlighters, highlights and bookmarks of each user.
+        R"sql(
+CREATE TABLE highlighter (
+    guid TEXT PRIMARY KEY,
+    user_guid TEXT NOT NULL,
+    label TEXT NOT NULL,
+    color INTEGER NOT NULL,
+    active INTEGER NOT NULL DEFAULT 0,
+    shared INTEGER NOT NULL DEFAULT 0,
+    owner TEXT NOT NULL DEFAULT '',
+    seq INTEGER NOT NULL
+);
+CREATE INDEX highlighter_order ON highlighter(user_guid, seq);
+
+CREATE TABLE highlight (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_guid TEXT NOT NULL,
+    book_id TEXT NOT NULL,
+    start_spine INTEGER NOT NULL,
+    start_offset INTEGER NOT NULL,
+    end_spine INTEGER NOT NULL,
+    end_offset INTEGER NOT NULL,
+    document_id TEXT NOT NULL DEFAULT '',
+    selection_text TEXT NOT NULL,
+    note TEXT NOT NULL DEFAULT '',
+    highlighter_guid TEXT NOT NULL,
+    published_by TEXT NOT NULL DEFAULT '',
+    modified TEXT NOT NULL
+);
+CREATE INDEX highlight_book ON highlight(user_guid, book_id);
+
+CREATE TABLE bookmark (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_guid TEXT NOT NULL,
+    book_id TEXT NOT NULL,
+    spine INTEGER NOT NULL,
+    offset INTEGER NOT NULL,
+    document_id TEXT NOT NULL DEFAULT '',
+    marked TEXT NOT NULL,
+    UNIQUE (user_guid, book_id, spine, offset)
+);
+)sql",
     };
     return migrations;
 }

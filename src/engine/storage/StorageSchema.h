@@ -10,6 +10,15 @@
 //             0 text / 1 int32 / 2 double / 3 Boolean, value); key (entity_id, key).
 //   recent_search(user_guid, scope, book_id, text, seq); key (user_guid, scope,
 //                 book_id, text); index (user_guid, scope, book_id, seq).
+//
+// Version 2:
+//   highlighter(guid key, user_guid, label, color 0–9, active, shared, owner
+//               "" for own, seq); index (user_guid, seq).
+//   highlight(id, user_guid, book_id, start and end as spine + offset,
+//             document_id, selection_text, note, highlighter_guid,
+//             published_by, modified ISO text); index (user_guid, book_id).
+//   bookmark(id, user_guid, book_id, spine, offset, document_id, marked);
+//            unique (user_guid, book_id, spine, offset).
 
 #include <string>
 #include <vector>

@@ -45,53 +45,98 @@ bool settingOr(const char* key, bool fallback)
     return defaults.contains(name) ? defaults.boolForKey(name) : fallback;
 }
 
+// Our factory is being asked for the interface Qt itself would make.
+bool askingQt = false;
+
 // What assistive technology sees of a widget that carries our accessibility
-// properties.
-class RoleAccessible : public QAccessibleWidget {
+// properties: Qt's own interface for the widget (a button's name and Press
+// action, a text field's text, a list's rows), with our role, label, help
+// and hiding laid over it where the widget sets them.
+class ExtendingAccessible : public QAccessibleInterface {
 public:
-    explicit RoleAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, qtAccessibleRole(Accessibility::role(widget)))
+    ExtendingAccessible(QWidget* widget, QAccessibleInterface* qtOwn)
+        : widget_(widget)
+        , inner_(qtOwn)
     {
     }
+    ~ExtendingAccessible() override
+    {
+        // Qt's interface was cached beside this one; it goes with it.
+        if (inner_)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(inner_));
+    }
+
+    bool isValid() const override { return widget_ && inner_ && inner_->isValid(); }
+    QObject* object() const override { return widget_; }
+    QWindow* window() const override { return inner_->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        return inner_->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return inner_->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return inner_->childAt(x, y); }
+    QAccessibleInterface* parent() const override { return inner_->parent(); }
+    QAccessibleInterface* child(int index) const override { return inner_->child(index); }
+    int childCount() const override { return inner_->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return inner_->indexOfChild(child); }
+    void setText(QAccessible::Text t, const QString& text) override { inner_->setText(t, text); }
+    QRect rect() const override { return inner_->rect(); }
+    QColor foregroundColor() const override { return inner_->foregroundColor(); }
+    QColor backgroundColor() const override { return inner_->backgroundColor(); }
+    void* interface_cast(QAccessible::InterfaceType type) override { return inner_->interface_cast(type); }
 
     QAccessible::Role role() const override
     {
-        if (!Accessibility::hasRole(widget()))
-            return QAccessibleWidget::role();
-        return qtAccessibleRole(Accessibility::role(widget()));
+        if (!Accessibility::hasRole(widget_))
+            return inner_->role();
+        return qtAccessibleRole(Accessibility::role(widget_));
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
-        if (!Accessibility::isElement(widget())
-            || (Accessibility::hasRole(widget()) && Accessibility::role(widget()) == AccessibilityRole::None))
+        QAccessible::State s = inner_->state();
+        if (!Accessibility::isElement(widget_)
+            || (Accessibility::hasRole(widget_) && Accessibility::role(widget_) == AccessibilityRole::None))
             s.invisible = true;
-        if (auto* query = dynamic_cast<AccessibilityFocusQuery*>(widget()))
+        if (auto* query = dynamic_cast<AccessibilityFocusQuery*>(widget_.data()))
             s.focused = query->isAccessibilityFocused();
         return s;
     }
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name) {
-            if (auto label = Accessibility::label(widget()))
-                return *label;
-        }
-        if (t == QAccessible::Description && !Accessibility::help(widget()).isEmpty())
-            return Accessibility::help(widget());
-        return QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && widget_->property(labelProperty).isValid())
+            return widget_->property(labelProperty).toString();
+        if (t == QAccessible::Description && !Accessibility::help(widget_).isEmpty())
+            return Accessibility::help(widget_);
+        return inner_->text(t);
     }
+
+private:
+    QPointer<QWidget> widget_;
+    QAccessibleInterface* inner_;
 };
 
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
+    if (askingQt)
+        return nullptr;
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
     const bool ours = widget->property(roleProperty).isValid() || widget->property(labelProperty).isValid()
         || widget->property(elementProperty).isValid() || dynamic_cast<AccessibilityFocusQuery*>(widget);
-    return ours ? new RoleAccessible(widget) : nullptr;
+    if (!ours)
+        return nullptr;
+    askingQt = true;
+    QAccessibleInterface* qtOwn = QAccessible::queryAccessibleInterface(object);
+    askingQt = false;
+    if (!qtOwn) {
+        qtOwn = new QAccessibleWidget(widget);
+        QAccessible::registerAccessibleInterface(qtOwn);
+    }
+    return new ExtendingAccessible(widget, qtOwn);
 }
 
 } // namespace

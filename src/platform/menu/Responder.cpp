@@ -96,6 +96,12 @@ std::vector<Responder*> ResponderChain::chain(QWidget* start)
         append(result, dynamic_cast<Responder*>(platformWindow->contentViewController()));
         append(result, dynamic_cast<Responder*>(platformWindow->delegate()));
     }
+    // From another window (a popup, a figure viewer) the chain goes on to the
+    // main window's controller before it reaches the application.
+    if (Window* main = Window::mainWindow(); main && main != window) {
+        append(result, dynamic_cast<Responder*>(main->contentViewController()));
+        append(result, dynamic_cast<Responder*>(main->delegate()));
+    }
     append(result, appResponder());
     return result;
 }
@@ -146,13 +152,22 @@ void MenuValidation::install(QMenuBar* bar)
 {
     if (!bar)
         return;
-    for (QMenu* menu : bar->findChildren<QMenu*>()) {
-        QObject::connect(
-            menu, &QMenu::aboutToShow, menu, [menu] { validate(menu); }, Qt::UniqueConnection);
-        for (QAction* item : menu->actions())
-            connect(item);
-    }
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        watch(menu);
+    for (QAction* item : bar->actions())
+        if (item->menu())
+            watch(item->menu());
     qApp->installEventFilter(new ShortcutValidator(bar));
+}
+
+void MenuValidation::watch(QMenu* menu)
+{
+    if (!menu || menu->property("rd_validated").toBool())
+        return;
+    menu->setProperty("rd_validated", true);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { validate(menu); });
+    for (QAction* item : menu->actions())
+        connect(item);
 }
 
 void MenuValidation::connect(QAction* item)
@@ -174,6 +189,9 @@ void MenuValidation::validate(QMenu* menu)
     for (QAction* item : menu->actions()) {
         connect(item);
         ResponderChain::validate(item);
+        // A submenu made after the menu bar was hooked up (Open Recent is
+        // rebuilt at start-up) is validated when it opens, too.
+        watch(item->menu());
     }
 }
 

@@ -45,7 +45,8 @@ inline QVariant representedObject(const QAction* item)
 
 // Walks the responder chain of a window: the focus widget and its ancestor
 // views (each view, then the controller whose root view it is), the window,
-// its content controller, its delegate, then the application's responder.
+// its content controller, its delegate, then (from any other window) the main
+// window's content controller and delegate, then the application's responder.
 class ResponderChain {
 public:
     // The chain of the key window (the main window without one).
@@ -76,6 +77,9 @@ public:
     static void install(QMenuBar* bar);
     // Connects one item (menus made later, such as Open Recent entries).
     static void connect(QAction* item);
+    // Validates a menu's items each time it is about to open (once per menu,
+    // however often it is called).
+    static void watch(QMenu* menu);
     // Validates the items of a menu (not its submenus' items).
     static void validate(QMenu* menu);
 };

@@ -30,6 +30,14 @@ public:
     {
     }
 
+    // A subject that goes away without ending lets its observers go, so that
+    // chains subscribed to it do not keep each other alive.
+    ~SubjectCore()
+    {
+        for (const auto& entry : observers_)
+            entry.observer.release();
+    }
+
     void onNext(const T& value)
     {
         std::lock_guard emitting(emitMutex_);

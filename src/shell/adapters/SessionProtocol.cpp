@@ -41,3 +41,8 @@ std::shared_ptr<KRLink> KRSessionAdapter::createLink(const QString& url) const
 {
     return session_->createLink(url);
 }
+
+engine::StoreOpening KRSessionAdapter::storeOpening() const
+{
+    return session_->storeOpening();
+}

@@ -2,6 +2,7 @@
 
 #include "engine/session/KRLink.h"
 #include "engine/session/KRRecords.h"
+#include "engine/session/SessionContext.h"
 #include "shell/adapters/StorageEntityProtocol.h"
 #include "shell/adapters/UserProtocol.h"
 
@@ -27,6 +28,8 @@ public:
     virtual void applicationShutdown() = 0;
     // Empty when the engine does not accept the text as a link.
     virtual std::shared_ptr<KRLink> createLink(const QString& url) const = 0;
+    // How the application data store opened at start-up.
+    virtual engine::StoreOpening storeOpening() const { return {}; }
 };
 
 class KRSessionAdapter : public SessionProtocol {
@@ -40,6 +43,7 @@ public:
     void applicationWillResignActive() override;
     void applicationShutdown() override;
     std::shared_ptr<KRLink> createLink(const QString& url) const override;
+    engine::StoreOpening storeOpening() const override;
 
     const std::shared_ptr<KRSession>& session() const { return session_; }
 

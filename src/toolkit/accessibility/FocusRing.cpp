@@ -4,6 +4,8 @@
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/views/Layer.h"
 
+#include <QPainter>
+
 namespace toolkit {
 
 void animateFocusRing(Layer* layer, bool focused)
@@ -33,6 +35,20 @@ void clearFocusRing(Layer* layer)
         return;
     layer->setBorderColor(cloud2Color());
     layer->setBorderWidth(0);
+}
+
+void drawFocusRing(QPainter& painter, const QRectF& rect)
+{
+    if (!platform::Accessibility::isFullKeyboardAccessEnabled() || rect.isEmpty())
+        return;
+    painter.save();
+    QPen pen(focusRingColor(), FocusRing::width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double half = FocusRing::width / 2;
+    painter.drawRect(rect.adjusted(half, half, -half, -half));
+    painter.restore();
 }
 
 void announce(const QString& text)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
+
+class QPainter;
 
 namespace toolkit {
 
@@ -21,6 +24,11 @@ void animateFocusRing(Layer* layer, bool focused);
 
 // The ring's off state: border cloud2Color, width 0 (no animation).
 void clearFocusRing(Layer* layer);
+
+// Draws the ring (its end state) just inside the rectangle, for focusable
+// controls that paint themselves without a layer; nothing without full
+// keyboard access.
+void drawFocusRing(QPainter& painter, const QRectF& rect);
 
 // Asks the screen reader to speak a text on the main window.
 void announce(const QString& text);

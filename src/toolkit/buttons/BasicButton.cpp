@@ -29,7 +29,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!ring_ || !ring_->superlayer())
+        if (!ring_)
             return;
         QPainter painter(this);
         ring_->paint(painter, QRectF(rect()));
@@ -48,6 +48,7 @@ BasicButton::BasicButton(QWidget* parent)
 {
     setAcceptsFirst(true);
     setAutoDefault(false);
+    connect(this, &QAbstractButton::toggled, this, [this] { showStateImage(); });
     platform::Accessibility::setRole(this, platform::AccessibilityRole::Button);
 }
 
@@ -81,18 +82,20 @@ void BasicButton::showFocusRing(bool on)
     }
     if (!externalBorder_) {
         externalBorder_ = new Layer(this);
-        externalBorder_->setFrame(QRectF(-focusRingOutset, -focusRingOutset, width() + 2 * focusRingOutset,
-            height() + 2 * focusRingOutset));
         if (Layer* own = layer()) {
             own->addSublayer(externalBorder_);
             own->setMasksToBounds(false);
-            if (parentWidget()) {
-                focusRingOverlay_ = new FocusRingOverlay(parentWidget(), externalBorder_);
-                placeFocusRingOverlay();
-                focusRingOverlay_->show();
-            }
+        }
+        // Drawn and plain buttons alike show the ring, painted over the
+        // parent around the button.
+        if (parentWidget()) {
+            focusRingOverlay_ = new FocusRingOverlay(parentWidget(), externalBorder_);
+            focusRingOverlay_->show();
         }
     }
+    externalBorder_->setFrame(QRectF(
+        -focusRingOutset, -focusRingOutset, width() + 2 * focusRingOutset, height() + 2 * focusRingOutset));
+    placeFocusRingOverlay();
     animateFocusRing(externalBorder_, true);
 }
 
@@ -115,8 +118,21 @@ void BasicButton::setOn(bool on)
 void BasicButton::setImage(const QImage& image)
 {
     image_ = image;
-    if (!drawsItself())
-        setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    showStateImage();
+}
+
+void BasicButton::setAlternateImage(const QImage& image)
+{
+    alternateImage_ = image;
+    showStateImage();
+}
+
+void BasicButton::showStateImage()
+{
+    if (!drawsItself()) {
+        const QImage& shown = isChecked() && !alternateImage_.isNull() ? alternateImage_ : image_;
+        setIcon(shown.isNull() ? QIcon() : QIcon(QPixmap::fromImage(shown)));
+    }
     update();
 }
 
@@ -151,11 +167,7 @@ std::optional<QString> BasicButton::accessibilityLabel() const
 
 QWidget* BasicButton::previousKeyView() const
 {
-    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == window() && !w->isWindow())
-            return w;
-    }
-    return nullptr;
+    return keyViewPreceding(const_cast<BasicButton*>(this));
 }
 
 bool BasicButton::event(QEvent* event)

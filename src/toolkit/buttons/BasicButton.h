@@ -2,6 +2,7 @@
 
 #include "toolkit/accessibility/RotorItemProtocol.h"
 #include "toolkit/views/AttributedString.h"
+#include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/LayerSupport.h"
 #include "toolkit/views/Protocols.h"
 #include "toolkit/views/WeakRef.h"
@@ -21,7 +22,7 @@ namespace toolkit {
 // key-up), Tab and Shift-Tab to a keyboard delegate with its context.
 //
 // The on/off state is the checked state; "bordered" is the opposite of flat.
-class BasicButton : public QPushButton, public RotorItemProtocol {
+class BasicButton : public QPushButton, public RotorItemProtocol, public PreviousKeyViewOverride {
     Q_OBJECT
     Q_PROPERTY(bool acceptsFirst READ acceptsFirst WRITE setAcceptsFirst)
     Q_PROPERTY(bool useBasicFocusMe READ useBasicFocusMe WRITE setUseBasicFocusMe)
@@ -71,8 +72,9 @@ public:
     void setBordered(bool bordered) { setFlat(!bordered); }
     QImage image() const { return image_; }
     void setImage(const QImage& image);
+    // Shown instead of the image while the button is on.
     QImage alternateImage() const { return alternateImage_; }
-    void setAlternateImage(const QImage& image) { alternateImage_ = image; }
+    void setAlternateImage(const QImage& image);
     // The title with its attributes (the plain title in the button's font
     // when none was set).
     AttributedString attributedTitle() const;
@@ -84,7 +86,9 @@ public:
     // The label, except that an empty label gives the title; none stays none.
     std::optional<QString> accessibilityLabel() const;
 
-    virtual QWidget* previousKeyView() const;
+    // Where Shift-Tab goes: the preceding view of the key-view loop, unless
+    // a subclass names another (or none, to keep the focus).
+    QWidget* previousKeyView() const override;
 
     QString rotorTitle() const override { return text(); }
     QWidget* rotorCell() const override { return const_cast<BasicButton*>(this); }
@@ -106,6 +110,7 @@ protected:
 
 private:
     void placeFocusRingOverlay();
+    void showStateImage();
 
     bool acceptsFirst_ = true;
     bool useBasicFocusMe_ = true;

@@ -201,7 +201,7 @@ void setMouseOver(BasicButton* button, const QString& title, Qt::Alignment align
     const AttributedString normal = makeTitle(title, alignment, font, textColor);
     button->setAttributedTitle(normal);
     button->setWantsLayer(true);
-    button->resize(button->width(), 32);
+    button->setFixedHeight(32); // a height constraint: it holds inside layouts
     button->setBordered(false);
     button->layer()->setBackgroundColor(backgroundColor);
     button->layer()->setCornerRadius(cornerRadius);
@@ -221,7 +221,7 @@ void setMouseOverStyle(BasicButton* button, const QString& title, const QFont& f
 {
     setMouseOver(button, title, Qt::AlignHCenter, font, textColor, backgroundColor, textColor,
         mouseOverBackgroundColor, 4);
-    button->resize(button->width(), 40);
+    button->setFixedHeight(40);
 }
 
 void setMouseOverTitle(BasicButton* button, const QString& title, const QFont& font, const QColor& textColor,

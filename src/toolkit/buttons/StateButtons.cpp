@@ -108,11 +108,18 @@ void ImageTextStateButton::drawRect(QPainter& painter, const QRectF& rect)
             titleSize.width(), titleSize.height()));
 }
 
-void TransparentButton::drawRect(QPainter& painter, const QRectF& rect)
+TransparentButton::TransparentButton(QWidget* parent)
+    : BasicButton(parent)
 {
     setBackgroundColor(blackAlpha70Color());
+}
+
+void TransparentButton::drawRect(QPainter& painter, const QRectF& rect)
+{
     if (Layer* l = layer())
-        l->setBackgroundColor(blackAlpha70Color());
+        l->setBackgroundColor(backgroundColor());
+    else
+        painter.fillRect(rect, backgroundColor());
     drawCentredTitle(painter, rect, attributedTitle().string, drawingFont(18), Qt::white);
 }
 

@@ -66,7 +66,9 @@ protected:
 class TransparentButton : public BasicButton {
     Q_OBJECT
 public:
-    using BasicButton::BasicButton;
+    // The face (blackAlpha70Color) is set before the first paint; without a
+    // layer the button fills it itself.
+    explicit TransparentButton(QWidget* parent = nullptr);
 
 protected:
     bool drawsItself() const override { return true; }

@@ -4,6 +4,7 @@
 #include "platform/input/KeyEvent.h"
 #include "toolkit/views/KeyViewLoop.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -12,30 +13,47 @@ namespace toolkit {
 namespace {
 
 constexpr double animationFrame = 1.0 / 60.0;
+// Items made beyond the visible part, so that a small scroll finds them.
+constexpr double overscan = 64;
+
+bool holdsFocus(const QWidget* view)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && view && (focus == view || view->isAncestorOf(focus));
+}
 
 } // namespace
 
 void CollectionViewLayout::invalidateLayout()
 {
+    forgetCachedLayout();
     if (collectionView_)
         collectionView_->layoutItems();
 }
 
-std::vector<flow::LayoutAttributes> CollectionViewFlowLayout::allAttributes()
+const std::vector<flow::LayoutAttributes>& CollectionViewFlowLayout::allAttributes()
 {
+    static const std::vector<flow::LayoutAttributes> none;
     CollectionView* view = collectionView();
     if (!view || view->numberOfSections() == 0)
-        return {};
-    flow::FlowLayoutSpec spec;
+        return none;
     const int n = view->numberOfItemsInSection(0);
+    const flow::Rect frame = view->frame();
+    if (cached_ && cached_->count == n && cached_->width == frame.width && cached_->height == frame.height
+        && cached_->itemSize.width == itemSize.width && cached_->itemSize.height == itemSize.height
+        && cached_->sectionInset == sectionInset && cached_->interitem == minimumInteritemSpacing
+        && cached_->line == minimumLineSpacing && cached_->direction == scrollDirection)
+        return cached_->attributes;
+    flow::FlowLayoutSpec spec;
     for (int i = 0; i < n; ++i)
         spec.itemSizes.push_back(sizeForItem ? sizeForItem({ 0, i }) : itemSize);
     spec.sectionInset = sectionInset;
     spec.minimumInteritemSpacing = minimumInteritemSpacing;
     spec.minimumLineSpacing = minimumLineSpacing;
     spec.direction = scrollDirection;
-    const flow::Rect frame = view->frame();
-    return flow::flowLayout(spec, frame.width, frame.height);
+    cached_ = Cache { n, frame.width, frame.height, itemSize, sectionInset, minimumInteritemSpacing,
+        minimumLineSpacing, scrollDirection, flow::flowLayout(spec, frame.width, frame.height) };
+    return cached_->attributes;
 }
 
 std::vector<flow::LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForElementsInRect(
@@ -49,7 +67,7 @@ std::optional<flow::LayoutAttributes> CollectionViewFlowLayout::layoutAttributes
 {
     if (indexPath.section != 0)
         return std::nullopt;
-    const auto all = allAttributes();
+    const auto& all = allAttributes();
     if (indexPath.item < 0 || indexPath.item >= static_cast<int>(all.size()))
         return std::nullopt;
     return all[indexPath.item];
@@ -89,24 +107,41 @@ void CollectionView::reloadData()
 {
     for (auto& item : items_) {
         if (item)
-            delete item.data();
+            pool_.enqueue(item);
     }
     items_.clear();
     selection_.clear();
     applied_.clear();
     auto source = dataSource.lock();
-    if (source && source->numberOfSections(this) > 0) {
-        const int n = source->numberOfItems(this, 0);
-        for (int i = 0; i < n; ++i) {
-            QWidget* item = source->itemForIndexPath(this, { 0, i });
-            if (item) {
-                item->setParent(document_);
-                item->hide();
-            }
-            items_.emplace_back(item);
-        }
-    }
+    if (source && source->numberOfSections(this) > 0)
+        items_.resize(static_cast<std::size_t>(std::max(0, source->numberOfItems(this, 0))));
+    if (layout_)
+        layout_->forgetCachedLayout();
     layoutItems();
+}
+
+QWidget* CollectionView::makeItem(const QString& identifier)
+{
+    return identifier.isEmpty() ? nullptr : pool_.dequeue(identifier);
+}
+
+QWidget* CollectionView::makeItemView(int index)
+{
+    auto source = dataSource.lock();
+    if (!source)
+        return nullptr;
+    QWidget* item = source->itemForIndexPath(this, { 0, index });
+    if (!item)
+        return nullptr;
+    item->setParent(document_);
+    items_[index] = item;
+    return item;
+}
+
+int CollectionView::itemViewCount() const
+{
+    return static_cast<int>(
+        std::count_if(items_.begin(), items_.end(), [](const auto& i) { return !i.isNull(); }));
 }
 
 int CollectionView::numberOfSections() const
@@ -120,10 +155,21 @@ int CollectionView::numberOfItemsInSection(int section) const
     return section == 0 ? static_cast<int>(items_.size()) : 0;
 }
 
-QWidget* CollectionView::itemAtIndex(int index) const
+QWidget* CollectionView::itemAtIndex(int index, bool makeIfNecessary) const
 {
     if (index < 0 || index >= static_cast<int>(items_.size()))
         return nullptr;
+    if (!items_[index] && makeIfNecessary) {
+        auto* self = const_cast<CollectionView*>(this);
+        if (QWidget* item = self->makeItemView(index)) {
+            if (layout_) {
+                if (auto a = layout_->layoutAttributesForItem({ 0, index })) {
+                    self->applied_[index] = *a;
+                    self->place(item, *a);
+                }
+            }
+        }
+    }
     return items_[index];
 }
 
@@ -199,8 +245,11 @@ void CollectionView::animateScrollPoint(const flow::Point& point, double seconds
     const flow::Rect start = visibleRect();
     const int frames = std::max(1, static_cast<int>(seconds / animationFrame));
     QPointer<CollectionView> self(this);
+    // The pending frame holds the step, the step itself only a weak
+    // reference: the animation is freed when its last frame has run.
     auto step = std::make_shared<std::function<void(int)>>();
-    *step = [self, generation, start, point, frames, done, step](int frame) {
+    const std::weak_ptr<std::function<void(int)>> weakStep = step;
+    *step = [self, generation, start, point, frames, done, weakStep](int frame) {
         if (!self || self->animationGeneration_ != generation)
             return;
         if (frame >= frames) {
@@ -211,9 +260,27 @@ void CollectionView::animateScrollPoint(const flow::Point& point, double seconds
         }
         const double t = static_cast<double>(frame) / frames;
         self->scrollPoint({ start.x + (point.x - start.x) * t, start.y + (point.y - start.y) * t });
-        platform::mainAfter(animationFrame, [step, frame] { (*step)(frame + 1); });
+        if (auto next = weakStep.lock())
+            platform::mainAfter(animationFrame, [next, frame] { (*next)(frame + 1); });
     };
     (*step)(1);
+}
+
+void CollectionView::place(QWidget* item, const flow::LayoutAttributes& a)
+{
+    item->setGeometry(qRound(a.frame.x), qRound(a.frame.y), qRound(a.frame.width), qRound(a.frame.height));
+    if (a.alpha < 1) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(item->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(item);
+            item->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(a.alpha);
+    } else if (item->graphicsEffect()) {
+        item->setGraphicsEffect(nullptr);
+    }
+    if (!item->isVisibleTo(document_))
+        item->show();
 }
 
 void CollectionView::layoutItems()
@@ -221,35 +288,38 @@ void CollectionView::layoutItems()
     if (laying_ || !layout_)
         return;
     laying_ = true;
+    ++layoutPasses_;
     const flow::Size content = layout_->collectionViewContentSize();
     document_->resize(std::max(qRound(content.width), viewport()->width()),
         std::max(qRound(content.height), viewport()->height()));
-    const auto attributes = layout_->layoutAttributesForElementsInRect(visibleRect());
+    flow::Rect sight = visibleRect();
+    sight.x -= overscan;
+    sight.y -= overscan;
+    sight.width += 2 * overscan;
+    sight.height += 2 * overscan;
+    const auto attributes = layout_->layoutAttributesForElementsInRect(sight);
     applied_.clear();
     std::vector<bool> shown(items_.size(), false);
     for (const auto& a : attributes) {
-        QWidget* item = itemAtIndex(a.item);
+        if (a.item >= 0 && a.item < static_cast<int>(items_.size()))
+            shown[a.item] = true;
+    }
+    // Items out of sight go back first (except one holding the focus), so
+    // that the items coming into sight can have them.
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (shown[i] || !items_[i] || holdsFocus(items_[i]))
+            continue;
+        pool_.enqueue(items_[i]);
+        items_[i] = nullptr;
+    }
+    for (const auto& a : attributes) {
+        if (a.item < 0 || a.item >= static_cast<int>(items_.size()))
+            continue;
+        QWidget* item = items_[a.item] ? items_[a.item].data() : makeItemView(a.item);
         if (!item)
             continue;
         applied_[a.item] = a;
-        shown[a.item] = true;
-        item->setGeometry(
-            qRound(a.frame.x), qRound(a.frame.y), qRound(a.frame.width), qRound(a.frame.height));
-        if (a.alpha < 1) {
-            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(item->graphicsEffect());
-            if (!effect) {
-                effect = new QGraphicsOpacityEffect(item);
-                item->setGraphicsEffect(effect);
-            }
-            effect->setOpacity(a.alpha);
-        } else if (item->graphicsEffect()) {
-            item->setGraphicsEffect(nullptr);
-        }
-        item->show();
-    }
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (!shown[i] && items_[i])
-            items_[i]->hide();
+        place(item, a);
     }
     laying_ = false;
 }
@@ -328,8 +398,11 @@ void CollectionView::resizeEvent(QResizeEvent* event)
 void CollectionView::scrollContentsBy(int dx, int dy)
 {
     QScrollArea::scrollContentsBy(dx, dy);
+    // New items come into sight; layouts that depend on the visible part
+    // are asked again too.
     if (layout_ && layout_->shouldInvalidateLayoutForBoundsChange(visibleRect()))
-        layoutItems();
+        layout_->forgetCachedLayout();
+    layoutItems();
 }
 
 } // namespace toolkit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/collections/FlowGeometry.h"
+#include "toolkit/views/ReusePool.h"
 #include "toolkit/views/WeakRef.h"
 
 #include <QPointer>
@@ -62,7 +63,12 @@ public:
     virtual flow::Size collectionViewContentSize() = 0;
     // Whether a scroll or resize needs a new layout pass.
     virtual bool shouldInvalidateLayoutForBoundsChange(const flow::Rect&) { return false; }
+    // Forgets what the layout worked out and lays the items out anew.
     void invalidateLayout();
+
+protected:
+    // Layouts that keep what they worked out forget it here.
+    virtual void forgetCachedLayout() { }
 
 private:
     friend class CollectionView;
@@ -89,14 +95,36 @@ public:
     flow::Size collectionViewContentSize() override;
 
 protected:
-    // Every item of section 0 as the plain flow layout places it.
-    std::vector<flow::LayoutAttributes> allAttributes();
+    // Every item of section 0 as the plain flow layout places it, worked out
+    // once for a count, a size and the layout's values.
+    const std::vector<flow::LayoutAttributes>& allAttributes();
+    void forgetCachedLayout() override { cached_.reset(); }
+
+private:
+    struct Cache {
+        int count = 0;
+        double width = 0;
+        double height = 0;
+        flow::Size itemSize;
+        flow::EdgeInsets sectionInset;
+        double interitem = 0;
+        double line = 0;
+        flow::ScrollDirection direction = flow::ScrollDirection::Vertical;
+        std::vector<flow::LayoutAttributes> attributes;
+    };
+    std::optional<Cache> cached_;
 };
 
 // A collection of item views laid out by a layout in a scroll area. The
 // application navigates it as one section: items are addressed by index in
 // section 0. The arrow keys move the selection (Left/Right by one item,
 // Up/Down by one line) and tell the delegate.
+//
+// Only the items in sight have views: the data source is asked for an item
+// when it comes into sight (or when someone asks for it), and an item that
+// leaves goes back to the pool under its reuse identifier (makeItem hands
+// it out again, prepared for reuse) unless it holds the keyboard focus;
+// items without an identifier are deleted.
 class CollectionView : public QScrollArea {
     Q_OBJECT
 public:
@@ -113,8 +141,17 @@ public:
     void reloadData();
     int numberOfSections() const;
     int numberOfItemsInSection(int section) const;
-    // The item view at an index of section 0, or none.
-    QWidget* itemAtIndex(int index) const;
+    // The item view at an index of section 0 (made when it has none yet,
+    // which goes again at the next layout pass unless it holds the focus),
+    // or none.
+    QWidget* itemAtIndex(int index, bool makeIfNecessary = true) const;
+    // A spare item with the identifier (prepared for reuse), or none: the
+    // data source then makes one and gives it the identifier.
+    QWidget* makeItem(const QString& identifier);
+    // How many item views exist now, and how many wait in the pool.
+    int itemViewCount() const;
+    int spareItemCount() const { return pool_.size(); }
+    int layoutPassCount() const { return layoutPasses_; }
 
     IndexPathSet selectionIndexPaths() const { return selection_; }
     void selectItems(const IndexPathSet& indexPaths, unsigned scrollPosition);
@@ -148,10 +185,14 @@ protected:
 
 private:
     void changeSelection(const IndexPathSet& next);
+    QWidget* makeItemView(int index);
+    void place(QWidget* item, const flow::LayoutAttributes& a);
 
     QWidget* document_;
     QPointer<CollectionViewLayout> layout_;
-    std::vector<QPointer<QWidget>> items_;
+    mutable std::vector<QPointer<QWidget>> items_;
+    ReusePool pool_;
+    int layoutPasses_ = 0;
     IndexPathSet selection_;
     std::map<int, flow::LayoutAttributes> applied_;
     int animationGeneration_ = 0;

@@ -3,6 +3,8 @@
 #include "platform/ViewController.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/input/KeyEvent.h"
+#include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/ResponderMessages.h"
@@ -26,6 +28,7 @@ using platform::KeyCode::UpArrow;
 KRCollectionViewItem::KRCollectionViewItem(QWidget* parent)
     : QWidget(parent)
 {
+    installToolkitAccessibility();
     new FixedDelayClicks(
         this, this, [this] { takeAction(); }, [this] { takeAction(); });
 }
@@ -35,6 +38,30 @@ void KRCollectionViewItem::setItemsResponders(
 {
     itemsResponders_ = std::move(responders);
     currentResponder.reset();
+    // The collection view walks the elements itself: the window's key-view
+    // loop passes over them, so that Tab visits each once.
+    if (itemsResponders_) {
+        for (const auto& element : *itemsResponders_) {
+            if (element.view)
+                element.view->setFocusPolicy(
+                    static_cast<Qt::FocusPolicy>(element.view->focusPolicy() & ~Qt::TabFocus));
+        }
+    }
+}
+
+void KRCollectionViewItem::setFocusRing(bool on)
+{
+    focusRing_ = on;
+    update();
+}
+
+void KRCollectionViewItem::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (focusRing_) {
+        QPainter painter(this);
+        drawFocusRing(painter, QRectF(rect()));
+    }
 }
 
 void KRCollectionViewItem::takeAction()
@@ -90,6 +117,7 @@ void TrackingCollectionView::leaveEvent(QEvent*)
 KRCollectionView::KRCollectionView(QWidget* parent)
     : TrackingCollectionView(parent)
 {
+    trackFocusChanges();
 }
 
 KRCollectionViewItem* KRCollectionView::itemAt(int index) const
@@ -167,14 +195,24 @@ std::optional<int> KRCollectionView::selectedItemIndex() const
     return selection.begin()->item;
 }
 
+void KRCollectionView::ringOffSelected()
+{
+    if (const auto s = selectedItemIndex()) {
+        if (KRCollectionViewItem* item = qobject_cast<KRCollectionViewItem*>(itemAtIndex(*s, false)))
+            item->setFocusRing(false);
+    }
+}
+
 void KRCollectionView::leave(bool forwards)
 {
+    ringOffSelected();
     deselectAll();
     resignItemResponders();
+    // The elements of the items were walked already: on past them.
     if (forwards)
-        selectKeyViewFollowing(this);
+        selectKeyViewFollowing(this, KeyViewScope::SkipDescendants);
     else
-        selectKeyViewPreceding(this);
+        selectKeyViewPreceding(this, KeyViewScope::SkipDescendants);
 }
 
 void KRCollectionView::moveCurrentElement(KRCollectionViewItem* item, int from, int to)
@@ -195,20 +233,23 @@ void KRCollectionView::stepFocus(bool forwards)
     if (!s)
         return;
     KRCollectionViewItem* item = itemAt(*s);
-    if (!item || !item->hasResponders())
+    if (!item)
         return;
-    if (!item->currentResponder) {
-        focus(item, forwards);
-        return;
+    if (item->hasResponders()) {
+        if (!item->currentResponder) {
+            focus(item, forwards);
+            return;
+        }
+        const int c = *item->currentResponder;
+        const int element = forwards ? c + 1 : c - 1;
+        if (element >= 0 && element < static_cast<int>(item->itemsResponders()->size())) {
+            moveCurrentElement(item, c, element);
+            return;
+        }
     }
-    const int c = *item->currentResponder;
-    const int element = forwards ? c + 1 : c - 1;
-    if (element >= 0 && element < static_cast<int>(item->itemsResponders()->size())) {
-        moveCurrentElement(item, c, element);
-        return;
-    }
-    // Past the item's last (first) element: on to the neighbouring item, or
-    // out of the collection view.
+    // Past the item's last (first) element, or an item without elements: on
+    // to the neighbouring item, or out of the collection view.
+    item->setFocusRing(false);
     resignItemResponders();
     deselectAll();
     const int neighbour = forwards ? *s + 1 : *s - 1;
@@ -333,6 +374,7 @@ void KRCollectionView::focusOutEvent(QFocusEvent* event)
         d->onFocusChanged(false);
         return;
     }
+    ringOffSelected();
     deselectAll();
     resignItemResponders();
 }

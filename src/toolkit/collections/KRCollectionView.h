@@ -43,7 +43,7 @@ struct KRCollectionViewResponders {
 // others): the item's focusable elements in Tab order and which one is
 // current. A click reaches the key delegate 0.5 s after the button went up;
 // a double click reaches it once, at once.
-class KRCollectionViewItem : public QWidget {
+class KRCollectionViewItem : public QWidget, public ReusableView {
     Q_OBJECT
 public:
     explicit KRCollectionViewItem(QWidget* parent = nullptr);
@@ -61,13 +61,17 @@ public:
     bool hasResponders() const { return itemsResponders_ && !itemsResponders_->empty(); }
 
     bool focusRing() const { return focusRing_; }
-    // Subclasses draw or remove their own ring.
-    virtual void setFocusRing(bool on) { focusRing_ = on; }
+    // The item draws the ring around itself (full keyboard access);
+    // subclasses may draw their own instead.
+    virtual void setFocusRing(bool on);
 
     // Tells the key delegate about a click with the item's context.
     virtual void takeAction();
     // Forgets the delegate, the context and the elements (the ring stays).
-    virtual void prepareForReuse();
+    void prepareForReuse() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<std::vector<KRCollectionViewResponders>> itemsResponders_;
@@ -131,6 +135,7 @@ private:
     KRCollectionViewItem* itemAt(int index) const;
     void selectOnly(int index);
     void leave(bool forwards);
+    void ringOffSelected();
     // Makes another element of the item current (the old one hears false).
     void moveCurrentElement(KRCollectionViewItem* item, int from, int to);
     // Tab (forwards) and Shift-Tab without a key delegate.

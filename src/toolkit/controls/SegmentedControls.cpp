@@ -1,5 +1,8 @@
 #include "toolkit/controls/SegmentedControls.h"
 
+#include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
+
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/AttributedString.h"
@@ -7,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace toolkit {
 
@@ -37,6 +41,7 @@ SegmentedControl::SegmentedControl(QWidget* parent)
     : QWidget(parent)
     , cell_(std::make_unique<SegmentedCell>())
 {
+    installToolkitAccessibility();
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -103,7 +108,23 @@ void SegmentedControl::setCell(std::unique_ptr<SegmentedCell> cell)
 
 QSize SegmentedControl::sizeHint() const
 {
-    return QSize(std::max(1, segmentCount()) * 60, 24);
+    const QSize least = minimumSizeHint();
+    return QSize(std::max(least.width(), std::max(1, segmentCount()) * 60), std::max(least.height(), 24));
+}
+
+QSize SegmentedControl::minimumSizeHint() const
+{
+    constexpr int padding = 16;
+    constexpr int emptySegment = 24;
+    const QFontMetrics metrics(font());
+    int width = 0;
+    for (const auto& s : segments_) {
+        if (s.width > 0)
+            width += qCeil(s.width);
+        else
+            width += s.label ? metrics.horizontalAdvance(*s.label) + padding : emptySegment;
+    }
+    return QSize(std::max(width, emptySegment), std::max(metrics.height() + 8, 22));
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*)
@@ -112,29 +133,74 @@ void SegmentedControl::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     cell_->drawWithFrame(painter, QRectF(rect()), this);
     layerSupport_.paint(painter);
+    if (hasFocus() && focused_ >= 0 && focused_ < segmentCount()) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        drawFocusRing(painter, segmentFrame(focused_));
+    }
 }
 
 void SegmentedControl::mousePressEvent(QMouseEvent* event)
 {
     for (int s = 0; s < segmentCount(); ++s) {
         if (segmentFrame(s).contains(event->position())) {
-            setSelectedSegment(s);
-            emit action(s);
+            focused_ = s;
+            pressSegment(s);
             return;
         }
     }
 }
 
+void SegmentedControl::pressSegment(int segment)
+{
+    if (segment < 0 || segment >= segmentCount())
+        return;
+    setSelectedSegment(segment);
+    emit action(segment);
+}
+
+void SegmentedControl::focusInEvent(QFocusEvent* event)
+{
+    if (selected_ >= 0)
+        focused_ = selected_;
+    focused_ = std::clamp(focused_, 0, std::max(0, segmentCount() - 1));
+    QWidget::focusInEvent(event);
+}
+
 void SegmentedControl::keyPressEvent(QKeyEvent* event)
 {
-    if (segmentCount() == 0 || (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right)) {
+    if (segmentCount() == 0) {
         QWidget::keyPressEvent(event);
         return;
     }
-    const int step = event->key() == Qt::Key_Right ? 1 : -1;
-    const int next = std::clamp(selected_ < 0 ? 0 : selected_ + step, 0, segmentCount() - 1);
-    setSelectedSegment(next);
-    emit action(next);
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool forward = (event->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
+        focused_ = std::clamp(focused_ + (forward ? 1 : -1), 0, segmentCount() - 1);
+        update();
+        return;
+    }
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Selected when the key goes up.
+        selectKeyDown_ = true;
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void SegmentedControl::keyReleaseEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (selectKeyDown_ && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        selectKeyDown_ = false;
+        if (!event->isAutoRepeat())
+            pressSegment(focused_);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 // ColorSegmentedControl

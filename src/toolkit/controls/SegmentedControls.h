@@ -46,11 +46,21 @@ public:
     void setSelectedSegment(int segment);
     // Where a segment lies in the control.
     QRectF segmentFrame(int segment) const;
+    // Selects a segment as the user does (a click, Space, the screen
+    // reader's press) and sends the action.
+    void pressSegment(int segment);
 
     SegmentedCell* cell() const { return cell_.get(); }
     void setCell(std::unique_ptr<SegmentedCell> cell);
 
+    // The segment the keyboard is on: Left and Right move it, Space (or
+    // Return) selects it; the focus ring surrounds it.
+    int focusedSegment() const { return focused_; }
+
     QSize sizeHint() const override;
+    // Room for every label (or 24 points for a segment without one) beside
+    // each other, and one line of text.
+    QSize minimumSizeHint() const override;
 
 signals:
     void action(int segment);
@@ -59,6 +69,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
     LayerSupport layerSupport_ { this };
 
@@ -69,6 +81,8 @@ private:
     };
     std::vector<Segment> segments_;
     int selected_ = -1;
+    int focused_ = 0;
+    bool selectKeyDown_ = false;
     std::unique_ptr<SegmentedCell> cell_;
 };
 

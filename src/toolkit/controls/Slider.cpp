@@ -1,5 +1,7 @@
 #include "toolkit/controls/Slider.h"
 
+#include "toolkit/accessibility/FocusRing.h"
+
 #include "toolkit/palette/ColorPalette.h"
 
 #include <QPainter>
@@ -41,13 +43,18 @@ void CustomSlider::paintEvent(QPaintEvent*)
     const auto [filled, empty] = sliderBarParts(value(), minimum(), maximum(), bar, rtl);
     painter.fillRect(filled, filledColor);
     painter.fillRect(empty, emptyColor);
-    if (!knobVisible)
-        return;
-    const double x = rtl ? filled.left() : filled.right();
-    const QRectF knob(x - knobDiameter / 2, height() / 2.0 - knobDiameter / 2, knobDiameter, knobDiameter);
-    painter.setPen(QPen(cloud4Color(), 1));
-    painter.setBrush(neutral2GColor());
-    painter.drawEllipse(knob);
+    if (knobVisible) {
+        const double x = rtl ? filled.left() : filled.right();
+        const QRectF knob(
+            x - knobDiameter / 2, height() / 2.0 - knobDiameter / 2, knobDiameter, knobDiameter);
+        painter.setPen(QPen(cloud4Color(), 1));
+        painter.setBrush(neutral2GColor());
+        painter.drawEllipse(knob);
+    }
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        drawFocusRing(painter, QRectF(rect()));
+    }
 }
 
 } // namespace toolkit

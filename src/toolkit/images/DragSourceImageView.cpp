@@ -1,8 +1,8 @@
 #include "toolkit/images/DragSourceImageView.h"
 
-#include "toolkit/views/DelayedPerform.h"
 #include "toolkit/views/Protocols.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDrag>
 #include <QImageWriter>
@@ -35,6 +35,13 @@ QVariant TiffImageMimeData::retrieveData(const QString& mimeType, QMetaType) con
 
 DragSourceImageView::DragSourceImageView(QWidget* parent)
     : ColorImageView(parent)
+    , clicks_(
+          this, SingleClickRule::FirstClickOnly, [] { return singleClickDelay; }, [this] { takeAction(); },
+          [this] {
+              auto* d = dynamic_cast<MouseClickProtocol*>(delegate_.data());
+              if (d && d->respondsTo(MouseClickProtocol::Selector::DoubleClick))
+                  d->onDoubleClick(this, context);
+          })
 {
 }
 
@@ -64,33 +71,32 @@ void DragSourceImageView::takeAction()
 void DragSourceImageView::mousePressEvent(QMouseEvent* event)
 {
     dragging_ = false;
-    if (event->button() == Qt::LeftButton)
-        clicks_.press(doubleClickInterval());
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressed_ = true;
+    pressPosition_ = event->position().toPoint();
+    clicks_.handle(event);
 }
 
-void DragSourceImageView::mouseDoubleClickEvent(QMouseEvent*) { }
+void DragSourceImageView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
 
 void DragSourceImageView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || dragging_)
+    if (event->button() != Qt::LeftButton)
         return;
-    if (clicks_.count() == 1) {
-        QPointer<DragSourceImageView> self(this);
-        performAfterDelay(this, singleClickDelay, [self] {
-            if (self)
-                self->takeAction();
-        });
-    } else if (clicks_.count() == 2) {
-        cancelPreviousPerformRequests(this);
-        auto* d = dynamic_cast<MouseClickProtocol*>(delegate_.data());
-        if (d && d->respondsTo(MouseClickProtocol::Selector::DoubleClick))
-            d->onDoubleClick(this, context);
-    }
+    pressed_ = false;
+    if (!dragging_)
+        clicks_.handle(event);
 }
 
 void DragSourceImageView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton) || dragging_ || !canStartDrag())
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton) || dragging_ || !canStartDrag())
+        return;
+    if ((event->position().toPoint() - pressPosition_).manhattanLength() < QApplication::startDragDistance())
         return;
     dragging_ = true;
     auto* drag = new QDrag(this);
@@ -99,6 +105,7 @@ void DragSourceImageView::mouseMoveEvent(QMouseEvent* event)
         drag->setPixmap(
             QPixmap::fromImage(image().scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    pressed_ = false;
 }
 
 } // namespace toolkit

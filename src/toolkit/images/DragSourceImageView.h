@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolkit/images/ImageViews.h"
-#include "toolkit/views/KeyViewLoop.h"
+#include "toolkit/views/ClickTiming.h"
 
 #include <QMimeData>
 
@@ -35,7 +35,8 @@ private:
 
 // A clickable image that can be dragged out as TIFF. Its delegate answers
 // both the drag protocol and the click protocol; the single click waits a
-// fixed 0.5 s.
+// fixed 0.5 s. A drag starts once the pointer has moved the desktop's drag
+// distance with the button down.
 class DragSourceImageView : public ColorImageView {
     Q_OBJECT
 public:
@@ -64,7 +65,9 @@ protected:
 
 private:
     QPointer<QObject> delegate_;
-    ClickCounter clicks_;
+    ClickTiming clicks_;
+    QPoint pressPosition_;
+    bool pressed_ = false;
     bool dragging_ = false;
 };
 

@@ -63,20 +63,12 @@ void ringOff(BasicTableCellView* cell)
         clearFocusRing(cell->layer());
 }
 
-QWidget* precedingKeyView(QWidget* view)
-{
-    for (QWidget* w = view->previousInFocusChain(); w && w != view; w = w->previousInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == view->window())
-            return w;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 BasicTableView::BasicTableView(QWidget* parent)
     : TableView(parent)
 {
+    trackFocusChanges();
 }
 
 BasicTableView::~BasicTableView() = default;
@@ -325,7 +317,7 @@ void BasicTableView::focusFirstRow()
             currentlySelectedRow = 1;
         }
     }
-    cell->myPreviousKeyView = precedingKeyView(this);
+    cell->myPreviousKeyView = keyViewPreceding(this, KeyViewScope::SkipDescendants);
     sendBecomeFirstResponder(cell);
     selectedItemView = cell;
     cell->focusFirstItem();
@@ -369,7 +361,7 @@ void BasicTableView::selectionDidChange()
     const bool mouseUp = currentEventIsLeftMouseUp();
     if (currentlySelectedRow) {
         if (*currentlySelectedRow < numberOfRows())
-            ringOff(cellAt(*currentlySelectedRow));
+            ringOff(qobject_cast<BasicTableCellView*>(viewAtRow(*currentlySelectedRow, false)));
         currentlySelectedRow.reset();
     }
     selectedItemView = nullptr;
@@ -414,7 +406,8 @@ void BasicTableView::keyPressEvent(QKeyEvent* event)
         QPointer<BasicTableView> self(this);
         const bool moved = shift ? focusPreviousItem() : focusNextItem(true);
         if (!moved && self)
-            shift ? selectKeyViewPreceding(this) : selectKeyViewFollowing(this);
+            shift ? selectKeyViewPreceding(this, KeyViewScope::SkipDescendants)
+                  : selectKeyViewFollowing(this, KeyViewScope::SkipDescendants);
         return;
     }
     default:
@@ -442,6 +435,15 @@ void BasicTableView::focusInEvent(QFocusEvent* event)
     TableView::focusInEvent(event);
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
+    // Shift-Tab from the first element of the table's rows reaches the
+    // table on its way back: it goes on to the view before the table.
+    if (event->reason() == Qt::BacktabFocusReason) {
+        QWidget* from = previousFocusWidget();
+        if (from && isAncestorOf(from)) {
+            selectKeyViewPreceding(this, KeyViewScope::SkipDescendants);
+            return;
+        }
+    }
     isFirstResponder = true;
     currentlySelectedRow = 0;
     if (numberOfRows() > 0) {

@@ -3,6 +3,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/images/ImageViews.h"
 #include "toolkit/layout/ScrollViews.h"
@@ -10,6 +11,7 @@
 #include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/AttributedString.h"
 #include "toolkit/views/ButtonTaps.h"
+#include "toolkit/views/DelayedPerform.h"
 #include "toolkit/views/ResponderMessages.h"
 
 #include <QCheckBox>
@@ -20,6 +22,18 @@
 namespace toolkit {
 namespace {
 
+// The whole text of a label that may show it cut.
+constexpr const char* fullTextProperty = "rdFullText";
+
+// A one-line label whose text does not fit ends it with "…".
+void elideToWidth(QLabel* label)
+{
+    if (!label || label->wordWrap())
+        return;
+    const QString full = label->property(fullTextProperty).toString();
+    label->setText(label->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, label->width())));
+}
+
 QImage checkImage()
 {
     return platform::AssetCatalog::image(QStringLiteral("check"));
@@ -27,6 +41,7 @@ QImage checkImage()
 
 void showAttributed(QLabel* label, const AttributedString& text)
 {
+    label->setProperty(fullTextProperty, text.string);
     label->setText(text.string);
     label->setFont(text.attributes.effectiveFont());
     if (text.attributes.foregroundColor) {
@@ -55,6 +70,7 @@ const QString& TabScrubberItemIdentifier()
 BasicTableCellView::BasicTableCellView(QWidget* parent)
     : ColorView(parent)
 {
+    installToolkitAccessibility();
     // A double click acts once, at its second release.
     new FixedDelayClicks(
         this, this, [this] { takeAction(); }, [this] { takeAction(); });
@@ -86,6 +102,18 @@ bool BasicTableCellView::sendSpace()
     if (d && d->respondsTo(KeyboardPressedProtocol::Selector::Space))
         return d->onSpace(this, context);
     return false;
+}
+
+void BasicTableCellView::prepareForReuse()
+{
+    keyboardPressedDelegate.reset();
+    mouseClickDelegate.reset();
+    context.reset();
+    currentResponder.reset();
+    itemsResponders.reset();
+    myPreviousKeyView = nullptr;
+    cancelPreviousPerformRequests(this);
+    clearFocusRing(layer());
 }
 
 int BasicTableCellView::elementCount() const
@@ -322,9 +350,15 @@ void StateButtonCellView::setup(const std::optional<QColor>& background,
     trailingButton->setCheckable(true);
     if (state)
         trailingButton->setChecked(*state);
-    trailingButton->setIcon(QIcon(QPixmap::fromImage(
-        trailingButton->isChecked() && !trailingAlternateImage_.isNull() ? trailingAlternateImage_
-                                                                         : trailingImage_)));
+    // The toggle shows its other image whenever it flips.
+    const auto showState = [this] {
+        trailingButton->setIcon(QIcon(QPixmap::fromImage(
+            trailingButton->isChecked() && !trailingAlternateImage_.isNull() ? trailingAlternateImage_
+                                                                             : trailingImage_)));
+    };
+    showState();
+    QObject::disconnect(trailingButton, &QAbstractButton::toggled, this, nullptr);
+    connect(trailingButton, &QAbstractButton::toggled, this, showState);
     trailingButton->setEnabled(enabled.value_or(true));
     applyPanelBackground(this, background);
     configureBottomLine(bottomLine, showBottomLine, lineLeading, insets);
@@ -340,6 +374,7 @@ void StateButtonCellView::resizeEvent(QResizeEvent*)
     trailingButton->setGeometry(width() - trailingWidth - 4, 0, trailingWidth, h);
     const int x = qRound(insets.mainTextLeading);
     mainTextField->setGeometry(x, 0, std::max(0, trailingButton->x() - x), h);
+    elideToWidth(mainTextField);
     placeBottomLine(bottomLine, this, insets);
 }
 
@@ -383,6 +418,7 @@ void TextOnlyCellView::resizeEvent(QResizeEvent*)
 {
     const int x = qRound(insets.mainTextLeading);
     mainTextField->setGeometry(x, 0, std::max(0, width() - x - 8), height());
+    elideToWidth(mainTextField);
     placeBottomLine(bottomLine, this, insets);
 }
 

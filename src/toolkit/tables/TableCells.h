@@ -7,7 +7,9 @@
 #include "toolkit/views/AttributedString.h"
 #include "toolkit/views/ClickTiming.h"
 #include "toolkit/views/ColorView.h"
+#include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/Protocols.h"
+#include "toolkit/views/ReusePool.h"
 #include "toolkit/views/WeakRef.h"
 
 #include <QImage>
@@ -36,7 +38,7 @@ const QString& TabScrubberItemIdentifier();
 // keyboard delegate through the table; the row keeps its focusable elements
 // in Tab order and moves the focus through them; it shows the focus ring on
 // its layer while it has the focus.
-class BasicTableCellView : public ColorView {
+class BasicTableCellView : public ColorView, public ReusableView, public PreviousKeyViewOverride {
     Q_OBJECT
 public:
     explicit BasicTableCellView(QWidget* parent = nullptr);
@@ -61,8 +63,14 @@ public:
     virtual bool focusPreviousItem();
     // Asks the keyboard delegate's onSpace; false without one.
     virtual bool sendSpace();
+    // Forgets the delegates, the context, the elements and the ring before
+    // the table hands the row out again.
+    void prepareForReuse() override;
 
-    QWidget* previousKeyView() const { return myPreviousKeyView; }
+    // Shift-Tab from the row goes to the view the table named (the one
+    // before the table), when it named one.
+    bool overridesPreviousKeyView() const override { return !myPreviousKeyView.isNull(); }
+    QWidget* previousKeyView() const override { return myPreviousKeyView; }
     void setPreviousKeyView(QWidget* view) { myPreviousKeyView = view; }
 
 protected:

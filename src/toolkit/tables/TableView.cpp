@@ -2,15 +2,27 @@
 
 #include "platform/input/KeyEvent.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace toolkit {
 namespace {
 
-constexpr int insertDurationMs = 200;
+constexpr double insertDuration = 0.2;
+constexpr double revealFrame = 1.0 / 60.0;
+// Rows made beyond each edge of the visible part, so that a small scroll
+// finds its rows ready.
+constexpr double overscan = 64;
+
+bool holdsFocus(const QWidget* view)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && view && (focus == view || view->isAncestorOf(focus));
+}
 
 } // namespace
 
@@ -27,11 +39,17 @@ TableView::TableView(QWidget* parent)
     setBackgroundColor(backgroundColor_);
 }
 
-TableView::~TableView() = default;
+TableView::~TableView()
+{
+    for (auto& r : rows_)
+        stopReveal(r);
+}
 
 void TableView::setUsesAutomaticRowHeights(bool automatic)
 {
     automaticRowHeights_ = automatic;
+    for (int i = 0; i < numberOfRows(); ++i)
+        measure(i);
     relayout();
 }
 
@@ -44,34 +62,71 @@ void TableView::setBackgroundColor(const QColor& color)
     viewport()->setPalette(p);
 }
 
-TableView::Row TableView::makeRow(int row)
+TableView::Row TableView::freshRow(int row) const
 {
     Row r;
-    r.view = viewForRow(row);
-    if (r.view) {
-        r.view->setParent(document_);
-        r.view->installEventFilter(this);
-        r.view->show();
-    }
+    r.height = heightOfRow(row);
     return r;
+}
+
+QWidget* TableView::makeView(const QString& identifier)
+{
+    return identifier.isEmpty() ? nullptr : pool_.dequeue(identifier);
+}
+
+QWidget* TableView::makeRowView(int row)
+{
+    QWidget* view = viewForRow(row);
+    if (!view)
+        return nullptr;
+    view->setParent(document_);
+    view->installEventFilter(this);
+    rows_[row].view = view;
+    measure(row);
+    return view;
+}
+
+void TableView::measure(int row)
+{
+    Row& r = rows_[row];
+    if (!automaticRowHeights_ || !r.view)
+        return;
+    const int width = viewport()->width();
+    const int h = r.view->hasHeightForWidth() ? r.view->heightForWidth(width) : r.view->sizeHint().height();
+    if (h > 0)
+        r.height = h;
+}
+
+void TableView::recycle(Row& row)
+{
+    if (!row.view)
+        return;
+    row.view->removeEventFilter(this);
+    pool_.enqueue(row.view);
+    row.view = nullptr;
+}
+
+void TableView::stopReveal(Row& row)
+{
+    if (row.revealTimer)
+        platform::MainClock::current().cancel(row.revealTimer);
+    row.revealTimer = 0;
+    row.reveal = 1;
 }
 
 void TableView::reloadData()
 {
     for (auto& r : rows_) {
-        if (r.view)
-            delete r.view.data();
+        stopReveal(r);
+        recycle(r);
     }
     rows_.clear();
     const int count = rowCount();
     const bool hadSelection = selectedRow_ >= 0;
     selectedRow_ = -1;
-    for (int i = 0; i < count; ++i) {
-        rows_.push_back(makeRow(i));
-        relayout();
-        if (rows_.back().view)
-            didAddRowView(rows_.back().view, i);
-    }
+    rows_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        rows_.push_back(freshRow(i));
     relayout();
     record({ TableRowChange::Kind::Reload, -1, TableRowAnimation::None });
     if (hadSelection)
@@ -81,32 +136,45 @@ void TableView::reloadData()
 void TableView::insertRow(int row, unsigned animation)
 {
     row = std::clamp(row, 0, numberOfRows());
-    rows_.insert(rows_.begin() + row, Row {});
+    rows_.insert(rows_.begin() + row, freshRow(row));
     if (selectedRow_ >= row)
         ++selectedRow_;
-    rows_[row] = makeRow(row);
-    Row& inserted = rows_[row];
-    if (animation != TableRowAnimation::None && isVisible() && inserted.view) {
-        auto* anim = new QVariantAnimation(this);
-        anim->setStartValue(0.0);
-        anim->setEndValue(1.0);
-        anim->setDuration(insertDurationMs);
-        QPointer<QWidget> view = inserted.view;
+    QWidget* view = makeRowView(row);
+    if (animation != TableRowAnimation::None && isVisible() && view) {
+        Row& inserted = rows_[row];
         inserted.reveal = 0;
-        inserted.animation = anim;
-        connect(anim, &QVariantAnimation::valueChanged, this, [this, view](const QVariant& v) {
-            for (auto& r : rows_) {
-                if (r.view == view)
-                    r.reveal = v.toDouble();
-            }
-            relayout();
-        });
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
+        inserted.revealStart = platform::MainClock::current().now();
+        inserted.serial = ++nextSerial_;
+        revealStep(inserted.serial);
     }
     relayout();
     record({ TableRowChange::Kind::Insert, row, animation });
-    if (inserted.view)
-        didAddRowView(inserted.view, row);
+    if (view)
+        didAddRowView(view, row);
+}
+
+void TableView::revealStep(std::uint64_t serial)
+{
+    const auto it
+        = std::find_if(rows_.begin(), rows_.end(), [serial](const Row& r) { return r.serial == serial; });
+    if (it == rows_.end())
+        return;
+    Row& r = *it;
+    r.revealTimer = 0;
+    const double t = (platform::MainClock::current().now() - r.revealStart) / insertDuration;
+    if (t >= 1) {
+        r.reveal = 1;
+        relayout();
+        return;
+    }
+    r.reveal = std::max(0.0, t);
+    QPointer<TableView> self(this);
+    r.revealTimer = platform::mainAfter(revealFrame, [self, serial] {
+        if (self)
+            self->revealStep(serial);
+    });
+    if (r.reveal > 0)
+        relayout();
 }
 
 void TableView::removeRow(int row, unsigned animation)
@@ -115,11 +183,11 @@ void TableView::removeRow(int row, unsigned animation)
         return;
     Row removed = rows_[row];
     rows_.erase(rows_.begin() + row);
-    if (removed.animation)
-        removed.animation->stop();
+    if (removed.revealTimer)
+        platform::MainClock::current().cancel(removed.revealTimer);
     if (removed.view) {
-        removed.view->hide();
-        removed.view->deleteLater();
+        removed.view->removeEventFilter(this);
+        pool_.enqueue(removed.view);
     }
     bool selectionChanged = false;
     if (selectedRow_ == row) {
@@ -136,73 +204,148 @@ void TableView::removeRow(int row, unsigned animation)
 
 void TableView::noteHeightOfRowChanged(int row)
 {
-    if (row >= 0 && row < numberOfRows())
-        relayout();
+    if (row < 0 || row >= numberOfRows())
+        return;
+    if (!(automaticRowHeights_ && rows_[row].view))
+        rows_[row].height = heightOfRow(row);
+    measure(row);
+    relayout();
 }
 
-QWidget* TableView::viewAtRow(int row) const
+QWidget* TableView::viewAtRow(int row, bool makeIfNecessary) const
 {
     if (row < 0 || row >= numberOfRows())
         return nullptr;
+    if (!rows_[row].view && makeIfNecessary) {
+        auto* self = const_cast<TableView*>(this);
+        if (QWidget* view = self->makeRowView(row)) {
+            self->updateOffsets();
+            self->didAddRowView(view, row);
+        }
+    }
     return rows_[row].view;
 }
 
 int TableView::rowForView(const QWidget* view) const
 {
     for (const QWidget* w = view; w; w = w->parentWidget()) {
+        if (w == document_ || w == this)
+            break;
+        if (w->parentWidget() != document_)
+            continue;
         for (int i = 0; i < numberOfRows(); ++i) {
             if (rows_[i].view == w)
                 return i;
         }
-        if (w == this)
-            break;
     }
     return -1;
 }
 
+int TableView::rowViewCount() const
+{
+    return static_cast<int>(
+        std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return !r.view.isNull(); }));
+}
+
 double TableView::rowHeight(int row) const
 {
-    if (automaticRowHeights_) {
-        if (QWidget* v = viewAtRow(row)) {
-            const int width = viewport()->width();
-            const int h = v->hasHeightForWidth() ? v->heightForWidth(width) : v->sizeHint().height();
-            if (h > 0)
-                return h;
-        }
-    }
-    return heightOfRow(row);
+    return rows_[row].height;
 }
 
 QRectF TableView::frameOfRow(int row) const
 {
-    double y = 0;
-    for (int i = 0; i < numberOfRows(); ++i) {
-        const double h = rowHeight(i) * rows_[i].reveal;
-        if (i == row)
-            return QRectF(0, y, viewport()->width(), h);
-        y += h;
-    }
-    return {};
+    if (row < 0 || row >= numberOfRows() || tops_.size() != rows_.size() + 1)
+        return {};
+    return QRectF(0, tops_[row], viewport()->width(), tops_[row + 1] - tops_[row]);
+}
+
+void TableView::computeOffsets()
+{
+    tops_.assign(rows_.size() + 1, 0.0);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        tops_[i + 1] = tops_[i] + rows_[i].height * rows_[i].reveal;
+    document_->resize(viewport()->width(), std::max(qRound(tops_.back()), viewport()->height()));
+}
+
+void TableView::updateOffsets()
+{
+    computeOffsets();
+    positionViews();
 }
 
 void TableView::relayout()
 {
-    const int width = viewport()->width();
-    double y = 0;
-    for (int i = 0; i < numberOfRows(); ++i) {
-        const double h = rowHeight(i) * rows_[i].reveal;
-        if (QWidget* v = rows_[i].view)
-            v->setGeometry(0, qRound(y), width, qRound(h));
-        y += h;
+    ++layoutPasses_;
+    computeOffsets();
+    tile();
+}
+
+void TableView::recycleOutOfSight()
+{
+    const double top = verticalScrollBar()->value() - overscan;
+    const double bottom = verticalScrollBar()->value() + viewport()->height() + overscan;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& r = rows_[i];
+        if (r.view && (tops_[i + 1] < top || tops_[i] > bottom) && !holdsFocus(r.view))
+            recycle(r);
     }
-    document_->resize(width, std::max(qRound(y), viewport()->height()));
+}
+
+void TableView::tile()
+{
+    if (tiling_)
+        return;
+    tiling_ = true;
+    // Rows out of sight give their views back first (except one holding the
+    // focus), so that the rows coming into sight can have them.
+    recycleOutOfSight();
+    std::vector<std::pair<QWidget*, int>> made;
+    // Making a view with automatic heights may change the offsets; a few
+    // rounds settle them.
+    for (int round = 0; round < 4; ++round) {
+        const double top = verticalScrollBar()->value() - overscan;
+        const double bottom = verticalScrollBar()->value() + viewport()->height() + overscan;
+        const auto first = std::upper_bound(tops_.begin(), tops_.end() - 1, top) - tops_.begin() - 1;
+        bool heightsChanged = false;
+        for (auto i = std::max<std::ptrdiff_t>(first, 0);
+             i < static_cast<std::ptrdiff_t>(rows_.size()) && tops_[i] < bottom; ++i) {
+            if (rows_[i].view)
+                continue;
+            const double before = rows_[i].height;
+            if (QWidget* view = makeRowView(static_cast<int>(i)))
+                made.emplace_back(view, static_cast<int>(i));
+            heightsChanged = heightsChanged || rows_[i].height != before;
+        }
+        if (!heightsChanged)
+            break;
+        computeOffsets();
+        recycleOutOfSight();
+    }
+    positionViews();
+    tiling_ = false;
+    for (const auto& [view, row] : made) {
+        if (rows_[row].view == view)
+            didAddRowView(view, row);
+    }
+}
+
+void TableView::positionViews()
+{
+    const int width = viewport()->width();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (QWidget* v = rows_[i].view) {
+            v->setGeometry(0, qRound(tops_[i]), width, qRound(tops_[i + 1]) - qRound(tops_[i]));
+            if (!v->isVisibleTo(document_))
+                v->show();
+        }
+    }
 }
 
 double TableView::fittingHeight() const
 {
     double sum = 0;
-    for (int i = 0; i < numberOfRows(); ++i)
-        sum += rowHeight(i);
+    for (const auto& r : rows_)
+        sum += r.height;
     return sum;
 }
 
@@ -283,7 +426,16 @@ bool TableView::eventFilter(QObject* watched, QEvent* event)
 void TableView::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
+    for (int i = 0; i < numberOfRows(); ++i)
+        measure(i);
     relayout();
+}
+
+void TableView::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        tile();
 }
 
 void TableView::record(const TableRowChange& change)

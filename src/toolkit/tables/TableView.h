@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/MainClock.h"
+#include "toolkit/views/ReusePool.h"
+
 #include <QPointer>
 #include <QScrollArea>
 
+#include <cstdint>
 #include <vector>
-
-class QVariantAnimation;
 
 namespace toolkit {
 
@@ -26,14 +28,23 @@ struct TableRowChange {
     friend bool operator==(const TableRowChange&, const TableRowChange&) = default;
 };
 
-// A single-column, view-based list in a scroll area: one view per row,
-// stacked from the top without spacing, no header, no selection highlight.
-// Subclasses answer the row count, row views and heights, and hear about
-// selection changes. Row views belong to the table; a reload or a removal
-// deletes them. An animated insertion grows the new row in while the table
-// is shown; a removal closes the gap at once. Every insertion, removal and
-// reload is recorded and signalled, so observers can tell which rows
-// changed.
+// A single-column, view-based list in a scroll area: rows stacked from the
+// top without spacing, no header, no selection highlight. Subclasses answer
+// the row count, row views and heights, and hear about selection changes.
+//
+// Only the rows in sight have views: the table asks for a row's view when
+// the row scrolls into sight (or when someone asks for it) and lets it go
+// when the row scrolls away, unless it holds the keyboard focus. A view
+// with a reuse identifier goes back to the table's pool and is handed out
+// again by makeView; others are deleted. Row views belong to the table.
+// Until a row has had a view its height is the estimate the subclass
+// answers; with automatic row heights a made view's own height counts from
+// then on. A reload, an insertion and a removal each lay the rows out once.
+//
+// An animated insertion grows the new row in on the main clock while the
+// table is shown; a removal closes the gap at once. Every insertion,
+// removal and reload is recorded and signalled, so observers can tell which
+// rows changed.
 class TableView : public QScrollArea {
     Q_OBJECT
 public:
@@ -50,8 +61,12 @@ public:
     // Heights of the row are asked anew.
     void noteHeightOfRowChanged(int row);
 
-    // The existing view of a row (views are made with their rows), or none.
-    QWidget* viewAtRow(int row) const;
+    // The view of a row; a row out of sight gets one made when asked to
+    // (it goes again at the next scroll unless it holds the focus).
+    QWidget* viewAtRow(int row, bool makeIfNecessary = true) const;
+    // A spare view with the identifier from the pool (prepared for reuse),
+    // or none: the caller then makes one and gives it the identifier.
+    QWidget* makeView(const QString& identifier);
     // The row whose view is the view or holds it; -1 when none.
     int rowForView(const QWidget* view) const;
     // The frame of a row in the document's coordinates (origin top left).
@@ -82,6 +97,12 @@ public:
     int selectionHighlightStyle() const { return selectionHighlightStyle_; }
     void setSelectionHighlightStyle(int style) { selectionHighlightStyle_ = style; }
 
+    // How many row views exist now, and how many wait in the pool.
+    int rowViewCount() const;
+    int spareViewCount() const { return pool_.size(); }
+    // How many layout passes the table has made.
+    int layoutPassCount() const { return layoutPasses_; }
+
     // Every insertion, removal and reload since the last clear, in order.
     const std::vector<TableRowChange>& rowChanges() const { return changes_; }
     void clearRowChanges() { changes_.clear(); }
@@ -104,21 +125,45 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     struct Row {
         QPointer<QWidget> view;
+        // The estimate, or the made view's own height with automatic row
+        // heights.
+        double height = 0;
         double reveal = 1;
-        QPointer<QVariantAnimation> animation;
+        double revealStart = 0;
+        platform::MainClock::TimerId revealTimer = 0;
+        std::uint64_t serial = 0;
     };
-    Row makeRow(int row);
+    Row freshRow(int row) const;
+    QWidget* makeRowView(int row);
+    void measure(int row);
     double rowHeight(int row) const;
+    void recycle(Row& row);
+    void stopReveal(Row& row);
+    void revealStep(std::uint64_t serial);
+    // Heights to offsets, then views for the rows in sight.
     void relayout();
+    void computeOffsets();
+    void updateOffsets();
+    void tile();
+    void recycleOutOfSight();
+    void positionViews();
     void record(const TableRowChange& change);
     void setSelection(int row, bool fromMouseUp);
 
     QWidget* document_;
-    std::vector<Row> rows_;
+    // Mutable: asking for a row's view may make it.
+    mutable std::vector<Row> rows_;
+    // tops_[i] is the top of row i; tops_[n] the height of all rows.
+    std::vector<double> tops_ { 0.0 };
+    ReusePool pool_;
+    int layoutPasses_ = 0;
+    bool tiling_ = false;
+    std::uint64_t nextSerial_ = 0;
     int selectedRow_ = -1;
     bool leftMouseUp_ = false;
     bool automaticRowHeights_ = false;

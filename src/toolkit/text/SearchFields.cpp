@@ -12,6 +12,12 @@ SearchField::SearchField(QWidget* parent)
 {
     setClearButtonEnabled(true);
     connect(this, &QLineEdit::textChanged, this, &SearchField::searchChanged);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        editing_ = true;
+        emit textDidChange();
+        if (sendsImmediately_)
+            emit searchAction();
+    });
 }
 
 void SearchField::setRecentsAutosaveName(const QString& name)
@@ -23,14 +29,17 @@ QStringList SearchField::recentSearches() const
 {
     if (autosaveName_.isEmpty())
         return {};
-    return platform::UserDefaults::standard().stringArrayForKey(autosaveName_).value_or(QStringList());
+    return platform::UserDefaults::standard()
+        .stringArrayForKey(autosaveName_)
+        .value_or(QStringList())
+        .mid(0, maximumRecents_);
 }
 
 void SearchField::setRecentSearches(const QStringList& searches)
 {
     if (autosaveName_.isEmpty())
         return;
-    platform::UserDefaults::standard().setStringArray(autosaveName_, searches.mid(0, maximumRecents));
+    platform::UserDefaults::standard().setStringArray(autosaveName_, searches.mid(0, maximumRecents_));
 }
 
 void SearchField::addRecentSearch(const QString& search)
@@ -43,11 +52,68 @@ void SearchField::addRecentSearch(const QString& search)
     setRecentSearches(recents);
 }
 
+QMenu* SearchField::searchMenu()
+{
+    if (template_.empty())
+        return nullptr;
+    if (menu_)
+        menu_->deleteLater();
+    auto* menu = new QMenu(this);
+    const QStringList recents = recentSearches();
+    const bool none = recents.isEmpty();
+    for (const MenuTemplateItem& item : template_) {
+        if (item.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        switch (item.tag.value_or(0)) {
+        case recentsTitleTag: {
+            QAction* title = menu->addAction(item.title);
+            title->setEnabled(false);
+            title->setVisible(!none);
+            break;
+        }
+        case recentsTag:
+            for (const QString& recent : recents)
+                connect(menu->addAction(recent), &QAction::triggered, this, [this, recent] {
+                    setText(recent);
+                    editing_ = false;
+                    emit searchAction();
+                });
+            break;
+        case noRecentsTag:
+            if (none)
+                menu->addAction(item.title)->setEnabled(false);
+            break;
+        case clearRecentsTag: {
+            QAction* clear = menu->addAction(item.title);
+            clear->setVisible(!none);
+            connect(clear, &QAction::triggered, this, [this] { setRecentSearches({}); });
+            break;
+        }
+        default:
+            menu->addAction(item.title);
+            break;
+        }
+    }
+    menu_ = menu;
+    return menu;
+}
+
 bool SearchField::performCommand(const QString& selector)
 {
-    if (selector == TextCommand::insertNewline)
+    if (selector == TextCommand::insertNewline) {
+        editing_ = false;
         addRecentSearch(stringValue());
+        emit searchAction();
+    }
     return TextField::performCommand(selector);
+}
+
+void SearchField::focusOutEvent(QFocusEvent* event)
+{
+    editing_ = false;
+    TextField::focusOutEvent(event);
 }
 
 void FocusEventSearchField::mousePressEvent(QMouseEvent* event)

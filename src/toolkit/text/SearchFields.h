@@ -2,39 +2,84 @@
 
 #include "toolkit/text/TextFields.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QStringList>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace toolkit {
 
-// The application's search field: it sends its text on every change, and
-// keeps the recent searches under its autosave name in the user defaults
-// (at most ten, newest first, one list per name shared by every field of
-// that name). A search is recorded when Return is pressed on a non-empty
-// text.
+// The application's search field. It keeps the recent searches under its
+// autosave name in the user defaults (newest first, at most maximumRecents,
+// one list per name shared by every field of that name) and builds its
+// recents menu from a template whose items the tags below mark. Its action
+// (searchAction) goes out on every change of the text while it sends
+// immediately, and on Return; Return records the text as a recent search
+// and ends the editing. The field is being edited from the first change the
+// user types until Return, a recent chosen from the menu, or the loss of
+// the focus.
 class SearchField : public TextField {
     Q_OBJECT
 public:
-    static constexpr int maximumRecents = 10;
+    static constexpr int defaultMaximumRecents = 10;
+    // The tags of the template items that the field fills.
+    enum MenuTag { recentsTitleTag = 1000, recentsTag = 1001, clearRecentsTag = 1002, noRecentsTag = 1003 };
+
+    struct MenuTemplateItem {
+        QString title;
+        std::optional<int> tag;
+        bool separator = false;
+    };
 
     explicit SearchField(QWidget* parent = nullptr);
 
     // "" = recents are not kept.
     QString recentsAutosaveName() const { return autosaveName_; }
     void setRecentsAutosaveName(const QString& name);
+    int maximumRecents() const { return maximumRecents_; }
+    void setMaximumRecents(int maximum) { maximumRecents_ = std::max(0, maximum); }
+    bool sendsSearchStringImmediately() const { return sendsImmediately_; }
+    void setSendsSearchStringImmediately(bool sends) { sendsImmediately_ = sends; }
+    bool sendsWholeSearchString() const { return sendsWhole_; }
+    void setSendsWholeSearchString(bool sends) { sendsWhole_ = sends; }
 
     QStringList recentSearches() const;
     void setRecentSearches(const QStringList& searches);
     void addRecentSearch(const QString& search);
     void clearRecentSearches() { setRecentSearches({}); }
 
+    void setSearchMenuTemplate(std::vector<MenuTemplateItem> items) { template_ = std::move(items); }
+    const std::vector<MenuTemplateItem>& searchMenuTemplate() const { return template_; }
+    // The menu built from the template with the recents now (the title and
+    // the clear item only when there are recents, the no-recents item only
+    // when there are none); none without a template. Choosing a recent puts
+    // it in the field and sends the action.
+    QMenu* searchMenu();
+
+    bool isBeingEdited() const { return editing_; }
+
 signals:
     void searchChanged(const QString& text);
+    // The field's action: every change (when sending immediately) and Return.
+    void searchAction();
+    // The user changed the text.
+    void textDidChange();
 
 protected:
     bool performCommand(const QString& selector) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString autosaveName_;
+    int maximumRecents_ = defaultMaximumRecents;
+    bool sendsImmediately_ = false;
+    bool sendsWhole_ = true;
+    std::vector<MenuTemplateItem> template_;
+    QPointer<QMenu> menu_;
+    bool editing_ = false;
 };
 
 // Tells its focus delegate after every click into it (after the field's own

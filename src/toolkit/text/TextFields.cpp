@@ -7,6 +7,7 @@
 #include "toolkit/views/TrackingArea.h"
 
 #include <QKeyEvent>
+#include <QApplication>
 #include <QPainter>
 
 namespace toolkit {
@@ -130,8 +131,20 @@ void TextField::keyPressEvent(QKeyEvent* event)
         event->ignore();
 }
 
+void TextField::setWantsLayer(bool wants)
+{
+    layerSupport_.setWantsLayer(wants);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, wants ? QColor(Qt::transparent) : QApplication::palette(this).color(QPalette::Base));
+    setPalette(p);
+}
+
 void TextField::paintEvent(QPaintEvent* event)
 {
+    {
+        QPainter beneath(this);
+        layerSupport_.paint(beneath, Layer::Parts::Background);
+    }
     if (cell_ && !hasFocus()) {
         syncCell();
         QPainter painter(this);
@@ -141,7 +154,7 @@ void TextField::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     drawOver(painter, QRectF(rect()));
-    layerSupport_.paint(painter);
+    layerSupport_.paint(painter, Layer::Parts::Border);
 }
 
 void TextField::resizeEvent(QResizeEvent* event)

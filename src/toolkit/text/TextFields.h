@@ -62,7 +62,8 @@ public:
     AttributedString attributedStringValue() const;
 
     bool wantsLayer() const { return layerSupport_.wantsLayer(); }
-    virtual void setWantsLayer(bool wants) { layerSupport_.setWantsLayer(wants); }
+    // A layer-backed field shows the layer's background beneath its text.
+    virtual void setWantsLayer(bool wants);
     Layer* layer() const { return layerSupport_.layer(); }
 
     void setVisible(bool visible) override;

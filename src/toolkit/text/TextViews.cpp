@@ -86,10 +86,15 @@ void TextView::keyPressEvent(QKeyEvent* event)
 
 void TextView::paintEvent(QPaintEvent* event)
 {
+    {
+        // The layer's background lies beneath the text.
+        QPainter beneath(viewport());
+        layerSupport_.paint(beneath, Layer::Parts::Background);
+    }
     QTextEdit::paintEvent(event);
     QPainter painter(viewport());
     drawOver(painter, QRectF(viewport()->rect()));
-    layerSupport_.paint(painter);
+    layerSupport_.paint(painter, Layer::Parts::Border);
 }
 
 // TextViewWithPlaceholder

@@ -3,11 +3,11 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/input/KeyEvent.h"
 #include "toolkit/accessibility/FocusRing.h"
-#include "toolkit/views/DelayedPerform.h"
 #include "toolkit/views/TrackingArea.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace toolkit {
 
@@ -15,6 +15,9 @@ using Selector = KeyboardPressedProtocol::Selector;
 
 BasicView::BasicView(QWidget* parent)
     : ColorView(parent)
+    , clicks_(
+          this, SingleClickRule::EveryRelease, [this] { return singleClickDelay(); },
+          [this] { singleClickAction(); }, [this] { doubleClickAction(); })
 {
     setAcceptsFirst(true);
 }
@@ -63,35 +66,25 @@ void BasicView::mousePressEvent(QMouseEvent* event)
         rightMouseDown();
         return;
     }
-    if (event->button() == Qt::LeftButton)
-        clicks_.press(doubleClickInterval());
+    clicks_.handle(event);
 }
 
-void BasicView::mouseDoubleClickEvent(QMouseEvent*)
+void BasicView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The press of the second click was counted already.
+    // The second press of a double click arrives only as this event.
+    clicks_.handle(event);
 }
 
 void BasicView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    // A single click waits for a possible second one; the second click turns
-    // it into a double click; later clicks of the same run add nothing.
-    if (clicks_.count() == 1) {
-        QPointer<BasicView> self(this);
-        performAfterDelay(this, singleClickDelay(), [self] {
-            if (self)
-                self->singleClickAction();
-        });
-        return;
-    }
-    cancelPreviousPerformRequests(this);
-    if (clicks_.count() == 2) {
-        auto d = mouseClickDelegate.lock();
-        if (d && d->respondsTo(MouseClickProtocol::Selector::DoubleClick))
-            d->onDoubleClick(this, context);
-    }
+    clicks_.handle(event);
+}
+
+void BasicView::doubleClickAction()
+{
+    auto d = mouseClickDelegate.lock();
+    if (d && d->respondsTo(MouseClickProtocol::Selector::DoubleClick))
+        d->onDoubleClick(this, context);
 }
 
 void BasicView::rightMouseDown()
@@ -182,6 +175,15 @@ void BasicView::focusOutEvent(QFocusEvent* event)
     if (useBasicFocusMe_ && layer() && platform::Accessibility::isFullKeyboardAccessEnabled())
         clearFocusRing(layer());
     ColorView::focusOutEvent(event);
+}
+
+void BasicView::paintEvent(QPaintEvent* event)
+{
+    ColorView::paintEvent(event);
+    if (!layer() && useBasicFocusMe_ && hasFocus()) {
+        QPainter painter(this);
+        drawFocusRing(painter, QRectF(rect()));
+    }
 }
 
 void BasicView::enterEvent(QEnterEvent*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/accessibility/RotorItemProtocol.h"
+#include "toolkit/views/ClickTiming.h"
 #include "toolkit/views/ColorView.h"
 #include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/Protocols.h"
@@ -45,6 +46,8 @@ public:
 
     // Tells the click delegate about a confirmed single click.
     virtual void singleClickAction();
+    // Tells the click delegate about a double click.
+    void doubleClickAction();
     void removeAllTrackingAreas();
 
     QString rotorTitle() const override;
@@ -62,6 +65,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Without a layer the view draws its own focus ring while focused.
+    void paintEvent(QPaintEvent* event) override;
 
     virtual void rightMouseDown();
 
@@ -69,7 +74,7 @@ private:
     bool acceptsFirst_ = true;
     bool useBasicFocusMe_ = true;
     bool haveKeyDown_ = false;
-    ClickCounter clicks_;
+    ClickTiming clicks_;
 };
 
 // A BasicView whose coordinates have their origin at the top left.

@@ -1,9 +1,8 @@
 #include "toolkit/views/KeyViewLoop.h"
 
-#include "platform/MainClock.h"
-
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace toolkit {
 namespace {
@@ -14,32 +13,101 @@ bool takesTabFocus(const QWidget* w)
         && !w->isWindow();
 }
 
-bool selectKeyView(QWidget* view, bool forward)
+struct FocusHistory {
+    QPointer<QWidget> current;
+    QPointer<QWidget> previous;
+};
+
+FocusHistory& focusHistory()
+{
+    static FocusHistory history;
+    static const bool tracking = [] {
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+                focusHistory().previous = focusHistory().current;
+                focusHistory().current = now;
+            });
+            history.current = QApplication::focusWidget();
+        }
+        return true;
+    }();
+    (void)tracking;
+    return history;
+}
+
+QWidget* findKeyView(QWidget* view, bool forward, KeyViewScope scope)
 {
     if (!view)
-        return false;
+        return nullptr;
     QWidget* window = view->window();
     QWidget* candidate = forward ? view->nextInFocusChain() : view->previousInFocusChain();
     while (candidate && candidate != view) {
-        if (candidate->window() == window && takesTabFocus(candidate)) {
-            candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
+        const bool inside = scope == KeyViewScope::SkipDescendants && view->isAncestorOf(candidate);
+        if (!inside && candidate->window() == window && takesTabFocus(candidate))
+            return candidate;
         candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
     }
-    return false;
+    return nullptr;
+}
+
+bool selectKeyView(QWidget* view, bool forward, KeyViewScope scope)
+{
+    if (!view)
+        return false;
+    if (!forward) {
+        if (auto* named = dynamic_cast<const PreviousKeyViewOverride*>(view);
+            named && named->overridesPreviousKeyView()) {
+            QWidget* target = named->previousKeyView();
+            if (!target || !target->isEnabled() || !target->isVisibleTo(target->window()))
+                return false;
+            target->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    QWidget* target = findKeyView(view, forward, scope);
+    if (!target)
+        return false;
+    target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 } // namespace
 
-bool selectKeyViewFollowing(QWidget* view)
+bool selectKeyViewFollowing(QWidget* view, KeyViewScope scope)
 {
-    return selectKeyView(view, true);
+    focusHistory();
+    return selectKeyView(view, true, scope);
 }
 
-bool selectKeyViewPreceding(QWidget* view)
+bool selectKeyViewPreceding(QWidget* view, KeyViewScope scope)
 {
-    return selectKeyView(view, false);
+    focusHistory();
+    return selectKeyView(view, false, scope);
+}
+
+QWidget* keyViewFollowing(QWidget* view, KeyViewScope scope)
+{
+    return findKeyView(view, true, scope);
+}
+
+QWidget* keyViewPreceding(QWidget* view, KeyViewScope scope)
+{
+    return findKeyView(view, false, scope);
+}
+
+void trackFocusChanges()
+{
+    focusHistory();
+}
+
+QWidget* previousFocusWidget()
+{
+    const FocusHistory& history = focusHistory();
+    // Inside a focus-in handler the change is not yet recorded: the
+    // current entry is still the widget the focus came from.
+    if (history.current && history.current != QApplication::focusWidget())
+        return history.current;
+    return history.previous;
 }
 
 bool isTabKey(const QKeyEvent& event)
@@ -69,22 +137,6 @@ void routeTab(
         selectKeyViewPreceding(sender);
     else
         selectKeyViewFollowing(sender);
-}
-
-int ClickCounter::press(double interval)
-{
-    const double now = platform::MainClock::current().now();
-    if (count_ > 0 && now - last_ <= interval)
-        ++count_;
-    else
-        count_ = 1;
-    last_ = now;
-    return count_;
-}
-
-double doubleClickInterval()
-{
-    return QApplication::doubleClickInterval() / 1000.0;
 }
 
 } // namespace toolkit

@@ -9,10 +9,42 @@ class QKeyEvent;
 
 namespace toolkit {
 
+// A view that names its own previous key view, which Shift-Tab then goes to
+// instead of the window's key-view loop.
+class PreviousKeyViewOverride {
+public:
+    virtual ~PreviousKeyViewOverride() = default;
+    // Whether the view names one now.
+    virtual bool overridesPreviousKeyView() const { return true; }
+    // The view Shift-Tab goes to; none = the focus stays.
+    virtual QWidget* previousKeyView() const = 0;
+};
+
+// Which views of a key-view loop a move passes over.
+enum class KeyViewScope {
+    // Every view that takes keyboard focus.
+    All,
+    // Not the views inside the one the move starts from (it walks them
+    // itself).
+    SkipDescendants,
+};
+
 // Moves the focus to the next (or previous) view of the window's key-view
-// loop that takes keyboard focus; answers whether the focus moved.
-bool selectKeyViewFollowing(QWidget* view);
-bool selectKeyViewPreceding(QWidget* view);
+// loop that takes keyboard focus; answers whether the focus moved. Moving
+// back from a view that names its previous key view goes there.
+bool selectKeyViewFollowing(QWidget* view, KeyViewScope scope = KeyViewScope::All);
+bool selectKeyViewPreceding(QWidget* view, KeyViewScope scope = KeyViewScope::All);
+
+// The view a move would go to, without moving (none when there is none).
+QWidget* keyViewFollowing(QWidget* view, KeyViewScope scope = KeyViewScope::All);
+QWidget* keyViewPreceding(QWidget* view, KeyViewScope scope = KeyViewScope::All);
+
+// Starts following the focus, so that previousFocusWidget can answer.
+void trackFocusChanges();
+
+// The widget that had the keyboard focus before the current one (read
+// inside a focus-in handler: the one the focus came from).
+QWidget* previousFocusWidget();
 
 // Whether a Qt key press is Tab or Shift-Tab, which Qt would otherwise use
 // for its own focus chain before the view sees the key.
@@ -26,20 +58,5 @@ bool offerTab(
 // to the following (Shift: preceding) key view.
 void routeTab(
     const WeakRef<KeyboardPressedProtocol>& delegate, QWidget* sender, const Context& context, bool shift);
-
-// Counts the clicks of a quick succession of presses on the main clock.
-class ClickCounter {
-public:
-    // Registers a press; answers its click count (1, 2, 3 ...).
-    int press(double interval);
-    int count() const { return count_; }
-
-private:
-    double last_ = 0;
-    int count_ = 0;
-};
-
-// The desktop's double-click interval in seconds.
-double doubleClickInterval();
 
 } // namespace toolkit

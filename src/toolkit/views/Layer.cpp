@@ -1,5 +1,7 @@
 #include "toolkit/views/Layer.h"
 
+#include "platform/MainClock.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -30,6 +32,13 @@ double eased(TimingFunction timing, double t)
     return t * t * (3 - 2 * t);
 }
 
+constexpr double frameInterval = 1.0 / 60.0;
+
+double clockNow()
+{
+    return platform::MainClock::current().now();
+}
+
 } // namespace
 
 Layer::Layer(QObject* parent)
@@ -39,10 +48,35 @@ Layer::Layer(QObject* parent)
 
 Layer::~Layer()
 {
-    for (auto& r : running_) {
-        if (r.driver)
-            r.driver->stop();
+    for (auto& r : running_)
+        stop(r);
+}
+
+void Layer::stop(Running& running)
+{
+    if (running.timer)
+        platform::MainClock::current().cancel(running.timer);
+    running.timer = 0;
+}
+
+void Layer::tick(std::uint64_t serial)
+{
+    const auto it = std::find_if(
+        running_.begin(), running_.end(), [serial](const Running& r) { return r.serial == serial; });
+    if (it == running_.end())
+        return;
+    it->timer = 0;
+    if (clockNow() - it->start >= it->group.duration) {
+        running_.erase(it);
+        notify();
+        return;
     }
+    QPointer<Layer> self(this);
+    it->timer = platform::mainAfter(frameInterval, [self, serial] {
+        if (self)
+            self->tick(serial);
+    });
+    notify();
 }
 
 void Layer::notify()
@@ -160,33 +194,17 @@ void Layer::addAnimation(const AnimationGroup& group, const QString& key)
     if (!key.isEmpty()) {
         for (auto it = running_.begin(); it != running_.end();) {
             if (it->key == key) {
-                if (it->driver) {
-                    it->driver->stop();
-                    it->driver->deleteLater();
-                }
+                stop(*it);
                 it = running_.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    auto* driver = new QVariantAnimation(this);
-    driver->setStartValue(0.0);
-    driver->setEndValue(1.0);
-    driver->setDuration(std::max(1, static_cast<int>(group.duration * 1000)));
-    connect(driver, &QVariantAnimation::valueChanged, this, [this] { notify(); });
-    connect(driver, &QVariantAnimation::finished, this, [this, driver] { finish(driver); });
-    running_.push_back({ key, group, driver });
-    driver->start();
-}
-
-void Layer::finish(QVariantAnimation* driver)
-{
-    running_.erase(std::remove_if(running_.begin(), running_.end(),
-                       [driver](const Running& r) { return r.driver == driver; }),
-        running_.end());
-    driver->deleteLater();
-    notify();
+    Running running { key, group, clockNow(), ++nextSerial_, 0 };
+    running.group.duration = std::max(group.duration, frameInterval);
+    running_.push_back(running);
+    tick(running.serial);
 }
 
 std::optional<AnimationGroup> Layer::animationForKey(const QString& key) const
@@ -210,12 +228,8 @@ QStringList Layer::animationKeys() const
 
 void Layer::removeAllAnimations()
 {
-    for (auto& r : running_) {
-        if (r.driver) {
-            r.driver->stop();
-            r.driver->deleteLater();
-        }
-    }
+    for (auto& r : running_)
+        stop(r);
     running_.clear();
     notify();
 }
@@ -236,10 +250,9 @@ QVariant Layer::modelValue(const QString& keyPath) const
 QVariant Layer::presentationValue(const QString& keyPath) const
 {
     QVariant value = modelValue(keyPath);
+    const double now = clockNow();
     for (const auto& r : running_) {
-        if (!r.driver)
-            continue;
-        const double elapsed = r.driver->currentTime() / 1000.0;
+        const double elapsed = now - r.start;
         for (const auto& a : r.group.animations) {
             if (a.keyPath != keyPath || a.duration <= 0)
                 continue;
@@ -258,7 +271,7 @@ QVariant Layer::presentationValue(const QString& keyPath) const
 
 void Layer::paintContents(QPainter&, const QRectF&) const { }
 
-void Layer::paint(QPainter& painter, const QRectF& rect) const
+void Layer::paint(QPainter& painter, const QRectF& rect, Parts parts) const
 {
     if (hidden_)
         return;
@@ -273,13 +286,19 @@ void Layer::paint(QPainter& painter, const QRectF& rect) const
     }
     QPainterPath shape;
     shape.addRoundedRect(rect, cornerRadius_, cornerRadius_);
-    if (backgroundColor_.isValid() && backgroundColor_.alpha() > 0)
-        painter.fillPath(shape, backgroundColor_);
-    if (masksToBounds_)
-        painter.setClipPath(shape, Qt::IntersectClip);
-    paintContents(painter, rect);
-    for (const Layer* sub : sublayers_)
-        sub->paint(painter, sub->frame().translated(rect.topLeft()));
+    if (parts != Parts::Border) {
+        if (backgroundColor_.isValid() && backgroundColor_.alpha() > 0)
+            painter.fillPath(shape, backgroundColor_);
+        if (masksToBounds_)
+            painter.setClipPath(shape, Qt::IntersectClip);
+        paintContents(painter, rect);
+        for (const Layer* sub : sublayers_)
+            sub->paint(painter, sub->frame().translated(rect.topLeft()));
+    }
+    if (parts == Parts::Background) {
+        painter.restore();
+        return;
+    }
     const double width = presentationValue(QStringLiteral("borderWidth")).toDouble();
     const QColor color = presentationValue(QStringLiteral("borderColor")).value<QColor>();
     if (width > 0 && color.isValid() && color.alpha() > 0) {

@@ -8,8 +8,8 @@
 #include <QRectF>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantAnimation>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -86,9 +86,13 @@ public:
     // The value painted now for an animatable key path.
     QVariant presentationValue(const QString& keyPath) const;
 
+    // Which parts paint: a view that draws text paints the background
+    // beneath its text and the border over it.
+    enum class Parts { All, Background, Border };
+
     // Paints the layer and its sublayers into rect (the layer's bounds in
     // the painter's coordinates).
-    void paint(QPainter& painter, const QRectF& rect) const;
+    void paint(QPainter& painter, const QRectF& rect, Parts parts = Parts::All) const;
 
 signals:
     void changed();
@@ -99,12 +103,17 @@ protected:
     void notify();
 
 private:
+    // A running group is driven by the main clock: it repaints on every
+    // frame and ends at start + duration.
     struct Running {
         QString key;
         AnimationGroup group;
-        QPointer<QVariantAnimation> driver;
+        double start = 0;
+        std::uint64_t serial = 0;
+        std::uint64_t timer = 0;
     };
-    void finish(QVariantAnimation* driver);
+    void tick(std::uint64_t serial);
+    void stop(Running& running);
 
     QColor backgroundColor_;
     QColor borderColor_;
@@ -118,6 +127,7 @@ private:
     QList<Layer*> sublayers_;
     std::vector<Running> running_;
     std::vector<AnimationGroup> added_;
+    std::uint64_t nextSerial_ = 0;
 };
 
 // A layer that draws a path.

@@ -15,10 +15,10 @@ Layer* LayerSupport::setWantsLayer(bool wants)
     return layer();
 }
 
-void LayerSupport::paint(QPainter& painter) const
+void LayerSupport::paint(QPainter& painter, Layer::Parts parts) const
 {
     if (Layer* l = layer())
-        l->paint(painter, QRectF(host_->rect()));
+        l->paint(painter, QRectF(host_->rect()), parts);
 }
 
 } // namespace toolkit

@@ -22,8 +22,8 @@ public:
     // None while the widget is not layer-backed.
     Layer* layer() const { return wants_ ? layer_.data() : nullptr; }
 
-    // Paints the layer over the host's bounds.
-    void paint(QPainter& painter) const;
+    // Paints the layer (or some of its parts) over the host's bounds.
+    void paint(QPainter& painter, Layer::Parts parts = Layer::Parts::All) const;
 
 private:
     QWidget* host_;

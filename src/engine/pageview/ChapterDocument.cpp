@@ -1,0 +1,300 @@
+#include "engine/pageview/ChapterDocument.h"
+
+#include "engine/pageview/BookResources.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+bool isGap(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c.isSpace() || u == 0x2029 || u == 0x2028 || u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1
+        || u == 0x00AD || u == 0x200B;
+}
+
+const QStringList& fallbackFamilies()
+{
+    static const QStringList families = { QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("KacstOne"),
+        QStringLiteral("DejaVu Sans") };
+    return families;
+}
+
+} // namespace
+
+QStringList fontFamiliesFor(int font)
+{
+    static const QStringList names = { QString(), QStringLiteral("Liberation Sans"), QStringLiteral("C059"),
+        QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Mono"),
+        QStringLiteral("OpenDyslexic") };
+    if (font <= 0 || font >= names.size())
+        return {};
+    return QStringList { names.at(font) } + fallbackFamilies();
+}
+
+QColor modeBackground(int mode)
+{
+    switch (mode) {
+    case 1:
+        return QColor(0x12, 0x12, 0x12);
+    case 2:
+        return QColor(0xF4, 0xEC, 0xD8);
+    case 3:
+        return QColor(0xE0, 0xF4, 0xF7);
+    default:
+        return QColor(0xFF, 0xFF, 0xFF);
+    }
+}
+
+QColor modeText(int mode)
+{
+    switch (mode) {
+    case 1:
+        return QColor(0xE6, 0xE6, 0xE6);
+    case 2:
+        return QColor(0x5B, 0x46, 0x36);
+    case 3:
+        return QColor(0x10, 0x3A, 0x44);
+    default:
+        return QColor(0x11, 0x11, 0x11);
+    }
+}
+
+ChapterTextDocument::ChapterTextDocument(
+    BookResources* resources, const ConvertedDocument* converted, QSizeF box)
+    : resources_(resources)
+    , converted_(converted)
+    , box_(box)
+{
+}
+
+QVariant ChapterTextDocument::loadResource(int type, const QUrl& name)
+{
+    // Never the default loader: it would read local files and URLs.
+    const QString text = name.toString();
+    QImage image;
+    if (const auto it = converted_->images.constFind(text); it != converted_->images.constEnd()) {
+        image = *it;
+    } else {
+        const auto path = BookResources::containerPath(text);
+        if (!path || !resources_)
+            return QVariant();
+        if (type == QTextDocument::StyleSheetResource) {
+            const auto data = resources_->read(*path);
+            return data ? QVariant(QString::fromUtf8(*data)) : QVariant();
+        }
+        if (type != QTextDocument::ImageResource)
+            return QVariant();
+        image = resources_->image(*path);
+    }
+    if (image.isNull())
+        return QVariant();
+    const QSize box(
+        std::max(16, static_cast<int>(box_.width())), std::max(16, static_cast<int>(box_.height() * 0.95)));
+    if (image.width() > box.width() || image.height() > box.height())
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
+    std::shared_ptr<const ConvertedDocument> converted, BookResources* resources, const ChapterStyle& style)
+    : spineIndex_(spineIndex)
+    , plainText_(std::move(plainText))
+    , converted_(std::move(converted))
+    , style_(style)
+    , document_(std::make_unique<ChapterTextDocument>(resources, converted_.get(), style.pageSize))
+{
+    document_->setUndoRedoEnabled(false);
+    document_->setDocumentMargin(0);
+    QFont base(fallbackFamilies().first());
+    base.setFamilies(QStringList { QStringLiteral("DejaVu Serif") } + fallbackFamilies());
+    base.setPixelSize(16);
+    document_->setDefaultFont(base);
+    QTextOption option = document_->defaultTextOption();
+    option.setTextDirection(converted_->rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document_->setDefaultTextOption(option);
+    document_->setHtml(converted_->html);
+    applyStyle();
+    if (style_.continuous) {
+        document_->setTextWidth(style_.pageSize.width());
+    } else {
+        document_->setPageSize(style_.pageSize);
+    }
+    buildMap();
+    paginate();
+}
+
+void ChapterDocument::applyStyle()
+{
+    QTextCursor cursor(document_.get());
+    cursor.select(QTextCursor::Document);
+    const QStringList families = fontFamiliesFor(style_.font);
+    QTextCharFormat chars;
+    bool changeChars = false;
+    if (!families.isEmpty()) {
+        chars.setFontFamilies(families);
+        changeChars = true;
+    }
+    if (style_.mode != 0) {
+        chars.setForeground(modeText(style_.mode));
+        chars.setBackground(Qt::NoBrush);
+        changeChars = true;
+    }
+    if (changeChars)
+        cursor.mergeCharFormat(chars);
+    if (style_.lineHeight > 1.01f || style_.mode != 0) {
+        QTextBlockFormat block;
+        if (style_.lineHeight > 1.01f)
+            block.setLineHeight(style_.lineHeight * 100.0, QTextBlockFormat::ProportionalHeight);
+        if (style_.mode != 0)
+            block.setBackground(Qt::NoBrush);
+        cursor.mergeBlockFormat(block);
+    }
+}
+
+void ChapterDocument::buildMap()
+{
+    const QString raw = document_->toRawText();
+    const QString& e = plainText_;
+    const int en = static_cast<int>(e.size());
+    const int dn = static_cast<int>(raw.size());
+    offsetToPosition_.assign(static_cast<std::size_t>(en) + 1, 0);
+    int j = 0;
+    auto skipGaps = [&](int at) {
+        while (at < dn && isGap(raw.at(at)))
+            ++at;
+        return at;
+    };
+    for (int i = 0; i < en; ++i) {
+        const QChar c = e.at(i);
+        if (isGap(c)) {
+            offsetToPosition_[static_cast<std::size_t>(i)] = std::min(j, dn);
+            continue;
+        }
+        j = skipGaps(j);
+        if (j < dn && raw.at(j) == c) {
+            offsetToPosition_[static_cast<std::size_t>(i)] = j;
+            ++j;
+            continue;
+        }
+        // Out of step (content one side has and the other lacks): find the
+        // next few characters of the engine text ahead in the document.
+        QString signature;
+        for (int k = i; k < en && signature.size() < 6; ++k)
+            if (!isGap(e.at(k)))
+                signature += e.at(k);
+        int found = -1;
+        for (int at = j, seen = 0; at < dn && seen < 2048; ++at) {
+            if (isGap(raw.at(at)))
+                continue;
+            ++seen;
+            int matched = 0;
+            for (int b = at, s = 0; b < dn && s < signature.size(); ++b) {
+                if (isGap(raw.at(b)))
+                    continue;
+                if (raw.at(b) != signature.at(s))
+                    break;
+                ++s;
+                matched = s;
+            }
+            if (matched == signature.size()) {
+                found = at;
+                break;
+            }
+        }
+        if (found >= 0) {
+            j = found;
+            offsetToPosition_[static_cast<std::size_t>(i)] = j;
+            ++j;
+        } else {
+            offsetToPosition_[static_cast<std::size_t>(i)] = std::min(j, dn);
+        }
+    }
+    offsetToPosition_[static_cast<std::size_t>(en)] = std::max(0, document_->characterCount() - 1);
+    // Keep the map non-decreasing.
+    for (std::size_t i = 1; i < offsetToPosition_.size(); ++i)
+        offsetToPosition_[i] = std::max(offsetToPosition_[i], offsetToPosition_[i - 1]);
+}
+
+void ChapterDocument::paginate()
+{
+    auto* layout = document_->documentLayout();
+    const int pages = style_.continuous ? 1 : std::max(1, layout->pageCount());
+    pageStarts_.assign(static_cast<std::size_t>(pages), -1);
+    pageStarts_[0] = 0;
+    if (!style_.continuous) {
+        const double height = style_.pageSize.height();
+        for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+            const QRectF rect = layout->blockBoundingRect(block);
+            const QTextLayout* text = block.layout();
+            for (int l = 0; l < text->lineCount(); ++l) {
+                const QTextLine line = text->lineAt(l);
+                const double y = rect.top() + line.y();
+                const int page = std::clamp(static_cast<int>(std::floor((y + 0.5) / height)), 0, pages - 1);
+                const int pos = block.position() + line.textStart();
+                auto& start = pageStarts_[static_cast<std::size_t>(page)];
+                if (start < 0 || pos < start)
+                    start = pos;
+            }
+        }
+        for (std::size_t p = 1; p < pageStarts_.size(); ++p)
+            if (pageStarts_[p] < pageStarts_[p - 1])
+                pageStarts_[p] = pageStarts_[p - 1];
+    }
+}
+
+double ChapterDocument::contentHeight() const
+{
+    return document_->documentLayout()->documentSize().height();
+}
+
+int ChapterDocument::positionOfOffset(int offset) const
+{
+    const int clamped = std::clamp(offset, 0, textLength());
+    return offsetToPosition_[static_cast<std::size_t>(clamped)];
+}
+
+int ChapterDocument::offsetOfPosition(int position) const
+{
+    // The first offset whose position is at or after the document position.
+    const auto it = std::lower_bound(offsetToPosition_.begin(), offsetToPosition_.end(), position);
+    return static_cast<int>(std::min<std::ptrdiff_t>(it - offsetToPosition_.begin(), textLength()));
+}
+
+int ChapterDocument::pageStartOffset(int page) const
+{
+    if (pageStarts_.empty())
+        return 0;
+    const int p = std::clamp(page, 0, pageCount() - 1);
+    return p == 0 ? 0 : offsetOfPosition(pageStarts_[static_cast<std::size_t>(p)]);
+}
+
+int ChapterDocument::pageOfPosition(int position) const
+{
+    if (style_.continuous)
+        return 0;
+    const QTextBlock block = document_->findBlock(position);
+    if (!block.isValid())
+        return pageCount() - 1;
+    const QTextLayout* text = block.layout();
+    const QTextLine line = text->lineForTextPosition(position - block.position());
+    const QRectF rect = document_->documentLayout()->blockBoundingRect(block);
+    const double y = rect.top() + (line.isValid() ? line.y() : 0.0);
+    return std::clamp(static_cast<int>(std::floor((y + 0.5) / style_.pageSize.height())), 0, pageCount() - 1);
+}
+
+int ChapterDocument::pageOfOffset(int offset) const
+{
+    return pageOfPosition(positionOfOffset(offset));
+}
+
+} // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+
+// One spine document laid out for the page view: a QTextDocument made from the
+// converted XHTML, paginated by its page size, with the exact map between the
+// engine's plain-text offsets and the document's positions (the two texts come
+// from the same content and differ only in white space and object marks).
+// Resources come only from the book's container.
+
+#include "engine/pageview/XhtmlConverter.h"
+
+#include <QSizeF>
+#include <QTextDocument>
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class BookResources;
+
+// What a chapter is laid out with.
+struct ChapterStyle {
+    QSizeF pageSize; // in layout units (the page box divided by the text factor)
+    int font = 0; // FontName raw
+    float lineHeight = 1.0f;
+    int mode = 0; // KRBookContentModeEnum raw
+    bool continuous = false; // one page as tall as the content
+};
+
+class ChapterTextDocument : public QTextDocument {
+public:
+    ChapterTextDocument(BookResources* resources, const ConvertedDocument* converted, QSizeF box);
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    BookResources* resources_;
+    const ConvertedDocument* converted_;
+    QSizeF box_;
+};
+
+class ChapterDocument {
+public:
+    ChapterDocument(int spineIndex, QString plainText, std::shared_ptr<const ConvertedDocument> converted,
+        BookResources* resources, const ChapterStyle& style);
+
+    int spineIndex() const { return spineIndex_; }
+    QTextDocument* document() const { return document_.get(); }
+    const ChapterStyle& style() const { return style_; }
+    bool rightToLeft() const { return converted_->rightToLeft; }
+
+    int pageCount() const { return static_cast<int>(pageStarts_.size()); }
+    // Engine offset of the first character of a page.
+    int pageStartOffset(int page) const;
+    // The page that shows an engine offset.
+    int pageOfOffset(int offset) const;
+    int pageOfPosition(int position) const;
+    double contentHeight() const;
+
+    int positionOfOffset(int offset) const;
+    int offsetOfPosition(int position) const;
+    int textLength() const { return static_cast<int>(plainText_.size()); }
+    const QString& plainText() const { return plainText_; }
+    // The alternative text of an image source.
+    QString altText(const QString& source) const { return converted_->altTexts.value(source); }
+
+private:
+    void applyStyle();
+    void buildMap();
+    void paginate();
+
+    int spineIndex_;
+    QString plainText_;
+    std::shared_ptr<const ConvertedDocument> converted_;
+    ChapterStyle style_;
+    std::unique_ptr<ChapterTextDocument> document_;
+    std::vector<int> offsetToPosition_; // size textLength() + 1, non-decreasing
+    std::vector<int> pageStarts_; // document positions
+};
+
+// The family list of a FontName (empty for 0, the book's own fonts).
+QStringList fontFamiliesFor(int font);
+// The page and text colours of a content mode.
+QColor modeBackground(int mode);
+QColor modeText(int mode);
+
+} // namespace engine

@@ -1,0 +1,72 @@
+#include "engine/pageview/PageCanvas.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace engine {
+
+PageCanvas::PageCanvas(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(QStringLiteral("Page"));
+}
+
+void PageCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (handlers_.paint)
+        handlers_.paint(painter);
+}
+
+void PageCanvas::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (handlers_.press)
+        handlers_.press(event);
+}
+
+void PageCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (handlers_.move)
+        handlers_.move(event);
+}
+
+void PageCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (handlers_.release)
+        handlers_.release(event);
+}
+
+void PageCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (handlers_.doubleClick)
+        handlers_.doubleClick(event);
+}
+
+void PageCanvas::wheelEvent(QWheelEvent* event)
+{
+    if (handlers_.wheel)
+        handlers_.wheel(event);
+}
+
+void PageCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (handlers_.key)
+        handlers_.key(event);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void PageCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (handlers_.resized)
+        handlers_.resized();
+}
+
+} // namespace engine

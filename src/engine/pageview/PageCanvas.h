@@ -1,0 +1,46 @@
+#pragma once
+
+// The widget that shows the page view's pages: the page's accessible document
+// element. It paints what its owner lays out and hands mouse, wheel and key
+// input back to it.
+
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+namespace engine {
+
+class PageCanvas : public QWidget {
+    Q_OBJECT
+public:
+    struct Handlers {
+        std::function<void(QPainter&)> paint;
+        std::function<void(QMouseEvent*)> press;
+        std::function<void(QMouseEvent*)> move;
+        std::function<void(QMouseEvent*)> release;
+        std::function<void(QMouseEvent*)> doubleClick;
+        std::function<void(QWheelEvent*)> wheel;
+        std::function<void(QKeyEvent*)> key;
+        std::function<void()> resized;
+    };
+
+    explicit PageCanvas(QWidget* parent = nullptr);
+    void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Handlers handlers_;
+};
+
+} // namespace engine

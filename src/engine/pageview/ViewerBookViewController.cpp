@@ -1,0 +1,1687 @@
+#include "engine/pageview/ViewerBookViewController.h"
+
+#include "engine/books/EpubBook.h"
+#include "engine/books/KRBook.h"
+#include "engine/highlights/HighlightStore.h"
+#include "engine/pageview/BookResources.h"
+#include "engine/pageview/ChapterDocument.h"
+#include "engine/pageview/PageCanvas.h"
+#include "engine/pageview/XhtmlConverter.h"
+#include "engine/speech/KRBookSpeechController.h"
+#include "engine/speech/SpeechVoice.h"
+
+#include "log/Log.h"
+#include "platform/MainClock.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+
+namespace {
+
+using engine::ChapterDocument;
+
+constexpr int kMinFacingPageWidth = 400;
+constexpr std::size_t kLaidOutChapters = 5;
+
+float snap(float value, const float (&choices)[3])
+{
+    float best = choices[0];
+    for (float c : choices)
+        if (std::fabs(c - value) < std::fabs(best - value))
+            best = c;
+    return best;
+}
+
+double textFactor(int size)
+{
+    return 1.0 + 0.125 * (size - KRBookReaderProtocol::kDefaultTextSize);
+}
+
+// The menu location of a selection, highlight or image.
+class MenuLocation : public KRPopupMenuLocation {
+public:
+    MenuLocation(QRect rect, QWidget* view)
+        : rect_(rect)
+        , view_(view)
+    {
+    }
+    QRect rect() const override { return rect_; }
+    QWidget* view() const override { return view_; }
+    bool mayMove() const override { return visible_; }
+    void setMenuInteractionDelegate(std::weak_ptr<KRMenuInteractionDelegate> delegate) override
+    {
+        delegate_ = std::move(delegate);
+        std::weak_ptr<KRMenuInteractionDelegate> weak = delegate_;
+        const QRect r = rect_;
+        platform::mainAsync([weak, r] {
+            if (auto d = weak.lock())
+                d->showMenu(r.x(), r.y(), r.width(), r.height());
+        });
+    }
+    void release() override { delegate_.reset(); }
+
+    void hide()
+    {
+        if (auto d = delegate_.lock())
+            d->hideMenuForInteraction();
+    }
+    void moveTo(QRect rect)
+    {
+        rect_ = rect;
+        if (auto d = delegate_.lock())
+            d->showMenu(rect.x(), rect.y(), rect.width(), rect.height());
+    }
+    void dismiss()
+    {
+        visible_ = false;
+        if (auto d = delegate_.lock())
+            d->dismissMenu();
+        delegate_.reset();
+    }
+
+private:
+    QRect rect_;
+    QPointer<QWidget> view_;
+    std::weak_ptr<KRMenuInteractionDelegate> delegate_;
+    bool visible_ = true;
+};
+
+} // namespace
+
+struct ViewerBookViewController::State {
+    enum class Move { Jump, Turn, Scroll, Restore };
+
+    struct Hit {
+        bool valid = false;
+        int spine = 0;
+        int position = 0;
+        QPointF layoutPoint;
+        int slot = 0;
+    };
+
+    struct SpeechBlock {
+        int spine = 0;
+        int start = 0;
+        int length = 0;
+    };
+
+    ViewerBookViewController* owner = nullptr;
+    std::shared_ptr<KRBook> book;
+    std::shared_ptr<const engine::EpubBook> epub;
+    std::unique_ptr<engine::BookResources> resources;
+    QPointer<engine::PageCanvas> canvas;
+    std::vector<int> readingOrder; // spine indices shown, a repeated document once
+
+    // Settings.
+    int textSize = kDefaultTextSize;
+    int font = 0;
+    float lineHeight = 1.0f;
+    float margin = 1.0f;
+    int mode = 0;
+    bool continuous = false;
+    bool preferFacing = false;
+    bool swipeVertical = false;
+    bool fastHighlight = false;
+    bool clearOnTurn = false;
+    bool clearOnScroll = false;
+    std::optional<KRBookTextRange> limit;
+    std::vector<KRBookLocation> back;
+
+    // Position: the shown spine document and its page (or scroll offset in
+    // layout units when scrolling).
+    int spine = 0;
+    int page = 0;
+    double scrollY = 0;
+    bool laidOut = false;
+    bool loading = false;
+    double wheelAccumulator = 0;
+    // The location a relayout keeps on screen: the target of the last jump,
+    // else the start of the page turned or scrolled to.
+    std::optional<KRBookLocation> anchor;
+
+    std::map<int, std::shared_ptr<const engine::ConvertedDocument>> converted;
+    std::map<int, std::unique_ptr<ChapterDocument>> chapters;
+    std::deque<int> recent;
+
+    // Selection, in the shown spine document, as document positions.
+    bool selecting = false;
+    bool dragged = false;
+    QPoint pressPoint;
+    Hit pressHit;
+    int selectionSpine = -1;
+    int selectionAnchor = 0;
+    int selectionPosition = 0;
+    std::shared_ptr<MenuLocation> menu;
+
+    KRHighlightCollection highlights;
+    rx::Disposable highlightSubscription;
+    QString searchText;
+    int spokenBlock = -1;
+    std::vector<SpeechBlock> speechBlocks;
+
+    std::weak_ptr<KRBookReaderDelegate> delegate;
+    std::uint64_t delegateGeneration = 0;
+    std::shared_ptr<KRAppearance> appearance = std::make_shared<KRAppearance>();
+    bool appearanceAsked = false;
+
+    std::shared_ptr<KRSpeechTextSource> textSource;
+    std::unique_ptr<KRBookSpeechController> speech;
+    std::unique_ptr<KRBookContentControls> controls;
+
+    rx::PublishSubject<KRSelectionChangedEvent> selectionChanged;
+    rx::PublishSubject<KRHighlightSelectedEvent> highlightSelected;
+    rx::PublishSubject<KRHighlightCreatedEvent> highlightCreated;
+    rx::PublishSubject<KRImageSelectedEvent> imageSelected;
+    rx::PublishSubject<QUrl> openURL;
+    rx::PublishSubject<KRBookLocation> didScroll;
+    rx::PublishSubject<KRBookLocation> didNavigate;
+    rx::PublishSubject<rx::Unit> historyCleared;
+    rx::PublishSubject<QPoint> willBeginDragging;
+    rx::PublishSubject<KRScrollDraggingEndedEvent> didEndDragging;
+    rx::PublishSubject<rx::Unit> startLoading;
+    rx::PublishSubject<rx::Unit> finishLoading;
+    rx::PublishSubject<std::shared_ptr<KRAppearance>> customizeAppearance;
+    rx::PublishSubject<KRBookLocation> blocked;
+
+    // --- Geometry --------------------------------------------------------------
+
+    QSize viewSize() const
+    {
+        const QSize size = canvas ? canvas->size() : QSize();
+        return size.isEmpty() ? QSize(800, 600) : size;
+    }
+    bool facingPossible() const { return viewSize().width() >= 2 * kMinFacingPageWidth; }
+    bool facing() const { return !continuous && preferFacing && facingPossible(); }
+    int slotCount() const { return facing() ? 2 : 1; }
+    QRect slotRect(int slot) const
+    {
+        const QSize size = viewSize();
+        if (slotCount() == 1)
+            return QRect(QPoint(0, 0), size);
+        const int half = size.width() / 2;
+        return slot == 0 ? QRect(0, 0, half, size.height())
+                         : QRect(half, 0, size.width() - half, size.height());
+    }
+    QMargins pageMargins() const
+    {
+        const int horizontal = static_cast<int>(std::lround(16.0 * margin));
+        const int vertical = static_cast<int>(std::lround(12.0 + 8.0 * margin));
+        return QMargins(horizontal, vertical, horizontal, vertical);
+    }
+    QRect pageBox(int slot) const { return slotRect(slot).marginsRemoved(pageMargins()); }
+    double factor() const { return textFactor(textSize); }
+
+    engine::ChapterStyle style() const
+    {
+        engine::ChapterStyle s;
+        const QRect box = pageBox(0);
+        s.pageSize = QSizeF(std::max(40.0, box.width() / factor()), std::max(40.0, box.height() / factor()));
+        s.font = font;
+        s.lineHeight = lineHeight;
+        s.mode = mode;
+        s.continuous = continuous;
+        return s;
+    }
+
+    static bool sameStyle(const engine::ChapterStyle& a, const engine::ChapterStyle& b)
+    {
+        return std::fabs(a.pageSize.width() - b.pageSize.width()) < 0.5
+            && std::fabs(a.pageSize.height() - b.pageSize.height()) < 0.5 && a.font == b.font
+            && a.lineHeight == b.lineHeight && a.mode == b.mode && a.continuous == b.continuous;
+    }
+
+    // --- Chapters ----------------------------------------------------------------
+
+    std::shared_ptr<const engine::ConvertedDocument> convertedDocument(int index)
+    {
+        if (auto it = converted.find(index); it != converted.end())
+            return it->second;
+        engine::XhtmlConverter converter(resources.get(), epub->spineItem(index).path);
+        auto doc = std::make_shared<engine::ConvertedDocument>(converter.convert(epub->documentHtml(index)));
+        converted[index] = doc;
+        return doc;
+    }
+
+    ChapterDocument& chapter(int index)
+    {
+        const auto wanted = style();
+        auto it = chapters.find(index);
+        if (it == chapters.end() || !sameStyle(it->second->style(), wanted)) {
+            auto doc = std::make_unique<ChapterDocument>(
+                index, epub->documentText(index), convertedDocument(index), resources.get(), wanted);
+            it = chapters.insert_or_assign(index, std::move(doc)).first;
+        }
+        recent.erase(std::remove(recent.begin(), recent.end(), index), recent.end());
+        recent.push_front(index);
+        while (recent.size() > kLaidOutChapters) {
+            const int old = recent.back();
+            recent.pop_back();
+            if (old != spine)
+                chapters.erase(old);
+        }
+        return *chapters.at(index);
+    }
+
+    int orderIndex(int spineIndex) const
+    {
+        const auto it = std::find(readingOrder.begin(), readingOrder.end(), spineIndex);
+        return it == readingOrder.end() ? -1 : static_cast<int>(it - readingOrder.begin());
+    }
+
+    // The spine document a location shows in (a folded repeat shows its first).
+    int shownSpine(int spineIndex) const
+    {
+        if (spineIndex < 0 || spineIndex >= epub->spineCount())
+            return readingOrder.front();
+        if (orderIndex(spineIndex) >= 0)
+            return spineIndex;
+        const QString path = epub->spineItem(spineIndex).path;
+        for (int s : readingOrder)
+            if (epub->spineItem(s).path == path)
+                return s;
+        return readingOrder.front();
+    }
+
+    KRBookLocation locationAt(int spineIndex, int offset) const
+    {
+        return KRBookLocation(spineIndex, offset, epub->spineItem(spineIndex).idref);
+    }
+
+    // --- Locations -----------------------------------------------------------------
+
+    int pageStep() const { return facing() ? 2 : 1; }
+    int spreadStart(int p) const { return facing() ? p - (p % 2) : p; }
+
+    KRBookLocation current()
+    {
+        ChapterDocument& doc = chapter(spine);
+        if (continuous) {
+            const int pos = doc.document()->documentLayout()->hitTest(QPointF(0, scrollY), Qt::FuzzyHit);
+            return locationAt(spine, doc.offsetOfPosition(std::max(0, pos)));
+        }
+        return locationAt(spine, doc.pageStartOffset(page));
+    }
+
+    // The end of what is shown (the start of the next page or spread).
+    KRBookLocation shownEnd()
+    {
+        ChapterDocument& doc = chapter(spine);
+        const int next = page + pageStep();
+        if (continuous || next >= doc.pageCount())
+            return locationAt(spine, doc.textLength() + 1);
+        return locationAt(spine, doc.pageStartOffset(next));
+    }
+
+    bool allowed(const KRBookLocation& start, const KRBookLocation& end) const
+    {
+        if (!limit)
+            return true;
+        return start < limit->end() && limit->start() < end;
+    }
+
+    // --- Events --------------------------------------------------------------------
+
+    void clearHistory()
+    {
+        if (back.empty())
+            return;
+        back.clear();
+        historyCleared.onNext(rx::Unit {});
+    }
+
+    void startLoadingPage()
+    {
+        loading = true;
+        startLoading.onNext(rx::Unit {});
+        if (auto d = delegate.lock()) {
+            d->placeholderImage();
+            d->placeholderBackgroundColor();
+        }
+    }
+
+    void finishLoadingPage()
+    {
+        loading = false;
+        finishLoading.onNext(rx::Unit {});
+    }
+
+    void askAppearance()
+    {
+        appearanceAsked = true;
+        customizeAppearance.onNext(appearance);
+    }
+
+    void update()
+    {
+        if (canvas)
+            canvas->update();
+    }
+
+    // Shows a location without events (ours: the common step of every move).
+    void show(const KRBookLocation& location)
+    {
+        const int target = shownSpine(location.spineIndex());
+        const bool changing = target != spine || !laidOut;
+        if (changing && !loading)
+            startLoadingPage();
+        spine = target;
+        ChapterDocument& doc = chapter(spine);
+        if (continuous) {
+            const int pos = doc.positionOfOffset(location.offset());
+            const QTextBlock block = doc.document()->findBlock(pos);
+            double y = 0;
+            if (block.isValid()) {
+                const QRectF rect = doc.document()->documentLayout()->blockBoundingRect(block);
+                const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
+                y = rect.top() + (line.isValid() ? line.y() : 0.0);
+            }
+            scrollY = clampScroll(y);
+            page = 0;
+        } else {
+            page = spreadStart(doc.pageOfOffset(location.offset()));
+        }
+        laidOut = true;
+        if (changing)
+            finishLoadingPage();
+        update();
+    }
+
+    double clampScroll(double y)
+    {
+        ChapterDocument& doc = chapter(spine);
+        const double visible = viewSize().height() / factor();
+        return std::clamp(y, 0.0, std::max(0.0, doc.contentHeight() - visible * 0.5));
+    }
+
+    bool jump(const KRBookLocation& target)
+    {
+        if (limit && !limit->contains(target) && !(target == limit->end())) {
+            blocked.onNext(target);
+            return false;
+        }
+        const KRBookLocation from = current();
+        back.erase(std::remove(back.begin(), back.end(), from), back.end());
+        back.insert(back.begin(), from);
+        dismissSelection(true);
+        show(target);
+        anchor = target;
+        didNavigate.onNext(target);
+        return true;
+    }
+
+    // Turns to (spine index, page); false when there is nothing there.
+    bool turnTo(int spineIndex, int targetPage, bool toEnd)
+    {
+        const int previousSpine = spine;
+        const int previousPage = page;
+        const double previousScroll = scrollY;
+        spine = spineIndex;
+        ChapterDocument& doc = chapter(spine);
+        if (continuous) {
+            scrollY = toEnd ? clampScroll(doc.contentHeight()) : 0;
+            page = 0;
+        } else {
+            page = spreadStart(toEnd ? doc.pageCount() - 1 : std::clamp(targetPage, 0, doc.pageCount() - 1));
+        }
+        const KRBookLocation start = current();
+        const KRBookLocation end = shownEnd();
+        if (!allowed(start, end)) {
+            spine = previousSpine;
+            page = previousPage;
+            scrollY = previousScroll;
+            blocked.onNext(start);
+            return false;
+        }
+        if (spine != previousSpine) {
+            startLoadingPage();
+            finishLoadingPage();
+        }
+        if (clearOnTurn)
+            clearHistory();
+        anchor = start;
+        dismissSelection(true);
+        update();
+        didNavigate.onNext(start);
+        return true;
+    }
+
+    bool hasNext()
+    {
+        if (continuous)
+            return orderIndex(spine) + 1 < static_cast<int>(readingOrder.size());
+        return page + pageStep() < chapter(spine).pageCount()
+            || orderIndex(spine) + 1 < static_cast<int>(readingOrder.size());
+    }
+
+    bool hasPrevious() const
+    {
+        if (continuous)
+            return orderIndex(spine) > 0;
+        return page > 0 || orderIndex(spine) > 0;
+    }
+
+    void next()
+    {
+        if (!continuous && page + pageStep() < chapter(spine).pageCount()) {
+            turnTo(spine, page + pageStep(), false);
+            return;
+        }
+        nextChapter();
+    }
+
+    void previous()
+    {
+        if (!continuous && page > 0) {
+            turnTo(spine, page - pageStep(), false);
+            return;
+        }
+        const int at = orderIndex(spine);
+        if (at > 0)
+            turnTo(readingOrder[static_cast<std::size_t>(at - 1)], 0, !continuous);
+    }
+
+    void nextChapter()
+    {
+        const int at = orderIndex(spine);
+        if (at >= 0 && at + 1 < static_cast<int>(readingOrder.size()))
+            turnTo(readingOrder[static_cast<std::size_t>(at + 1)], 0, false);
+    }
+
+    void previousChapter()
+    {
+        const int at = orderIndex(spine);
+        if (at <= 0)
+            return;
+        // From inside a chapter, back to its start first.
+        if (!continuous && page > 0)
+            turnTo(spine, 0, false);
+        else if (continuous && scrollY > 0)
+            turnTo(spine, 0, false);
+        else
+            turnTo(readingOrder[static_cast<std::size_t>(at - 1)], 0, false);
+    }
+
+    void scrollBy(double layoutDelta)
+    {
+        const double before = scrollY;
+        const double after = clampScroll(scrollY + layoutDelta);
+        if (after == before) {
+            // Past an end: the next or previous chapter.
+            const int at = orderIndex(spine);
+            const int to = layoutDelta > 0 ? at + 1 : at - 1;
+            if (to >= 0 && to < static_cast<int>(readingOrder.size()))
+                turnTo(readingOrder[static_cast<std::size_t>(to)], 0, layoutDelta < 0);
+            return;
+        }
+        scrollY = after;
+        const KRBookLocation start = current();
+        const KRBookLocation end = locationAt(spine,
+            chapter(spine).offsetOfPosition(chapter(spine).document()->documentLayout()->hitTest(
+                QPointF(0, scrollY + viewSize().height() / factor()), Qt::FuzzyHit))
+                + 1);
+        if (!allowed(start, end)) {
+            scrollY = before;
+            blocked.onNext(start);
+            return;
+        }
+        if (clearOnScroll)
+            clearHistory();
+        anchor = start;
+        if (menu)
+            menu->hide();
+        update();
+        didScroll.onNext(start);
+    }
+
+    // --- Settings ------------------------------------------------------------------
+
+    void relayout(const std::function<void()>& change)
+    {
+        std::optional<KRBookLocation> keep;
+        if (laidOut) {
+            const KRBookLocation start = current();
+            keep = anchor && anchor->spineIndex() == start.spineIndex() && start <= *anchor
+                    && *anchor < shownEnd()
+                ? *anchor
+                : start;
+        }
+        change();
+        chapters.clear();
+        recent.clear();
+        if (keep)
+            show(*keep);
+        update();
+    }
+
+    // --- Painting ------------------------------------------------------------------
+
+    QColor background() const
+    {
+        if (mode == 0)
+            if (const auto c = appearance->color(KRAppearance::kPageBackground))
+                return *c;
+        return engine::modeBackground(mode);
+    }
+
+    std::vector<QAbstractTextDocumentLayout::Selection> selectionsFor(ChapterDocument& doc)
+    {
+        std::vector<QAbstractTextDocumentLayout::Selection> out;
+        QTextDocument* text = doc.document();
+        auto rangeCursor = [&](const KRBookTextRange& range) -> std::optional<QTextCursor> {
+            const int s = doc.spineIndex();
+            if (range.end().spineIndex() < s || range.start().spineIndex() > s)
+                return std::nullopt;
+            const int from
+                = range.start().spineIndex() < s ? 0 : doc.positionOfOffset(range.start().offset());
+            const int to = range.end().spineIndex() > s ? text->characterCount() - 1
+                                                        : doc.positionOfOffset(range.end().offset());
+            if (to <= from)
+                return std::nullopt;
+            QTextCursor cursor(text);
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            return cursor;
+        };
+        for (const auto& record : highlights.records()) {
+            const auto cursor = rangeCursor(record.range);
+            if (!cursor)
+                continue;
+            const KRHighlightToken token { record.id };
+            QColor color(mode == 1 ? highlights.getDarkHexColor(token) : highlights.getHexColor(token));
+            if (!color.isValid())
+                color = QColor(255, 241, 118);
+            QAbstractTextDocumentLayout::Selection selection;
+            selection.cursor = *cursor;
+            selection.format.setBackground(color);
+            out.push_back(selection);
+        }
+        if (!searchText.isEmpty()) {
+            QColor color = appearance->color(KRAppearance::kSearchMatch).value_or(QColor(255, 255, 0));
+            QTextCursor found(text);
+            while (true) {
+                found = text->find(searchText, found);
+                if (found.isNull())
+                    break;
+                QAbstractTextDocumentLayout::Selection selection;
+                selection.cursor = found;
+                selection.format.setBackground(color);
+                if (mode == 1)
+                    selection.format.setForeground(QColor(0, 0, 0));
+                out.push_back(selection);
+            }
+        }
+        if (spokenBlock >= 0 && spokenBlock < static_cast<int>(speechBlocks.size())) {
+            const SpeechBlock& b = speechBlocks[static_cast<std::size_t>(spokenBlock)];
+            if (b.spine == doc.spineIndex()) {
+                if (const auto cursor = rangeCursor(KRBookTextRange(
+                        locationAt(b.spine, b.start), locationAt(b.spine, b.start + b.length)))) {
+                    QAbstractTextDocumentLayout::Selection selection;
+                    selection.cursor = *cursor;
+                    selection.format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+                    selection.format.setUnderlineColor(QColor(30, 120, 220));
+                    selection.format.setFontUnderline(true);
+                    out.push_back(selection);
+                }
+            }
+        }
+        if (selectionSpine == doc.spineIndex() && selectionAnchor != selectionPosition) {
+            QTextCursor cursor(text);
+            cursor.setPosition(selectionAnchor);
+            cursor.setPosition(selectionPosition, QTextCursor::KeepAnchor);
+            QColor color = appearance->color(KRAppearance::kSelection).value_or(QColor(51, 144, 255, 110));
+            if (color.alpha() == 255)
+                color.setAlpha(110);
+            QAbstractTextDocumentLayout::Selection selection;
+            selection.cursor = cursor;
+            selection.format.setBackground(color);
+            out.push_back(selection);
+        }
+        return out;
+    }
+
+    void paint(QPainter& painter)
+    {
+        if (!appearanceAsked)
+            askAppearance();
+        const QSize size = viewSize();
+        if (loading || !laidOut) {
+            QColor color = background();
+            std::optional<QImage> image;
+            if (auto d = delegate.lock()) {
+                color = d->placeholderBackgroundColor();
+                image = d->placeholderImage();
+            }
+            painter.fillRect(QRect(QPoint(0, 0), size), color);
+            if (image && !image->isNull()) {
+                const QImage scaled = image->scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                painter.drawImage(
+                    QPoint((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2),
+                    scaled);
+            }
+            return;
+        }
+        painter.fillRect(QRect(QPoint(0, 0), size), background());
+        ChapterDocument& doc = chapter(spine);
+        const double f = factor();
+        const QSizeF pageSize = doc.style().pageSize;
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, engine::modeText(mode));
+        if (mode == 0)
+            if (const auto c = appearance->color(KRAppearance::kText))
+                context.palette.setColor(QPalette::Text, *c);
+        const auto selections = selectionsFor(doc);
+        context.selections
+            = QList<QAbstractTextDocumentLayout::Selection>(selections.begin(), selections.end());
+        for (int slot = 0; slot < slotCount(); ++slot) {
+            int shown = page;
+            if (slotCount() == 2) {
+                const bool later = doc.rightToLeft() ? slot == 0 : slot == 1;
+                shown = later ? page + 1 : page;
+                if (shown >= doc.pageCount())
+                    continue;
+            }
+            const QRect box = pageBox(slot);
+            painter.save();
+            painter.setClipRect(box);
+            painter.translate(box.topLeft());
+            painter.scale(f, f);
+            const double top = continuous ? scrollY : shown * pageSize.height();
+            const double height = continuous ? box.height() / f : pageSize.height();
+            painter.translate(0, -top);
+            context.clip = QRectF(0, top, pageSize.width(), height);
+            painter.setClipRect(context.clip, Qt::IntersectClip);
+            doc.document()->documentLayout()->draw(&painter, context);
+            painter.restore();
+        }
+    }
+
+    // --- Input -----------------------------------------------------------------------
+
+    Hit hitAt(const QPoint& point)
+    {
+        Hit hit;
+        if (!laidOut)
+            return hit;
+        ChapterDocument& doc = chapter(spine);
+        for (int slot = 0; slot < slotCount(); ++slot) {
+            if (!slotRect(slot).contains(point))
+                continue;
+            int shown = page;
+            if (slotCount() == 2) {
+                const bool later = doc.rightToLeft() ? slot == 0 : slot == 1;
+                shown = later ? page + 1 : page;
+                if (shown >= doc.pageCount())
+                    return hit;
+            }
+            const QRect box = pageBox(slot);
+            const double top = continuous ? scrollY : shown * doc.style().pageSize.height();
+            const QPointF local((point.x() - box.left()) / factor(),
+                std::clamp((point.y() - box.top()) / factor(), 0.0,
+                    continuous ? 1e9 : doc.style().pageSize.height() - 1)
+                    + top);
+            hit.valid = true;
+            hit.spine = spine;
+            hit.slot = slot;
+            hit.layoutPoint = local;
+            hit.position = std::max(0, doc.document()->documentLayout()->hitTest(local, Qt::FuzzyHit));
+            return hit;
+        }
+        return hit;
+    }
+
+    // The rectangle of a document range on screen (view coordinates).
+    QRect screenRect(int from, int to)
+    {
+        ChapterDocument& doc = chapter(spine);
+        QRectF united;
+        QTextDocument* text = doc.document();
+        for (QTextBlock block = text->findBlock(from); block.isValid() && block.position() <= to;
+             block = block.next()) {
+            const QRectF rect = text->documentLayout()->blockBoundingRect(block);
+            const QTextLayout* layout = block.layout();
+            for (int l = 0; l < layout->lineCount(); ++l) {
+                const QTextLine line = layout->lineAt(l);
+                const int ls = block.position() + line.textStart();
+                const int le = ls + line.textLength();
+                if (le < from || ls > to)
+                    continue;
+                const double x1 = line.cursorToX(std::max(from, ls) - block.position());
+                const double x2 = line.cursorToX(std::min(to, le) - block.position());
+                const QRectF r(
+                    rect.left() + std::min(x1, x2), rect.top() + line.y(), std::fabs(x2 - x1), line.height());
+                united = united.isNull() ? r : united.united(r);
+            }
+        }
+        const int p = continuous ? 0 : doc.pageOfPosition(from);
+        int slot = 0;
+        if (slotCount() == 2) {
+            const bool later = p != page;
+            slot = doc.rightToLeft() ? (later ? 0 : 1) : (later ? 1 : 0);
+        }
+        const QRect box = pageBox(slot);
+        const double top = continuous ? scrollY : p * doc.style().pageSize.height();
+        const double f = factor();
+        return QRectF(box.left() + united.left() * f, box.top() + (united.top() - top) * f,
+            united.width() * f, united.height() * f)
+            .toAlignedRect();
+    }
+
+    std::optional<KRBookTextRange> selectionRange()
+    {
+        if (selectionSpine < 0 || selectionAnchor == selectionPosition)
+            return std::nullopt;
+        ChapterDocument& doc = chapter(selectionSpine);
+        const int from = std::min(selectionAnchor, selectionPosition);
+        const int to = std::max(selectionAnchor, selectionPosition);
+        const int a = doc.offsetOfPosition(from);
+        const int b = doc.offsetOfPosition(to);
+        if (b <= a)
+            return std::nullopt;
+        return KRBookTextRange(locationAt(selectionSpine, a), locationAt(selectionSpine, b));
+    }
+
+    QString rangeText(const KRBookTextRange& range) const
+    {
+        QString out;
+        for (int s = range.start().spineIndex(); s <= range.end().spineIndex() && s < epub->spineCount();
+             ++s) {
+            const QString text = epub->documentText(s);
+            const int from = s == range.start().spineIndex() ? range.start().offset() : 0;
+            const int to
+                = s == range.end().spineIndex() ? range.end().offset() : static_cast<int>(text.size());
+            out += text.mid(from, std::max(0, to - from));
+        }
+        return out.trimmed();
+    }
+
+    void emitSelection(bool finished)
+    {
+        const auto range = selectionRange();
+        if (!range) {
+            return;
+        }
+        std::shared_ptr<MenuLocation> location;
+        if (finished) {
+            const QRect rect = screenRect(
+                std::min(selectionAnchor, selectionPosition), std::max(selectionAnchor, selectionPosition));
+            if (menu)
+                menu->dismiss();
+            menu = std::make_shared<MenuLocation>(rect, canvas);
+            location = menu;
+        }
+        selectionChanged.onNext(KRSelectionChangedEvent { true, finished, location, range });
+    }
+
+    void dismissSelection(bool report)
+    {
+        const bool had = selectionSpine >= 0 && selectionAnchor != selectionPosition;
+        selectionSpine = -1;
+        selectionAnchor = selectionPosition = 0;
+        if (menu) {
+            menu->dismiss();
+            menu.reset();
+        }
+        if (report && had)
+            selectionChanged.onNext(KRSelectionChangedEvent {});
+        update();
+    }
+
+    void createHighlightFor(
+        const KRBookTextRange& range, const QString& userData, std::shared_ptr<KRPopupMenuLocation> location)
+    {
+        const auto store = book->userData();
+        if (!store)
+            return;
+        const auto token = store->createHighlight(book->getIdentifier(), range, rangeText(range));
+        if (!token)
+            return;
+        // Drawn at once from a fresh snapshot; the stream's snapshot follows.
+        highlights = store->highlights(book->getIdentifier(), {});
+        update();
+        highlightCreated.onNext(KRHighlightCreatedEvent { *token, userData, std::move(location) });
+    }
+
+    void press(QMouseEvent* event)
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        selecting = true;
+        dragged = false;
+        pressPoint = event->position().toPoint();
+        pressHit = hitAt(pressPoint);
+        if (menu)
+            menu->hide();
+    }
+
+    void move(QMouseEvent* event)
+    {
+        if (!selecting || !(event->buttons() & Qt::LeftButton) || !pressHit.valid)
+            return;
+        const QPoint point = event->position().toPoint();
+        if (!dragged && (point - pressPoint).manhattanLength() < 4)
+            return;
+        const Hit hit = hitAt(point);
+        if (!hit.valid)
+            return;
+        if (!dragged) {
+            dragged = true;
+            if (selectionSpine >= 0)
+                dismissSelection(true);
+            selectionSpine = spine;
+            selectionAnchor = pressHit.position;
+        }
+        selectionPosition = hit.position;
+        update();
+        emitSelection(false);
+    }
+
+    void release(QMouseEvent* event)
+    {
+        if (!selecting || event->button() != Qt::LeftButton)
+            return;
+        selecting = false;
+        if (dragged) {
+            dragged = false;
+            finishSelection();
+            return;
+        }
+        click(event->position().toPoint());
+    }
+
+    void finishSelection()
+    {
+        const auto range = selectionRange();
+        if (!range) {
+            dismissSelection(true);
+            return;
+        }
+        if (fastHighlight) {
+            createHighlightFor(*range, QString(), nullptr);
+            dismissSelection(true);
+            return;
+        }
+        emitSelection(true);
+    }
+
+    void doubleClick(QMouseEvent* event)
+    {
+        const Hit hit = hitAt(event->position().toPoint());
+        if (!hit.valid)
+            return;
+        selecting = false;
+        dragged = false;
+        QTextCursor cursor(chapter(spine).document());
+        cursor.setPosition(hit.position);
+        cursor.select(QTextCursor::WordUnderCursor);
+        if (!cursor.hasSelection())
+            return;
+        selectionSpine = spine;
+        selectionAnchor = cursor.selectionStart();
+        selectionPosition = cursor.selectionEnd();
+        update();
+        finishSelection();
+    }
+
+    void click(const QPoint& point)
+    {
+        const Hit hit = hitAt(point);
+        if (!hit.valid) {
+            dismissSelection(true);
+            return;
+        }
+        ChapterDocument& doc = chapter(spine);
+        auto* layout = doc.document()->documentLayout();
+        const QString href = layout->anchorAt(hit.layoutPoint);
+        if (!href.isEmpty()) {
+            followLink(href);
+            return;
+        }
+        const int exact = layout->hitTest(hit.layoutPoint, Qt::ExactHit);
+        if (exact >= 0) {
+            // An image is the character at (or just before) the point.
+            for (int pos : { exact, exact - 1 }) {
+                if (pos < 0)
+                    continue;
+                QTextCursor cursor(doc.document());
+                cursor.setPosition(pos);
+                cursor.setPosition(pos + 1, QTextCursor::KeepAnchor);
+                const QTextCharFormat format = cursor.charFormat();
+                if (cursor.selectedText() == QString(QChar::ObjectReplacementCharacter)
+                    && format.isImageFormat()) {
+                    const QString source = format.toImageFormat().name();
+                    const auto path = engine::BookResources::containerPath(source);
+                    if (!path)
+                        break;
+                    const QRect rect = screenRect(pos, pos + 1);
+                    auto location = std::make_shared<MenuLocation>(rect, canvas);
+                    imageSelected.onNext(KRImageSelectedEvent {
+                        locationAt(spine, doc.offsetOfPosition(pos)), *path, doc.altText(source), location });
+                    return;
+                }
+            }
+        }
+        const KRBookLocation at = locationAt(spine, doc.offsetOfPosition(hit.position));
+        for (const auto& record : highlights.records()) {
+            if (record.range.contains(at)) {
+                if (selectionSpine >= 0)
+                    dismissSelection(true);
+                const int from = doc.positionOfOffset(record.range.start().offset());
+                const int to = doc.positionOfOffset(record.range.end().offset());
+                auto location = std::make_shared<MenuLocation>(screenRect(from, to), canvas);
+                highlightSelected.onNext(
+                    KRHighlightSelectedEvent { KRHighlightToken { record.id }, location, false });
+                return;
+            }
+        }
+        dismissSelection(true);
+    }
+
+    void followLink(const QString& href)
+    {
+        if (const auto path = engine::BookResources::containerPath(href)) {
+            const int hash = href.indexOf(QLatin1Char('#'));
+            const QString fragment
+                = hash >= 0 ? QUrl::fromPercentEncoding(href.mid(hash + 1).toUtf8()) : QString();
+            if (const auto target = epub->locationOf(*path, fragment)) {
+                jump(*target);
+                return;
+            }
+            LOG_INFO("A link names {} outside the spine; nothing to show", *path);
+            return;
+        }
+        const QUrl url(href);
+        if (url.isValid() && !url.scheme().isEmpty())
+            openURL.onNext(url);
+    }
+
+    void wheel(QWheelEvent* event)
+    {
+        const double dy = event->angleDelta().y();
+        if (continuous) {
+            scrollBy(-dy / 120.0 * 48.0 / factor());
+            return;
+        }
+        wheelAccumulator += dy;
+        if (wheelAccumulator <= -120) {
+            wheelAccumulator = 0;
+            if (hasNext())
+                next();
+        } else if (wheelAccumulator >= 120) {
+            wheelAccumulator = 0;
+            if (hasPrevious())
+                previous();
+        }
+    }
+
+    void key(QKeyEvent* event)
+    {
+        const bool rtl = laidOut && chapter(spine).rightToLeft();
+        switch (event->key()) {
+        case Qt::Key_Right:
+            rtl ? previous() : next();
+            break;
+        case Qt::Key_Left:
+            rtl ? next() : previous();
+            break;
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+            if (continuous)
+                scrollBy(viewSize().height() * 0.9 / factor());
+            else
+                next();
+            break;
+        case Qt::Key_PageUp:
+            if (continuous)
+                scrollBy(-viewSize().height() * 0.9 / factor());
+            else
+                previous();
+            break;
+        case Qt::Key_Down:
+            if (continuous)
+                scrollBy(48.0 / factor());
+            break;
+        case Qt::Key_Up:
+            if (continuous)
+                scrollBy(-48.0 / factor());
+            break;
+        default:
+            if (event->matches(QKeySequence::Copy)) {
+                if (const auto range = selectionRange())
+                    QGuiApplication::clipboard()->setText(rangeText(*range));
+                break;
+            }
+            event->ignore();
+            return;
+        }
+        event->accept();
+    }
+
+    // --- Speech ----------------------------------------------------------------------
+
+    void buildSpeechBlocks()
+    {
+        if (!speechBlocks.empty())
+            return;
+        for (int s : readingOrder) {
+            const QString text = epub->documentText(s);
+            int start = 0;
+            while (start <= text.size()) {
+                int end = static_cast<int>(text.indexOf(QLatin1Char('\n'), start));
+                if (end < 0)
+                    end = static_cast<int>(text.size());
+                const QString block = text.mid(start, end - start);
+                if (!block.trimmed().isEmpty())
+                    speechBlocks.push_back({ s, start, end - start });
+                start = end + 1;
+            }
+        }
+    }
+
+    int blockAt(const KRBookLocation& location)
+    {
+        buildSpeechBlocks();
+        const int s = shownSpine(location.spineIndex());
+        int best = -1;
+        for (std::size_t i = 0; i < speechBlocks.size(); ++i) {
+            const SpeechBlock& b = speechBlocks[i];
+            if (orderIndex(b.spine) < orderIndex(s))
+                best = static_cast<int>(i);
+            else if (b.spine == s && b.start <= location.offset())
+                best = static_cast<int>(i);
+            else if (b.spine == s && best < 0)
+                return static_cast<int>(i);
+            else if (orderIndex(b.spine) > orderIndex(s) || (b.spine == s && b.start > location.offset()))
+                break;
+        }
+        if (best >= 0 && speechBlocks[static_cast<std::size_t>(best)].spine != s)
+            return std::min(best + 1, static_cast<int>(speechBlocks.size()) - 1);
+        return std::max(0, best);
+    }
+};
+
+namespace {
+
+class EpubContentControls : public KRBookContentControls {
+public:
+    explicit EpubContentControls(ViewerBookViewController::State* state)
+        : state_(state)
+    {
+    }
+    bool areContentControlsEnabled() const override { return true; }
+    std::int32_t getFont() const override { return state_->font; }
+    void setFont(std::int32_t font) override
+    {
+        setAll(font, state_->lineHeight, state_->margin, state_->mode);
+    }
+    std::int32_t getMode() const override { return state_->mode; }
+    void setMode(std::int32_t mode) override
+    {
+        setAll(state_->font, state_->lineHeight, state_->margin, mode);
+    }
+    float getLineHeight() const override { return state_->lineHeight; }
+    void setLineHeight(float lineHeight) override
+    {
+        setAll(state_->font, lineHeight, state_->margin, state_->mode);
+    }
+    float getPageMargin() const override { return state_->margin; }
+    void setPageMargin(float margin) override
+    {
+        setAll(state_->font, state_->lineHeight, margin, state_->mode);
+    }
+    void setAll(std::int32_t font, float lineHeight, float pageMargin, std::int32_t mode) override
+    {
+        font = font >= 0 && font <= 6 ? font : 0;
+        mode = mode >= 0 && mode <= 3 ? mode : 0;
+        lineHeight = snap(lineHeight, kLineHeights);
+        pageMargin = snap(pageMargin, kPageMargins);
+        if (font == state_->font && mode == state_->mode && lineHeight == state_->lineHeight
+            && pageMargin == state_->margin)
+            return;
+        const bool modeChanged = mode != state_->mode;
+        state_->relayout([&] {
+            state_->font = font;
+            state_->mode = mode;
+            state_->lineHeight = lineHeight;
+            state_->margin = pageMargin;
+        });
+        if (modeChanged)
+            state_->askAppearance();
+    }
+    void resetAllToDefault() override { setAll(0, 1.0f, 1.0f, 0); }
+
+private:
+    ViewerBookViewController::State* state_;
+};
+
+class PageTextSource : public KRSpeechTextSource {
+public:
+    PageTextSource(ViewerBookViewController::State* state, QPointer<ViewerBookViewController> owner)
+        : state_(state)
+        , owner_(std::move(owner))
+    {
+    }
+    std::int32_t blockCount() const override
+    {
+        if (!owner_)
+            return 0;
+        state_->buildSpeechBlocks();
+        return static_cast<std::int32_t>(state_->speechBlocks.size());
+    }
+    QString blockText(std::int32_t index, bool) const override
+    {
+        if (!owner_ || index < 0 || index >= blockCount())
+            return {};
+        const auto& b = state_->speechBlocks[static_cast<std::size_t>(index)];
+        return state_->epub->documentText(b.spine).mid(b.start, b.length);
+    }
+    std::int32_t blockAtScrollLocation() const override
+    {
+        return owner_ ? state_->blockAt(state_->current()) : 0;
+    }
+    std::int32_t blockAtLocation(const KRBookLocation& location) const override
+    {
+        return owner_ ? state_->blockAt(location) : 0;
+    }
+    void scrollToBlock(std::int32_t index) override
+    {
+        if (!owner_ || index < 0 || index >= blockCount())
+            return;
+        const auto& b = state_->speechBlocks[static_cast<std::size_t>(index)];
+        const KRBookLocation target = state_->locationAt(b.spine, b.start);
+        if (state_->shownSpine(b.spine) == state_->spine && state_->current() <= target
+            && target < state_->shownEnd())
+            return;
+        const KRBookLocation before = state_->current();
+        state_->show(target);
+        if (state_->current() != before)
+            state_->didNavigate.onNext(state_->current());
+    }
+    void highlightBlock(std::int32_t index) override
+    {
+        if (!owner_)
+            return;
+        state_->spokenBlock = index;
+        state_->update();
+    }
+
+private:
+    ViewerBookViewController::State* state_;
+    QPointer<ViewerBookViewController> owner_;
+};
+
+bool startsWith(const QString& path, const char* magic, int length)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(length) == QByteArray(magic, length);
+}
+
+} // namespace
+
+ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book, QObject* parent)
+    : platform::ViewController(parent)
+    , state_(std::make_unique<State>())
+{
+    if (!book || book->getIdentifier().isEmpty())
+        throw BookOpenError(BookOpenError::Case::NotOnDevice, QStringLiteral("no book"));
+    if (book->filePath().isEmpty())
+        throw BookOpenError(BookOpenError::Case::NotOnDevice,
+            QStringLiteral("%1 has no copy on this device").arg(book->getIdentifier()));
+    const QString path = book->filePath();
+    if (!QFileInfo(path).isFile())
+        throw BookOpenError(BookOpenError::Case::FileMissing, QStringLiteral("%1 is missing").arg(path));
+    const bool zip = startsWith(path, "PK\x03\x04", 4);
+    if (!zip && !path.endsWith(QStringLiteral(".epub"), Qt::CaseInsensitive))
+        throw BookOpenError(BookOpenError::Case::AppUpdateRequired,
+            QStringLiteral("%1 is not a kind of book this version shows").arg(path));
+    state_->owner = this;
+    state_->book = std::move(book);
+    state_->epub = state_->book->openContent();
+    if (!state_->epub || state_->epub->spineCount() == 0)
+        throw BookOpenError(
+            BookOpenError::Case::ContentCorrupted, QStringLiteral("%1 has no spine").arg(path));
+    state_->resources = std::make_unique<engine::BookResources>(state_->epub);
+    QSet<QString> seen;
+    for (int i = 0; i < state_->epub->spineCount(); ++i) {
+        const QString doc = state_->epub->spineItem(i).path;
+        if (seen.contains(doc))
+            continue;
+        seen.insert(doc);
+        state_->readingOrder.push_back(i);
+    }
+    state_->spine = state_->readingOrder.front();
+    state_->controls = std::make_unique<EpubContentControls>(state_.get());
+    state_->textSource
+        = std::make_shared<PageTextSource>(state_.get(), QPointer<ViewerBookViewController>(this));
+
+    if (const auto store = state_->book->userData()) {
+        State* s = state_.get();
+        state_->highlightSubscription
+            = state_->book->observeHighlights().subscribe([s](const KRHighlightCollection& c) {
+                  s->highlights = c;
+                  s->update();
+              });
+    }
+    setTitle(state_->book->getMetadata() ? state_->book->getMetadata()->getTitle() : QString());
+}
+
+ViewerBookViewController::~ViewerBookViewController()
+{
+    state_->highlightSubscription.dispose();
+    if (state_->menu)
+        state_->menu->dismiss();
+    state_->speech.reset();
+    state_->selectionChanged.onCompleted();
+    state_->highlightSelected.onCompleted();
+    state_->highlightCreated.onCompleted();
+    state_->imageSelected.onCompleted();
+    state_->openURL.onCompleted();
+    state_->didScroll.onCompleted();
+    state_->didNavigate.onCompleted();
+    state_->historyCleared.onCompleted();
+    state_->willBeginDragging.onCompleted();
+    state_->didEndDragging.onCompleted();
+    state_->startLoading.onCompleted();
+    state_->finishLoading.onCompleted();
+    state_->customizeAppearance.onCompleted();
+    state_->blocked.onCompleted();
+}
+
+void ViewerBookViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("pageViewRoot"));
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* canvas = new engine::PageCanvas(root);
+    canvas->setObjectName(QStringLiteral("pageDocument"));
+    canvas->setAccessibleName(title());
+    canvas->setAccessibleDescription(QStringLiteral("Book page"));
+    layout->addWidget(canvas);
+    state_->canvas = canvas;
+    State* s = state_.get();
+    canvas->setHandlers(engine::PageCanvas::Handlers {
+        [s](QPainter& painter) { s->paint(painter); },
+        [s](QMouseEvent* e) { s->press(e); },
+        [s](QMouseEvent* e) { s->move(e); },
+        [s](QMouseEvent* e) { s->release(e); },
+        [s](QMouseEvent* e) { s->doubleClick(e); },
+        [s](QWheelEvent* e) { s->wheel(e); },
+        [s](QKeyEvent* e) { s->key(e); },
+        [s] {
+            if (s->laidOut)
+                s->relayout([] {});
+        },
+    });
+    setView(root);
+    // The first page comes on the next turn, after the reader subscribed.
+    s->startLoadingPage();
+    QPointer<ViewerBookViewController> self(this);
+    platform::mainAsync([self] {
+        if (!self || self->state_->laidOut)
+            return;
+        State* st = self->state_.get();
+        if (!st->appearanceAsked)
+            st->askAppearance();
+        st->show(st->locationAt(st->spine, 0));
+    });
+}
+
+std::shared_ptr<KRBook> ViewerBookViewController::book() const
+{
+    return state_->book;
+}
+QRect ViewerBookViewController::frame() const
+{
+    return isViewLoaded() ? const_cast<ViewerBookViewController*>(this)->view()->geometry() : QRect();
+}
+
+bool ViewerBookViewController::canSetTextSize() const
+{
+    return true;
+}
+int ViewerBookViewController::textSize() const
+{
+    return state_->textSize;
+}
+void ViewerBookViewController::setTextSize(int size)
+{
+    size = std::clamp(size, kMinTextSize, kMaxTextSize);
+    if (size == state_->textSize)
+        return;
+    state_->relayout([&] { state_->textSize = size; });
+}
+
+bool ViewerBookViewController::canZoom() const
+{
+    return false;
+}
+double ViewerBookViewController::scale() const
+{
+    return 1.0;
+}
+void ViewerBookViewController::setScale(double) { }
+bool ViewerBookViewController::canFitWidth() const
+{
+    return false;
+}
+bool ViewerBookViewController::isFittingWidth() const
+{
+    return false;
+}
+bool ViewerBookViewController::canFitHeight() const
+{
+    return false;
+}
+bool ViewerBookViewController::isFittingHeight() const
+{
+    return false;
+}
+void ViewerBookViewController::fitToWidth() { }
+void ViewerBookViewController::fitToHeight() { }
+
+bool ViewerBookViewController::canSetFacingPages() const
+{
+    return !state_->continuous && state_->facingPossible();
+}
+bool ViewerBookViewController::isShowingFacingPages() const
+{
+    return state_->facing();
+}
+bool ViewerBookViewController::preferFacingPages() const
+{
+    return state_->preferFacing;
+}
+void ViewerBookViewController::setPreferFacingPages(bool prefer)
+{
+    if (prefer == state_->preferFacing)
+        return;
+    state_->relayout([&] { state_->preferFacing = prefer; });
+}
+bool ViewerBookViewController::canSetContinuousScroll() const
+{
+    return true;
+}
+bool ViewerBookViewController::continuousScroll() const
+{
+    return state_->continuous;
+}
+void ViewerBookViewController::setContinuousScroll(bool on)
+{
+    if (on == state_->continuous)
+        return;
+    state_->relayout([&] { state_->continuous = on; });
+}
+bool ViewerBookViewController::swipeOrientationVertical() const
+{
+    return state_->swipeVertical;
+}
+void ViewerBookViewController::setSwipeOrientationVertical(bool vertical)
+{
+    state_->swipeVertical = vertical;
+}
+bool ViewerBookViewController::fastHighlightMode() const
+{
+    return state_->fastHighlight;
+}
+void ViewerBookViewController::setFastHighlightMode(bool on)
+{
+    state_->fastHighlight = on;
+}
+
+KRBookContentControls* ViewerBookViewController::contentControls()
+{
+    return state_->controls.get();
+}
+
+void ViewerBookViewController::navigate(const KRBookLocation& location)
+{
+    if (location.spineIndex() < 0 || location.spineIndex() >= state_->epub->spineCount())
+        return;
+    state_->jump(state_->locationAt(location.spineIndex(), std::max(0, location.offset())));
+}
+
+std::optional<KRBookLocation> ViewerBookViewController::currentLocation() const
+{
+    if (!state_->laidOut)
+        return std::nullopt;
+    return state_->current();
+}
+
+bool ViewerBookViewController::hasNextPage() const
+{
+    return state_->laidOut && state_->hasNext();
+}
+bool ViewerBookViewController::hasPreviousPage() const
+{
+    return state_->laidOut && state_->hasPrevious();
+}
+void ViewerBookViewController::nextPage()
+{
+    if (!state_->laidOut)
+        state_->show(state_->locationAt(state_->spine, 0));
+    if (state_->continuous)
+        state_->nextChapter();
+    else
+        state_->next();
+}
+void ViewerBookViewController::previousPage()
+{
+    if (!state_->laidOut)
+        state_->show(state_->locationAt(state_->spine, 0));
+    if (state_->continuous)
+        state_->previousChapter();
+    else
+        state_->previous();
+}
+bool ViewerBookViewController::hasNextChapter() const
+{
+    return state_->orderIndex(state_->spine) + 1 < static_cast<int>(state_->readingOrder.size());
+}
+bool ViewerBookViewController::hasPreviousChapter() const
+{
+    return state_->orderIndex(state_->spine) > 0 || state_->page > 0 || state_->scrollY > 0;
+}
+void ViewerBookViewController::nextChapter()
+{
+    if (!state_->laidOut)
+        state_->show(state_->locationAt(state_->spine, 0));
+    state_->nextChapter();
+}
+void ViewerBookViewController::previousChapter()
+{
+    if (!state_->laidOut)
+        state_->show(state_->locationAt(state_->spine, 0));
+    state_->previousChapter();
+}
+void ViewerBookViewController::setContentLimit(std::optional<KRBookTextRange> limit)
+{
+    state_->limit = std::move(limit);
+}
+std::optional<KRBookTextRange> ViewerBookViewController::contentLimit() const
+{
+    return state_->limit;
+}
+void ViewerBookViewController::clearNavigationHistoryOnPageTurn(bool clear)
+{
+    state_->clearOnTurn = clear;
+}
+void ViewerBookViewController::clearNavigationHistoryOnScroll(bool clear)
+{
+    state_->clearOnScroll = clear;
+}
+std::vector<KRBookLocation> ViewerBookViewController::backNavigationList() const
+{
+    return state_->back;
+}
+
+void ViewerBookViewController::search(const QString& text)
+{
+    state_->searchText = text.trimmed();
+    state_->update();
+}
+
+void ViewerBookViewController::clearTextSelection()
+{
+    state_->selectionSpine = -1;
+    state_->selectionAnchor = state_->selectionPosition = 0;
+    if (state_->menu) {
+        state_->menu->dismiss();
+        state_->menu.reset();
+    }
+    state_->update();
+    state_->selectionChanged.onNext(KRSelectionChangedEvent {});
+}
+
+void ViewerBookViewController::getSelectionTextAsync(std::shared_ptr<KRTaskDelegateForString> delegate)
+{
+    if (!delegate)
+        return;
+    const auto range = state_->selectionRange();
+    const QString text = range ? state_->rangeText(*range) : QString();
+    platform::mainAsync([delegate, text] { delegate->onComplete(text, KRTaskResult()); });
+}
+
+void ViewerBookViewController::copySelection(std::optional<QString>)
+{
+    if (const auto range = state_->selectionRange())
+        QGuiApplication::clipboard()->setText(state_->rangeText(*range));
+}
+
+void ViewerBookViewController::copyHighlight(const KRHighlightToken& token, std::optional<QString>)
+{
+    if (state_->highlights.contains(token))
+        QGuiApplication::clipboard()->setText(state_->highlights.getSelectionText(token));
+}
+
+void ViewerBookViewController::createHighlight(const QString& userData)
+{
+    if (const auto range = state_->selectionRange())
+        state_->createHighlightFor(*range, userData, state_->menu);
+}
+
+void ViewerBookViewController::createHighlight(const KRBookTextRange& range, const QString& userData)
+{
+    if (!range.isEmpty())
+        state_->createHighlightFor(range, userData, state_->menu);
+}
+
+bool ViewerBookViewController::makeUserBookmark()
+{
+    const auto store = state_->book->userData();
+    const auto location = currentLocation();
+    if (!store || !location)
+        return false;
+    return store->addBookmark(state_->book->getIdentifier(), *location);
+}
+
+KRBookSpeechController& ViewerBookViewController::speechController()
+{
+    if (!state_->speech)
+        state_->speech = std::make_unique<KRBookSpeechController>(state_->textSource);
+    return *state_->speech;
+}
+
+rx::Disposable ViewerBookViewController::setDelegate(std::weak_ptr<KRBookReaderDelegate> delegate)
+{
+    state_->delegate = std::move(delegate);
+    const auto generation = ++state_->delegateGeneration;
+    QPointer<ViewerBookViewController> self(this);
+    return rx::Disposable([self, generation] {
+        if (self && self->state_->delegateGeneration == generation)
+            self->state_->delegate.reset();
+    });
+}
+
+rx::Observable<KRSelectionChangedEvent> ViewerBookViewController::selectionChanged() const
+{
+    return state_->selectionChanged.asObservable();
+}
+rx::Observable<KRHighlightSelectedEvent> ViewerBookViewController::highlightSelected() const
+{
+    return state_->highlightSelected.asObservable();
+}
+rx::Observable<KRHighlightCreatedEvent> ViewerBookViewController::highlightCreated() const
+{
+    return state_->highlightCreated.asObservable();
+}
+rx::Observable<KRImageSelectedEvent> ViewerBookViewController::imageSelected() const
+{
+    return state_->imageSelected.asObservable();
+}
+rx::Observable<QUrl> ViewerBookViewController::openURL() const
+{
+    return state_->openURL.asObservable();
+}
+rx::Observable<KRBookLocation> ViewerBookViewController::didScroll() const
+{
+    return state_->didScroll.asObservable();
+}
+rx::Observable<KRBookLocation> ViewerBookViewController::didNavigate() const
+{
+    return state_->didNavigate.asObservable();
+}
+rx::Observable<rx::Unit> ViewerBookViewController::onNavigationHistoryCleared() const
+{
+    return state_->historyCleared.asObservable();
+}
+rx::Observable<QPoint> ViewerBookViewController::willBeginScrollDragging() const
+{
+    return state_->willBeginDragging.asObservable();
+}
+rx::Observable<KRScrollDraggingEndedEvent> ViewerBookViewController::didEndScrollDragging() const
+{
+    return state_->didEndDragging.asObservable();
+}
+rx::Observable<rx::Unit> ViewerBookViewController::didStartLoadingPage() const
+{
+    return state_->startLoading.asObservable();
+}
+rx::Observable<rx::Unit> ViewerBookViewController::didFinishLoadingPage() const
+{
+    return state_->finishLoading.asObservable();
+}
+rx::Observable<std::shared_ptr<KRAppearance>> ViewerBookViewController::customizeAppearance() const
+{
+    return state_->customizeAppearance.asObservable();
+}
+rx::Observable<KRBookLocation> ViewerBookViewController::didBlockNavigation() const
+{
+    return state_->blocked.asObservable();
+}
+
+std::optional<QRect> ViewerBookViewController::rectForRange(const KRBookTextRange& range)
+{
+    if (!state_->laidOut || state_->shownSpine(range.start().spineIndex()) != state_->spine)
+        return std::nullopt;
+    if (range.start() < state_->current() || !(range.start() < state_->shownEnd()))
+        return std::nullopt;
+    auto& doc = state_->chapter(state_->spine);
+    const int from = doc.positionOfOffset(range.start().offset());
+    const int to = range.end().spineIndex() == range.start().spineIndex()
+        ? doc.positionOfOffset(range.end().offset())
+        : doc.document()->characterCount() - 1;
+    return state_->screenRect(from, std::max(from + 1, to));
+}
+
+QWidget* ViewerBookViewController::pageWidget()
+{
+    view();
+    return state_->canvas;
+}

@@ -1,0 +1,202 @@
+#include "toolkit/accessibility/ToolkitAccessibility.h"
+
+#include "toolkit/collections/KRCollectionView.h"
+#include "toolkit/controls/SegmentedControls.h"
+#include "toolkit/tables/TableCells.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <vector>
+
+namespace toolkit {
+namespace {
+
+class SegmentedAccessible;
+
+// One segment of a segmented control.
+class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SegmentAccessible(SegmentedAccessible* parent, SegmentedControl* control, int index)
+        : parent_(parent)
+        , control_(control)
+        , index_(index)
+    {
+    }
+
+    bool isValid() const override { return control_ && index_ < control_->segmentCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !control_)
+            return {};
+        return control_->labelForSegment(index_).value_or(QString());
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        if (!control_)
+            return {};
+        const QRect local = control_->segmentFrame(index_).toRect();
+        return QRect(control_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.focusable = true;
+        s.selectable = true;
+        s.checkable = true;
+        if (control_) {
+            s.selected = control_->selectedSegment() == index_;
+            s.checked = s.selected;
+            s.focused = control_->hasFocus() && control_->focusedSegment() == index_;
+            s.disabled = !control_->isEnabled();
+        }
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && control_)
+            control_->pressSegment(index_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    SegmentedAccessible* parent_;
+    QPointer<SegmentedControl> control_;
+    int index_;
+};
+
+class SegmentedAccessible : public QAccessibleWidget {
+public:
+    explicit SegmentedAccessible(SegmentedControl* control)
+        : QAccessibleWidget(control, QAccessible::PageTabList)
+    {
+    }
+    ~SegmentedAccessible() override
+    {
+        for (auto* s : segments_)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(s));
+    }
+    SegmentedControl* control() const { return static_cast<SegmentedControl*>(widget()); }
+
+    int childCount() const override { return control()->segmentCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (static_cast<int>(segments_.size()) <= index) {
+            auto* segment = new SegmentAccessible(
+                const_cast<SegmentedAccessible*>(this), control(), static_cast<int>(segments_.size()));
+            QAccessible::registerAccessibleInterface(segment);
+            segments_.push_back(segment);
+        }
+        return segments_[index];
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (std::size_t i = 0; i < segments_.size(); ++i) {
+            if (segments_[i] == child)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (child(i)->rect().contains(x, y))
+                return child(i);
+        }
+        return nullptr;
+    }
+
+private:
+    mutable std::vector<SegmentAccessible*> segments_;
+};
+
+QWindow* SegmentAccessible::window() const
+{
+    return parent_->window();
+}
+
+QAccessibleInterface* SegmentAccessible::parent() const
+{
+    return parent_;
+}
+
+// The texts a row or an item shows, in the order of its views.
+QString shownTexts(const QWidget* view)
+{
+    QStringList texts;
+    for (const QWidget* w : view->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(view))
+            continue;
+        QString text;
+        if (!w->accessibleName().isEmpty())
+            text = w->accessibleName();
+        else if (const auto* label = qobject_cast<const QLabel*>(w))
+            text = label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            text = button->text();
+        else if (const auto* field = qobject_cast<const QLineEdit*>(w))
+            text = field->text();
+        if (!text.trimmed().isEmpty())
+            texts.append(text.trimmed());
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
+// A table row or a collection item, named after its label or what it shows.
+class ListElementAccessible : public QAccessibleWidget {
+public:
+    ListElementAccessible(QWidget* view, QAccessible::Role role)
+        : QAccessibleWidget(view, role)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return shownTexts(widget());
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object)
+{
+    if (auto* control = qobject_cast<SegmentedControl*>(object))
+        return new SegmentedAccessible(control);
+    if (auto* cell = qobject_cast<BasicTableCellView*>(object))
+        return new ListElementAccessible(cell, QAccessible::Row);
+    if (auto* item = qobject_cast<KRCollectionViewItem*>(object))
+        return new ListElementAccessible(item, QAccessible::ListItem);
+    return nullptr;
+}
+
+} // namespace
+
+void installToolkitAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace toolkit

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace toolkit {
+
+// Teaches Qt's accessibility what the toolkit's composite views hold: a
+// segmented control has one child per segment (name, selected state, press),
+// table rows and collection items are rows and list items named after
+// their label or the texts they show. Safe to call more than once.
+void installToolkitAccessibility();
+
+} // namespace toolkit

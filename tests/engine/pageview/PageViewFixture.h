@@ -1,0 +1,58 @@
+#pragma once
+
+#include "EpubGenerator.h"
+#include "engine/books/KRBook.h"
+#include "engine/pageview/ViewerBookViewController.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pageviewtest {
+
+inline QString writeBook(
+    const epubgen::BookSpec& spec, const QString& name, epubgen::Breakage breakage = epubgen::Breakage::None)
+{
+    const QString path = QDir(testsupport::scratchDir()).filePath(name + QStringLiteral(".epub"));
+    QString error;
+    EXPECT_TRUE(epubgen::writeEpub(spec, path, breakage, &error)) << error.toStdString();
+    return path;
+}
+
+// Runs the main loop's queued calls (no waiting).
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A page view of a book file in a shown offscreen widget of the given size.
+struct OpenPageView {
+    std::shared_ptr<KRBook> book;
+    std::unique_ptr<ViewerBookViewController> view;
+
+    OpenPageView(const QString& path, QSize size = QSize(700, 900))
+    {
+        book = KRBook::fromFile(path);
+        view = std::make_unique<ViewerBookViewController>(book);
+        view->view()->resize(size);
+        view->view()->show();
+        settle();
+    }
+    ~OpenPageView()
+    {
+        if (view && view->isViewLoaded())
+            view->view()->hide();
+        view.reset();
+    }
+    QWidget* canvas() const { return view->view()->findChild<QWidget*>(QStringLiteral("pageDocument")); }
+    QImage grab() const { return canvas()->grab().toImage(); }
+};
+
+} // namespace pageviewtest

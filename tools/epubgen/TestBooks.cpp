@@ -1,0 +1,215 @@
+// Book variants for the page view's tests and benchmarks.
+
+#include "EpubGenerator.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace epubgen {
+
+namespace {
+
+BookSpec base(const QString& title, const QString& isbn)
+{
+    BookSpec book;
+    book.title = title;
+    book.authors = { QStringLiteral("Test Author") };
+    book.isbn = isbn;
+    book.publisher = QStringLiteral("Test Press");
+    book.date = QStringLiteral("2024");
+    book.cover = false;
+    book.pageList = false;
+    return book;
+}
+
+void addRaw(BookSpec& book, const QString& id, const QString& title, const QString& body)
+{
+    Chapter chapter;
+    chapter.id = id;
+    chapter.title = title;
+    book.rawBodies.insert(id, body);
+    book.chapters.push_back(std::move(chapter));
+}
+
+} // namespace
+
+QByteArray obfuscationKey(const BookSpec& spec)
+{
+    return QCryptographicHash::hash(
+        QStringLiteral("urn:isbn:%1").arg(spec.isbn).toUtf8(), QCryptographicHash::Sha1);
+}
+
+BookSpec rightToLeftBook()
+{
+    BookSpec book = base(QStringLiteral("كتاب تجريبي"), QStringLiteral("9780000000901"));
+    book.language = QStringLiteral("ar");
+    book.pageProgression = QStringLiteral("rtl");
+    QString body = QStringLiteral("<div dir=\"rtl\"><h1>الفصل الأول</h1>\n");
+    for (int i = 0; i < 40; ++i)
+        body += QStringLiteral(
+            "<p>هذه فقرة عربية رقم %1 تتحدث عن القراءة والكتابة والتعلم في المدرسة والبيت.</p>\n")
+                    .arg(i + 1);
+    body += QStringLiteral("</div>");
+    addRaw(book, QStringLiteral("ar1"), QStringLiteral("الفصل الأول"), body);
+    addRaw(book, QStringLiteral("ar2"), QStringLiteral("الفصل الثاني"),
+        QStringLiteral(
+            "<section style=\"direction: rtl\"><h1>الفصل الثاني</h1><p>نهاية الكتاب.</p></section>"));
+    return book;
+}
+
+BookSpec cjkBook()
+{
+    BookSpec book = base(QStringLiteral("漢字の本"), QStringLiteral("9780000000918"));
+    book.language = QStringLiteral("ja");
+    QString body = QStringLiteral("<h1>第一章</h1>\n");
+    for (int i = 0; i < 30; ++i)
+        body += QStringLiteral(
+            "<p>これは長い段落です。読書は心を豊かにします。我们每天学习新的知识，阅读让生活更美好。"
+            "<ruby>漢字<rt>かんじ</rt></ruby>を学びましょう。第%1段落。</p>\n")
+                    .arg(i + 1);
+    addRaw(book, QStringLiteral("cjk1"), QStringLiteral("第一章"), body);
+    return book;
+}
+
+BookSpec html5Book()
+{
+    BookSpec book = base(QStringLiteral("Modern Markup"), QStringLiteral("9780000000925"));
+    book.extraCss = QStringLiteral(".secret { display: none; }\n");
+    book.extraFiles.push_back({ QStringLiteral("images/dot.svg"),
+        QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">"
+                          "<circle cx=\"20\" cy=\"20\" r=\"18\" fill=\"#c00\"/></svg>"),
+        QStringLiteral("image/svg+xml"), false });
+    addRaw(book, QStringLiteral("h1"), QStringLiteral("Sections"),
+        QStringLiteral(
+            "<section id=\"s1\"><header><h1>Sections and figures</h1></header>\n"
+            "<p id=\"first\">Visible opening paragraph.</p>\n"
+            "<p class=\"secret\">SECRETCLASS text hidden by a rule.</p>\n"
+            "<p hidden=\"\">SECRETATTR text hidden by the attribute.</p>\n"
+            "<p style=\"display:none\">SECRETSTYLE text hidden inline.</p>\n"
+            "<aside><p>An aside paragraph.</p></aside>\n"
+            "<figure id=\"fig1\"><img src=\"../images/dot.svg\" alt=\"A red dot\"/>"
+            "<figcaption>Figure 1 A red dot</figcaption></figure>\n"
+            "<p>Math: <math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi><mo>+</mo><mn>1</mn>"
+            "</math> ends.</p>\n"
+            "<p>Inline picture <svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"30\">"
+            "<rect width=\"30\" height=\"30\" fill=\"#00c\"/></svg> here.</p>\n"
+            "<script>document.write('SCRIPTRAN');</script>\n"
+            "<p><a href=\"h2.xhtml#target\">Jump to the target</a> or "
+            "<a href=\"https://example.com/page\">leave the book</a>.</p>\n"
+            "<footer><p>Closing words.</p></footer></section>"));
+    addRaw(book, QStringLiteral("h2"), QStringLiteral("Target"),
+        QStringLiteral(
+            "<h1>Second document</h1><p>Some words first.</p><p id=\"target\">The target paragraph.</p>"));
+    return book;
+}
+
+BookSpec bigContentBook()
+{
+    BookSpec book = base(QStringLiteral("Big Things"), QStringLiteral("9780000000932"));
+    QImage image(3000, 2000, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    book.extraFiles.push_back({ QStringLiteral("images/huge.png"), png, QStringLiteral("image/png"), false });
+    QString table = QStringLiteral("<table border=\"1\"><tr>");
+    for (int c = 0; c < 30; ++c)
+        table += QStringLiteral("<td>Column%1HeadingWithoutBreaks</td>").arg(c);
+    table += QStringLiteral("</tr></table>");
+    addRaw(book, QStringLiteral("big1"), QStringLiteral("Big"),
+        QStringLiteral("<h1>Big content</h1><p>Before the image.</p><p><img src=\"../images/huge.png\" "
+                       "width=\"3000\" height=\"2000\" alt=\"Huge\"/></p><p>Between.</p>")
+            + table + QStringLiteral("<p>After the table.</p>"));
+    return book;
+}
+
+BookSpec prePaginatedBook()
+{
+    BookSpec book = base(QStringLiteral("Fixed Pages"), QStringLiteral("9780000000949"));
+    book.prePaginated = true;
+    for (int i = 0; i < 4; ++i)
+        addRaw(book, QStringLiteral("fp%1").arg(i + 1), QStringLiteral("Page %1").arg(i + 1),
+            QStringLiteral(
+                "<div style=\"width:600px;height:800px\"><h1>Fixed page %1</h1><p>Text of page %1.</p></div>")
+                .arg(i + 1));
+    return book;
+}
+
+BookSpec textbook(int chapterCount, qint64 targetBytes)
+{
+    BookSpec book = base(QStringLiteral("The Large Textbook"), QStringLiteral("9780000000956"));
+    book.pageList = true;
+    book.paragraphsPerPage = 6;
+    static const QStringList words = { QStringLiteral("reading"), QStringLiteral("energy"),
+        QStringLiteral("system"), QStringLiteral("model"), QStringLiteral("students"),
+        QStringLiteral("measure"), QStringLiteral("change"), QStringLiteral("force"),
+        QStringLiteral("between"), QStringLiteral("history"), QStringLiteral("the"), QStringLiteral("of"),
+        QStringLiteral("and"), QStringLiteral("cell"), QStringLiteral("structure"),
+        QStringLiteral("population"), QStringLiteral("equation") };
+    const qint64 perChapter = std::max<qint64>(2000, targetBytes / std::max(1, chapterCount));
+    quint32 seed = 7;
+    auto nextWord = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return words.at(static_cast<int>((seed >> 16) % static_cast<quint32>(words.size())));
+    };
+    for (int c = 0; c < chapterCount; ++c) {
+        Chapter chapter;
+        chapter.id = QStringLiteral("ch%1").arg(c + 1, 3, 10, QLatin1Char('0'));
+        chapter.title = QStringLiteral("Chapter %1").arg(c + 1);
+        qint64 bytes = 0;
+        int p = 0;
+        while (bytes < perChapter) {
+            QString paragraph;
+            for (int w = 0; w < 90; ++w)
+                paragraph += (w ? QStringLiteral(" ") : QString()) + nextWord();
+            paragraph += QLatin1Char('.');
+            bytes += paragraph.size();
+            chapter.paragraphs << paragraph;
+            if (p % 25 == 10)
+                chapter.figures.push_back({ QStringLiteral("f%1-%2").arg(c + 1).arg(p),
+                    QStringLiteral("Figure %1.%2").arg(c + 1).arg(p), QStringLiteral("A diagram."),
+                    QStringLiteral("Diagram %1.%2").arg(c + 1).arg(p), QColor(60, 120, 180), p });
+            ++p;
+        }
+        book.chapters.push_back(std::move(chapter));
+    }
+    return book;
+}
+
+bool writePdf(const QString& path, int pageCount, QString* error)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setResolution(72);
+    writer.setTitle(QStringLiteral("A Portable Document"));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    for (int i = 0; i < pageCount; ++i) {
+        if (i > 0)
+            writer.newPage();
+        QFont font = painter.font();
+        font.setPointSize(24);
+        painter.setFont(font);
+        painter.drawText(QRect(40, 40, 340, 80), Qt::AlignLeft, QStringLiteral("Page %1").arg(i + 1));
+        font.setPointSize(12);
+        painter.setFont(font);
+        painter.drawText(QRect(40, 140, 340, 300), Qt::TextWordWrap,
+            QStringLiteral("This is the text of page %1 of the portable document.").arg(i + 1));
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace epubgen
