@@ -95,11 +95,7 @@ void AuthViewController::loadView()
     appIcon = new toolkit::BasicImageView(iconArea);
     appIcon->setObjectName("appIcon");
     appIcon->setFixedSize(120, 120);
-    webView = platform::WebView::make(iconArea);
-    webView->setObjectName("webView");
-    webView->setFixedSize(120, 120);
     iconLayout->addWidget(appIcon, 0, 0);
-    iconLayout->addWidget(webView, 0, 0);
     brandLabel = new QLabel(view);
     brandLabel->setObjectName("brandLabel");
     brandLabel->setTextFormat(Qt::RichText);
@@ -247,8 +243,7 @@ void AuthViewController::viewDidLoad()
 
     restoreCredentials();
 
-    webView->hide();
-    platform::Accessibility::setRole(webView, platform::AccessibilityRole::None);
+    // The mascot's web view is made only when the mascot plays.
     appIcon->show();
     platform::Accessibility::setLabel(appIcon, localized("Tomebay logo"));
     createAccountButton->hide();
@@ -475,11 +470,20 @@ void AuthViewController::startMascot()
         ? bundle.urlForResource("waving", "html")
         : std::nullopt;
     if (page) {
+        if (!webView) {
+            QWidget* iconArea = appIcon->parentWidget();
+            webView = platform::WebView::make(iconArea);
+            webView->setObjectName("webView");
+            webView->setFixedSize(120, 120);
+            platform::Accessibility::setRole(webView, platform::AccessibilityRole::None);
+            static_cast<QGridLayout*>(iconArea->layout())->addWidget(webView, 0, 0);
+        }
         webView->show();
         webView->loadFileURL(*page, *page);
         webView->load(*page, platform::WebView::defaultTimeout);
     } else {
-        webView->hide();
+        if (webView)
+            webView->hide();
         appIcon->show();
     }
 }

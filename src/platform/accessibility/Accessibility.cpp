@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVariant>
 
@@ -52,17 +53,28 @@ bool askingQt = false;
 // properties: Qt's own interface for the widget (a button's name and Press
 // action, a text field's text, a list's rows), with our role, label, help
 // and hiding laid over it where the widget sets them.
+// Set just before Qt's accessibility cache is emptied at exit.
+bool cacheClosing = false;
+
 class ExtendingAccessible : public QAccessibleInterface {
 public:
     ExtendingAccessible(QWidget* widget, QAccessibleInterface* qtOwn)
         : widget_(widget)
         , inner_(qtOwn)
     {
+        // Qt's cache exists by now and registered its clean-up; post
+        // routines run last-registered first, so this one runs before it.
+        static const bool watching = [] {
+            qAddPostRoutine([] { cacheClosing = true; });
+            return true;
+        }();
+        (void)watching;
     }
     ~ExtendingAccessible() override
     {
-        // Qt's interface was cached beside this one; it goes with it.
-        if (inner_)
+        // Qt's interface was cached beside this one; it goes with it. While
+        // the application closes, Qt empties the cache itself.
+        if (inner_ && !cacheClosing)
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(inner_));
     }
 

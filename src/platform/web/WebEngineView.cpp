@@ -35,18 +35,16 @@ public:
     }
 };
 
-QWebEngineProfile* sharedProfile()
+// Each view has its own off-the-record profile, deleted after its page.
+QWebEngineProfile* makeProfile(QObject* owner)
 {
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
-        // A profile without a storage name is off the record.
-        profile = new QWebEngineProfile(QCoreApplication::instance());
-        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        auto* handler = new RefusingSchemeHandler(profile);
-        for (const QString& scheme : registered())
-            profile->installUrlSchemeHandler(scheme.toLatin1(), handler);
-    }
+    // A profile without a storage name is off the record.
+    auto* profile = new QWebEngineProfile(owner);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    auto* handler = new RefusingSchemeHandler(profile);
+    for (const QString& scheme : registered())
+        profile->installUrlSchemeHandler(scheme.toLatin1(), handler);
     return profile;
 }
 
@@ -137,7 +135,7 @@ WebEngineView::WebEngineView(QWidget* parent)
     : WebView(parent)
     , view_(new QWebEngineView(this))
 {
-    auto* page = new Page(sharedProfile(), this);
+    auto* page = new Page(makeProfile(this), this);
     page->setUrlRequestInterceptor(new FileAccessInterceptor(this));
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
@@ -156,6 +154,9 @@ WebEngineView::WebEngineView(QWidget* parent)
 WebEngineView::~WebEngineView()
 {
     stopTimer();
+    // The page goes before its profile.
+    delete view_;
+    view_ = nullptr;
 }
 
 void WebEngineView::startTimer(double seconds)

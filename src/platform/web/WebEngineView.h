@@ -18,8 +18,8 @@ namespace platform::web {
 void install(const QStringList& ownSchemes);
 const QStringList& ownSchemes();
 
-// WebView on Qt WebEngine, in an off-the-record profile shared by every view
-// (no cookies, cache or storage outlive the process).
+// WebView on Qt WebEngine, each view in an off-the-record profile of its own
+// (no cookies, cache or storage outlive the view).
 class WebEngineView final : public WebView {
     Q_OBJECT
 public:
