@@ -85,6 +85,7 @@ TEST_F(ServicePagesTest, TheAddressesOfPagesPointAtTheServer)
         base.resolved(QUrl("pages/register.html")).toString() + "?redirect={url-to-redirect-to}");
     // The public addresses leave out what needs an account.
     EXPECT_TRUE(locations.store.isEmpty());
+    EXPECT_EQ(locations.serviceSoftwareUpgrade, "https://updates.example.org/appcast.xml");
     EXPECT_TRUE(locations.classes.isEmpty());
     EXPECT_TRUE(locations.userHelp.isEmpty());
 }

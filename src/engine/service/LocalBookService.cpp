@@ -249,6 +249,9 @@ CatalogueLocations LocalBookService::publicLocations()
     open.termsOfService = all.termsOfService;
     open.privacyPolicy = all.privacyPolicy;
     open.cookies = all.cookies;
+    // Software updates are offered to everybody.
+    open.macSoftwareUpgrade = all.macSoftwareUpgrade;
+    open.serviceSoftwareUpgrade = all.serviceSoftwareUpgrade;
     return open;
 }
 
