@@ -4,9 +4,11 @@
 #include "account/SavedCredentials.h"
 #include "platform/Bundle.h"
 #include "platform/Screen.h"
+#include "platform/WebView.h"
 #include "platform/Window.h"
 #include "support/TestEnvironment.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/images/ImageViews.h"
 #include "toolkit/text/TextFields.h"
 #include "toolkit/views/Layer.h"
 
@@ -71,6 +73,14 @@ public:
         platform::Bundle::setMainRootForTesting(dir_.path());
     }
     ~BundleScope() { platform::Bundle::setMainRootForTesting({}); }
+
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir_.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(dir_.filePath(name)); }
 
 private:
     QTemporaryDir dir_;
@@ -315,5 +325,37 @@ TEST(AuthViewController, TheFormIsCentredAt850By600)
         EXPECT_EQ(f.mainWindow.frame().size, c.expected.size);
         EXPECT_EQ(f.mainWindow.frame().origin, c.expected.origin);
         platform::Screen::setScreensForTesting(std::nullopt);
+    }
+}
+
+TEST(AuthViewController, TheMascotPlaysOnlyForItsBrandWithoutReducedMotion)
+{
+    struct Case {
+        QString brand;
+        bool wren;
+        bool reduceMotion;
+        bool plays;
+    };
+    for (const Case& c : { Case { "Tomebay", true, false, true }, Case { "Tomebay", true, true, false },
+             Case { "Tomebay", false, false, false }, Case { "Reading Desk", true, false, false } }) {
+        BundleScope bundle("Tomebay");
+        bundle.writeFile(
+            "wren_welcome.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+        bundle.writeFile("waving.html", "<html><body><img src=\"wren_welcome.svg\"></body></html>");
+        platform::Accessibility::setReduceMotionForTesting(c.reduceMotion);
+        FormFixture f;
+        auto config = brand(c.brand);
+        config->wrenEnabled = c.wren;
+        f.open(config);
+        auto* web = qobject_cast<platform::ScriptedWebView*>(f.form->webView);
+        EXPECT_EQ(web && !web->isHidden(), c.plays) << c.brand.toStdString();
+        EXPECT_FALSE(f.form->appIcon->isHidden());
+        if (web && c.plays) {
+            ASSERT_EQ(web->requests().size(), 2u);
+            EXPECT_EQ(web->requests()[0].readAccess, bundle.url("waving.html"));
+            EXPECT_EQ(web->requests()[1].url, bundle.url("waving.html"));
+            EXPECT_EQ(web->requests()[1].timeout, 60);
+        }
+        platform::Accessibility::setReduceMotionForTesting(std::nullopt);
     }
 }
