@@ -30,6 +30,11 @@ if [[ ! " ${subjects[*]:-} " == *" $subject "* ]]; then
   echo "unknown subject: $subject (subjects: ${subjects[*]:-none})" >&2
   exit 2
 fi
-rd_build
+# Only the subject's program: a benchmark needs neither the application nor
+# the tests.
+if [ ! -f "$RD_BUILD/build.ninja" ]; then
+  cmake -S "$RD_ROOT" -B "$RD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$RD_BUILD_TYPE"
+fi
+cmake --build "$RD_BUILD" -j "$(rd_jobs)" --target "rd-bench-$subject"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 exec "$RD_BUILD/bench/$subject/rd-bench-$subject" "$@"

@@ -16,6 +16,7 @@ RD_PACKAGES=(
   xvfb xauth xdg-utils desktop-file-utils
   fonts-dejavu-core fonts-wqy-microhei
   qt6-pdf-dev fonts-liberation2 fonts-urw-base35 fonts-opendyslexic fonts-kacst-one
+  clang-14 libclang-rt-14-dev
 )
 
 rd_missing_packages() {

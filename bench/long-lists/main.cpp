@@ -57,6 +57,22 @@ std::vector<double> scrollFrames(QWidget* window, QScrollBar* bar)
     return frames;
 }
 
+// Shows the list in a window, reloads it a few times and scrolls it through.
+Figures measure(QWidget& window, QAbstractScrollArea* list, const std::function<void()>& reload)
+{
+    window.show();
+    QApplication::processEvents();
+    Figures f;
+    for (int i = 0; i < reloads; ++i) {
+        f.reload.push_back(millisecondsOf([&] {
+            reload();
+            window.repaint();
+        }));
+    }
+    f.frames = scrollFrames(&window, list->verticalScrollBar());
+    return f;
+}
+
 class RowCell : public toolkit::BasicTableCellView {
 public:
     RowCell()
@@ -99,17 +115,7 @@ Figures table(int rows)
         items.emplace_back(i);
     view->myDataSource.set(&source);
     view->dataSourceItems = items;
-    window.show();
-    QApplication::processEvents();
-    Figures f;
-    for (int i = 0; i < reloads; ++i) {
-        f.reload.push_back(millisecondsOf([&] {
-            view->reloadData();
-            window.repaint();
-        }));
-    }
-    f.frames = scrollFrames(&window, view->verticalScrollBar());
-    return f;
+    return measure(window, view, [view] { view->reloadData(); });
 }
 
 class Card : public toolkit::KRCollectionViewItem {
@@ -147,17 +153,7 @@ Figures collection(int items)
     CardSource source;
     source.count = items;
     view->dataSource.set(&source);
-    window.show();
-    QApplication::processEvents();
-    Figures f;
-    for (int i = 0; i < reloads; ++i) {
-        f.reload.push_back(millisecondsOf([&] {
-            view->reloadData();
-            window.repaint();
-        }));
-    }
-    f.frames = scrollFrames(&window, view->verticalScrollBar());
-    return f;
+    return measure(window, view, [view] { view->reloadData(); });
 }
 
 Figures listView(int rows)
@@ -172,19 +168,11 @@ Figures listView(int rows)
         strings.append(QStringLiteral("Row %1").arg(i));
     QStringListModel model;
     view->setModel(&model);
-    window.show();
-    QApplication::processEvents();
-    Figures f;
-    for (int i = 0; i < reloads; ++i) {
-        f.reload.push_back(millisecondsOf([&] {
-            model.setStringList(strings);
-            view->doItemsLayout();
-            window.repaint();
-        }));
-    }
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    f.frames = scrollFrames(&window, view->verticalScrollBar());
-    return f;
+    return measure(window, view, [&] {
+        model.setStringList(strings);
+        view->doItemsLayout();
+    });
 }
 
 void reportAgainst(const char* subject, const Figures& f, const Figures& floor, int rows)

@@ -1,8 +1,11 @@
 #include "windows/TabScreens.h"
 
+#include "engine/pageview/ViewerBookViewController.h"
+#include "log/Log.h"
 #include "platform/MainClock.h"
 #include "platform/menu/Responder.h"
 #include "popups/Popups.h"
+#include "shell/adapters/BookProtocol.h"
 #include "windows/WindowManager.h"
 
 #include <QLabel>
@@ -71,8 +74,20 @@ ReaderCoordinator::~ReaderCoordinator()
 
 platform::ViewController* ReaderCoordinator::bookTabContentsViewController()
 {
-    if (!contents_)
-        contents_ = makeTitleScreen(bookViewModel ? bookViewModel->title() : QString(), "Book");
+    if (contents_)
+        return contents_;
+    // The book's pages, when the engine can open it; else its title.
+    const auto* adapter
+        = bookViewModel ? dynamic_cast<const KRBookAdapter*>(bookViewModel->book.get()) : nullptr;
+    if (adapter && adapter->krBook()) {
+        try {
+            contents_ = new ViewerBookViewController(adapter->krBook());
+            return contents_;
+        } catch (const std::exception& e) {
+            LOG_WARN("The page view cannot open {}: {}", bookViewModel->title(), e.what());
+        }
+    }
+    contents_ = makeTitleScreen(bookViewModel ? bookViewModel->title() : QString(), "Book");
     return contents_;
 }
 

@@ -22,7 +22,7 @@ TEST(ServiceDemoCatalogue, DemoAccountSignsInWithTheCataloguePassword)
     const auto session = service.signIn(QStringLiteral("demo"), password);
     EXPECT_EQ(session.account.email, "demo@example.org");
     const auto books = service.books(session.token);
-    ASSERT_EQ(books.size(), 4u);
+    ASSERT_EQ(books.size(), 5u);
     for (const auto& book : books)
         EXPECT_GT(book.size, 0) << book.id.toStdString();
 }

@@ -6,6 +6,7 @@
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/collections/KRCollectionView.h"
 #include "toolkit/controls/SegmentedControls.h"
+#include "toolkit/tables/BasicTableView.h"
 #include "toolkit/tables/TableCells.h"
 #include "toolkit/text/TextFields.h"
 #include "toolkit/views/BasicView.h"
@@ -170,6 +171,52 @@ TEST_F(AccessibleControls, aHiddenElementIsInvisibleButKeepsItsInterface)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&button);
     EXPECT_TRUE(iface->state().invisible);
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Close"));
+}
+
+} // namespace
+
+namespace {
+
+// Rows with one label each.
+class LabelledRows : public QObject, public toolkit::BasicTableViewDataSource {
+public:
+    QWidget* rowView(toolkit::BasicTableView*, const toolkit::TableItem& item, const std::any&, bool,
+        toolkit::BasicTableViewProtocol*, bool) override
+    {
+        auto* cell = new toolkit::BasicTableCellView;
+        (new QLabel(QStringLiteral("Chapter %1").arg(std::any_cast<int>(item)), cell))->move(4, 4);
+        return cell;
+    }
+    double estimatedRowHeight(const std::any&) override { return 30; }
+    double rowHeight(const toolkit::TableItem&, const std::any&) override { return 30; }
+};
+
+void collect(QAccessibleInterface* iface, QAccessible::Role role, QStringList& names, int depth = 0)
+{
+    if (!iface || depth > 8)
+        return;
+    if (iface->role() == role)
+        names.append(iface->text(QAccessible::Name));
+    for (int i = 0; i < iface->childCount(); ++i)
+        collect(iface->child(i), role, names, depth + 1);
+}
+
+TEST_F(AccessibleControls, aTableExposesItsRowsWithNames)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new toolkit::BasicTableView(&window);
+    layout->addWidget(table);
+    LabelledRows rows;
+    table->configure(
+        0, toolkit::WeakRef<toolkit::BasicTableViewProtocol>(table), QStringLiteral("a11y"), {}, {});
+    table->setItems(toolkit::TableItems { 1, 2 }, QStringLiteral("rows"),
+        toolkit::WeakRef<toolkit::BasicTableViewDataSource>(&rows));
+    window.resize(300, 200);
+    window.show();
+    QStringList names;
+    collect(QAccessible::queryAccessibleInterface(table), QAccessible::Row, names);
+    EXPECT_EQ(names, (QStringList { "Chapter 1", "Chapter 2" }));
 }
 
 } // namespace

@@ -153,7 +153,8 @@ TEST_F(BasicButtonTest, focusRingLayerOnlyWithFullKeyboardAccess)
     EXPECT_EQ(button->externalBorder()->borderWidth(), 3);
     EXPECT_EQ(button->externalBorder()->borderColor(), focusRingColor());
     EXPECT_FALSE(button->layer()->masksToBounds());
-    testsupport::saveScreenshot(window.get(), QStringLiteral("BasicButton_focusRing"));
+    clock.advance(1);
+    testsupport::saveScreenshot(window.get(), QStringLiteral("toolkit-button-focus-ring"));
     Layer* ring = button->externalBorder();
     after->setFocus();
     EXPECT_EQ(button->externalBorder(), ring) << "kept for the next focus";
@@ -205,6 +206,8 @@ TEST_F(BasicButtonTest, stateButtonsDraw)
     imageOnly->setImage(platform::AssetCatalog::image(QStringLiteral("grid_view")));
     auto* imageText = new ImageTextStateButton(&panel);
     imageText->setText(QStringLiteral("Grid"));
+    // Its light title is meant for the on face.
+    imageText->setOn(true);
     imageText->selectedImage = platform::AssetCatalog::image(QStringLiteral("grid_view"));
     imageText->unselectedImage = platform::AssetCatalog::image(QStringLiteral("list_view"));
     auto* transparent = new TransparentButton(&panel);
@@ -217,7 +220,7 @@ TEST_F(BasicButtonTest, stateButtonsDraw)
     EXPECT_EQ(text->onColor, defaultColor6A());
     EXPECT_EQ(imageOnly->imageRect(QRectF(0, 0, 120, 50)), QRectF(42.5, 7.5, 35, 35));
     panel.show();
-    testsupport::saveScreenshot(&panel, QStringLiteral("StateButtons"));
+    testsupport::saveScreenshot(&panel, QStringLiteral("toolkit-state-buttons"));
     transparent->grab();
     EXPECT_EQ(transparent->layer()->backgroundColor(), blackAlpha70Color());
 }
@@ -284,7 +287,7 @@ TEST_F(BasicButtonTest, topBottomTextSplitsOnWords)
     b.setup(defaultColor8C(), defaultColor9C(), b.topText, QStringLiteral("12 books"));
     EXPECT_EQ(b.layer()->backgroundColor(), defaultColor8C());
     b.show();
-    testsupport::saveScreenshot(&b, QStringLiteral("TopBottomTextButton"));
+    testsupport::saveScreenshot(&b, QStringLiteral("toolkit-top-bottom-button"));
 }
 
 TEST_F(BasicButtonTest, progressButtonsSetUpTheirRings)

@@ -269,7 +269,10 @@ TEST_F(BasicViewTest, focusRingOnlyWithFullKeyboardAccess)
     EXPECT_EQ(view->layer()->borderWidth(), 3);
     EXPECT_EQ(view->layer()->borderColor(), focusRingColor());
     EXPECT_EQ(view->layer()->animationKeys(), QStringList { "color and width" });
-    testsupport::saveScreenshot(window.get(), QStringLiteral("BasicView_focusRing"));
+    clock.advance(1); // the ring's animation runs its course on the main clock
+    EXPECT_TRUE(view->layer()->animationKeys().isEmpty());
+    EXPECT_EQ(view->layer()->borderWidth(), 3) << "the ring stays after its animation";
+    testsupport::saveScreenshot(window.get(), QStringLiteral("toolkit-view-focus-ring"));
     after->setFocus();
     EXPECT_EQ(view->layer()->borderWidth(), 0);
     EXPECT_EQ(view->layer()->borderColor(), cloud2Color());

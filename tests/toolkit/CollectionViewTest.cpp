@@ -26,7 +26,9 @@ public:
         std::vector<KRCollectionViewResponders> responders;
         for (int e = 0; e < elements[path.item]; ++e) {
             const std::string name = std::to_string(path.item) + "." + std::to_string(e);
-            responders.push_back({ new QPushButton(item), [this, name] { calls.push_back("act " + name); },
+            auto* element = new QPushButton(QStringLiteral("Item %1 · %2").arg(path.item).arg(e), item);
+            element->setGeometry(8, 8 + e * 30, 84, 26);
+            responders.push_back({ element, [this, name] { calls.push_back("act " + name); },
                 [this, name](bool on) { calls.push_back((on ? "on " : "off ") + name); } });
         }
         item->setItemsResponders(responders);
@@ -105,7 +107,8 @@ TEST_P(CollectionKeys, walksElementsItemsAndLeaves)
         : c.focus == "before"             ? before
                                           : after;
     EXPECT_EQ(QApplication::focusWidget(), expected);
-    testsupport::saveScreenshot(window.get(), QStringLiteral("collection-keys-%1").arg(c.name));
+    clock.advance(1);
+    testsupport::saveScreenshot(window.get(), QStringLiteral("toolkit-collection-keys-%1").arg(c.name));
 }
 
 const Qt::KeyboardModifiers none {};
@@ -242,7 +245,7 @@ TEST_F(CollectionViewTest, pagedLayoutFadesAndUpdatesTheHomeScreen)
     ASSERT_TRUE(cut.has_value());
     EXPECT_DOUBLE_EQ(cut->alpha, 0.5);
     EXPECT_DOUBLE_EQ(view->appliedAttributes(0)->alpha, 1);
-    testsupport::saveScreenshot(window.get(), QStringLiteral("collection-paged"));
+    testsupport::saveScreenshot(window.get(), QStringLiteral("toolkit-collection-paged"));
 
     layout->scrollToNextPage();
     clock.advance(1.1);

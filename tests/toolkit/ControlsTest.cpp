@@ -60,7 +60,7 @@ TEST_F(ControlsTest, sliderWithNoRangeDrawsAnEmptyBar)
     image.fill(Qt::transparent);
     slider.render(&image);
     EXPECT_EQ(image.pixelColor(100, 15), neutral3GColor());
-    testsupport::saveScreenshot(&slider, QStringLiteral("controls-slider"));
+    testsupport::saveScreenshot(&slider, QStringLiteral("toolkit-slider"));
 }
 
 TEST_F(ControlsTest, styledSegmentsShapes)
@@ -90,7 +90,7 @@ TEST_F(ControlsTest, styledSegmentsShapes)
     // The selected segment is filled with the theme colour.
     EXPECT_EQ(image.pixelColor(qRound(s1.center().x()), 4), defaultColor6A());
     EXPECT_EQ(image.pixelColor(20, 4), neutral2GColor());
-    testsupport::saveScreenshot(&control, QStringLiteral("controls-segments"));
+    testsupport::saveScreenshot(&control, QStringLiteral("toolkit-segments"));
 }
 
 TEST_F(ControlsTest, segmentButtonPieces)

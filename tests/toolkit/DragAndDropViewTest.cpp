@@ -71,7 +71,7 @@ TEST(DragAndDropView, acceptsOnlyEpubFiles)
     EXPECT_TRUE(view.isReceivingDrag());
     EXPECT_DOUBLE_EQ(view.alphaValue(), 0.3);
     view.resize(200, 100);
-    testsupport::saveScreenshot(&view, QStringLiteral("DragAndDropView_receiving"));
+    testsupport::saveScreenshot(&view, QStringLiteral("toolkit-drop-target-receiving"));
     EXPECT_TRUE(view.performDragOperation(data.get()));
     ASSERT_EQ(delegate.drops.size(), 1u);
     EXPECT_EQ(delegate.drops[0], (QList<QUrl> { QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) }));

@@ -76,7 +76,7 @@ TEST(ImageHelpers, blurAndAspectFit)
     EXPECT_EQ(fitted.size(), QSize(300, 300));
     QLabel label;
     label.setPixmap(QPixmap::fromImage(fitted));
-    testsupport::saveScreenshot(&label, QStringLiteral("aspectFitImage"));
+    testsupport::saveScreenshot(&label, QStringLiteral("toolkit-image-aspect-fit"));
 }
 
 TEST(ImageHelpers, progressRing)
@@ -90,7 +90,7 @@ TEST(ImageHelpers, progressRing)
     EXPECT_NE(halves, full);
     QLabel label;
     label.setPixmap(QPixmap::fromImage(halves.scaled(120, 120)));
-    testsupport::saveScreenshot(&label, QStringLiteral("progressRingImage"));
+    testsupport::saveScreenshot(&label, QStringLiteral("toolkit-progress-ring"));
 }
 
 class ImageViews : public ToolkitTest { };

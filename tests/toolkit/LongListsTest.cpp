@@ -157,6 +157,26 @@ TEST_F(LongTable, aRowAskedForOutOfSightGetsItsViewInPlace)
     EXPECT_EQ(far->geometry().top(), 4000 * 30);
 }
 
+TEST_F(LongTable, aMergeIntoALongListKeepsViewsOnlyInSightAndReportsItsChanges)
+{
+    TableItems sections;
+    for (int i = 0; i < manyRows; ++i)
+        sections.emplace_back(HighlightListSection { QStringLiteral("Chapter %1").arg(i), {} });
+    table->setItems(sections, NotebookListKind::Chapter, WeakRef<BasicTableViewDataSource>(&source));
+    table->clearRowChanges();
+    const int askedBefore = source.asked;
+    TableItems next = sections;
+    next.erase(next.begin() + 2);
+    next.emplace_back(HighlightListSection { QStringLiteral("Appendix"), {} });
+    table->setItems(next);
+    EXPECT_EQ(table->numberOfRows(), manyRows);
+    EXPECT_EQ(table->rowChanges(),
+        (std::vector<TableRowChange> { { TableRowChange::Kind::Remove, 2, TableRowAnimation::SlideUp },
+            { TableRowChange::Kind::Insert, manyRows - 1, TableRowAnimation::SlideDown } }));
+    EXPECT_LE(source.asked - askedBefore, 4) << "the merge asked for no views of rows out of sight";
+    EXPECT_LE(table->rowViewCount(), rowsInSight() + 6);
+}
+
 // Collections
 
 class Card : public KRCollectionViewItem {

@@ -33,6 +33,8 @@ public:
     {
         auto* cell = new BasicTableCellView;
         cell->setMinimumHeight(30);
+        auto* label = new QLabel(QStringLiteral("Row %1").arg(QString::fromStdString(name(item))), cell);
+        label->setGeometry(20 + elementsPerRow * 90, 6, 150, 18);
         cell->setup(true, item, {}, WeakRef<MouseClickProtocol>(this), cloud2());
         cell->keyboardPressedDelegate.set(this);
         QList<QPointer<QWidget>> elements;
@@ -151,7 +153,7 @@ TEST_P(TableMerge, recordsInsertedAndRemovedRows)
     EXPECT_EQ(table->rowChanges(), c.changes);
     EXPECT_EQ(shownHeaders(*table), c.shown);
     EXPECT_EQ(table->numberOfRows(), static_cast<int>(c.shown.size()));
-    testsupport::saveScreenshot(window.get(), QStringLiteral("table-merge-%1").arg(c.name));
+    testsupport::saveScreenshot(window.get(), QStringLiteral("toolkit-table-merge-%1").arg(c.name));
 }
 
 const unsigned up = TableRowAnimation::SlideUp;
@@ -268,7 +270,7 @@ TEST_P(TableKeys, walksRowsAndElements)
     auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->text(), c.focusedText);
-    testsupport::saveScreenshot(window.get(), QStringLiteral("table-keys-%1").arg(c.name));
+    testsupport::saveScreenshot(window.get(), QStringLiteral("toolkit-table-keys-%1").arg(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, TableKeys,

@@ -153,7 +153,7 @@ TEST_P(FieldCommands, commandsGoToTheDelegateFirst)
     QWidget* expected = c.focus < 0 ? static_cast<QWidget*>(before) : c.focus == 0 ? field : after;
     EXPECT_EQ(QApplication::focusWidget(), expected);
     EXPECT_EQ(actions, c.command == "insertNewline:" && !c.delegateHandles ? 1 : 0);
-    testsupport::saveScreenshot(&window, QStringLiteral("text-commands-%1").arg(c.name));
+    testsupport::saveScreenshot(&window, QStringLiteral("toolkit-text-commands-%1").arg(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FieldCommands,
@@ -265,7 +265,7 @@ TEST_F(TextTest, textViewReportsFocusAndRing)
     view->setFocus();
     EXPECT_EQ(recorder.calls, (std::vector<std::string> { "textView true", "onFocus" }));
     EXPECT_EQ(view->layer()->borderWidth(), 3);
-    testsupport::saveScreenshot(&window, QStringLiteral("text-view-placeholder"));
+    testsupport::saveScreenshot(&window, QStringLiteral("toolkit-text-view-placeholder"));
     other->setFocus();
     EXPECT_EQ(recorder.calls.back(), "textView false");
     EXPECT_EQ(view->layer()->borderWidth(), 0);

@@ -98,7 +98,7 @@ std::vector<RealToolFault> allRealToolFaults()
     return { RealToolFault::NoMimetype, RealToolFault::MimetypeNotFirst, RealToolFault::RawLessThan,
         RealToolFault::HtmlEntities, RealToolFault::TargetsRelativeToPackage, RealToolFault::InflateBomb,
         RealToolFault::InflateBombChapter, RealToolFault::RepeatedSpineEntries,
-        RealToolFault::UnreadableChapter };
+        RealToolFault::UnreadableChapter, RealToolFault::MalformedNavigation };
 }
 
 QString realToolFaultName(RealToolFault fault)
@@ -122,6 +122,8 @@ QString realToolFaultName(RealToolFault fault)
         return QStringLiteral("RepeatedSpineEntries");
     case RealToolFault::UnreadableChapter:
         return QStringLiteral("UnreadableChapter");
+    case RealToolFault::MalformedNavigation:
+        return QStringLiteral("MalformedNavigation");
     }
     return QString();
 }
@@ -204,6 +206,10 @@ bool writeEpubWithFault(const BookSpec& spec, const QString& path, RealToolFault
                 + "\n    <itemref idref=\"" + id + "-again\" linear=\"no\"/>");
         break;
     }
+    case RealToolFault::MalformedNavigation:
+        if (ZipEntry* nav = find(entries, QStringLiteral("OEBPS/nav.xhtml")))
+            nav->data.replace("<h1>Contents</h1>", "<h1>Contents&nbsp;&bogus; & more<br></h1>");
+        break;
     case RealToolFault::UnreadableChapter:
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (it->name == second) {

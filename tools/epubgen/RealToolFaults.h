@@ -23,6 +23,8 @@ enum class RealToolFault {
     RepeatedSpineEntries, // the spine names the first chapter four times (the same idref and manifest
                           // hrefs with fragments)
     UnreadableChapter, // the second chapter is missing from the container
+    MalformedNavigation, // the EPUB 3 navigation document is not well-formed (an unclosed <br>, an
+                         // undeclared entity, a raw "&")
 };
 
 std::vector<RealToolFault> allRealToolFaults();

@@ -2,14 +2,17 @@
 
 #include "EpubGenerator.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Fonts for the PDF's text; no display is needed.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2 || args[1].startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr, "usage: epubgen <folder>\n  writes the demo books into folder as <isbn>.epub\n");
@@ -29,5 +32,13 @@ int main(int argc, char** argv)
         }
         std::printf("%s\t%s\n", qPrintable(path), qPrintable(book.title));
     }
+    // The demo catalogue's one fixed-layout book.
+    const QString pdf = folder.filePath(QStringLiteral("9781000000058.pdf"));
+    QString error;
+    if (!epubgen::writePdf(pdf, 24, &error)) {
+        std::fprintf(stderr, "epubgen: %s: %s\n", qPrintable(pdf), qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\tField Guide to Map Reading\n", qPrintable(pdf));
     return 0;
 }

@@ -140,6 +140,25 @@ BookNavigation::BookNavigation(const EpubBook& book)
 
     for (const LocatedTarget& target : book.pageTargets())
         pages_.push_back({ target.label, target.location });
+    finish();
+}
+
+BookNavigation::BookNavigation(
+    std::vector<TocNode> toc, std::vector<PageNode> pages, KRBookLocation start, KRBookLocation end)
+    : toc_(std::move(toc))
+    , pages_(std::move(pages))
+    , start_(start)
+    , end_(end)
+{
+    for (int i = 0; i < static_cast<int>(toc_.size()); ++i) {
+        if (toc_[static_cast<std::size_t>(i)].parent < 0)
+            topLevel_.push_back(i);
+    }
+    finish();
+}
+
+void BookNavigation::finish()
+{
     for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
         if (pages_[static_cast<std::size_t>(i)].location)
             pagesInOrder_.push_back(i);

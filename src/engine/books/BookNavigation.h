@@ -41,6 +41,10 @@ struct PageNode {
 class BookNavigation {
 public:
     explicit BookNavigation(const EpubBook& book);
+    // A fixed-layout book's navigation: contents entries (title, location,
+    // kind, depth, parent and children set) and page labels, in book order.
+    BookNavigation(
+        std::vector<TocNode> toc, std::vector<PageNode> pages, KRBookLocation start, KRBookLocation end);
 
     const std::vector<TocNode>& toc() const { return toc_; }
     const std::vector<int>& topLevel() const { return topLevel_; }
@@ -56,6 +60,8 @@ public:
     QString chapterTitleFor(const KRBookLocation& location) const;
 
 private:
+    void finish();
+
     std::vector<TocNode> toc_;
     std::vector<int> topLevel_;
     std::vector<PageNode> pages_;

@@ -15,7 +15,6 @@ namespace engine {
 
 namespace {
 
-const QString kOpsNamespace = QStringLiteral("http://www.idpf.org/2007/ops");
 const QString kOpfNamespace = QStringLiteral("http://www.idpf.org/2007/opf");
 constexpr int kMaxNavDepth = 32;
 constexpr int kMaxTextLength = 16 * 1024 * 1024;
@@ -56,14 +55,6 @@ QString simplified(const QString& text)
 QStringList tokens(const QString& text)
 {
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-QString epubType(const QXmlStreamAttributes& attributes)
-{
-    QString value = attributes.value(kOpsNamespace, QStringLiteral("type")).toString();
-    if (value.isEmpty())
-        value = attributes.value(QStringLiteral("epub:type")).toString();
-    return value.simplified();
 }
 
 // Reads all text below the current element (which is consumed).
@@ -351,31 +342,27 @@ bool parsePackage(const QByteArray& xml, const QString& opfPath, EpubPackageInfo
 
 namespace {
 
-// <ol> of a nav element, with the reader on its start element.
+// The entries of an <ol> of a nav element.
 std::vector<EpubNavEntry> readNavList(
-    QXmlStreamReader& reader, const QString& folder, const QString& navPath, int depth)
+    const HtmlTree& tree, const HtmlNode& list, const QString& folder, const QString& navPath, int depth)
 {
     std::vector<EpubNavEntry> entries;
-    while (reader.readNextStartElement()) {
-        if (reader.name() != QLatin1String("li")) {
-            reader.skipCurrentElement();
+    for (int i = list.firstChild; i >= 0; i = tree.node(i).nextSibling) {
+        const HtmlNode& item = tree.node(i);
+        if (!item.is(u"li"))
             continue;
-        }
         EpubNavEntry entry;
-        while (reader.readNextStartElement()) {
-            const auto name = reader.name();
-            if ((name == QLatin1String("a") || name == QLatin1String("span")) && entry.title.isEmpty()) {
-                const QXmlStreamAttributes attributes = reader.attributes();
-                entry.epubType = epubType(attributes);
-                resolveTarget(attributes.value(QStringLiteral("href")).toString(), folder, navPath,
-                    &entry.path, &entry.fragment, &entry.href);
-                entry.title = elementText(reader);
+        for (int j = item.firstChild; j >= 0; j = tree.node(j).nextSibling) {
+            const HtmlNode& child = tree.node(j);
+            if ((child.is(u"a") || child.is(u"span")) && entry.title.isEmpty()) {
+                entry.epubType = child.attribute(u"epub:type").simplified();
+                resolveTarget(
+                    child.attribute(u"href"), folder, navPath, &entry.path, &entry.fragment, &entry.href);
+                entry.title = simplified(tree.textContent(child));
                 if (entry.title.isEmpty())
-                    entry.title = simplified(attributes.value(QStringLiteral("title")).toString());
-            } else if (name == QLatin1String("ol") && depth < kMaxNavDepth) {
-                entry.children = readNavList(reader, folder, navPath, depth + 1);
-            } else {
-                reader.skipCurrentElement();
+                    entry.title = simplified(child.attribute(u"title"));
+            } else if (child.is(u"ol") && depth < kMaxNavDepth) {
+                entry.children = readNavList(tree, child, folder, navPath, depth + 1);
             }
         }
         entries.push_back(std::move(entry));
@@ -395,25 +382,33 @@ void flattenTargets(const std::vector<EpubNavEntry>& entries, std::vector<EpubNa
 
 bool parseNavDocument(const QByteArray& xml, const QString& navPath, EpubPackageInfo* info, QString* error)
 {
-    QXmlStreamReader reader(xml);
-    HtmlEntityResolver resolver;
-    prepare(reader, resolver);
+    // Read by HTML rules when it is not well-formed, as content documents are.
+    const HtmlTree tree = HtmlTree::parse(xml);
+    if (tree.isEmpty()) {
+        *error = QStringLiteral("%1 holds no markup").arg(navPath);
+        return false;
+    }
+    if (tree.reading() == HtmlTree::Reading::Html)
+        LOG_INFO("{} is not well-formed XML ({}); read by HTML rules", navPath, tree.xmlError());
     const QString folder = archiveFolderOf(navPath);
     std::vector<EpubNavEntry> toc;
     std::vector<EpubNavTarget> pageList;
     std::vector<EpubNavTarget> landmarks;
     bool sawToc = false;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement() || reader.name() != QLatin1String("nav"))
+    for (int i = 0; i < tree.size(); ++i) {
+        const HtmlNode& nav = tree.node(i);
+        if (!nav.is(u"nav"))
             continue;
-        const QStringList types = tokens(epubType(reader.attributes()));
+        bool nested = false;
+        for (int p = nav.parent; p >= 0 && !nested; p = tree.node(p).parent)
+            nested = tree.node(p).is(u"nav");
+        if (nested)
+            continue;
+        const QStringList types = tokens(nav.attribute(u"epub:type").simplified());
         std::vector<EpubNavEntry> entries;
-        while (reader.readNextStartElement()) {
-            if (reader.name() == QLatin1String("ol"))
-                entries = readNavList(reader, folder, navPath, 1);
-            else
-                reader.skipCurrentElement();
+        for (int j = nav.firstChild; j >= 0; j = tree.node(j).nextSibling) {
+            if (tree.node(j).is(u"ol"))
+                entries = readNavList(tree, tree.node(j), folder, navPath, 1);
         }
         if (types.contains(QLatin1String("toc")) && !sawToc) {
             sawToc = true;
@@ -424,8 +419,6 @@ bool parseNavDocument(const QByteArray& xml, const QString& navPath, EpubPackage
             flattenTargets(entries, &landmarks);
         }
     }
-    if (!finish(reader, navPath, error))
-        return false;
     info->toc = std::move(toc);
     info->pageList = std::move(pageList);
     if (!landmarks.empty())

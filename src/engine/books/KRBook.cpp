@@ -1,4 +1,5 @@
 #include "engine/books/KRBook.h"
+#include "engine/books/PdfNavigation.h"
 
 #include "engine/EngineErrors.h"
 #include "engine/books/BookNavigation.h"
@@ -6,6 +7,7 @@
 #include "log/Log.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QThreadPool>
@@ -97,7 +99,19 @@ bool KRBook::hasFigures() const
 
 int KRBook::getContentKind() const
 {
-    return info_.identifier.isEmpty() ? 0 : kContentKindEpub;
+    if (info_.identifier.isEmpty())
+        return 0;
+    return isPdf() ? kContentKindFixedLayout : kContentKindEpub;
+}
+
+bool KRBook::isPdf() const
+{
+    std::lock_guard lock(cache_->mutex);
+    if (!cache_->pdf) {
+        QFile file(info_.filePath);
+        cache_->pdf = !info_.filePath.isEmpty() && file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+    }
+    return *cache_->pdf;
 }
 
 std::optional<KRBookMetadata> KRBook::getMetadata() const
@@ -163,7 +177,9 @@ std::shared_future<std::shared_ptr<const engine::BookNavigation>> KRBook::index(
     const KRBook self = *this;
     QThreadPool::globalInstance()->start([self, promise] {
         std::shared_ptr<const engine::BookNavigation> navigation;
-        if (const auto book = self.content()) {
+        if (self.isPdf()) {
+            navigation = engine::pdfNavigation(self.filePath());
+        } else if (const auto book = self.content()) {
             try {
                 navigation = std::make_shared<engine::BookNavigation>(*book);
             } catch (const std::exception& error) {
@@ -220,12 +236,14 @@ std::optional<KRBookLocation> KRBook::resolveEnd(
     const QString& text, int kind, bool isEnd, bool exclusive) const
 {
     const auto nav = navigation();
-    const auto book = content();
-    if (!nav || !book)
+    const bool pdf = isPdf();
+    const auto book = pdf ? nullptr : content();
+    if (!nav || (!book && !pdf))
         return std::nullopt;
     if (kind == 0) {
         auto location = KRBookLocation::fromCFI(text);
-        if (!location || location->spineIndex() >= book->spineCount())
+        const int count = book ? book->spineCount() : nav->wholeBook().end().spineIndex();
+        if (!location || location->spineIndex() >= count)
             return std::nullopt;
         return location;
     }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -110,8 +111,11 @@ public:
     bool isOnDevice() const;
     bool hasPageLabels() const;
     bool hasFigures() const;
-    // 1 for an EPUB book (reflowable or fixed layout), 0 for the empty book.
+    // 1 for an EPUB book (reflowable or fixed layout), 0 for a PDF (told by
+    // the file's content) and for the empty book.
     int getContentKind() const;
+    // Whether the device copy is a PDF (ours).
+    bool isPdf() const;
     std::optional<KRBookMetadata> getMetadata() const;
     QString getVersion() const { return info_.version; }
     const KRBookInfo& info() const { return info_; }
@@ -181,6 +185,17 @@ public:
     // the book) (ours).
     void setUserData(std::shared_ptr<engine::HighlightStore> store) { userData_ = std::move(store); }
     const std::shared_ptr<engine::HighlightStore>& userData() const { return userData_; }
+    // Called when a page view opens the book (the library records the
+    // activity) (ours).
+    void setOpenedHandler(std::function<void(const QString& identifier)> handler)
+    {
+        opened_ = std::move(handler);
+    }
+    void bookOpened() const
+    {
+        if (opened_)
+            opened_(getIdentifier());
+    }
 
 private:
     std::shared_ptr<const engine::BookNavigation> navigation() const;
@@ -193,9 +208,11 @@ private:
         // The file state of the last failed open, so an unchanged broken file
         // is not parsed again.
         std::optional<std::pair<qint64, QDateTime>> failedStamp;
+        std::optional<bool> pdf;
     };
 
     KRBookInfo info_;
     std::shared_ptr<Cache> cache_;
     std::shared_ptr<engine::HighlightStore> userData_;
+    std::function<void(const QString&)> opened_;
 };

@@ -444,6 +444,29 @@ void HighlightStore::deleteBookmark(std::int32_t bookmarkId)
         changed(false, false, true);
 }
 
+// --- Reading positions ----------------------------------------------------------
+
+std::optional<KRBookLocation> HighlightStore::readingPosition(const QString& bookId) const
+{
+    std::optional<KRBookLocation> out;
+    database_->query("SELECT spine, offset FROM reading_position WHERE user_guid = ? AND book_id = ?",
+        { userGuid_, bookId }, [&](const std::vector<SqlValue>& row) {
+            out = KRBookLocation(
+                static_cast<std::int32_t>(asInt(row[0])), static_cast<std::int32_t>(asInt(row[1])));
+        });
+    return out;
+}
+
+void HighlightStore::setReadingPosition(const QString& bookId, const KRBookLocation& location)
+{
+    if (bookId.isEmpty())
+        return;
+    database_->exec(
+        "INSERT INTO reading_position(user_guid, book_id, spine, offset) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT(user_guid, book_id) DO UPDATE SET spine = excluded.spine, offset = excluded.offset",
+        { userGuid_, bookId, std::int64_t(location.spineIndex()), std::int64_t(location.offset()) });
+}
+
 // --- Change reports -------------------------------------------------------------
 
 void HighlightStore::changed(bool highlighters, bool highlights, bool bookmarks)

@@ -92,6 +92,11 @@ public:
         const QString& bookId, const std::vector<KRBookTextRange>& filter);
     void deleteBookmark(std::int32_t bookmarkId);
 
+    // --- Reading positions ---
+    // Where the book was last shown; nothing for a book never opened.
+    std::optional<KRBookLocation> readingPosition(const QString& bookId) const;
+    void setReadingPosition(const QString& bookId, const KRBookLocation& location);
+
     HighlightStore(std::shared_ptr<SqliteDatabase> database, QString userGuid, HighlighterPalette palette);
 
 private:

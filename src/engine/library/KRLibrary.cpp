@@ -233,6 +233,7 @@ std::shared_ptr<KRBook> KRLibrary::makeServiceBook(const engine::ServiceBook& b)
     info.sideLoaded = false;
     auto book = std::make_shared<KRBook>(info);
     book->setUserData(context_->highlightStore());
+    book->setOpenedHandler(openedHandler());
     return book;
 }
 
@@ -252,6 +253,7 @@ void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
                 && old.publisher == now.publisher && old.publicationDate == now.publicationDate
                 && old.filePath == now.filePath) {
                 it->second->setUserData(context_->highlightStore());
+                it->second->setOpenedHandler(openedHandler());
                 objects[b.id] = it->second;
                 continue;
             }
@@ -486,6 +488,7 @@ void KRLibrary::scanForSideLoadedBooks()
             for (auto& s : scan.books) {
                 auto book = std::make_shared<KRBook>(std::move(s.info));
                 book->setUserData(self->context_->highlightStore());
+                book->setOpenedHandler(self->openedHandler());
                 self->sideLoaded_.push_back({ s.fileName, book });
             }
             self->changed();
@@ -543,16 +546,16 @@ rx::Observable<std::pair<float, bool>> KRLibrary::download(const std::shared_ptr
                 };
                 callbacks.finished = [=] {
                     platform::mainAsync([=] {
-                        if (state->cancelled.load()) {
-                            QFile::remove(destination);
-                            return;
-                        }
+                        // Installed, even when the download was disposed of
+                        // meanwhile: the copy in place is the new one.
                         if (self->context_->generation() == generation) {
                             self->setInstalledVersion(
                                 id, serviceVersion.isNull() ? QStringLiteral("") : serviceVersion);
                             self->applyServiceBooks(self->serviceBooks_);
                             self->changed();
                         }
+                        if (state->cancelled.load())
+                            return;
                         LOG_INFO("book {} installed", id);
                         self->context_->post(AssetWasInstalledNotification, id);
                         observer.onNext(Progress { 1.0f, true });
@@ -621,4 +624,13 @@ void KRLibrary::deleteFromDevice(const std::shared_ptr<KRBook>& book)
     setInstalledVersion(id, QString());
     applyServiceBooks(serviceBooks_);
     changed();
+}
+
+std::function<void(const QString&)> KRLibrary::openedHandler() const
+{
+    std::weak_ptr<const KRLibrary> weak = weak_from_this();
+    return [weak](const QString& identifier) {
+        if (auto library = std::const_pointer_cast<KRLibrary>(weak.lock()))
+            library->recordBookActivity(identifier);
+    };
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,8 @@ public:
     // Ours: the page view reports a book opened (recency order and
     // observeBookActivity).
     void recordBookActivity(const QString& identifier);
+    // What a book calls when a page view opens it (records its activity).
+    std::function<void(const QString&)> openedHandler() const;
 
     // Device copies of the library's books (the book streams forward here).
     // download: (progress, done) elements, the final one (1, true) after the

@@ -1,11 +1,12 @@
 #include "engine/net/Reachability.h"
 
+#include "engine/EngineSettings.h"
+
 #include "log/Log.h"
 #include "platform/MainClock.h"
 
 #include <QCoreApplication>
 #include <QNetworkInformation>
-#include <QSettings>
 
 #include <map>
 #include <mutex>
@@ -72,11 +73,8 @@ Reachability& Reachability::shared()
 Reachability::Reachability()
     : impl_(std::make_unique<Impl>())
 {
-    if (QCoreApplication::instance()) {
-        QSettings settings;
-        const QString text = settings.value(QStringLiteral("ReachabilityOverride")).toString();
-        impl_->override = connectionFromText(text);
-    }
+    if (QCoreApplication::instance())
+        impl_->override = connectionFromText(engine::engineSetting(QStringLiteral("ReachabilityOverride")));
 }
 
 Reachability::~Reachability() = default;

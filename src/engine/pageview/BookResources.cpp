@@ -107,8 +107,8 @@ std::optional<QByteArray> BookResources::read(const QString& path)
 
 QImage BookResources::image(const QString& path)
 {
-    if (const auto it = images_.constFind(path); it != images_.constEnd())
-        return *it;
+    // Not kept here: each chapter's document keeps the images it shows and
+    // lets them go with it.
     QImage out;
     if (const auto data = read(path)) {
         if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) || data->left(512).contains("<svg")) {
@@ -133,7 +133,6 @@ QImage BookResources::image(const QString& path)
             out = reader.read();
         }
     }
-    images_.insert(path, out);
     return out;
 }
 

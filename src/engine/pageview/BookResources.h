@@ -52,7 +52,6 @@ private:
     std::unique_ptr<EpubArchive> archive_;
     QHash<QString, QString> obfuscation_; // container path -> algorithm
     QHash<QString, QString> fonts_; // container path -> family
-    QHash<QString, QImage> images_;
 };
 
 } // namespace engine

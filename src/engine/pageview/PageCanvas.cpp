@@ -1,8 +1,11 @@
 #include "engine/pageview/PageCanvas.h"
 
+#include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
+#include <QSwipeGesture>
 #include <QWheelEvent>
 
 namespace engine {
@@ -14,6 +17,29 @@ PageCanvas::PageCanvas(QWidget* parent)
     setMouseTracking(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("Page"));
+    grabGesture(Qt::SwipeGesture);
+}
+
+bool PageCanvas::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::SwipeNativeGesture) {
+            if (handlers_.swiped)
+                handlers_.swiped(gesture->value());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Gesture) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* swipe = static_cast<QSwipeGesture*>(gestures->gesture(Qt::SwipeGesture))) {
+            if (swipe->state() == Qt::GestureFinished && handlers_.swiped)
+                handlers_.swiped(swipe->swipeAngle());
+            gestures->accept(swipe);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void PageCanvas::paintEvent(QPaintEvent*)

@@ -24,12 +24,15 @@ public:
         std::function<void(QWheelEvent*)> wheel;
         std::function<void(QKeyEvent*)> key;
         std::function<void()> resized;
+        // A finished swipe: its angle in degrees (0 right, 90 up, 180 left, 270 down).
+        std::function<void(double)> swiped;
     };
 
     explicit PageCanvas(QWidget* parent = nullptr);
     void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

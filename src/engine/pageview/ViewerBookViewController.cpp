@@ -6,6 +6,7 @@
 #include "engine/pageview/BookResources.h"
 #include "engine/pageview/ChapterDocument.h"
 #include "engine/pageview/PageCanvas.h"
+#include "engine/pageview/PdfPages.h"
 #include "engine/pageview/XhtmlConverter.h"
 #include "engine/speech/KRBookSpeechController.h"
 #include "engine/speech/SpeechVoice.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -123,6 +125,13 @@ struct ViewerBookViewController::State {
     ViewerBookViewController* owner = nullptr;
     std::shared_ptr<KRBook> book;
     std::shared_ptr<const engine::EpubBook> epub;
+    // Fixed layout (PDF): the pages, the zoom and the fit.
+    std::unique_ptr<engine::PdfPages> pdf;
+    // Pre-paginated EPUB: each spine document is one page, scaled.
+    bool fixedEpub = false;
+    mutable std::map<int, QSizeF> fixedSizes;
+    double zoom = 1.0;
+    enum class Fit { None, Width, Height } fit = Fit::Height;
     std::unique_ptr<engine::BookResources> resources;
     QPointer<engine::PageCanvas> canvas;
     std::vector<int> readingOrder; // spine indices shown, a repeated document once
@@ -150,6 +159,7 @@ struct ViewerBookViewController::State {
     bool laidOut = false;
     bool loading = false;
     double wheelAccumulator = 0;
+    bool prefetchScheduled = false;
     // The location a relayout keeps on screen: the target of the last jump,
     // else the start of the page turned or scrolled to.
     std::optional<KRBookLocation> anchor;
@@ -206,7 +216,8 @@ struct ViewerBookViewController::State {
         return size.isEmpty() ? QSize(800, 600) : size;
     }
     bool facingPossible() const { return viewSize().width() >= 2 * kMinFacingPageWidth; }
-    bool facing() const { return !continuous && preferFacing && facingPossible(); }
+    bool fixedLayout() const { return pdf != nullptr || fixedEpub; }
+    bool facing() const { return !continuous && !fixedEpub && preferFacing && facingPossible(); }
     int slotCount() const { return facing() ? 2 : 1; }
     QRect slotRect(int slot) const
     {
@@ -223,14 +234,65 @@ struct ViewerBookViewController::State {
         const int vertical = static_cast<int>(std::lround(12.0 + 8.0 * margin));
         return QMargins(horizontal, vertical, horizontal, vertical);
     }
-    QRect pageBox(int slot) const { return slotRect(slot).marginsRemoved(pageMargins()); }
-    double factor() const { return textFactor(textSize); }
+    QRect pageBox(int slot) const
+    {
+        if (fixedEpub) {
+            // The document's page, scaled and centred.
+            const QSizeF page = fixedSize(spine) * factor();
+            const QRect r = slotRect(slot);
+            return QRect(r.left() + std::max(0, static_cast<int>((r.width() - page.width()) / 2)),
+                r.top() + std::max(0, static_cast<int>((r.height() - page.height()) / 2)),
+                static_cast<int>(page.width()), static_cast<int>(page.height()));
+        }
+        return slotRect(slot).marginsRemoved(pageMargins());
+    }
+    double factor() const
+    {
+        if (fixedEpub) {
+            const QSizeF page = fixedSize(spine);
+            const QSize view = viewSize();
+            const double fitWidth = (view.width() - 16) / page.width();
+            const double fitHeight = (view.height() - 16) / page.height();
+            if (fit == Fit::Width)
+                return std::max(0.05, fitWidth);
+            if (fit == Fit::Height)
+                return std::max(0.05, std::min(fitWidth, fitHeight));
+            return zoom;
+        }
+        return textFactor(textSize);
+    }
 
-    engine::ChapterStyle style() const
+    // The page size a pre-paginated document declares (its viewport), else
+    // 800 × 1000.
+    QSizeF fixedSize(int index) const
+    {
+        if (const auto it = fixedSizes.find(index); it != fixedSizes.end())
+            return it->second;
+        QSizeF size(800, 1000);
+        static const QRegularExpression viewport(
+            QStringLiteral("<meta[^>]+name=[\"']viewport[\"'][^>]+content=[\"'][^\"']*width\\s*=\\s*(\\d+)[^"
+                           "\"']*height\\s*=\\s*(\\d+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = viewport.match(QString::fromUtf8(epub->documentHtml(index).left(4096)));
+        if (m.hasMatch() && m.captured(1).toInt() > 0 && m.captured(2).toInt() > 0)
+            size = QSizeF(m.captured(1).toInt(), m.captured(2).toInt());
+        fixedSizes[index] = size;
+        return size;
+    }
+
+    engine::ChapterStyle style(int index) const
     {
         engine::ChapterStyle s;
         const QRect box = pageBox(0);
         s.pageSize = QSizeF(std::max(40.0, box.width() / factor()), std::max(40.0, box.height() / factor()));
+        if (fixedEpub) {
+            s.pageSize = fixedSize(index);
+            s.font = 0;
+            s.lineHeight = 1.0f;
+            s.mode = mode;
+            s.continuous = true;
+            return s;
+        }
         s.font = font;
         s.lineHeight = lineHeight;
         s.mode = mode;
@@ -259,7 +321,7 @@ struct ViewerBookViewController::State {
 
     ChapterDocument& chapter(int index)
     {
-        const auto wanted = style();
+        const auto wanted = style(index);
         auto it = chapters.find(index);
         if (it == chapters.end() || !sameStyle(it->second->style(), wanted)) {
             auto doc = std::make_unique<ChapterDocument>(
@@ -271,8 +333,10 @@ struct ViewerBookViewController::State {
         while (recent.size() > kLaidOutChapters) {
             const int old = recent.back();
             recent.pop_back();
-            if (old != spine)
+            if (old != spine) {
                 chapters.erase(old);
+                converted.erase(old);
+            }
         }
         return *chapters.at(index);
     }
@@ -286,6 +350,8 @@ struct ViewerBookViewController::State {
     // The spine document a location shows in (a folded repeat shows its first).
     int shownSpine(int spineIndex) const
     {
+        if (pdf)
+            return std::clamp(spineIndex, 0, pdf->pageCount() - 1);
         if (spineIndex < 0 || spineIndex >= epub->spineCount())
             return readingOrder.front();
         if (orderIndex(spineIndex) >= 0)
@@ -299,6 +365,8 @@ struct ViewerBookViewController::State {
 
     KRBookLocation locationAt(int spineIndex, int offset) const
     {
+        if (pdf)
+            return KRBookLocation(spineIndex, offset);
         return KRBookLocation(spineIndex, offset, epub->spineItem(spineIndex).idref);
     }
 
@@ -309,6 +377,8 @@ struct ViewerBookViewController::State {
 
     KRBookLocation current()
     {
+        if (pdf)
+            return locationAt(continuous ? pdfPageAt(scrollY) : spine, 0);
         ChapterDocument& doc = chapter(spine);
         if (continuous) {
             const int pos = doc.document()->documentLayout()->hitTest(QPointF(0, scrollY), Qt::FuzzyHit);
@@ -320,6 +390,8 @@ struct ViewerBookViewController::State {
     // The end of what is shown (the start of the next page or spread).
     KRBookLocation shownEnd()
     {
+        if (pdf)
+            return locationAt(current().spineIndex() + (continuous ? 1 : pageStep()), 0);
         ChapterDocument& doc = chapter(spine);
         const int next = page + pageStep();
         if (continuous || next >= doc.pageCount())
@@ -335,6 +407,13 @@ struct ViewerBookViewController::State {
     }
 
     // --- Events --------------------------------------------------------------------
+
+    // Where the book reopens.
+    void remember()
+    {
+        if (const auto& store = book->userData(); store && laidOut)
+            store->setReadingPosition(book->getIdentifier(), anchor.value_or(current()));
+    }
 
     void clearHistory()
     {
@@ -376,6 +455,17 @@ struct ViewerBookViewController::State {
     void show(const KRBookLocation& location)
     {
         const int target = shownSpine(location.spineIndex());
+        if (pdf) {
+            const bool first = !laidOut;
+            spine = facing() ? target - (target % 2) : target;
+            if (continuous)
+                scrollY = pdfTop(target);
+            laidOut = true;
+            if (first)
+                finishLoadingPage();
+            update();
+            return;
+        }
         const bool changing = target != spine || !laidOut;
         if (changing && !loading)
             startLoadingPage();
@@ -420,6 +510,7 @@ struct ViewerBookViewController::State {
         dismissSelection(true);
         show(target);
         anchor = target;
+        remember();
         didNavigate.onNext(target);
         return true;
     }
@@ -454,22 +545,160 @@ struct ViewerBookViewController::State {
         if (clearOnTurn)
             clearHistory();
         anchor = start;
+        remember();
         dismissSelection(true);
         update();
+        prepareNeighbour();
         didNavigate.onNext(start);
         return true;
     }
 
+    // Lays out the next chapter while the reader is on the last pages of
+    // this one, on a later turn of the main loop, so that turning over the
+    // chapter end does not wait for it.
+    void prepareNeighbour()
+    {
+        if (prefetchScheduled || continuous)
+            return;
+        const int at = orderIndex(spine);
+        if (at < 0 || at + 1 >= static_cast<int>(readingOrder.size()))
+            return;
+        if (page + 3 * pageStep() < chapter(spine).pageCount())
+            return;
+        const int nextSpine = readingOrder[static_cast<std::size_t>(at + 1)];
+        if (auto it = chapters.find(nextSpine);
+            it != chapters.end() && sameStyle(it->second->style(), style(nextSpine)))
+            return;
+        prefetchScheduled = true;
+        QPointer<ViewerBookViewController> self(owner);
+        platform::mainAsync([self, nextSpine] {
+            if (!self)
+                return;
+            State* st = self->state_.get();
+            st->prefetchScheduled = false;
+            const int current = st->spine;
+            st->chapter(nextSpine);
+            st->chapter(current); // keep the shown chapter the most recent
+        });
+    }
+
+    // --- Fixed layout ---------------------------------------------------------------
+
+    // Pixels per point at the current zoom or fit.
+    double pdfScale(int page) const
+    {
+        const QSizeF points = pdf->pageSize(page);
+        const QSize view = viewSize();
+        const double slotWidth = static_cast<double>(view.width()) / (facing() ? 2 : 1);
+        if (fit == Fit::Width && points.width() > 0)
+            return std::max(0.05, (slotWidth - 16) / points.width());
+        if (fit == Fit::Height && points.height() > 0 && points.width() > 0)
+            return std::max(
+                0.05, std::min((view.height() - 16) / points.height(), (slotWidth - 16) / points.width()));
+        return zoom * 96.0 / 72.0;
+    }
+    QSize pdfPixels(int page) const
+    {
+        const QSizeF points = pdf->pageSize(page);
+        const double f = pdfScale(page);
+        return QSize(std::max(1, static_cast<int>(points.width() * f)),
+            std::max(1, static_cast<int>(points.height() * f)));
+    }
+    double pdfTop(int page) const
+    {
+        double y = 0;
+        for (int p = 0; p < page && p < pdf->pageCount(); ++p)
+            y += pdfPixels(p).height() + 12;
+        return y;
+    }
+    int pdfPageAt(double y) const
+    {
+        double top = 0;
+        for (int p = 0; p < pdf->pageCount(); ++p) {
+            const double next = top + pdfPixels(p).height() + 12;
+            if (y < next - 6)
+                return p;
+            top = next;
+        }
+        return pdf->pageCount() - 1;
+    }
+
+    bool turnToPdfPage(int target)
+    {
+        target = std::clamp(target, 0, pdf->pageCount() - 1);
+        const KRBookLocation to = locationAt(target, 0);
+        if (!allowed(to, locationAt(target + pageStep(), 0))) {
+            blocked.onNext(to);
+            return false;
+        }
+        spine = facing() ? target - (target % 2) : target;
+        if (continuous)
+            scrollY = pdfTop(target);
+        if (clearOnTurn)
+            clearHistory();
+        anchor = to;
+        remember();
+        update();
+        didNavigate.onNext(to);
+        return true;
+    }
+
+    void pdfPaint(QPainter& painter)
+    {
+        const QSize size = viewSize();
+        painter.fillRect(QRect(QPoint(0, 0), size), QColor(0x60, 0x60, 0x60));
+        const QColor mark = appearance->color(KRAppearance::kSearchMatch).value_or(QColor(255, 255, 0));
+        auto drawPage = [&](int p, QPoint at) {
+            const QSize pixels = pdfPixels(p);
+            const QImage image = pdf->render(p, pixels);
+            painter.fillRect(QRect(at, pixels), Qt::white);
+            painter.drawImage(at, image);
+            if (!searchText.isEmpty()) {
+                const double f = pdfScale(p);
+                QColor c = mark;
+                c.setAlpha(110);
+                for (const QRectF& r : pdf->find(p, searchText))
+                    painter.fillRect(
+                        QRectF(at.x() + r.x() * f, at.y() + r.y() * f, r.width() * f, r.height() * f), c);
+            }
+        };
+        if (continuous) {
+            int p = pdfPageAt(scrollY);
+            double y = pdfTop(p) - scrollY;
+            while (p < pdf->pageCount() && y < size.height()) {
+                const QSize pixels = pdfPixels(p);
+                drawPage(p, QPoint((size.width() - pixels.width()) / 2, static_cast<int>(y) + 6));
+                y += pixels.height() + 12;
+                ++p;
+            }
+            return;
+        }
+        for (int slot = 0; slot < slotCount(); ++slot) {
+            const int p = spine + slot;
+            if (p >= pdf->pageCount())
+                continue;
+            const QRect r = slotRect(slot);
+            const QSize pixels = pdfPixels(p);
+            const int x = slotCount() == 2 ? (slot == 0 ? r.right() - pixels.width() - 4 : r.left() + 4)
+                                           : r.left() + (r.width() - pixels.width()) / 2;
+            drawPage(p, QPoint(x, std::max(8, r.top() + (r.height() - pixels.height()) / 2)));
+        }
+    }
+
     bool hasNext()
     {
+        if (pdf)
+            return current().spineIndex() + (continuous ? 1 : pageStep()) < pdf->pageCount();
         if (continuous)
             return orderIndex(spine) + 1 < static_cast<int>(readingOrder.size());
         return page + pageStep() < chapter(spine).pageCount()
             || orderIndex(spine) + 1 < static_cast<int>(readingOrder.size());
     }
 
-    bool hasPrevious() const
+    bool hasPrevious()
     {
+        if (pdf)
+            return current().spineIndex() > 0;
         if (continuous)
             return orderIndex(spine) > 0;
         return page > 0 || orderIndex(spine) > 0;
@@ -477,6 +706,11 @@ struct ViewerBookViewController::State {
 
     void next()
     {
+        if (pdf) {
+            if (hasNext())
+                turnToPdfPage(current().spineIndex() + (continuous ? 1 : pageStep()));
+            return;
+        }
         if (!continuous && page + pageStep() < chapter(spine).pageCount()) {
             turnTo(spine, page + pageStep(), false);
             return;
@@ -486,6 +720,11 @@ struct ViewerBookViewController::State {
 
     void previous()
     {
+        if (pdf) {
+            if (hasPrevious())
+                turnToPdfPage(current().spineIndex() - (continuous ? 1 : pageStep()));
+            return;
+        }
         if (!continuous && page > 0) {
             turnTo(spine, page - pageStep(), false);
             return;
@@ -497,6 +736,10 @@ struct ViewerBookViewController::State {
 
     void nextChapter()
     {
+        if (pdf) {
+            next();
+            return;
+        }
         const int at = orderIndex(spine);
         if (at >= 0 && at + 1 < static_cast<int>(readingOrder.size()))
             turnTo(readingOrder[static_cast<std::size_t>(at + 1)], 0, false);
@@ -504,6 +747,10 @@ struct ViewerBookViewController::State {
 
     void previousChapter()
     {
+        if (pdf) {
+            previous();
+            return;
+        }
         const int at = orderIndex(spine);
         if (at <= 0)
             return;
@@ -518,6 +765,24 @@ struct ViewerBookViewController::State {
 
     void scrollBy(double layoutDelta)
     {
+        if (pdf) {
+            const double before = scrollY;
+            const double total = pdfTop(pdf->pageCount());
+            scrollY
+                = std::clamp(scrollY + layoutDelta, 0.0, std::max(0.0, total - viewSize().height() * 0.5));
+            if (!allowed(current(), shownEnd())) {
+                scrollY = before;
+                blocked.onNext(current());
+                return;
+            }
+            if (clearOnScroll)
+                clearHistory();
+            anchor = current();
+            remember();
+            update();
+            didScroll.onNext(current());
+            return;
+        }
         const double before = scrollY;
         const double after = clampScroll(scrollY + layoutDelta);
         if (after == before) {
@@ -542,9 +807,14 @@ struct ViewerBookViewController::State {
         if (clearOnScroll)
             clearHistory();
         anchor = start;
-        if (menu)
-            menu->hide();
+        remember();
         update();
+        // The menu follows the selection to where the scroll left it.
+        if (menu && selectionSpine == spine && selectionAnchor != selectionPosition) {
+            menu->hide();
+            menu->moveTo(screenRect(
+                std::min(selectionAnchor, selectionPosition), std::max(selectionAnchor, selectionPosition)));
+        }
         didScroll.onNext(start);
     }
 
@@ -563,6 +833,7 @@ struct ViewerBookViewController::State {
         change();
         chapters.clear();
         recent.clear();
+        converted.clear();
         if (keep)
             show(*keep);
         update();
@@ -675,6 +946,10 @@ struct ViewerBookViewController::State {
             }
             return;
         }
+        if (pdf) {
+            pdfPaint(painter);
+            return;
+        }
         painter.fillRect(QRect(QPoint(0, 0), size), background());
         ChapterDocument& doc = chapter(spine);
         const double f = factor();
@@ -715,7 +990,7 @@ struct ViewerBookViewController::State {
     Hit hitAt(const QPoint& point)
     {
         Hit hit;
-        if (!laidOut)
+        if (!laidOut || pdf)
             return hit;
         ChapterDocument& doc = chapter(spine);
         for (int slot = 0; slot < slotCount(); ++slot) {
@@ -1013,7 +1288,7 @@ struct ViewerBookViewController::State {
     {
         const double dy = event->angleDelta().y();
         if (continuous) {
-            scrollBy(-dy / 120.0 * 48.0 / factor());
+            scrollBy(-dy / 120.0 * 48.0 / (pdf ? 1.0 : factor()));
             return;
         }
         wheelAccumulator += dy;
@@ -1028,9 +1303,32 @@ struct ViewerBookViewController::State {
         }
     }
 
+    // Swipes turn pages along the chosen orientation: towards the start of
+    // the reading direction is the next page.
+    void swipe(double angle)
+    {
+        if (!laidOut)
+            return;
+        const double a = std::fmod(angle + 360.0, 360.0);
+        const bool rtl = !pdf && chapter(spine).rightToLeft();
+        if (swipeVertical) {
+            if (a > 45 && a < 135)
+                next(); // up
+            else if (a > 225 && a < 315)
+                previous(); // down
+            return;
+        }
+        const bool left = a > 135 && a < 225;
+        const bool right = a < 45 || a > 315;
+        if (left)
+            rtl ? previous() : next();
+        else if (right)
+            rtl ? next() : previous();
+    }
+
     void key(QKeyEvent* event)
     {
-        const bool rtl = laidOut && chapter(spine).rightToLeft();
+        const bool rtl = laidOut && !pdf && chapter(spine).rightToLeft();
         switch (event->key()) {
         case Qt::Key_Right:
             rtl ? previous() : next();
@@ -1075,7 +1373,7 @@ struct ViewerBookViewController::State {
 
     void buildSpeechBlocks()
     {
-        if (!speechBlocks.empty())
+        if (!speechBlocks.empty() || pdf)
             return;
         for (int s : readingOrder) {
             const QString text = epub->documentText(s);
@@ -1095,6 +1393,8 @@ struct ViewerBookViewController::State {
     int blockAt(const KRBookLocation& location)
     {
         buildSpeechBlocks();
+        if (speechBlocks.empty())
+            return 0;
         const int s = shownSpine(location.spineIndex());
         int best = -1;
         for (std::size_t i = 0; i < speechBlocks.size(); ++i) {
@@ -1247,6 +1547,20 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
     if (!QFileInfo(path).isFile())
         throw BookOpenError(BookOpenError::Case::FileMissing, QStringLiteral("%1 is missing").arg(path));
     const bool zip = startsWith(path, "PK\x03\x04", 4);
+    if (startsWith(path, "%PDF-", 5)) {
+        QString error;
+        state_->owner = this;
+        state_->book = std::move(book);
+        state_->pdf = engine::PdfPages::open(path, &error);
+        if (!state_->pdf)
+            throw BookOpenError(BookOpenError::Case::ContentCorrupted, error);
+        state_->readingOrder = { 0 };
+        state_->textSource
+            = std::make_shared<PageTextSource>(state_.get(), QPointer<ViewerBookViewController>(this));
+        setTitle(state_->book->getMetadata() ? state_->book->getMetadata()->getTitle() : QString());
+        state_->book->bookOpened();
+        return;
+    }
     if (!zip && !path.endsWith(QStringLiteral(".epub"), Qt::CaseInsensitive))
         throw BookOpenError(BookOpenError::Case::AppUpdateRequired,
             QStringLiteral("%1 is not a kind of book this version shows").arg(path));
@@ -1257,6 +1571,7 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
         throw BookOpenError(
             BookOpenError::Case::ContentCorrupted, QStringLiteral("%1 has no spine").arg(path));
     state_->resources = std::make_unique<engine::BookResources>(state_->epub);
+    state_->fixedEpub = state_->epub->package().fixedLayout;
     QSet<QString> seen;
     for (int i = 0; i < state_->epub->spineCount(); ++i) {
         const QString doc = state_->epub->spineItem(i).path;
@@ -1279,6 +1594,7 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
               });
     }
     setTitle(state_->book->getMetadata() ? state_->book->getMetadata()->getTitle() : QString());
+    state_->book->bookOpened();
 }
 
 ViewerBookViewController::~ViewerBookViewController()
@@ -1328,6 +1644,7 @@ void ViewerBookViewController::loadView()
             if (s->laidOut)
                 s->relayout([] {});
         },
+        [s](double angle) { s->swipe(angle); },
     });
     setView(root);
     // The first page comes on the next turn, after the reader subscribed.
@@ -1339,7 +1656,14 @@ void ViewerBookViewController::loadView()
         State* st = self->state_.get();
         if (!st->appearanceAsked)
             st->askAppearance();
-        st->show(st->locationAt(st->spine, 0));
+        KRBookLocation start = st->locationAt(st->spine, 0);
+        if (const auto& store = st->book->userData())
+            if (const auto last = store->readingPosition(st->book->getIdentifier()); last
+                && last->spineIndex() >= 0
+                && last->spineIndex() < (st->pdf ? st->pdf->pageCount() : st->epub->spineCount()))
+                start = st->locationAt(last->spineIndex(), std::max(0, last->offset()));
+        st->show(start);
+        st->anchor = start;
     });
 }
 
@@ -1354,7 +1678,7 @@ QRect ViewerBookViewController::frame() const
 
 bool ViewerBookViewController::canSetTextSize() const
 {
-    return true;
+    return !state_->fixedLayout();
 }
 int ViewerBookViewController::textSize() const
 {
@@ -1362,6 +1686,8 @@ int ViewerBookViewController::textSize() const
 }
 void ViewerBookViewController::setTextSize(int size)
 {
+    if (state_->fixedLayout())
+        return;
     size = std::clamp(size, kMinTextSize, kMaxTextSize);
     if (size == state_->textSize)
         return;
@@ -1370,31 +1696,52 @@ void ViewerBookViewController::setTextSize(int size)
 
 bool ViewerBookViewController::canZoom() const
 {
-    return false;
+    return state_->fixedLayout();
 }
 double ViewerBookViewController::scale() const
 {
-    return 1.0;
+    if (state_->fixedEpub)
+        return std::clamp(state_->factor(), kMinScale, kMaxScale);
+    if (!state_->pdf)
+        return 1.0;
+    const int page = std::clamp(state_->spine, 0, state_->pdf->pageCount() - 1);
+    return std::clamp(state_->pdfScale(page) * 72.0 / 96.0, kMinScale, kMaxScale);
 }
-void ViewerBookViewController::setScale(double) { }
+void ViewerBookViewController::setScale(double scale)
+{
+    if (!state_->fixedLayout())
+        return;
+    state_->relayout([&] {
+        state_->zoom = std::clamp(scale, kMinScale, kMaxScale);
+        state_->fit = State::Fit::None;
+    });
+}
 bool ViewerBookViewController::canFitWidth() const
 {
-    return false;
+    return state_->fixedLayout();
 }
 bool ViewerBookViewController::isFittingWidth() const
 {
-    return false;
+    return state_->fixedLayout() && state_->fit == State::Fit::Width;
 }
 bool ViewerBookViewController::canFitHeight() const
 {
-    return false;
+    return state_->fixedLayout();
 }
 bool ViewerBookViewController::isFittingHeight() const
 {
-    return false;
+    return state_->fixedLayout() && state_->fit == State::Fit::Height;
 }
-void ViewerBookViewController::fitToWidth() { }
-void ViewerBookViewController::fitToHeight() { }
+void ViewerBookViewController::fitToWidth()
+{
+    if (state_->fixedLayout())
+        state_->relayout([&] { state_->fit = State::Fit::Width; });
+}
+void ViewerBookViewController::fitToHeight()
+{
+    if (state_->fixedLayout())
+        state_->relayout([&] { state_->fit = State::Fit::Height; });
+}
 
 bool ViewerBookViewController::canSetFacingPages() const
 {
@@ -1447,12 +1794,13 @@ void ViewerBookViewController::setFastHighlightMode(bool on)
 
 KRBookContentControls* ViewerBookViewController::contentControls()
 {
-    return state_->controls.get();
+    return state_->fixedLayout() ? nullptr : state_->controls.get();
 }
 
 void ViewerBookViewController::navigate(const KRBookLocation& location)
 {
-    if (location.spineIndex() < 0 || location.spineIndex() >= state_->epub->spineCount())
+    const int count = state_->pdf ? state_->pdf->pageCount() : state_->epub->spineCount();
+    if (location.spineIndex() < 0 || location.spineIndex() >= count)
         return;
     state_->jump(state_->locationAt(location.spineIndex(), std::max(0, location.offset())));
 }
@@ -1492,10 +1840,14 @@ void ViewerBookViewController::previousPage()
 }
 bool ViewerBookViewController::hasNextChapter() const
 {
+    if (state_->pdf)
+        return state_->laidOut && state_->hasNext();
     return state_->orderIndex(state_->spine) + 1 < static_cast<int>(state_->readingOrder.size());
 }
 bool ViewerBookViewController::hasPreviousChapter() const
 {
+    if (state_->pdf)
+        return state_->laidOut && state_->hasPrevious();
     return state_->orderIndex(state_->spine) > 0 || state_->page > 0 || state_->scrollY > 0;
 }
 void ViewerBookViewController::nextChapter()
@@ -1668,7 +2020,7 @@ rx::Observable<KRBookLocation> ViewerBookViewController::didBlockNavigation() co
 
 std::optional<QRect> ViewerBookViewController::rectForRange(const KRBookTextRange& range)
 {
-    if (!state_->laidOut || state_->shownSpine(range.start().spineIndex()) != state_->spine)
+    if (!state_->laidOut || state_->pdf || state_->shownSpine(range.start().spineIndex()) != state_->spine)
         return std::nullopt;
     if (range.start() < state_->current() || !(range.start() < state_->shownEnd()))
         return std::nullopt;

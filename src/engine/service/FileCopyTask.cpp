@@ -9,6 +9,13 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace engine {
 
 namespace {
@@ -48,12 +55,12 @@ void FileCopyTask::run()
         QFile::remove(part);
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (!cancelled_.load() && callbacks_.failed)
-            callbacks_.failed(code, message);
+            std::function(callbacks_.failed)(code, message); // a copy: the callback may cancel
     };
     auto progress = [&](double value) {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (!cancelled_.load() && callbacks_.progress)
-            callbacks_.progress(value);
+            std::function(callbacks_.progress)(value);
     };
 
     QFile in(source_);
@@ -98,25 +105,40 @@ void FileCopyTask::run()
         QFile::remove(part);
         return;
     }
-    if (in.error() != QFileDevice::NoError || !out.flush()) {
+    // On disk before it takes the old copy's place, so that a crash leaves
+    // either the old copy or the whole new one.
+    if (in.error() != QFileDevice::NoError || !out.flush() || ::fsync(out.handle()) != 0) {
         out.close();
         fail(ReactiveTessalyError::DownloadFailed, QStringLiteral("The download of the book failed."));
         return;
     }
     out.close();
-    QFile::remove(destination_);
-    if (!QFile::rename(part, destination_)) {
-        fail(ReactiveTessalyError::StorageFailure,
-            QStringLiteral("The book could not be stored on this device."));
-        return;
+    {
+        // A cancel either comes before the rename (the old copy stays) or
+        // after it (the new copy is installed); it never removes a copy.
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (cancelled_.load()) {
+            QFile::remove(part);
+            return;
+        }
+        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(destination_).constData()) != 0) {
+            LOG_ERROR(
+                "download: cannot install {}: {}", QFileInfo(destination_).fileName(), std::strerror(errno));
+            QFile::remove(part);
+            if (callbacks_.failed)
+                std::function(callbacks_.failed)(ReactiveTessalyError::StorageFailure,
+                    QStringLiteral("The book could not be stored on this device."));
+            return;
+        }
+        const int folder = ::open(QFile::encodeName(QFileInfo(destination_).absolutePath()).constData(),
+            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+        if (callbacks_.finished)
+            std::function(callbacks_.finished)();
     }
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (cancelled_.load()) {
-        QFile::remove(destination_);
-        return;
-    }
-    if (callbacks_.finished)
-        callbacks_.finished();
 }
 
 } // namespace engine

@@ -11,8 +11,9 @@
 namespace engine {
 
 // Copies a file on the global thread pool in chunks, reporting progress. The
-// copy goes to "<destination>.part" and is renamed when complete; a cancel or
-// a failure removes the partial file.
+// copy goes to "<destination>.part", is flushed to disk and renamed over the
+// destination in one step when complete; a cancel or a failure removes the
+// partial file and leaves an existing destination as it was.
 class FileCopyTask : public DownloadTask, public std::enable_shared_from_this<FileCopyTask> {
 public:
     FileCopyTask(QString source, QString destination, int chunkDelayMs = 0);

@@ -1,5 +1,7 @@
 #include "engine/service/LocalBookService.h"
 
+#include "engine/EngineSettings.h"
+
 #include "engine/net/Reachability.h"
 #include "engine/service/FileCopyTask.h"
 #include "engine/service/ServiceErrors.h"
@@ -13,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -67,7 +68,7 @@ LocalBookService::LocalBookService(QString catalogueFolder)
 QString LocalBookService::defaultCatalogueFolder()
 {
     if (QCoreApplication::instance()) {
-        const QString setting = QSettings().value(QStringLiteral("CatalogueFolder")).toString();
+        const QString setting = engineSetting(QStringLiteral("CatalogueFolder"));
         if (!setting.isEmpty())
             return setting;
     }

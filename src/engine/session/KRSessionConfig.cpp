@@ -1,11 +1,12 @@
 #include "engine/session/KRSessionConfig.h"
 
+#include "engine/EngineSettings.h"
+
 #include "engine/service/LocalBookService.h"
 #include "platform/StandardPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 
 namespace {
 const char* const kEngineVersion = "1.0.0";
@@ -37,8 +38,7 @@ QString KRSessionConfig::catalogueFolder() const
         return catalogueFolder_;
     if (appConfig_ && appConfig_->serviceTarget() == KRServiceTargetEnum::development
         && QCoreApplication::instance()) {
-        const QString development
-            = QSettings().value(QStringLiteral("DevelopmentCatalogueFolder")).toString();
+        const QString development = engine::engineSetting(QStringLiteral("DevelopmentCatalogueFolder"));
         if (!development.isEmpty())
             return development;
     }

@@ -1,11 +1,12 @@
 #include "engine/speech/SpeechVoice.h"
 
+#include "engine/EngineSettings.h"
+
 #include "log/Log.h"
 #include "platform/MainClock.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTextToSpeech>
 
 #include <cmath>
@@ -113,7 +114,7 @@ std::unique_ptr<SpeechVoice> SpeechVoice::makeDefault()
 {
     if (!QCoreApplication::instance())
         return makeSilent();
-    if (QSettings().value(QStringLiteral("SpeechVoice")).toString() == QLatin1String("silent"))
+    if (engine::engineSetting(QStringLiteral("SpeechVoice")) == QLatin1String("silent"))
         return makeSilent();
     const QStringList engines = QTextToSpeech::availableEngines();
     if (engines.isEmpty()) {

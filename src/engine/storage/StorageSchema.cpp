@@ -76,6 +76,16 @@ CREATE TABLE bookmark (
     UNIQUE (user_guid, book_id, spine, offset)
 );
 )sql",
+        // 2 -> 3: where each book was last read.
+        R"sql(
+CREATE TABLE reading_position (
+    user_guid TEXT NOT NULL,
+    book_id TEXT NOT NULL,
+    spine INTEGER NOT NULL,
+    offset INTEGER NOT NULL,
+    PRIMARY KEY (user_guid, book_id)
+);
+)sql",
     };
     return migrations;
 }

@@ -19,6 +19,10 @@
 //             published_by, modified ISO text); index (user_guid, book_id).
 //   bookmark(id, user_guid, book_id, spine, offset, document_id, marked);
 //            unique (user_guid, book_id, spine, offset).
+//
+// Version 3:
+//   reading_position(user_guid, book_id, spine, offset): where each book was
+//                    last read; key (user_guid, book_id).
 
 #include <string>
 #include <vector>

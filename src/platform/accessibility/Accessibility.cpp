@@ -53,29 +53,20 @@ bool askingQt = false;
 // properties: Qt's own interface for the widget (a button's name and Press
 // action, a text field's text, a list's rows), with our role, label, help
 // and hiding laid over it where the widget sets them.
-// Set just before Qt's accessibility cache is emptied at exit.
-bool cacheClosing = false;
-
 class ExtendingAccessible : public QAccessibleInterface {
 public:
     ExtendingAccessible(QWidget* widget, QAccessibleInterface* qtOwn)
         : widget_(widget)
         , inner_(qtOwn)
+        , innerId_(QAccessible::uniqueId(qtOwn))
     {
-        // Qt's cache exists by now and registered its clean-up; post
-        // routines run last-registered first, so this one runs before it.
-        static const bool watching = [] {
-            qAddPostRoutine([] { cacheClosing = true; });
-            return true;
-        }();
-        (void)watching;
     }
     ~ExtendingAccessible() override
     {
-        // Qt's interface was cached beside this one; it goes with it. While
-        // the application closes, Qt empties the cache itself.
-        if (inner_ && !cacheClosing)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(inner_));
+        // Qt's interface was cached beside this one; it goes with it, unless
+        // the cache let it go already (as it does at the end).
+        if (QCoreApplication::instance() && QAccessible::accessibleInterface(innerId_) == inner_)
+            QAccessible::deleteAccessibleInterface(innerId_);
     }
 
     bool isValid() const override { return widget_ && inner_ && inner_->isValid(); }
@@ -128,6 +119,7 @@ public:
 private:
     QPointer<QWidget> widget_;
     QAccessibleInterface* inner_;
+    QAccessible::Id innerId_;
 };
 
 QAccessibleInterface* factory(const QString&, QObject* object)

@@ -36,6 +36,8 @@ class KRBookAdapter : public BookProtocol {
 public:
     explicit KRBookAdapter(std::shared_ptr<KRBook> book);
     static std::shared_ptr<BookProtocol> wrap(std::shared_ptr<KRBook> book);
+    // The engine's book (the page view opens it).
+    const std::shared_ptr<KRBook>& krBook() const { return book_; }
 
     QString identifier() const override { return book_->getIdentifier(); }
     bool isSideLoaded() const override { return book_->isSideLoaded(); }

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -91,8 +92,14 @@ public:
     }
     ~SegmentedAccessible() override
     {
-        for (auto* s : segments_)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(s));
+        // The segments go with the control, unless the cache let them go
+        // already (as it does at the end).
+        if (!QCoreApplication::instance())
+            return;
+        for (std::size_t i = 0; i < segments_.size(); ++i) {
+            if (QAccessible::accessibleInterface(ids_[i]) == segments_[i])
+                QAccessible::deleteAccessibleInterface(ids_[i]);
+        }
     }
     SegmentedControl* control() const { return static_cast<SegmentedControl*>(widget()); }
 
@@ -104,7 +111,7 @@ public:
         while (static_cast<int>(segments_.size()) <= index) {
             auto* segment = new SegmentAccessible(
                 const_cast<SegmentedAccessible*>(this), control(), static_cast<int>(segments_.size()));
-            QAccessible::registerAccessibleInterface(segment);
+            ids_.push_back(QAccessible::registerAccessibleInterface(segment));
             segments_.push_back(segment);
         }
         return segments_[index];
@@ -128,6 +135,7 @@ public:
 
 private:
     mutable std::vector<SegmentAccessible*> segments_;
+    mutable std::vector<QAccessible::Id> ids_;
 };
 
 QWindow* SegmentAccessible::window() const

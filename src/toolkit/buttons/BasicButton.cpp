@@ -43,6 +43,7 @@ private:
 
 BasicButton::BasicButton(QWidget* parent)
     : QPushButton(parent)
+    , LayerBacked(this)
     , borderColor_(cloud2Color())
     , backgroundColor_(cloud2Color())
 {
@@ -183,48 +184,24 @@ bool BasicButton::event(QEvent* event)
 
 void BasicButton::keyPressEvent(QKeyEvent* event)
 {
-    const auto key = platform::KeyEvent::fromQt(*event);
-    switch (key.keyCode) {
-    case platform::KeyCode::Return:
-    case platform::KeyCode::Space:
-        if (keyboardPressedDelegate) {
-            haveKeyDown_ = true;
-            return;
-        }
-        break;
-    case platform::KeyCode::Tab:
-        haveKeyDown_ = true;
-        return;
-    default:
-        break;
-    }
-    QPushButton::keyPressEvent(event);
+    if (!keys_.keyDown(*event, keyboardPressedDelegate))
+        QPushButton::keyPressEvent(event);
 }
 
 void BasicButton::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!haveKeyDown_) {
+    switch (keys_.keyUp(*event, keyboardPressedDelegate, this, context)) {
+    case KeyRouting::KeyUp::Handled:
+        return;
+    case KeyRouting::KeyUp::SpaceDeclined:
+        // A delegate that does not handle the key leaves the press to the
+        // button.
+        click();
+        return;
+    case KeyRouting::KeyUp::PassOn:
         QPushButton::keyReleaseEvent(event);
         return;
     }
-    haveKeyDown_ = false;
-    const auto key = platform::KeyEvent::fromQt(*event);
-    switch (key.keyCode) {
-    case platform::KeyCode::Return:
-    case platform::KeyCode::Space: {
-        auto d = keyboardPressedDelegate.lock();
-        if (d && d->respondsTo(KeyboardPressedProtocol::Selector::Space) && d->onSpace(this, context))
-            return;
-        click();
-        return;
-    }
-    case platform::KeyCode::Tab:
-        routeTab(keyboardPressedDelegate, this, context, key.hasShift());
-        return;
-    default:
-        break;
-    }
-    QPushButton::keyReleaseEvent(event);
 }
 
 void BasicButton::focusInEvent(QFocusEvent* event)

@@ -2,6 +2,7 @@
 
 #include "toolkit/accessibility/RotorItemProtocol.h"
 #include "toolkit/views/AttributedString.h"
+#include "toolkit/views/KeyRouting.h"
 #include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/LayerSupport.h"
 #include "toolkit/views/Protocols.h"
@@ -22,7 +23,10 @@ namespace toolkit {
 // key-up), Tab and Shift-Tab to a keyboard delegate with its context.
 //
 // The on/off state is the checked state; "bordered" is the opposite of flat.
-class BasicButton : public QPushButton, public RotorItemProtocol, public PreviousKeyViewOverride {
+class BasicButton : public QPushButton,
+                    public RotorItemProtocol,
+                    public PreviousKeyViewOverride,
+                    public LayerBacked {
     Q_OBJECT
     Q_PROPERTY(bool acceptsFirst READ acceptsFirst WRITE setAcceptsFirst)
     Q_PROPERTY(bool useBasicFocusMe READ useBasicFocusMe WRITE setUseBasicFocusMe)
@@ -51,12 +55,10 @@ public:
     void setBorderColor(const QColor& color) { borderColor_ = color; }
     QColor backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(const QColor& color) { backgroundColor_ = color; }
-    bool haveKeyDown() const { return haveKeyDown_; }
+    bool haveKeyDown() const { return keys_.haveKeyDown(); }
 
-    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
     // Once layer-backed, the layer takes borderColor and backgroundColor.
     virtual void setWantsLayer(bool wants);
-    Layer* layer() const { return layerSupport_.layer(); }
     // The focus-ring layer, made on the first focus with full keyboard
     // access.
     Layer* externalBorder() const { return externalBorder_; }
@@ -106,15 +108,13 @@ protected:
     virtual bool drawsItself() const { return false; }
     virtual void drawRect(QPainter& painter, const QRectF& rect);
 
-    LayerSupport layerSupport_ { this };
-
 private:
     void placeFocusRingOverlay();
     void showStateImage();
 
     bool acceptsFirst_ = true;
     bool useBasicFocusMe_ = true;
-    bool haveKeyDown_ = false;
+    KeyRouting keys_ { KeyRouting::Rules { false, false } };
     QColor borderColor_;
     QColor backgroundColor_;
     QImage image_;

@@ -81,6 +81,7 @@ void KRCollectionViewItem::prepareForReuse()
 
 TrackingCollectionView::TrackingCollectionView(QWidget* parent)
     : CollectionView(parent)
+    , LayerBacked(viewport())
     , borderColor(cloud2Color())
     , backgroundColor(cloud2Color())
 {

@@ -80,7 +80,7 @@ private:
 
 // A collection view with border and background colours on its layer and
 // mouse-tracking forwarding.
-class TrackingCollectionView : public CollectionView {
+class TrackingCollectionView : public CollectionView, public LayerBacked {
     Q_OBJECT
 public:
     explicit TrackingCollectionView(QWidget* parent = nullptr);
@@ -88,9 +88,7 @@ public:
     QColor borderColor;
     QColor backgroundColor;
 
-    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
     void setWantsLayer(bool wants);
-    Layer* layer() const { return layerSupport_.layer(); }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -98,7 +96,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LayerSupport layerSupport_ { viewport() };
 };
 
 // A collection view walked from the keyboard: it keeps the focus itself,

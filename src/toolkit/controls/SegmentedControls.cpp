@@ -39,6 +39,7 @@ void SegmentedCell::drawSegment(
 
 SegmentedControl::SegmentedControl(QWidget* parent)
     : QWidget(parent)
+    , LayerBacked(this)
     , cell_(std::make_unique<SegmentedCell>())
 {
     installToolkitAccessibility();
@@ -342,6 +343,7 @@ void StyledSegmentedControlCell2::drawSegment(
 
 MySegmentedButton::MySegmentedButton(QWidget* parent)
     : QPushButton(parent)
+    , LayerBacked(this)
     , offTextColor(blackOrWhiteColor())
     , onTextColor(neutral2GColor())
     , onButtonColor(defaultColor6A())

@@ -29,7 +29,7 @@ public:
 
 // A row of segments, one of which is selected. A click selects the segment
 // under the pointer and sends the action; the arrow keys move the selection.
-class SegmentedControl : public QWidget {
+class SegmentedControl : public QWidget, public LayerBacked {
     Q_OBJECT
 public:
     explicit SegmentedControl(QWidget* parent = nullptr);
@@ -72,8 +72,6 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
-    LayerSupport layerSupport_ { this };
-
 private:
     struct Segment {
         std::optional<QString> label;
@@ -95,9 +93,7 @@ public:
 
     QColor borderColor;
 
-    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
     void setWantsLayer(bool wants);
-    Layer* layer() const { return layerSupport_.layer(); }
 };
 
 // Segments in one theme colour: the selected one filled with it and
@@ -138,7 +134,7 @@ public:
 // One piece of a row of buttons that together look like a segmented
 // control: only the outer corners of the leading and trailing pieces are
 // rounded.
-class MySegmentedButton : public QPushButton {
+class MySegmentedButton : public QPushButton, public LayerBacked {
     Q_OBJECT
 public:
     enum class ButtonLocation { leading = 0, middle = 1, trailing = 2 };
@@ -156,9 +152,6 @@ public:
     virtual void setup(const QString& title, std::pair<QColor, QColor> textColors,
         std::pair<QColor, QColor> buttonColors, QSizeF size, const QFont& font, ButtonLocation location);
 
-    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
-    Layer* layer() const { return layerSupport_.layer(); }
-
     // The outline of a piece of the size.
     static QPainterPath piecePath(ButtonLocation location, double width, double height);
 
@@ -166,7 +159,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LayerSupport layerSupport_ { this };
 };
 
 } // namespace toolkit

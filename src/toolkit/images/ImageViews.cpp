@@ -64,6 +64,7 @@ bool BasicImageView::isAccessibilityFocused()
 
 ColorImageView::ColorImageView(QWidget* parent)
     : ImageView(parent)
+    , LayerBacked(this)
     , borderColor_(cloud2Color())
     , backgroundColor_(cloud2Color())
 {

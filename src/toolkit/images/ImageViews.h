@@ -52,7 +52,7 @@ public:
 };
 
 // An image view with layer border and background colours.
-class ColorImageView : public ImageView {
+class ColorImageView : public ImageView, public LayerBacked {
     Q_OBJECT
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor)
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
@@ -64,15 +64,12 @@ public:
     QColor backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(const QColor& color) { backgroundColor_ = color; }
 
-    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
     void setWantsLayer(bool wants);
-    Layer* layer() const { return layerSupport_.layer(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LayerSupport layerSupport_ { this };
     QColor borderColor_;
     QColor backgroundColor_;
 };

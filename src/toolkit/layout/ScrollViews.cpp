@@ -61,6 +61,7 @@ void MySpinner::spinImage()
 
 BasicScroller::BasicScroller(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent)
+    , LayerBacked(this)
 {
     setFocusPolicy(Qt::StrongFocus);
 }

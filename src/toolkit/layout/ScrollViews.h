@@ -43,22 +43,17 @@ private:
 };
 
 // A scroller that takes keyboard focus and shows the focus ring.
-class BasicScroller : public QScrollBar {
+class BasicScroller : public QScrollBar, public LayerBacked {
     Q_OBJECT
 public:
     explicit BasicScroller(Qt::Orientation orientation, QWidget* parent = nullptr);
     static bool isCompatibleWithOverlayScrollers() { return true; }
-    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
     void setWantsLayer(bool wants) { layerSupport_.setWantsLayer(wants); }
-    Layer* layer() const { return layerSupport_.layer(); }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    LayerSupport layerSupport_ { this };
 };
 
 // An inner scroll view that hands the wheel to an outer one.

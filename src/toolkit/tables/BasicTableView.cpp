@@ -150,7 +150,9 @@ void BasicTableView::refreshChapterRow(int row, const TableItem& item)
     const auto* section = std::any_cast<HighlightListSection>(&item);
     if (!section)
         return;
-    auto* chapter = dynamic_cast<NotebookChapterRow*>(viewAtRow(row));
+    // A row out of sight has no view to refresh: its view is made from the
+    // new item when it comes into sight.
+    auto* chapter = dynamic_cast<NotebookChapterRow*>(viewAtRow(row, false));
     if (!chapter)
         return;
     if (QLabel* count = chapter->trailingTextField()) {

@@ -41,8 +41,13 @@ TableView::TableView(QWidget* parent)
 
 TableView::~TableView()
 {
-    for (auto& r : rows_)
+    // The row views outlive this part of the table while its widgets go:
+    // they stop reporting to it first.
+    for (auto& r : rows_) {
         stopReveal(r);
+        if (r.view)
+            r.view->removeEventFilter(this);
+    }
 }
 
 void TableView::setUsesAutomaticRowHeights(bool automatic)

@@ -6,8 +6,8 @@
 #include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/TrackingArea.h"
 
-#include <QKeyEvent>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace toolkit {
@@ -19,6 +19,7 @@ using platform::AccessibilityRole;
 
 TextField::TextField(QWidget* parent)
     : QLineEdit(parent)
+    , LayerBacked(this)
 {
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (auto d = delegate.lock())
@@ -135,7 +136,8 @@ void TextField::setWantsLayer(bool wants)
 {
     layerSupport_.setWantsLayer(wants);
     QPalette p = palette();
-    p.setColor(QPalette::Base, wants ? QColor(Qt::transparent) : QApplication::palette(this).color(QPalette::Base));
+    p.setColor(
+        QPalette::Base, wants ? QColor(Qt::transparent) : QApplication::palette(this).color(QPalette::Base));
     setPalette(p);
 }
 

@@ -43,7 +43,7 @@ public:
 // A hidden field leaves the accessibility tree (empty role); a shown one is a
 // text field when editable, else a text area. A cell, when set, draws the
 // field while it is not being edited.
-class TextField : public QLineEdit {
+class TextField : public QLineEdit, public LayerBacked {
     Q_OBJECT
 public:
     explicit TextField(QWidget* parent = nullptr);
@@ -61,10 +61,8 @@ public:
     // The field's text with its font and colour.
     AttributedString attributedStringValue() const;
 
-    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
     // A layer-backed field shows the layer's background beneath its text.
     virtual void setWantsLayer(bool wants);
-    Layer* layer() const { return layerSupport_.layer(); }
 
     void setVisible(bool visible) override;
 
@@ -88,8 +86,6 @@ protected:
     virtual bool performCommand(const QString& selector);
     // Draws over the field's own drawing (placeholders, custom looks).
     virtual void drawOver(QPainter& painter, const QRectF& rect) { (void)painter, (void)rect; }
-
-    LayerSupport layerSupport_ { this };
 
 private:
     void syncCell() const;

@@ -15,6 +15,7 @@ namespace toolkit {
 
 TextView::TextView(QWidget* parent)
     : QTextEdit(parent)
+    , LayerBacked(viewport())
 {
     setAcceptRichText(false);
     setBorderType(BorderType::None);

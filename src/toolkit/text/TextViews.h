@@ -32,7 +32,7 @@ public:
 // insertBacktab: moves the focus backwards along the key-view loop, and
 // cancelOperation: travels on to the parent. The view is its own scroll
 // view: its border is the enclosing scroll view's border.
-class TextView : public QTextEdit {
+class TextView : public QTextEdit, public LayerBacked {
     Q_OBJECT
 public:
     enum class BorderType { None = 0, Line = 1, Bezel = 2 };
@@ -47,9 +47,7 @@ public:
     BorderType borderType() const { return borderType_; }
     void setBorderType(BorderType type);
 
-    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
     void setWantsLayer(bool wants) { layerSupport_.setWantsLayer(wants); }
-    Layer* layer() const { return layerSupport_.layer(); }
 
     // Runs a text command as the view does for its key.
     bool doCommand(const QString& selector, QObject* sender = nullptr);
@@ -65,8 +63,6 @@ protected:
     virtual bool cancelOperation(QObject* sender) { return (void)sender, false; }
     // Draws over the text (placeholders) in the viewport's coordinates.
     virtual void drawOver(QPainter& painter, const QRectF& rect) { (void)painter, (void)rect; }
-
-    LayerSupport layerSupport_ { viewport() };
 
 private:
     BorderType borderType_ = BorderType::None;

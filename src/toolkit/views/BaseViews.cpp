@@ -138,6 +138,7 @@ void DisableView::setDisabled(bool disabled)
 
 ColorBox::ColorBox(QWidget* parent)
     : QFrame(parent)
+    , LayerBacked(this)
     , backgroundColor_(cloud2Color())
 {
 }

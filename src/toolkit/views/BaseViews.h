@@ -117,7 +117,7 @@ private:
 
 // A box whose layer takes its background colour when it becomes
 // layer-backed.
-class ColorBox : public QFrame {
+class ColorBox : public QFrame, public LayerBacked {
     Q_OBJECT
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
 public:
@@ -125,15 +125,12 @@ public:
     QColor backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(const QColor& color) { backgroundColor_ = color; }
 
-    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
     void setWantsLayer(bool wants);
-    Layer* layer() const { return layerSupport_.layer(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LayerSupport layerSupport_ { this };
     QColor backgroundColor_;
 };
 

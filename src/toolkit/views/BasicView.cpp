@@ -11,8 +11,6 @@
 
 namespace toolkit {
 
-using Selector = KeyboardPressedProtocol::Selector;
-
 BasicView::BasicView(QWidget* parent)
     : ColorView(parent)
     , clicks_(
@@ -102,61 +100,14 @@ void BasicView::contextMenuEvent(QContextMenuEvent* event)
 
 void BasicView::keyPressEvent(QKeyEvent* event)
 {
-    if (!hasFocus()) {
+    if (!hasFocus() || !keys_.keyDown(*event, keyboardPressedDelegate))
         ColorView::keyPressEvent(event);
-        return;
-    }
-    const auto key = platform::KeyEvent::fromQt(*event);
-    auto d = keyboardPressedDelegate.lock();
-    switch (key.keyCode) {
-    case platform::KeyCode::Return:
-    case platform::KeyCode::Space:
-        if (d && d->respondsTo(Selector::Space)) {
-            haveKeyDown_ = true;
-            return;
-        }
-        break;
-    case platform::KeyCode::Tab:
-        haveKeyDown_ = true;
-        return;
-    case platform::KeyCode::Escape:
-        if (d && d->respondsTo(Selector::Escape)) {
-            haveKeyDown_ = true;
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    ColorView::keyPressEvent(event);
 }
 
 void BasicView::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!haveKeyDown_) {
+    if (keys_.keyUp(*event, keyboardPressedDelegate, this, context) != KeyRouting::KeyUp::Handled)
         ColorView::keyReleaseEvent(event);
-        return;
-    }
-    haveKeyDown_ = false;
-    const auto key = platform::KeyEvent::fromQt(*event);
-    auto d = keyboardPressedDelegate.lock();
-    switch (key.keyCode) {
-    case platform::KeyCode::Return:
-    case platform::KeyCode::Space:
-        if (d && d->respondsTo(Selector::Space) && d->onSpace(this, context))
-            return;
-        break;
-    case platform::KeyCode::Escape:
-        if (d && d->respondsTo(Selector::Escape) && d->onEscape(this, context))
-            return;
-        break;
-    case platform::KeyCode::Tab:
-        routeTab(keyboardPressedDelegate, this, context, key.hasShift());
-        return;
-    default:
-        break;
-    }
-    ColorView::keyReleaseEvent(event);
 }
 
 void BasicView::focusInEvent(QFocusEvent* event)

@@ -3,6 +3,7 @@
 #include "toolkit/accessibility/RotorItemProtocol.h"
 #include "toolkit/views/ClickTiming.h"
 #include "toolkit/views/ColorView.h"
+#include "toolkit/views/KeyRouting.h"
 #include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/Protocols.h"
 #include "toolkit/views/WeakRef.h"
@@ -38,7 +39,7 @@ public:
     void setAcceptsFirst(bool accepts);
     bool useBasicFocusMe() const { return useBasicFocusMe_; }
     void setUseBasicFocusMe(bool use) { useBasicFocusMe_ = use; }
-    bool haveKeyDown() const { return haveKeyDown_; }
+    bool haveKeyDown() const { return keys_.haveKeyDown(); }
 
     // The wait before a single click is confirmed (the double-click
     // interval), in seconds.
@@ -73,7 +74,7 @@ protected:
 private:
     bool acceptsFirst_ = true;
     bool useBasicFocusMe_ = true;
-    bool haveKeyDown_ = false;
+    KeyRouting keys_ { KeyRouting::Rules {} };
     ClickTiming clicks_;
 };
 

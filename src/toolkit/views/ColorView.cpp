@@ -8,6 +8,7 @@ namespace toolkit {
 
 ColorView::ColorView(QWidget* parent)
     : QWidget(parent)
+    , LayerBacked(this)
     , borderColor_(cloud2Color())
     , backgroundColor_(cloud2Color())
     , inColor_(cloud2Color())

@@ -10,7 +10,7 @@ namespace toolkit {
 // A view with border and background colours that it copies to its layer when
 // it becomes layer-backed. inColor and outColor are for owners that follow
 // the pointer; the view does not apply them itself.
-class ColorView : public QWidget {
+class ColorView : public QWidget, public LayerBacked {
     Q_OBJECT
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor)
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
@@ -28,18 +28,14 @@ public:
     QColor outColor() const { return outColor_; }
     void setOutColor(const QColor& color) { outColor_ = color; }
 
-    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
     // Once layer-backed, the layer takes borderColor, then backgroundColor.
     virtual void setWantsLayer(bool wants);
-    Layer* layer() const { return layerSupport_.layer(); }
 
     // Whether the view's own coordinates have their origin at the top left.
     virtual bool isFlipped() const { return false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-    LayerSupport layerSupport_ { this };
 
 private:
     QColor borderColor_;

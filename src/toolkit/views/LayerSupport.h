@@ -31,4 +31,23 @@ private:
     QPointer<Layer> layer_;
 };
 
+// The layer accessors of a layer-backed widget: what wantsLayer and layer
+// answer come from its one LayerSupport. How the widget becomes
+// layer-backed (setWantsLayer) is its own.
+class LayerBacked {
+public:
+    bool wantsLayer() const { return layerSupport_.wantsLayer(); }
+    // None while the widget is not layer-backed.
+    Layer* layer() const { return layerSupport_.layer(); }
+
+protected:
+    explicit LayerBacked(QWidget* host)
+        : layerSupport_(host)
+    {
+    }
+    ~LayerBacked() = default;
+
+    LayerSupport layerSupport_;
+};
+
 } // namespace toolkit

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "EpubGenerator.h"
+#include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QWidget>
 
@@ -38,8 +40,12 @@ struct OpenPageView {
     std::unique_ptr<ViewerBookViewController> view;
 
     OpenPageView(const QString& path, QSize size = QSize(700, 900))
+        : OpenPageView(KRBook::fromFile(path), size)
     {
-        book = KRBook::fromFile(path);
+    }
+    explicit OpenPageView(std::shared_ptr<KRBook> openedBook, QSize size = QSize(700, 900))
+        : book(std::move(openedBook))
+    {
         view = std::make_unique<ViewerBookViewController>(book);
         view->view()->resize(size);
         view->view()->show();

@@ -1,0 +1,192 @@
+// Speed and memory of the page view on one EPUB (given, or a generated 10 MB
+// textbook with 120 chapters and figures).
+//
+//   rd-bench-page-view [BOOK.epub] [--png DIR]
+
+#include "BenchReport.h"
+
+#include "EpubGenerator.h"
+#include "engine/books/EpubArchive.h"
+#include "engine/books/EpubBook.h"
+#include "engine/books/KRBook.h"
+#include "engine/pageview/ViewerBookViewController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr QSize kWindow(1440, 900);
+
+double residentMegabytes()
+{
+    malloc_trim(0); // what was freed does not count
+
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return fields.at(1).toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Inflating every spine document with libzip: the floor of opening.
+double inflateAll(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto book = engine::EpubBook::open(path);
+    QString error;
+    auto archive = engine::EpubArchive::open(path, engine::ArchiveLimits {}, &error);
+    const double parse = msSince(timer);
+    timer.restart();
+    for (int i = 0; archive && i < book->spineCount(); ++i)
+        archive->read(book->spineItem(i).path, &error);
+    (void)parse;
+    return msSince(timer);
+}
+
+double blankPaint(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Qt::white);
+    painter.end();
+    return msSince(timer);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QString bookPath;
+    QString pngDir;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--png") && i + 1 < args.size())
+            pngDir = args.at(++i);
+        else
+            bookPath = args.at(i);
+    }
+    QTemporaryDir scratch;
+    if (bookPath.isEmpty()) {
+        bookPath = scratch.filePath(QStringLiteral("textbook.epub"));
+        QString error;
+        std::fprintf(stderr, "generating a 10 MB textbook...\n");
+        if (!epubgen::writeEpub(epubgen::textbook(), bookPath, epubgen::Breakage::None, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+
+    const double rssBefore = residentMegabytes();
+    const double inflate = inflateAll(bookPath);
+
+    // Opening: the book's checks, the page view and its first painted page.
+    QElapsedTimer timer;
+    timer.start();
+    std::shared_ptr<KRBook> book;
+    std::unique_ptr<ViewerBookViewController> view;
+    try {
+        book = KRBook::fromFile(bookPath);
+        view = std::make_unique<ViewerBookViewController>(book);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(bookPath), e.what());
+        return 1;
+    }
+    view->view()->resize(kWindow);
+    view->view()->show();
+    settle();
+    QWidget* page = view->pageWidget();
+    QImage first = page->grab().toImage();
+    const double open = msSince(timer);
+    bench::report(QStringLiteral("open_first_page_ms"), open, QStringLiteral("ms"), inflate,
+        QStringLiteral("inflating every spine document of the same book with libzip"));
+    if (!pngDir.isEmpty()) {
+        QDir().mkpath(pngDir);
+        first.save(QDir(pngDir).filePath(QStringLiteral("page-view-first.png")));
+    }
+
+    // Page turns through the whole book, chapter ends included.
+    std::vector<double> turns;
+    std::vector<double> blanks;
+    int spineAtMiddle = book->openContent()->spineCount() / 2;
+    bool middleWritten = false;
+    while (view->hasNextPage() && turns.size() < 20000) {
+        settle(); // the reader's pause between turns
+        timer.restart();
+        view->nextPage();
+        page->repaint();
+        turns.push_back(msSince(timer));
+        blanks.push_back(blankPaint(page));
+        if (!middleWritten && !pngDir.isEmpty() && view->currentLocation()
+            && view->currentLocation()->spineIndex() >= spineAtMiddle) {
+            page->grab().toImage().save(QDir(pngDir).filePath(QStringLiteral("page-view-middle.png")));
+            middleWritten = true;
+        }
+    }
+    const double blank50 = bench::quantile(blanks, 0.5);
+    const double blank99 = bench::quantile(blanks, 0.99);
+    bench::report(QStringLiteral("page_turn_ms_p50"), bench::quantile(turns, 0.5), QStringLiteral("ms"),
+        blank50, QStringLiteral("painting a blank page of the same size"));
+    bench::report(QStringLiteral("page_turn_ms_p99"), bench::quantile(turns, 0.99), QStringLiteral("ms"),
+        blank99, QStringLiteral("painting a blank page of the same size"));
+
+    // Memory after paging through the whole book, against its plain text.
+    settle();
+    const double rssAfter = residentMegabytes();
+    double textMegabytes = 0;
+    const auto epub = book->openContent();
+    for (int i = 0; i < epub->spineCount(); ++i)
+        textMegabytes += static_cast<double>(epub->documentText(i).size()) * 2.0 / (1024.0 * 1024.0);
+    bench::report(QStringLiteral("memory_growth_mb"), rssAfter - rssBefore, QStringLiteral("MB"),
+        textMegabytes + 32.0, QStringLiteral("the book's plain text plus 32 MB"));
+
+    // A text-size change: the shown page, then every chapter of the book.
+    view->navigate(KRBookLocation(spineAtMiddle, 0));
+    timer.restart();
+    view->setTextSize(5);
+    page->repaint();
+    const double sizePage = msSince(timer);
+    bench::report(QStringLiteral("text_size_change_page_ms"), sizePage, QStringLiteral("ms"),
+        bench::quantile(blanks, 0.5), QStringLiteral("painting a blank page of the same size"));
+    view->navigate(KRBookLocation(0, 0));
+    timer.restart();
+    view->setTextSize(4);
+    int chapters = 1;
+    while (view->hasNextChapter()) {
+        view->nextChapter();
+        ++chapters;
+    }
+    const double sizeBook = msSince(timer);
+    bench::report(QStringLiteral("text_size_change_book_ms"), sizeBook, QStringLiteral("ms"), inflate,
+        QStringLiteral("inflating every spine document of the same book with libzip"));
+    std::fprintf(stderr, "%zu page turns, %d chapters\n", turns.size(), chapters);
+    view->view()->hide();
+    return 0;
+}

@@ -1,0 +1,50 @@
+#include "engine/books/PdfNavigation.h"
+
+#include <QPdfBookmarkModel>
+#include <QPdfDocument>
+
+namespace engine {
+
+namespace {
+
+void addOutline(const QPdfBookmarkModel& model, const QModelIndex& parent, int parentNode, int depth,
+    std::vector<TocNode>* toc)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        TocNode node;
+        node.title = model.data(index, static_cast<int>(QPdfBookmarkModel::Role::Title)).toString();
+        node.location
+            = KRBookLocation(model.data(index, static_cast<int>(QPdfBookmarkModel::Role::Page)).toInt(), 0);
+        node.depth = depth;
+        node.parent = parentNode;
+        node.kind = depth == 1 ? 3 : 4;
+        const int self = static_cast<int>(toc->size());
+        toc->push_back(node);
+        if (parentNode >= 0)
+            (*toc)[static_cast<std::size_t>(parentNode)].children.push_back(self);
+        addOutline(model, index, self, depth + 1, toc);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const BookNavigation> pdfNavigation(const QString& path)
+{
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() <= 0)
+        return nullptr;
+    std::vector<PageNode> pages;
+    for (int p = 0; p < document.pageCount(); ++p) {
+        const QString label = document.pageLabel(p);
+        pages.push_back({ label.isEmpty() ? QString::number(p + 1) : label, KRBookLocation(p, 0) });
+    }
+    std::vector<TocNode> toc;
+    QPdfBookmarkModel outline;
+    outline.setDocument(&document);
+    addOutline(outline, QModelIndex(), -1, 1, &toc);
+    return std::make_shared<BookNavigation>(
+        std::move(toc), std::move(pages), KRBookLocation(0, 0), KRBookLocation(document.pageCount(), 0));
+}
+
+} // namespace engine

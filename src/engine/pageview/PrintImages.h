@@ -1,0 +1,41 @@
+#pragma once
+
+// Pictures of a book's pages for printing: the pages from the one labelled
+// from to the one labelled to, laid out at the given pixel size on a worker
+// (reflowable EPUB at the book's own text size, PDF pages scaled to fit).
+// At most kMaxPages pages; an unknown label fails the stream.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "rx/Rx.h"
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class KRBook;
+
+namespace engine {
+
+class PrintRangeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PrintImages {
+public:
+    static constexpr int kMaxPages = 200;
+
+    // One element (the pictures in page order), then completion; disposing
+    // stops the work.
+    static rx::Observable<std::vector<QImage>> render(
+        std::shared_ptr<KRBook> book, const QString& fromLabel, const QString& toLabel, QSize size);
+    // The same work, synchronously (on the calling thread).
+    static std::vector<QImage> renderNow(const KRBook& book, const QString& fromLabel, const QString& toLabel,
+        QSize size, const std::function<bool()>& cancelled = {});
+};
+
+} // namespace engine

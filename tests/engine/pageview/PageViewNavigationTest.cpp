@@ -1,0 +1,253 @@
+#include "PageViewFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QTest>
+
+using namespace pageviewtest;
+
+namespace {
+
+template <class T> struct Recorder {
+    std::vector<T> values;
+    rx::Disposable subscription;
+    explicit Recorder(const rx::Observable<T>& stream)
+    {
+        subscription = stream.subscribe([this](const T& v) { values.push_back(v); });
+    }
+    ~Recorder() { subscription.dispose(); }
+};
+
+} // namespace
+
+TEST(PageViewNavigation, JumpsFillTheBackListMostRecentFirst)
+{
+    OpenPageView pv(writeBook(epubgen::sampleBook(), QStringLiteral("pv-nav")));
+    Recorder<KRBookLocation> navigated(pv.view->didNavigate());
+    const KRBookLocation origin = *pv.view->currentLocation();
+    const KRBookLocation a(2, 10);
+    const KRBookLocation b(3, 0);
+    pv.view->navigate(a);
+    ASSERT_EQ(navigated.values.size(), 1u);
+    EXPECT_EQ(navigated.values.back(), a);
+    EXPECT_EQ(pv.view->backNavigationList(), (std::vector<KRBookLocation> { origin }));
+    const KRBookLocation fromA = *pv.view->currentLocation();
+    pv.view->navigate(b);
+    EXPECT_EQ(pv.view->backNavigationList(), (std::vector<KRBookLocation> { fromA, origin }));
+    // Jumping back to A: the location left goes to the front; an equal older
+    // entry is removed rather than repeated.
+    const KRBookLocation fromB = *pv.view->currentLocation();
+    pv.view->navigate(a);
+    EXPECT_EQ(pv.view->backNavigationList(), (std::vector<KRBookLocation> { fromB, fromA, origin }));
+    pv.view->navigate(b);
+    EXPECT_EQ(pv.view->backNavigationList(), (std::vector<KRBookLocation> { fromA, fromB, origin }));
+}
+
+TEST(PageViewNavigation, TurnsAndScrollsClearTheListWhenAsked)
+{
+    OpenPageView pv(writeBook(epubgen::textbook(2, 30000), QStringLiteral("pv-clear")));
+    Recorder<rx::Unit> cleared(pv.view->onNavigationHistoryCleared());
+    pv.view->navigate(KRBookLocation(0, 5000));
+    pv.view->nextPage();
+    EXPECT_EQ(pv.view->backNavigationList().size(), 1u) << "off by default";
+    pv.view->clearNavigationHistoryOnPageTurn(true);
+    pv.view->nextPage();
+    EXPECT_TRUE(pv.view->backNavigationList().empty());
+    EXPECT_EQ(cleared.values.size(), 1u);
+
+    pv.view->navigate(KRBookLocation(1, 0));
+    pv.view->setContinuousScroll(true);
+    pv.view->clearNavigationHistoryOnScroll(true);
+    QWheelEvent wheel(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -240), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pv.canvas(), &wheel);
+    EXPECT_TRUE(pv.view->backNavigationList().empty());
+    EXPECT_EQ(cleared.values.size(), 2u);
+}
+
+TEST(PageViewNavigation, OutsideTheContentLimitEveryMoveIsRefusedOnce)
+{
+    OpenPageView pv(writeBook(epubgen::textbook(4, 40000), QStringLiteral("pv-limit")));
+    pv.view->navigate(KRBookLocation(1, 0));
+    pv.view->setContentLimit(KRBookTextRange(KRBookLocation(1, 0), KRBookLocation(1, 4000)));
+    Recorder<KRBookLocation> blocked(pv.view->didBlockNavigation());
+    Recorder<KRBookLocation> navigated(pv.view->didNavigate());
+    const KRBookLocation before = *pv.view->currentLocation();
+
+    pv.view->navigate(KRBookLocation(3, 0));
+    EXPECT_EQ(blocked.values.size(), 1u);
+    pv.view->previousPage();
+    EXPECT_EQ(blocked.values.size(), 2u) << "turning back out of the range";
+    pv.view->nextChapter();
+    EXPECT_EQ(blocked.values.size(), 3u);
+    for (int i = 0; i < 40 && pv.view->hasNextPage(); ++i)
+        pv.view->nextPage();
+    EXPECT_GE(blocked.values.size(), 4u);
+    const auto blockedCount = blocked.values.size();
+    pv.view->nextPage();
+    EXPECT_EQ(blocked.values.size(), blockedCount + 1) << "one event per attempt";
+    EXPECT_EQ(pv.view->currentLocation()->spineIndex(), 1);
+    EXPECT_LT(pv.view->currentLocation()->offset(), 4000);
+    for (const auto& n : navigated.values)
+        EXPECT_EQ(n.spineIndex(), 1) << "nothing outside was shown";
+
+    pv.view->setContentLimit(std::nullopt);
+    pv.view->navigate(KRBookLocation(3, 0));
+    EXPECT_EQ(pv.view->currentLocation()->spineIndex(), 3);
+    EXPECT_EQ(before.spineIndex(), 1);
+}
+
+TEST(PageViewNavigation, LinksJumpInsideAndLeaveThroughOpenUrl)
+{
+    OpenPageView pv(writeBook(epubgen::html5Book(), QStringLiteral("pv-links")), QSize(700, 1400));
+    Recorder<QUrl> opened(pv.view->openURL());
+    Recorder<KRBookLocation> navigated(pv.view->didNavigate());
+    auto epub = pv.book->openContent();
+    const QString text = epub->documentText(0);
+    auto clickOn = [&](const QString& words) {
+        const int at = static_cast<int>(text.indexOf(words));
+        EXPECT_GE(at, 0);
+        const auto rect
+            = pv.view->rectForRange(KRBookTextRange(KRBookLocation(0, at), KRBookLocation(0, at + 4)));
+        EXPECT_TRUE(rect);
+        if (rect)
+            QTest::mouseClick(pv.canvas(), Qt::LeftButton, Qt::NoModifier, rect->center());
+    };
+    clickOn(QStringLiteral("leave the book"));
+    ASSERT_EQ(opened.values.size(), 1u);
+    EXPECT_EQ(opened.values[0], QUrl(QStringLiteral("https://example.com/page")));
+    EXPECT_TRUE(navigated.values.empty());
+
+    clickOn(QStringLiteral("Jump to the target"));
+    ASSERT_EQ(navigated.values.size(), 1u);
+    EXPECT_EQ(navigated.values[0], *epub->locationOf(epub->spineItem(1).path, QStringLiteral("target")));
+    EXPECT_EQ(pv.view->backNavigationList().size(), 1u) << "a link is a jump";
+}
+
+TEST(PageViewInput, DragSelectsAndReportsDuringAndAfterThenAClickClears)
+{
+    OpenPageView pv(writeBook(epubgen::textbook(1, 8000), QStringLiteral("pv-drag")));
+    Recorder<KRSelectionChangedEvent> events(pv.view->selectionChanged());
+    const auto from = pv.view->rectForRange(KRBookTextRange(KRBookLocation(0, 20), KRBookLocation(0, 21)));
+    const auto to = pv.view->rectForRange(KRBookTextRange(KRBookLocation(0, 200), KRBookLocation(0, 201)));
+    ASSERT_TRUE(from && to);
+    QTest::mousePress(pv.canvas(), Qt::LeftButton, Qt::NoModifier, from->center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(to->center()),
+        pv.canvas()->mapToGlobal(QPointF(to->center())), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pv.canvas(), &move);
+    ASSERT_FALSE(events.values.empty());
+    EXPECT_TRUE(events.values.back().hasSelection);
+    EXPECT_FALSE(events.values.back().menuWanted) << "still dragging";
+    QTest::mouseRelease(pv.canvas(), Qt::LeftButton, Qt::NoModifier, to->center());
+    const auto& done = events.values.back();
+    EXPECT_TRUE(done.hasSelection);
+    EXPECT_TRUE(done.menuWanted);
+    ASSERT_TRUE(done.range && done.location);
+    EXPECT_GE(done.range->start().offset(), 19);
+    EXPECT_LE(done.range->start().offset(), 21);
+    EXPECT_GE(done.range->end().offset(), 199);
+    EXPECT_TRUE(done.location->view() == pv.canvas());
+
+    struct Menu : KRMenuInteractionDelegate {
+        int shown = 0, hidden = 0, dismissed = 0;
+        void hideMenuForInteraction() override { ++hidden; }
+        void showMenu(double, double, double, double) override { ++shown; }
+        void dismissMenu() override { ++dismissed; }
+    };
+    auto menu = std::make_shared<Menu>();
+    done.location->setMenuInteractionDelegate(menu);
+    EXPECT_EQ(menu->shown, 0) << "shown on the next turn";
+    settle();
+    EXPECT_EQ(menu->shown, 1);
+
+    pv.view->copySelection(std::nullopt);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+        pv.book->openContent()
+            ->documentText(0)
+            .mid(done.range->start().offset(), done.range->end().offset() - done.range->start().offset())
+            .trimmed());
+
+    QTest::mouseClick(pv.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 860));
+    EXPECT_FALSE(events.values.back().hasSelection);
+    EXPECT_FALSE(events.values.back().menuWanted);
+    EXPECT_FALSE(events.values.back().range);
+    EXPECT_EQ(menu->dismissed, 1);
+}
+
+TEST(PageViewInput, DoubleClickSelectsAWordAndFastHighlightingStoresIt)
+{
+    OpenPageView pv(writeBook(epubgen::textbook(1, 8000), QStringLiteral("pv-dbl")));
+    Recorder<KRSelectionChangedEvent> events(pv.view->selectionChanged());
+    const auto word = pv.view->rectForRange(KRBookTextRange(KRBookLocation(0, 40), KRBookLocation(0, 41)));
+    ASSERT_TRUE(word);
+    QTest::mouseDClick(pv.canvas(), Qt::LeftButton, Qt::NoModifier, word->center());
+    ASSERT_FALSE(events.values.empty());
+    EXPECT_TRUE(events.values.back().menuWanted);
+    ASSERT_TRUE(events.values.back().range);
+    const auto range = *events.values.back().range;
+    const QString text = pv.book->openContent()->documentText(0);
+    const QString selected = text.mid(range.start().offset(), range.end().offset() - range.start().offset());
+    EXPECT_FALSE(selected.contains(QLatin1Char(' '))) << selected.toStdString();
+    EXPECT_GE(selected.size(), 2);
+}
+
+TEST(PageViewInput, SwipesTurnPagesAlongTheChosenOrientation)
+{
+    OpenPageView pv(writeBook(epubgen::textbook(1, 30000), QStringLiteral("pv-swipe")));
+    auto swipe = [&](double angle) {
+        // A touchpad swipe as the platform reports it: its angle in degrees.
+        QNativeGestureEvent event(Qt::SwipeNativeGesture, QPointingDevice::primaryPointingDevice(), 3,
+            QPointF(200, 200), QPointF(200, 200), QPointF(200, 200), angle, QPointF());
+        QCoreApplication::sendEvent(pv.canvas(), &event);
+    };
+    const auto start = *pv.view->currentLocation();
+    std::vector<KRBookLocation> turned;
+    auto sub = pv.view->didNavigate().subscribe([&](const KRBookLocation& l) { turned.push_back(l); });
+    swipe(180); // to the left: the next page
+    const struct {
+        bool vertical;
+        double angle;
+        int expectedTurns;
+    } cases[] = { { false, 180, 1 }, { false, 0, 2 }, { false, 90, 2 }, { true, 90, 3 }, { true, 270, 4 },
+        { true, 180, 4 } };
+    (void)start;
+    turned.clear();
+    for (const auto& c : cases) {
+        pv.view->setSwipeOrientationVertical(c.vertical);
+        swipe(c.angle);
+        EXPECT_EQ(static_cast<int>(turned.size()), c.expectedTurns) << c.vertical << " " << c.angle;
+    }
+    sub.dispose();
+}
+
+TEST(PageViewInput, TheMenuFollowsTheSelectionThroughAScroll)
+{
+    OpenPageView pv(writeBook(epubgen::textbook(1, 20000), QStringLiteral("pv-menu-scroll")));
+    pv.view->setContinuousScroll(true);
+    Recorder<KRSelectionChangedEvent> events(pv.view->selectionChanged());
+    const auto word
+        = pv.view->rectForRange(KRBookTextRange(KRBookLocation(0, 2000), KRBookLocation(0, 2001)));
+    ASSERT_TRUE(word);
+    QTest::mouseDClick(pv.canvas(), Qt::LeftButton, Qt::NoModifier, word->center());
+    ASSERT_FALSE(events.values.empty());
+    ASSERT_TRUE(events.values.back().location);
+    struct Menu : KRMenuInteractionDelegate {
+        std::vector<double> shownAt;
+        int hidden = 0;
+        void hideMenuForInteraction() override { ++hidden; }
+        void showMenu(double, double y, double, double) override { shownAt.push_back(y); }
+        void dismissMenu() override { }
+    };
+    auto menu = std::make_shared<Menu>();
+    events.values.back().location->setMenuInteractionDelegate(menu);
+    settle();
+    ASSERT_EQ(menu->shownAt.size(), 1u);
+    QWheelEvent wheel(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pv.canvas(), &wheel);
+    EXPECT_EQ(menu->hidden, 1);
+    ASSERT_EQ(menu->shownAt.size(), 2u);
+    EXPECT_LT(menu->shownAt[1], menu->shownAt[0]) << "the text moved up";
+}

@@ -1,0 +1,211 @@
+#include "PageViewFixture.h"
+
+#include "engine/highlights/HighlightStore.h"
+#include "engine/speech/KRBookSpeechController.h"
+#include "engine/storage/KRAppDataStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace pageviewtest;
+
+namespace {
+
+QString freshStorePath(const QString& name)
+{
+    const QString path = QDir(testsupport::scratchDir()).filePath(name + QStringLiteral(".sqlite"));
+    for (const char* suffix : { "", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffix));
+    return path;
+}
+
+// A signed-in user's store and a book that reads it.
+struct UserBook {
+    QString storePath;
+    QString bookPath;
+    std::shared_ptr<KRAppDataStore> app;
+    std::shared_ptr<engine::HighlightStore> store;
+    std::unique_ptr<OpenPageView> pv;
+
+    UserBook(const QString& name, const epubgen::BookSpec& spec)
+        : storePath(freshStorePath(name))
+        , bookPath(writeBook(spec, name))
+    {
+        open();
+    }
+    void open()
+    {
+        app = KRAppDataStore::open(storePath);
+        store = engine::HighlightStore::create(app->database(), QStringLiteral("reader"));
+        store->ensureDefaultHighlighters({ QStringLiteral("Yellow"), QStringLiteral("Green") }, { 0, 1 });
+        auto book = KRBook::fromFile(bookPath);
+        book->setUserData(store);
+        pv = std::make_unique<OpenPageView>(book);
+    }
+    void restart()
+    {
+        pv.reset();
+        store.reset();
+        app->close();
+        app.reset();
+        open();
+    }
+};
+
+int pixelsNear(const QImage& image, const QRect& rect, QColor color)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) < 12 && std::abs(c.green() - color.green()) < 12
+                && std::abs(c.blue() - color.blue()) < 12)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(PageViewUserData, HighlightsAreCreatedInOrderDrawnAndKeptOverARestart)
+{
+    UserBook ub(QStringLiteral("pv-highlights"), epubgen::textbook(1, 8000));
+    auto& view = *ub.pv->view;
+    std::vector<std::string> order;
+    auto created = view.highlightCreated().subscribe(
+        [&](const KRHighlightCreatedEvent& e) { order.push_back("created " + e.userData.toStdString()); });
+    auto snapshots = ub.pv->book->observeHighlights().subscribe([&](const KRHighlightCollection& c) {
+        order.push_back("snapshot " + std::to_string(c.tokens().size()));
+    });
+    const KRBookTextRange range(KRBookLocation(0, 30), KRBookLocation(0, 120));
+    view.createHighlight(range, QStringLiteral("NoteToAdd:hello"));
+    settle();
+    EXPECT_EQ(order, (std::vector<std::string> { "snapshot 0", "created NoteToAdd:hello", "snapshot 1" }))
+        << "the event comes first, the snapshot with the token on the next turn";
+    created.dispose();
+    snapshots.dispose();
+
+    const QColor yellow(ub.store->hexColor(0, false));
+    const QRect rect = *view.rectForRange(range);
+    testsupport::saveScreenshot(ub.pv->canvas(), QStringLiteral("pageview-highlight"));
+    EXPECT_GT(pixelsNear(ub.pv->grab(), rect, yellow), rect.width() * rect.height() / 4);
+
+    ub.restart();
+    const QRect again = *ub.pv->view->rectForRange(range);
+    EXPECT_GT(pixelsNear(ub.pv->grab(), again, yellow), again.width() * again.height() / 4);
+
+    // At night the dark colour.
+    ub.pv->view->contentControls()->setMode(1);
+    const QRect night = *ub.pv->view->rectForRange(range);
+    EXPECT_GT(pixelsNear(ub.pv->grab(), night, QColor(ub.store->hexColor(0, true))),
+        night.width() * night.height() / 4);
+}
+
+TEST(PageViewUserData, AClickOnAHighlightSelectsIt)
+{
+    UserBook ub(QStringLiteral("pv-hlclick"), epubgen::textbook(1, 8000));
+    auto& view = *ub.pv->view;
+    const KRBookTextRange range(KRBookLocation(0, 30), KRBookLocation(0, 120));
+    view.createHighlight(range, QString());
+    settle();
+    std::vector<KRHighlightSelectedEvent> selected;
+    auto sub = view.highlightSelected().subscribe(
+        [&](const KRHighlightSelectedEvent& e) { selected.push_back(e); });
+    QTest::mouseClick(ub.pv->canvas(), Qt::LeftButton, Qt::NoModifier, view.rectForRange(range)->center());
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_TRUE(ub.store->highlights(ub.pv->book->getIdentifier(), {}).contains(selected[0].token));
+    EXPECT_TRUE(selected[0].location);
+    sub.dispose();
+}
+
+TEST(PageViewUserData, FastHighlightingHighlightsAFinishedSelectionAtOnce)
+{
+    UserBook ub(QStringLiteral("pv-fast"), epubgen::textbook(1, 8000));
+    auto& view = *ub.pv->view;
+    view.setFastHighlightMode(true);
+    const auto word = view.rectForRange(KRBookTextRange(KRBookLocation(0, 40), KRBookLocation(0, 41)));
+    QTest::mouseDClick(ub.pv->canvas(), Qt::LeftButton, Qt::NoModifier, word->center());
+    EXPECT_EQ(ub.store->highlights(ub.pv->book->getIdentifier(), {}).tokens().size(), 1u);
+}
+
+TEST(PageViewUserData, BookmarksOncePerPageStart)
+{
+    UserBook ub(QStringLiteral("pv-bookmarks"), epubgen::textbook(1, 20000));
+    auto& view = *ub.pv->view;
+    int emitted = 0;
+    auto sub = ub.pv->book->observeUserBookmarks().subscribe([&](const KRBookmarkCollection&) { ++emitted; });
+    view.nextPage();
+    EXPECT_TRUE(view.makeUserBookmark());
+    EXPECT_FALSE(view.makeUserBookmark()) << "one per page start";
+    settle();
+    EXPECT_EQ(emitted, 2);
+    const auto marks = ub.store->bookmarks(ub.pv->book->getIdentifier(), {});
+    ASSERT_EQ(marks.tokens().size(), 1u);
+    EXPECT_EQ(marks.getBookLocation(marks.tokens()[0]), *view.currentLocation());
+    sub.dispose();
+}
+
+TEST(PageViewUserData, ABookReopensWhereItWasLastRead)
+{
+    UserBook ub(QStringLiteral("pv-reopen"), epubgen::textbook(3, 30000));
+    ub.pv->view->navigate(KRBookLocation(1, 3000));
+    const KRBookLocation shown = *ub.pv->view->currentLocation();
+    ub.restart();
+    ASSERT_TRUE(ub.pv->view->currentLocation());
+    EXPECT_EQ(*ub.pv->view->currentLocation(), shown);
+}
+
+TEST(PageViewUserData, ModesSearchMarksAndFonts)
+{
+    UserBook ub(QStringLiteral("pv-modes"), epubgen::textbook(1, 8000));
+    auto& view = *ub.pv->view;
+    const struct {
+        int mode;
+        QColor paper;
+    } modes[] = { { 1, QColor(0x12, 0x12, 0x12) }, { 2, QColor(0xF4, 0xEC, 0xD8) },
+        { 3, QColor(0xE0, 0xF4, 0xF7) }, { 7, QColor(255, 255, 255) } };
+    for (const auto& m : modes) {
+        view.contentControls()->setMode(m.mode);
+        EXPECT_EQ(view.contentControls()->getMode(), m.mode <= 3 ? m.mode : 0);
+        EXPECT_EQ(ub.pv->grab().pixelColor(3, 3), m.paper) << "mode " << m.mode;
+        testsupport::saveScreenshot(ub.pv->canvas(), QStringLiteral("pageview-mode-%1").arg(m.mode));
+    }
+    const QString text = ub.pv->book->openContent()->documentText(0);
+    const QString word = text.mid(0, text.indexOf(QLatin1Char(' ')));
+    view.search(word);
+    const QRect first
+        = *view.rectForRange(KRBookTextRange(KRBookLocation(0, 0), KRBookLocation(0, word.size())));
+    EXPECT_GT(pixelsNear(ub.pv->grab(), first, QColor(255, 255, 0)), first.width() * first.height() / 4);
+    view.search(QString());
+    EXPECT_EQ(pixelsNear(ub.pv->grab(), first, QColor(255, 255, 0)), 0);
+
+    view.contentControls()->setAll(6, 1.4f, 3.0f, 0);
+    EXPECT_EQ(view.contentControls()->getFont(), 6);
+    EXPECT_EQ(view.contentControls()->getLineHeight(), 1.5f) << "snapped";
+    EXPECT_EQ(view.contentControls()->getPageMargin(), 2.5f);
+    view.contentControls()->resetAllToDefault();
+    EXPECT_EQ(view.contentControls()->getFont(), 0);
+}
+
+TEST(PageViewUserData, SpeechSpeaksParagraphBlocksAndFollowsThePages)
+{
+    // The timed silent voice: no audio device is needed.
+    platform::UserDefaults::standard().setString(QStringLiteral("SpeechVoice"), QStringLiteral("silent"));
+    UserBook ub(QStringLiteral("pv-speech"), epubgen::textbook(2, 20000));
+    auto& speech = ub.pv->view->speechController();
+    EXPECT_TRUE(speech.isSilentVoice());
+    EXPECT_GT(speech.currentBlock(), -2);
+    std::vector<KRBookLocation> navigated;
+    auto sub = ub.pv->view->didNavigate().subscribe([&](const KRBookLocation& l) { navigated.push_back(l); });
+    const KRBookLocation later(0, 9000);
+    speech.playFromLocation(later);
+    EXPECT_TRUE(speech.isSpeaking());
+    EXPECT_GE(speech.currentBlock(), 0);
+    ASSERT_TRUE(ub.pv->view->rectForRange(KRBookTextRange(later, KRBookLocation(0, later.offset() + 1))))
+        << "the page followed the speech";
+    speech.stopSpeaking();
+    sub.dispose();
+    platform::UserDefaults::standard().removeObject(QStringLiteral("SpeechVoice"));
+}
