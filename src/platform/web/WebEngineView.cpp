@@ -135,7 +135,12 @@ WebEngineView::WebEngineView(QWidget* parent)
     : WebView(parent)
     , view_(new QWebEngineView(this))
 {
-    auto* page = new Page(makeProfile(this), this);
+    profile_ = makeProfile(this);
+    auto* page = new Page(profile_, this);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        stopTimer();
+        releasePage();
+    });
     page->setUrlRequestInterceptor(new FileAccessInterceptor(this));
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
@@ -154,9 +159,20 @@ WebEngineView::WebEngineView(QWidget* parent)
 WebEngineView::~WebEngineView()
 {
     stopTimer();
-    // The page goes before its profile.
+    releasePage();
+}
+
+void WebEngineView::releasePage()
+{
+    // The page goes before its profile, and both before the engine ends.
+    if (!view_)
+        return;
+    QWebEnginePage* page = view_->page();
     delete view_;
     view_ = nullptr;
+    delete page;
+    delete profile_;
+    profile_ = nullptr;
 }
 
 void WebEngineView::startTimer(double seconds)
@@ -172,7 +188,8 @@ void WebEngineView::startTimer(double seconds)
         self->timer_ = 0;
         self->loading_ = false;
         LOG_INFO("a web page did not load in time; stopped");
-        self->view_->page()->triggerAction(QWebEnginePage::Stop);
+        if (self->view_)
+            self->view_->page()->triggerAction(QWebEnginePage::Stop);
         emit self->loadFinished(false);
     });
 }
@@ -187,6 +204,8 @@ void WebEngineView::stopTimer()
 
 void WebEngineView::load(const QUrl& url, double timeoutSeconds)
 {
+    if (!view_)
+        return;
     startTimer(timeoutSeconds);
     view_->page()->load(url);
 }
@@ -198,29 +217,38 @@ void WebEngineView::loadFileURL(const QUrl& url, const QUrl& readAccessURL)
         LOG_WARN("web view: not loading a page outside its read access");
         return;
     }
+    if (!view_)
+        return;
     startTimer(0);
     view_->page()->load(url);
 }
 
 void WebEngineView::loadHTMLString(const QString& html, const QUrl& baseURL)
 {
+    if (!view_)
+        return;
     startTimer(0);
     view_->page()->setHtml(html, baseURL);
 }
 
 QUrl WebEngineView::url() const
 {
-    return view_->page()->url();
+    return view_ ? view_->page()->url() : QUrl();
 }
 
 void WebEngineView::toPlainText(std::function<void(const QString&)> done) const
 {
+    if (!view_) {
+        done(QString());
+        return;
+    }
     view_->page()->toPlainText([done](const QString& text) { done(text); });
 }
 
 void WebEngineView::runJavaScript(const QString& script) const
 {
-    view_->page()->runJavaScript(script);
+    if (view_)
+        view_->page()->runJavaScript(script);
 }
 
 } // namespace platform::web

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class QWebEngineProfile;
 class QWebEngineView;
 
 namespace platform::web {
@@ -43,8 +44,10 @@ private:
     class Page;
     void startTimer(double seconds);
     void stopTimer();
+    void releasePage();
 
     QWebEngineView* view_ = nullptr;
+    QWebEngineProfile* profile_ = nullptr;
     QUrl readAccess_;
     MainClock::TimerId timer_ = 0;
     bool loading_ = false;
