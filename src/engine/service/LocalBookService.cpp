@@ -1,5 +1,7 @@
 #include "engine/service/LocalBookService.h"
 
+#include "platform/StandardPaths.h"
+
 #include "engine/EngineSettings.h"
 
 #include "engine/net/Reachability.h"
@@ -253,6 +255,7 @@ CatalogueLocations LocalBookService::publicLocations()
     // Software updates are offered to everybody.
     open.macSoftwareUpgrade = all.macSoftwareUpgrade;
     open.serviceSoftwareUpgrade = all.serviceSoftwareUpgrade;
+    open.feedbackForm = all.feedbackForm;
     return open;
 }
 
@@ -265,6 +268,10 @@ bool LocalBookService::startPageServer(quint16 port)
         return false;
     pageServer_->addRoute("GET", "/", [this](const auto& request) { return cataloguePage(request); });
     pageServer_->addRoute("POST", "/sign-on", [this](const auto& request) { return signOnPage(request); });
+    if (feedbackForm_.reportFile().isEmpty())
+        feedbackForm_.setReportFile(
+            QDir(platform::StandardPaths::appData()).filePath(QStringLiteral("FeedbackReports.jsonl")));
+    feedbackForm_.addRoutes(*pageServer_);
     catalogue_.setPageBase(pageServer_->baseUrl());
     return true;
 }
