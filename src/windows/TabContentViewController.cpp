@@ -73,8 +73,8 @@ void TabContentViewController::loadView()
     shopNowButton_ = new QPushButton(tr("Shop Now"), tabContainer_);
     shopNowButton_->setVisible(shopNowEnabled);
     QObject::connect(shopNowButton_, &QPushButton::clicked, this, [this] {
-        if (libraryCoordinatorDelegate)
-            libraryCoordinatorDelegate->showShop();
+        if (auto library = libraryCoordinatorDelegate.lock())
+            library->showShop();
     });
     view->onResize = [this] { layoutBar(); };
     setView(view);
@@ -111,8 +111,8 @@ void TabContentViewController::showTabBar(bool show)
 
 void TabContentViewController::focusLibrarySearch()
 {
-    if (libraryCoordinatorDelegate)
-        libraryCoordinatorDelegate->focusLibrarySearch();
+    if (auto library = libraryCoordinatorDelegate.lock())
+        library->focusLibrarySearch();
 }
 
 bool TabContentViewController::respondsToSelector(const QString& selector) const
@@ -124,8 +124,8 @@ void TabContentViewController::performSelector(const QString& selector, QObject*
 {
     auto manager = windowManagerInternalDelegate.lock();
     if (selector == "showShopWithSender:") {
-        if (libraryCoordinatorDelegate)
-            libraryCoordinatorDelegate->showShop();
+        if (auto library = libraryCoordinatorDelegate.lock())
+            library->showShop();
         return;
     }
     if (selector == "selectNextTab:" || selector == "selectPreviousTab:" || selector == "toggleTabBar:") {
@@ -141,17 +141,18 @@ void TabContentViewController::performSelector(const QString& selector, QObject*
             manager->toggleTabBar();
         return;
     }
-    const auto& library = libraryCoordinatorDelegate;
+    const auto library = libraryCoordinatorDelegate.lock();
     if (contains({ "copyURLWithSender:", "removeDownloadWithSender:", "downloadOrOpenBookWithSender:" },
             selector)) {
-        if (!library || !library->selectedBookViewModel)
+        const auto selected = library ? library->selectedBook() : nullptr;
+        if (!selected)
             return;
         if (selector == "copyURLWithSender:")
-            library->copyURL(library->selectedBookViewModel);
+            library->copyURL(selected);
         else if (selector == "removeDownloadWithSender:")
-            library->removeDownload(library->selectedBookViewModel);
+            library->removeDownload(selected);
         else
-            library->downloadOrOpenBook(library->selectedBookViewModel, false);
+            library->downloadOrOpenBook(selected, false);
         return;
     }
     if (selector == "librarySearchWithSender:") {
@@ -192,8 +193,8 @@ bool TabContentViewController::validateMenuItem(QAction* item)
         return true;
     }
     auto reader = manager ? manager->currentReaderCoordinator() : nullptr;
-    if (!reader && libraryCoordinatorDelegate)
-        return libraryCoordinatorDelegate->validateLibraryMenuItem(item);
+    if (auto library = libraryCoordinatorDelegate.lock(); !reader && library)
+        return library->validateLibraryMenuItem(item);
     if (selector == "find:")
         return true;
     if (!reader)

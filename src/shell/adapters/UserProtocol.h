@@ -46,8 +46,11 @@ public:
     virtual std::shared_ptr<KRAssignmentService> getAssignmentService() const = 0;
     virtual rx::Observable<rx::Unit> acceptTermsOfUse() = 0;
     virtual rx::Observable<QString> getRedirect(const QString& url) = 0;
-    // The user's highlighters, again after every change.
-    virtual rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> observeHighlighters() = 0;
+    // The user's highlighters, again after every change (none by default).
+    virtual rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> observeHighlighters()
+    {
+        return rx::just(std::vector<std::shared_ptr<KRHighlighter>>());
+    }
 };
 
 class KRUserAdapter : public UserProtocol {
