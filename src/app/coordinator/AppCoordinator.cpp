@@ -4,8 +4,10 @@
 #include "engine/library/KRLibrary.h"
 #include "library/coordinator/LibraryCoordinator.h"
 
+#include "account/AuthCoordinator.h"
 #include "account/AuthViewController.h"
 #include "account/LaunchViewController.h"
+#include "account/TOSViewController.h"
 #include "app/delegate/AppDelegate.h"
 #include "app/screens/AboutViewController.h"
 #include "app/screens/DeveloperOptionsViewController.h"
@@ -290,6 +292,20 @@ void AppCoordinator::start()
             }))
         .disposed(disposeBag_);
 
+    // A sign-out the engine did not carry out is reported; the signed-in
+    // state has already followed the engine.
+    userViewModel->signOutAction()
+        .errors()
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(rx::weakly(weak,
+            [](AppCoordinator& self, const rx::ActionError& error) {
+                if (error.isNotEnabled() || self.screenShowing != ScreenShowing::Library)
+                    return;
+                if (const auto message = self.userViewModel->_error.value())
+                    self.presentError(nullptr, message->title, message->description);
+            }))
+        .disposed(disposeBag_);
+
     userViewModel->locations()
         .observeOn(rx::MainScheduler::instance())
         .catchErrorJustReturn(std::nullopt)
@@ -310,6 +326,15 @@ void AppCoordinator::start()
                 main->locations = locations;
         })
         .disposed(disposeBag_);
+}
+
+bool AppCoordinator::showWebviewSignIn() const
+{
+    // A development setting can turn the web sign-in page on or off.
+    auto& defaults = platform::UserDefaults::standard();
+    if (defaults.isBool("DevelopmentShowWebviewSignIn"))
+        return defaults.boolForKey("DevelopmentShowWebviewSignIn");
+    return appConfig->signInShowWebview;
 }
 
 void AppCoordinator::waitForUserRecord()
@@ -345,8 +370,8 @@ void AppCoordinator::showSignIn()
         window->showNormal();
     if (AppDelegate* delegate = environment_.appDelegate; delegate && delegate->signOutUser)
         delegate->signOutUser->setText(platform::localizedFormat("Sign Out: %@ ...", QString()));
-    auto coordinator = std::make_shared<account::AuthCoordinator>(
-        parentController_, userViewModel, appConfig->signInShowWebview, appConfig, weak_from_this());
+    auto coordinator = account::AuthCoordinator::make(
+        parentController_, userViewModel, showWebviewSignIn(), appConfig, weak_from_this());
     child = coordinator;
     coordinator->start();
     LOG_DEBUG("done.");

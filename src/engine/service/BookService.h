@@ -90,7 +90,8 @@ public:
     virtual std::vector<CatalogueCollection> collections(const QString& sessionToken) = 0;
     virtual CatalogueLocations locations(const QString& sessionToken) = 0;
     // The addresses anybody may open, signed in or not: registration,
-    // forgotten password, support, the sign-on page and the three policies.
+    // forgotten password, support, the sign-on page, the three policies and
+    // the software-update feeds.
     virtual CatalogueLocations publicLocations() = 0;
     virtual CatalogueTerms terms() = 0;
     virtual std::vector<CatalogueAssignment> assignments(const QString& sessionToken) = 0;

@@ -255,6 +255,9 @@ CatalogueLocations LocalBookService::publicLocations()
     open.termsOfService = all.termsOfService;
     open.privacyPolicy = all.privacyPolicy;
     open.cookies = all.cookies;
+    // Software updates are offered to everybody.
+    open.macSoftwareUpgrade = all.macSoftwareUpgrade;
+    open.serviceSoftwareUpgrade = all.serviceSoftwareUpgrade;
     open.feedbackForm = all.feedbackForm;
     return open;
 }
@@ -332,7 +335,15 @@ LoopbackHttpServer::Response LocalBookService::signOnPage(const LoopbackHttpServ
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(token)));
     link.setQuery(query);
-    return LoopbackHttpServer::Response::redirect(link.toString(QUrl::FullyEncoded));
+    // The page hands the link to whoever shows it: a browser opens the
+    // application, the application's web view catches the navigation.
+    const QByteArray address = link.toString(QUrl::FullyEncoded).toUtf8();
+    LoopbackHttpServer::Response response;
+    response.body = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Signed in</title>"
+                    "<meta http-equiv=\"refresh\" content=\"0;url="
+        + address + "\"></head><body><h1>Signed in</h1><p><a id=\"continue\" href=\"" + address
+        + "\">Continue in the application</a></p></body></html>";
+    return response;
 }
 
 CatalogueTerms LocalBookService::terms()
