@@ -141,7 +141,10 @@ LibraryCoordinator::LibraryCoordinator(
 {
 }
 
-LibraryCoordinator::~LibraryCoordinator() = default;
+LibraryCoordinator::~LibraryCoordinator()
+{
+    QObject::disconnect(activation_);
+}
 
 void LibraryCoordinator::start()
 {
@@ -163,6 +166,15 @@ void LibraryCoordinator::start()
                 list->addItem(book->title());
         })
         .disposed(disposeBag);
+    // Activating a row (Return or a double click) opens a book on the device.
+    activation_ = QObject::connect(list_, &QListWidget::itemActivated, list_, [this](QListWidgetItem* item) {
+        const auto books = library_ ? library_->_booksInLicense.value() : std::nullopt;
+        const int row = list_ ? list_->row(item) : -1;
+        if (!books || row < 0 || row >= int(books->size()))
+            return;
+        selectedBookViewModel = (*books)[std::size_t(row)];
+        downloadOrOpenBook(selectedBookViewModel, false);
+    });
 }
 
 QStringList LibraryCoordinator::titles() const

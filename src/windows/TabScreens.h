@@ -84,6 +84,10 @@ public:
     // Runs the reader operation behind a menu action (such as
     // "createBookmark:"); the sender is the menu item.
     virtual void performMenuAction(const QString& selector, QObject* sender) = 0;
+    // A new tab's reader: shows its page view and applies the book's saved
+    // fit and scale.
+    virtual void embedReaderView() { }
+    virtual void restorePageView() { }
 };
 
 // The reader tab until the reader screens take its place: the book's title
@@ -154,6 +158,7 @@ private:
     std::shared_ptr<LibraryViewModel> library_;
     QPointer<platform::ViewController> container_;
     QPointer<QListWidget> list_;
+    QMetaObject::Connection activation_;
     bool laidOut_ = false;
 };
 

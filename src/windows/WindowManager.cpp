@@ -339,6 +339,8 @@ void WindowManager::createTabView(const std::shared_ptr<BookViewModel>& book)
     auto reader = makeReader(book);
     if (!reader)
         return;
+    reader->embedReaderView();
+    reader->restorePageView();
     platform::ViewController* item = reader->bookTabContentsViewController();
     insertTabItem(static_cast<int>(tabs.size()), item);
     const QString title = book->title();
@@ -377,6 +379,8 @@ void WindowManager::createTabView(const std::shared_ptr<BookViewModel>& book,
     auto reader = makeReader(book);
     if (!reader)
         return;
+    reader->embedReaderView();
+    reader->restorePageView();
     insertTabRightOfBook(*bookIndex, { TabKind::Assignment, reader, book, assignment, reading, nullptr },
         reader->bookTabContentsViewController(), assignment->title, tabIcon("assignments_new", color10C_));
     updateTabs(true);

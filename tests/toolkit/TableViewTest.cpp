@@ -452,13 +452,13 @@ TEST_F(TableViewTest, readyMadeRows)
     text.setup(AttributedString { QStringLiteral("Chapter one"), TextAttributes {} }, std::nullopt, true,
         WeakRef<PanelRowActivator>(&panel), 54, 12, 8);
     EXPECT_TRUE(text.truncatesTail());
-    EXPECT_TRUE(text.handlePress());
+    EXPECT_TRUE(text.handleKeyAction());
     EXPECT_EQ(panel.activations, 1);
     EXPECT_EQ(text.backgroundColor(), QColor("#FFFFFF"));
     text.setup(AttributedString { QStringLiteral("Chapter one"), TextAttributes {} }, std::nullopt, false, {},
         55, 12, 8);
     EXPECT_FALSE(text.truncatesTail());
-    EXPECT_FALSE(text.handlePress());
+    EXPECT_FALSE(text.handleKeyAction());
 
     StateButtonCellView state;
     state.trailingButton->setCheckable(true);

@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
+#include "reader/core/ReaderFactory.h"
 #include "shell/analytics/AnalyticsBackEnds.h"
 #include "shell/fatal/PresentFatalError.h"
 #include "windows/MainViewController.h"
@@ -366,6 +367,7 @@ void AppCoordinator::showLibrary()
             platform::localizedFormat("Sign Out: %@ ...", userViewModel->user->emailAddress()));
     windowManager = std::make_shared<windows::WindowManager>(
         parentController_, session, userViewModel, appConfig, weak_from_this());
+    windowManager->readerFactory = reader::makeReaderFactory(windowManager, session);
     windowManagerDelegate = windowManager->startSession();
     LOG_DEBUG("done.");
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/books/KRBook.h"
+#include "engine/books/KRBookCollections.h"
+#include "engine/highlights/KRHighlightCollection.h"
 #include "engine/library/KRLibrary.h"
 
 #include "rx/Rx.h"
@@ -10,6 +12,9 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
+
+class KRLink;
 
 // A book as the application holds it.
 class BookProtocol {
@@ -30,6 +35,27 @@ public:
     virtual rx::Observable<KRBookVersionRecord> versionCheck(bool force) = 0;
     virtual QString getPageLabel(const KRBookLocation& location) const = 0;
     virtual QString getChapterTitle(const KRBookLocation& location) const = 0;
+    // The location a link names in this book; none for a link elsewhere.
+    virtual std::optional<KRBookLocation> resolveLink(const KRLink& /*link*/) const { return std::nullopt; }
+    // The page labels inside the ranges (empty: the whole book), in book
+    // order; none for a book without labels. One element, then completion.
+    virtual rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
+        const std::vector<KRBookTextRange>& /*ranges*/) const
+    {
+        return rx::just(std::optional<KRPageLabelCollection>());
+    }
+    // The table of contents; one element, then completion.
+    virtual rx::Observable<KRTableOfContentsCollection> loadTableOfContents() const
+    {
+        return rx::just(KRTableOfContentsCollection());
+    }
+    // The user's highlights inside the ranges (empty: the whole book): the
+    // current collection, then a new one after every change.
+    virtual rx::Observable<KRHighlightCollection> observeHighlights(
+        const std::vector<KRBookTextRange>& /*ranges*/) const
+    {
+        return rx::just(KRHighlightCollection());
+    }
 };
 
 class KRBookAdapter : public BookProtocol {
@@ -58,6 +84,24 @@ public:
     QString getChapterTitle(const KRBookLocation& location) const override
     {
         return book_->getChapterTitleForLocation(location);
+    }
+    std::optional<KRBookLocation> resolveLink(const KRLink& link) const override
+    {
+        return book_->resolveLink(link);
+    }
+    rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
+        const std::vector<KRBookTextRange>& ranges) const override
+    {
+        return book_->loadPageLabels(ranges);
+    }
+    rx::Observable<KRTableOfContentsCollection> loadTableOfContents() const override
+    {
+        return book_->loadTableOfContents();
+    }
+    rx::Observable<KRHighlightCollection> observeHighlights(
+        const std::vector<KRBookTextRange>& ranges) const override
+    {
+        return book_->observeHighlights(ranges);
     }
 
     const std::shared_ptr<KRBook>& book() const { return book_; }

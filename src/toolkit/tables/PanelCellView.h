@@ -10,8 +10,9 @@
 namespace toolkit {
 
 // The base of the side panels' rows: a row height the panel may follow, and
-// border and background colours copied to the layer when the row becomes
-// layer-backed. The side panels derive their own rows from it.
+// border and background colours (both #F6F6F6 at first) copied to the layer
+// when the row becomes layer-backed. The side panels derive their own rows
+// from it.
 class PanelCellView : public ColorView {
     Q_OBJECT
 public:
@@ -19,8 +20,14 @@ public:
 
     const rx::BehaviorRelay<std::optional<double>> _itemHeight { std::nullopt };
 
-    // Whether the row handled a press itself; the base does not.
-    virtual bool handlePress() { return false; }
+    // Return or Space went up while the row was its panel's selected row
+    // (window: the key event's window). Answers whether the row handled the
+    // key itself; the base does not, and the panel then chooses the row.
+    virtual bool handleKeyAction(QWidget* window)
+    {
+        (void)window;
+        return false;
+    }
 };
 
 // What a side-panel row asks of its panel when it is pressed: tell the

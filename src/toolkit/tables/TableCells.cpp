@@ -405,7 +405,7 @@ void TextOnlyCellView::setup(const std::optional<AttributedString>& text,
     resizeEvent(nullptr);
 }
 
-bool TextOnlyCellView::handlePress()
+bool TextOnlyCellView::handleKeyAction(QWidget*)
 {
     auto panel = panelViewController.lock();
     if (!panel)

@@ -173,8 +173,8 @@ public:
         double textLeading, double lineLeading);
     bool truncatesTail() const { return truncatesTail_; }
 
-    bool handlePress() override;
-    bool accessibilityPerformPress() { return handlePress(); }
+    bool handleKeyAction(QWidget* window = nullptr) override;
+    bool accessibilityPerformPress() { return handleKeyAction(nullptr); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,752 @@
+#include "reader/core/BookContainerViewController.h"
+
+#include "log/Log.h"
+#include "platform/Localization.h"
+#include "platform/MainClock.h"
+#include "platform/assets/AssetCatalog.h"
+#include "toolkit/images/ImageHelpers.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace reader {
+
+namespace {
+
+// The container's root view: hands its keys to the controller first.
+class ContainerView : public QWidget {
+public:
+    explicit ContainerView(BookContainerViewController* owner)
+        : owner_(owner)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (owner_ && owner_->handleKeyDown(event->key(), event->modifiers()))
+            return;
+        QWidget::keyPressEvent(event);
+    }
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        if (!event->isAutoRepeat() && owner_ && owner_->handleKeyUp(event->key(), event->modifiers()))
+            return;
+        QWidget::keyReleaseEvent(event);
+    }
+
+private:
+    QPointer<BookContainerViewController> owner_;
+};
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tip)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(platform::localized(tip));
+    button->setAccessibleName(platform::localized(tip));
+    button->setFlat(true);
+    return button;
+}
+
+QColor backgroundForMode(int mode)
+{
+    switch (mode) {
+    case 1:
+        return QColor(QStringLiteral("#2f2f38"));
+    case 2:
+        return QColor(QStringLiteral("#e7dcd1"));
+    case 3:
+        return QColor(QStringLiteral("#d8e8f0"));
+    default:
+        return QColor(QStringLiteral("#ffffff"));
+    }
+}
+
+QString fallbackImage(const QString& name)
+{
+    if (name == QLatin1String("font_controls"))
+        return QStringLiteral("icon_font_controls");
+    if (name == QLatin1String("print"))
+        return QStringLiteral("icon_print");
+    if (name == QLatin1String("citation"))
+        return QStringLiteral("icon_citation");
+    if (name == QLatin1String("copy_link"))
+        return QStringLiteral("icon_copy_link");
+    return QString();
+}
+
+} // namespace
+
+BookContainerViewController::BookContainerViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+    setIdentifier(QStringLiteral("BookContainerViewController"));
+}
+
+BookContainerViewController::~BookContainerViewController() = default;
+
+std::shared_ptr<BookProtocol> BookContainerViewController::book() const
+{
+    auto model = bookViewModel.lock();
+    return model ? model->book() : nullptr;
+}
+
+bool BookContainerViewController::isEpub() const
+{
+    auto b = book();
+    return b && b->contentKind() == 1;
+}
+
+std::shared_ptr<StorageEntityProtocol> BookContainerViewController::bookState() const
+{
+    auto b = book();
+    if (!userStorageEntity || !b)
+        return nullptr;
+    const auto metadata = b->metadata();
+    const QString id = metadata ? metadata->getBookIdentifier() : b->identifier();
+    return userStorageEntity->getOrCreateChild(QStringLiteral("BookStateEntity_") + id);
+}
+
+void BookContainerViewController::loadView()
+{
+    auto* root = new ContainerView(this);
+    root->setObjectName(QStringLiteral("BookContainerView"));
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    contentsView = new QWidget(root);
+    contentsView->setObjectName(QStringLiteral("contentsView"));
+    auto* contentsLayout = new QVBoxLayout(contentsView);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(contentsView, 1);
+
+    toastTextField = new QLabel(root);
+    toastTextField->setObjectName(QStringLiteral("toastTextField"));
+    toastTextField->setAlignment(Qt::AlignCenter);
+    toastTextField->setStyleSheet(QStringLiteral(
+        "QLabel { color: #FFFFFF; background: rgba(26, 28, 31, 217); border-radius: 6px; padding: 4px; }"));
+    toastTextField->hide();
+    layout->addWidget(toastTextField, 0, Qt::AlignHCenter);
+
+    ttsControlBar = new QWidget(root);
+    ttsControlBar->setObjectName(QStringLiteral("ttsControlBar"));
+    ttsControlBar->setAutoFillBackground(true);
+    QPalette ttsPalette = ttsControlBar->palette();
+    ttsPalette.setColor(QPalette::Window, QColor(QStringLiteral("#007fad")));
+    ttsPalette.setColor(QPalette::ButtonText, QColor(QStringLiteral("#FFFFFF")));
+    ttsControlBar->setPalette(ttsPalette);
+    ttsControlBar->setFixedHeight(bottomBarShownSize);
+    auto* ttsLayout = new QHBoxLayout(ttsControlBar);
+    ttsLayout->addStretch(1);
+    skipBackButton = makeButton(
+        ttsControlBar, QStringLiteral("skipBackButton"), QStringLiteral("Skip back a block of text"));
+    playPauseButton = makeButton(
+        ttsControlBar, QStringLiteral("playPauseButton"), QStringLiteral("play_read_aloud_hint"));
+    skipForwardButton = makeButton(
+        ttsControlBar, QStringLiteral("skipForwardButton"), QStringLiteral("Skip this block of text"));
+    closeTTSButton = makeButton(
+        ttsControlBar, QStringLiteral("closeTTSButton"), QStringLiteral("Close and stop Read Aloud"));
+    skipBackButton->setText(QStringLiteral("\u23EE"));
+    playPauseButton->setText(QStringLiteral("\u25B6"));
+    skipForwardButton->setText(QStringLiteral("\u23ED"));
+    closeTTSButton->setText(QStringLiteral("\u2715"));
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { skipBackButton, playPauseButton, skipForwardButton })
+        ttsLayout->addWidget(widget);
+    ttsLayout->addStretch(1);
+    ttsLayout->addWidget(closeTTSButton);
+    ttsControlBar->hide();
+    layout->addWidget(ttsControlBar);
+
+    bottomNavBar = new QWidget(root);
+    bottomNavBar->setObjectName(QStringLiteral("bottomNavBar"));
+    bottomNavBar->setAutoFillBackground(true);
+    QPalette barPalette = bottomNavBar->palette();
+    barPalette.setColor(QPalette::Window, QColor(QStringLiteral("#ECECEC")));
+    bottomNavBar->setPalette(barPalette);
+    auto* bar = new QHBoxLayout(bottomNavBar);
+    bar->setContentsMargins(8, 0, 8, 0);
+
+    navbarButton = makeButton(
+        bottomNavBar, QStringLiteral("navbarButton"), QStringLiteral("Collapse Navigation Panel"));
+    backButton = makeButton(bottomNavBar, QStringLiteral("backButton"), QStringLiteral("Previous Chapter"));
+    previousPageButton
+        = makeButton(bottomNavBar, QStringLiteral("previousPageButton"), QStringLiteral("Previous Page"));
+    jumpBackButton = makeButton(bottomNavBar, QStringLiteral("jumpBackButton"), QStringLiteral("Back"));
+    bookLocationSlider = new QSlider(Qt::Horizontal, bottomNavBar);
+    bookLocationSlider->setObjectName(QStringLiteral("bookLocationSlider"));
+    bookLocationSlider->setRange(0, sliderSteps);
+    bookLocationSlider->setAccessibleName(platform::localized(QStringLiteral("Book location slider")));
+    jumpForwardButton
+        = makeButton(bottomNavBar, QStringLiteral("jumpForwardButton"), QStringLiteral("Forward"));
+    nextPageButton = makeButton(bottomNavBar, QStringLiteral("nextPageButton"), QStringLiteral("Next Page"));
+    forwardButton = makeButton(bottomNavBar, QStringLiteral("forwardButton"), QStringLiteral("Next Chapter"));
+    pageLabel = new QLineEdit(bottomNavBar);
+    pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    pageLabel->setMaximumWidth(70);
+    pageLabel->setAlignment(Qt::AlignCenter);
+    pageLabel->setToolTip(platform::localized(QStringLiteral("Page Number")));
+    pageLabel->setAccessibleName(platform::localized(QStringLiteral("Page Number")));
+
+    const std::pair<QPushButton*, const char*> images[] = { { navbarButton, "chevron_down_small" },
+        { backButton, "chevron_up_small" }, { forwardButton, "chevron_down_small" },
+        { previousPageButton, "chevron_left_small" }, { nextPageButton, "chevron_right_small" } };
+    for (const auto& [button, name] : images) {
+        const QImage image = platform::AssetCatalog::image(QString::fromLatin1(name));
+        if (!image.isNull())
+            button->setIcon(
+                QIcon(QPixmap::fromImage(toolkit::tintedImage(image, QColor(QStringLiteral("#3C3C3C"))))));
+        else
+            button->setText(button->accessibleName());
+    }
+    for (auto* button :
+        { backButton.data(), forwardButton.data(), previousPageButton.data(), nextPageButton.data() })
+        button->hide();
+    jumpBackButton->hide();
+    jumpForwardButton->hide();
+
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { navbarButton, backButton, previousPageButton, jumpBackButton,
+            bookLocationSlider, jumpForwardButton, nextPageButton, forwardButton, pageLabel })
+        bar->addWidget(widget, widget == bookLocationSlider ? 1 : 0);
+    bar->addStretch(0);
+    layout->addWidget(bottomNavBar);
+    setView(root);
+}
+
+void BookContainerViewController::viewDidLoad()
+{
+    if (bookVC) {
+        bookVC->clearNavigationHistoryOnPageTurn(true);
+        auto b = book();
+        bookVC->clearNavigationHistoryOnScroll(!b || b->contentKind() != 0);
+    }
+    bindReaderViewModel();
+    bindPageView();
+
+    connect(navbarButton, &QPushButton::clicked, this, [this] { setNavigationBarOpen(!navBarOpen_); });
+    connect(nextPageButton, &QPushButton::clicked, this, [this] { goToNextPage(); });
+    connect(previousPageButton, &QPushButton::clicked, this, [this] { goToPreviousPage(); });
+    connect(forwardButton, &QPushButton::clicked, this, [this] {
+        userChangedPage.onNext(rx::Unit());
+        if (bookVC)
+            bookVC->nextChapter();
+    });
+    connect(backButton, &QPushButton::clicked, this, [this] {
+        userChangedPage.onNext(rx::Unit());
+        if (bookVC)
+            bookVC->previousChapter();
+    });
+    const auto jump = [this] {
+        auto model = readerViewModel.lock();
+        if (!model || !model->_previousLocation.value())
+            return;
+        userChangedPage.onNext(rx::Unit());
+        model->_navigationDestination.accept(model->_previousLocation.value());
+    };
+    connect(jumpBackButton, &QPushButton::clicked, this, jump);
+    connect(jumpForwardButton, &QPushButton::clicked, this, jump);
+    connect(pageLabel, &QLineEdit::returnPressed, this, [this] { pageLabelChanged(); });
+    connect(skipBackButton, &QPushButton::clicked, this, [this] { skipBackTaps_.onNext(rx::Unit()); });
+    connect(playPauseButton, &QPushButton::clicked, this, [this] { playPauseTaps_.onNext(rx::Unit()); });
+    connect(skipForwardButton, &QPushButton::clicked, this, [this] { skipForwardTaps_.onNext(rx::Unit()); });
+    // Closing switches read-aloud off; it never passes through play/pause,
+    // which could start the speech again.
+    connect(closeTTSButton, &QPushButton::clicked, this, [this] {
+        if (auto model = readerViewModel.lock())
+            model->_ttsIsOn.accept(false);
+    });
+    connect(bookLocationSlider, &QSlider::sliderPressed, this, [this] { sliderPressed(); });
+    connect(bookLocationSlider, &QSlider::sliderMoved, this, [this](int value) { sliderMoved(value); });
+    connect(bookLocationSlider, &QSlider::sliderReleased, this, [this] { sliderReleased(); });
+    // Keyboard steps of the slider (not drags, not the view model's updates).
+    connect(bookLocationSlider, &QSlider::actionTriggered, this, [this](int action) {
+        if (settingSlider_ || bookLocationSlider->isSliderDown() || action == QAbstractSlider::SliderMove)
+            return;
+        platform::mainAsync([self = QPointer(this)] {
+            if (self)
+                self->scrub(float(self->bookLocationSlider->value()) / float(sliderSteps));
+        });
+    });
+
+    bool open = true;
+    if (auto state = bookState(); state && state->hasAttribute(navBarOpenKey))
+        open = state->getBool(navBarOpenKey);
+    setNavigationBarOpen(open);
+    updatePageButtons();
+    refreshAppearance(contentMode);
+}
+
+void BookContainerViewController::viewWillDisappear()
+{
+    if (auto coordinator = delegate.lock())
+        coordinator->readerViewWillDisappear();
+}
+
+// ---- bindings ---------------------------------------------------------------
+
+void BookContainerViewController::bindReaderViewModel()
+{
+    auto model = readerViewModel.lock();
+    auto bookModel = bookViewModel.lock();
+    if (!model || !bookModel || !bookVC)
+        return;
+    if (bookModel->hasPageLabels())
+        model->bindGoToPage(_goToPageRequests.asObservable());
+
+    auto page = bookVC;
+    const std::weak_ptr<KRBookReaderProtocol> weakPage = page;
+    model->bindNavigation(page->didNavigate(), page->onNavigationHistoryCleared(),
+        page->didNavigate().map([weakPage](const KRBookLocation&) {
+            auto strong = weakPage.lock();
+            return strong ? strong->backNavigationList() : std::vector<KRBookLocation>();
+        }),
+        page->didScroll());
+    model->bindScrubber(scrubberValue.asObservable(), scrubbing.asObservable(),
+        scrubberReleased.asObservable(), rx::never<rx::Unit>(), rx::never<rx::Unit>());
+
+    const QPointer<BookContainerViewController> self(this);
+    disposeBag.add(model->_scrubberValue.asObservable().subscribe([self](float value) {
+        if (!self || !self->bookLocationSlider || self->bookLocationSlider->isSliderDown())
+            return;
+        self->settingSlider_ = true;
+        self->bookLocationSlider->setValue(int(std::lround(double(value) * sliderSteps)));
+        self->settingSlider_ = false;
+    }));
+    disposeBag.add(model->_canGoBack.asObservable().subscribe([self](const std::optional<QString>& title) {
+        if (!self || !self->jumpBackButton)
+            return;
+        self->jumpBackButton->setText(title.value_or(QString()));
+        self->jumpBackButton->setVisible(title.has_value());
+    }));
+    disposeBag.add(model->_canGoForward.asObservable().subscribe([self](const std::optional<QString>& title) {
+        if (!self || !self->jumpForwardButton)
+            return;
+        self->jumpForwardButton->setText(title.value_or(QString()));
+        self->jumpForwardButton->setVisible(title.has_value());
+    }));
+    disposeBag.add(model->_scrubbingToastText.asObservable().subscribe(
+        [self](const std::optional<TitleAndLabel>& toast) {
+            if (!self)
+                return;
+            if (toast)
+                self->showToast(toast->first + QStringLiteral(" | ")
+                    + platform::localizedFormat(QStringLiteral("Page %@"), toast->second));
+            else
+                self->hideToast();
+        }));
+    disposeBag.add(model->continuousScrollingIsOnDriver().subscribe([self](bool) {
+        if (self)
+            self->updatePageButtons();
+    }));
+}
+
+void BookContainerViewController::bindPageView()
+{
+    if (!bookVC)
+        return;
+    const QPointer<BookContainerViewController> self(this);
+    disposeBag.add(bookVC->didNavigate().subscribe([self](const KRBookLocation& location) {
+        if (!self)
+            return;
+        self->updatePageButtons();
+        self->updatePageLabel(location);
+    }));
+    disposeBag.add(bookVC->didScroll().subscribe([self](const KRBookLocation& location) {
+        if (self)
+            self->updatePageLabel(location);
+    }));
+    // While the page is dragged in continuous scrolling the toast names the
+    // page passing by.
+    disposeBag.add(bookVC->willBeginScrollDragging().subscribe([self](const QPoint&) {
+        if (!self)
+            return;
+        self->scrolledByUser_ = true;
+        if (self->bookVC->continuousScroll() && !self->pageToastValue.value().isEmpty())
+            self->showToast(
+                platform::localizedFormat(QStringLiteral("Page %@"), self->pageToastValue.value()));
+    }));
+    disposeBag.add(bookVC->didEndScrollDragging().subscribe([self](const KRScrollDraggingEndedEvent&) {
+        if (!self)
+            return;
+        self->scrolledByUser_ = false;
+        self->hideToast();
+    }));
+    disposeBag.add(
+        pageToastValue.asObservable().distinctUntilChanged().subscribe([self](const QString& label) {
+            if (self && self->scrolledByUser_ && self->bookVC->continuousScroll() && !label.isEmpty())
+                self->showToast(platform::localizedFormat(QStringLiteral("Page %@"), label));
+        }));
+    disposeBag.add(bookVC->didFinishLoadingPage().subscribe([self](rx::Unit) {
+        if (self)
+            self->didFinishLoadingPage();
+    }));
+    disposeBag.add(
+        bookVC->customizeAppearance().subscribe([](const std::shared_ptr<KRAppearance>& appearance) {
+            if (appearance)
+                appearance->setColor(QStringLiteral("#FFFF00"), KRAppearance::kSearchMatch);
+        }));
+    disposeBag.add(bookVC->didBlockNavigation().subscribe([self](const KRBookLocation& location) {
+        if (!self)
+            return;
+        if (auto coordinator = self->delegate.lock())
+            coordinator->showContinueToFullBook(location);
+    }));
+}
+
+void BookContainerViewController::didFinishLoadingPage()
+{
+    // The first page shown before any navigation names its page too.
+    if (pageLabel && pageLabel->text().isEmpty() && bookVC)
+        if (const auto shown = bookVC->currentLocation())
+            updatePageLabel(*shown);
+    if (defaultSizeSet_)
+        return;
+    defaultSizeSet_ = true;
+    if (auto coordinator = delegate.lock())
+        coordinator->restorePageView();
+}
+
+void BookContainerViewController::updatePageLabel(const KRBookLocation& location)
+{
+    auto b = book();
+    if (!b || !pageLabel)
+        return;
+    const QString label = b->getPageLabel(location);
+    LOG_DEBUG("didNavigate to page: {}", label.toStdString());
+    pageLabel->setText(label);
+    bookLocationSlider->setAccessibleName(label.isEmpty()
+            ? platform::localized(QStringLiteral("Book location slider"))
+            : platform::localized(QStringLiteral("Book location slider")) + QStringLiteral(", ")
+                + platform::localizedFormat(QStringLiteral("Page %@"), label));
+    pageToastValue.accept(label);
+}
+
+void BookContainerViewController::updatePageButtons()
+{
+    if (!bookVC || !nextPageButton)
+        return;
+    // Paged books turn pages; chapters are always reachable.
+    const bool paged = !bookVC->continuousScroll();
+    nextPageButton->setVisible(paged);
+    previousPageButton->setVisible(paged);
+    nextPageButton->setEnabled(bookVC->hasNextPage());
+    previousPageButton->setEnabled(bookVC->hasPreviousPage());
+    forwardButton->setVisible(navBarOpen_);
+    backButton->setVisible(navBarOpen_);
+    forwardButton->setEnabled(bookVC->hasNextChapter());
+    backButton->setEnabled(bookVC->hasPreviousChapter());
+}
+
+// ---- configuration and tool bar ---------------------------------------------
+
+void BookContainerViewController::configure(const std::shared_ptr<shell::AppConfiguration>& appConfig)
+{
+    appConfig_ = appConfig;
+    if (!appConfig_)
+        return;
+    view();
+    const QColor jumpColor = appConfig_->themeColorA(7);
+    for (auto* button : { jumpBackButton.data(), jumpForwardButton.data() }) {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, jumpColor);
+        button->setPalette(palette);
+    }
+    buildToolbar();
+    setNavigationBarOpen(navBarOpen_);
+}
+
+void BookContainerViewController::buildToolbar()
+{
+    auto b = book();
+    const bool sideLoaded = b && b->isSideLoaded();
+    for (const auto& branded : appConfig_->readerBottomTabBarButtons) {
+        if (!branded.enabled || (sideLoaded && branded.name == QLatin1String("copy_link")))
+            continue;
+        QAbstractButton* button = makeToolbarButton(branded);
+        if (!firstButton)
+            firstButton = button;
+        else
+            expandableButtons.emplace_back(button);
+    }
+}
+
+QAbstractButton* BookContainerViewController::makeToolbarButton(const shell::BrandedButton& branded)
+{
+    auto* button = new QPushButton(bottomNavBar);
+    button->setObjectName(QStringLiteral("toolbar_") + branded.name);
+    button->setFlat(true);
+    const QImage image = platform::AssetCatalog::image(branded.icon);
+    if (!image.isNull()) {
+        button->setIcon(
+            QIcon(QPixmap::fromImage(toolkit::tintedImage(image, QColor(QStringLiteral("#757575"))))));
+        button->setIconSize(QSize(std::max(24, image.width()), std::max(24, image.height())));
+        button->setAccessibleName(platform::localized(branded.label));
+    } else {
+        button->setText(platform::localized(branded.title));
+        button->setAccessibleName(platform::localized(branded.label));
+    }
+    button->setToolTip(platform::localized(branded.hint));
+    if (branded.name == QLatin1String("tts_controls"))
+        ttsButton = button;
+    else if (branded.name == QLatin1String("font_controls"))
+        fontControlButton = button;
+    else if (branded.name == QLatin1String("print"))
+        printButton = button;
+    auto b = book();
+    if (b && b->isSideLoaded() && branded.name == QLatin1String("make_bookmark"))
+        button->setEnabled(false);
+    connect(button, &QPushButton::clicked, this,
+        [this, branded, button] { toolbarButtonTapped(branded, button); });
+    bottomNavBar->layout()->addWidget(button);
+    return button;
+}
+
+void BookContainerViewController::toolbarButtonTapped(
+    const shell::BrandedButton& branded, QAbstractButton* button)
+{
+    QImage image = platform::AssetCatalog::image(branded.icon);
+    if (image.isNull())
+        image = platform::AssetCatalog::image(fallbackImage(branded.name));
+    auto coordinator = delegate.lock();
+    if (!coordinator)
+        return;
+    const QString& name = branded.name;
+    if (name == QLatin1String("make_bookmark"))
+        coordinator->addBookmark();
+    else if (name == QLatin1String("font_controls"))
+        coordinator->showViewOptions(button, image);
+    else if (name == QLatin1String("print"))
+        coordinator->showPrintPage(button, image);
+    else if (name == QLatin1String("tts_controls")) {
+        if (auto model = readerViewModel.lock())
+            model->_ttsIsOn.accept(!model->_ttsIsOn.value());
+    } else if (name == QLatin1String("citation"))
+        coordinator->showCitations(button, image);
+    else if (name == QLatin1String("copy_link"))
+        coordinator->showCopyURL(button, image);
+}
+
+void BookContainerViewController::refreshAppearance(int mode)
+{
+    contentMode = mode;
+    if (!isViewLoaded())
+        return;
+    QPalette palette = view()->palette();
+    palette.setColor(QPalette::Window, backgroundForMode(mode));
+    view()->setPalette(palette);
+}
+
+void BookContainerViewController::setNavigationBarOpen(bool open)
+{
+    navBarOpen_ = open;
+    if (!isViewLoaded())
+        return;
+    bottomNavBar->setFixedHeight(open ? bottomBarShownSize : bottomBarCollapsedSize + 24);
+    const QString image = open ? QStringLiteral("chevron_down_small") : QStringLiteral("chevron_up_small");
+    navbarButton->setAccessibleName(platform::localized(
+        open ? QStringLiteral("Collapse Navigation Panel") : QStringLiteral("Expand Navigation Panel")));
+    navbarButton->setToolTip(navbarButton->accessibleName());
+    const QImage icon = platform::AssetCatalog::image(image);
+    if (!icon.isNull())
+        navbarButton->setIcon(
+            QIcon(QPixmap::fromImage(toolkit::tintedImage(icon, QColor(QStringLiteral("#3C3C3C"))))));
+    for (QWidget* widget : std::initializer_list<QWidget*> { bookLocationSlider, pageLabel })
+        widget->setVisible(open);
+    if (firstButton)
+        firstButton->setVisible(open);
+    for (const auto& button : expandableButtons)
+        if (button)
+            button->setVisible(open);
+    if (!open) {
+        if (ttsBarShown_)
+            if (auto model = readerViewModel.lock())
+                model->_ttsIsOn.accept(false);
+        jumpBackButton->hide();
+        jumpForwardButton->hide();
+    } else if (auto model = readerViewModel.lock()) {
+        jumpBackButton->setVisible(model->_canGoBack.value().has_value());
+        jumpForwardButton->setVisible(model->_canGoForward.value().has_value());
+    }
+    updatePageButtons();
+    if (auto state = bookState())
+        state->setBool(open, navBarOpenKey);
+}
+
+// ---- read-aloud bar ----------------------------------------------------------
+
+void BookContainerViewController::observeReadAloud()
+{
+    auto model = readerViewModel.lock();
+    if (!model || ttsBound_)
+        return;
+    ttsBound_ = true;
+    auto tts = model->ttsViewModel();
+    tts->bindControls(skipBackTaps_.asObservable(), playPauseTaps_.asObservable(),
+        skipForwardTaps_.asObservable(), rx::never<rx::Unit>(), rx::never<rx::Unit>());
+    const QPointer<BookContainerViewController> self(this);
+    observingTTSBag_.add(tts->_ttsIsActivelyReading.asObservable().subscribe([self](bool reading) {
+        if (!self)
+            return;
+        self->readAloudPaused = !reading;
+        self->playPauseButton->setText(reading ? QStringLiteral("\u23F8") : QStringLiteral("\u25B6"));
+        const QString hint
+            = reading ? QStringLiteral("pause_read_aloud_hint") : QStringLiteral("play_read_aloud_hint");
+        self->playPauseButton->setToolTip(platform::localized(hint));
+        self->playPauseButton->setAccessibleName(platform::localized(
+            reading ? QStringLiteral("pause_read_aloud_label") : QStringLiteral("play_read_aloud_label")));
+    }));
+    observingTTSBag_.add(tts->_ttsShouldAllowSkipping.asObservable().subscribe([self](bool allowed) {
+        if (!self)
+            return;
+        self->skipBackButton->setEnabled(allowed);
+        self->skipForwardButton->setEnabled(allowed);
+    }));
+}
+
+void BookContainerViewController::showReadAloudControls()
+{
+    if (!isViewLoaded())
+        return;
+    observeReadAloud();
+    setNavigationBarOpen(true);
+    ttsBarShown_ = true;
+    ttsControlBar->show();
+    navbarButton->hide();
+}
+
+void BookContainerViewController::hideReadAloudControls()
+{
+    ttsBarShown_ = false;
+    if (!isViewLoaded())
+        return;
+    ttsControlBar->hide();
+    navbarButton->show();
+}
+
+// ---- moving in the book -----------------------------------------------------
+
+void BookContainerViewController::goToNextPage()
+{
+    if (!bookVC)
+        return;
+    userChangedPage.onNext(rx::Unit());
+    bookVC->nextPage();
+}
+
+void BookContainerViewController::goToPreviousPage()
+{
+    if (!bookVC)
+        return;
+    userChangedPage.onNext(rx::Unit());
+    bookVC->previousPage();
+}
+
+void BookContainerViewController::goToPage(const QString& label)
+{
+    if (label.isEmpty())
+        return;
+    userChangedPage.onNext(rx::Unit());
+    _goToPageRequests.accept(label);
+}
+
+void BookContainerViewController::pageLabelChanged()
+{
+    const QString text = pageLabel->text();
+    if (text.isEmpty())
+        return;
+    userChangedPage.onNext(rx::Unit());
+    LOG_DEBUG("pageLabelChanged to: {}", text.toStdString());
+    _goToPageRequests.accept(text);
+}
+
+void BookContainerViewController::scrub(float value)
+{
+    scrubbing.accept(true);
+    scrubberReleased.accept(false);
+    scrubberValue.accept(value);
+    scrubbing.accept(false);
+    scrubberReleased.accept(true);
+}
+
+void BookContainerViewController::sliderPressed()
+{
+    userChangedPage.onNext(rx::Unit());
+    scrubbing.accept(true);
+    scrubberReleased.accept(false);
+}
+
+void BookContainerViewController::sliderMoved(int value)
+{
+    scrubberValue.accept(float(value) / float(sliderSteps));
+}
+
+void BookContainerViewController::sliderReleased()
+{
+    const float value = float(bookLocationSlider->value()) / float(sliderSteps);
+    platform::mainAsync([self = QPointer(this), value] {
+        if (!self)
+            return;
+        self->scrubberValue.accept(value);
+        self->scrubbing.accept(false);
+        self->scrubberReleased.accept(true);
+    });
+}
+
+void BookContainerViewController::showToast(const QString& text)
+{
+    toastTextField->setText(text);
+    toastTextField->show();
+}
+
+void BookContainerViewController::hideToast()
+{
+    if (toastTextField)
+        toastTextField->hide();
+}
+
+// ---- keys -------------------------------------------------------------------
+
+bool BookContainerViewController::handleKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        // Reflowable books turn on key down; other kinds on key up.
+        if (isEpub()) {
+            if (key == Qt::Key_Left)
+                goToPreviousPage();
+            else
+                goToNextPage();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool BookContainerViewController::handleKeyUp(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::ShiftModifier)
+        return false;
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        if (!isEpub()) {
+            if (key == Qt::Key_Left)
+                goToPreviousPage();
+            else
+                goToNextPage();
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace reader

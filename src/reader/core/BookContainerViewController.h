@@ -1,0 +1,144 @@
+#pragma once
+
+#include "engine/pageview/KRBookReaderProtocol.h"
+#include "platform/ViewController.h"
+#include "reader/core/model/ReaderBookModel.h"
+#include "reader/core/model/ReaderCoordinatorProtocol.h"
+#include "reader/core/model/ReaderViewModel.h"
+#include "rx/Rx.h"
+#include "shell/config/AppConfiguration.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace reader {
+
+// The reader chrome of one book tab around the page view: the page area and
+// the bottom navigation bar with its chapter and page buttons, location
+// slider, page-number field, jump buttons and the brand's tool bar; the page
+// toast; keyboard page turns.
+class BookContainerViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    static inline const QString navBarOpenKey = QStringLiteral("NavBarOpenKey");
+    static inline const QString navBarOptionsExpandedKey = QStringLiteral("NavBarOptionsExpandedKey");
+    static constexpr int bottomBarShownSize = 50;
+    static constexpr int bottomBarCollapsedSize = 5;
+    // The slider's steps for the fraction 0 to 1.
+    static constexpr int sliderSteps = 1000;
+
+    explicit BookContainerViewController(QObject* parent = nullptr);
+    ~BookContainerViewController() override;
+
+    // Filled by the reader coordinator before the view loads.
+    std::shared_ptr<KRBookReaderProtocol> bookVC;
+    std::weak_ptr<ReaderBookModel> bookViewModel;
+    std::weak_ptr<ReaderViewModel> readerViewModel;
+    std::shared_ptr<StorageEntityProtocol> userStorageEntity;
+    std::weak_ptr<ReaderCoordinatorProtocol> delegate;
+
+    // Colours and the tool bar (once, after the view has loaded).
+    void configure(const std::shared_ptr<shell::AppConfiguration>& appConfig);
+    // The page's background for a content mode.
+    void refreshAppearance(int contentMode);
+    // A page label chosen or typed elsewhere.
+    void goToPage(const QString& label);
+    // The slider moved to a fraction by the keyboard or a command.
+    void scrub(float value);
+    void goToNextPage();
+    void goToPreviousPage();
+    void setNavigationBarOpen(bool open);
+    // The read-aloud bar, shown while read-aloud is on.
+    void showReadAloudControls();
+    void hideReadAloudControls();
+    bool isReadAloudBarShown() const { return ttsBarShown_; }
+    bool readAloudPaused = false;
+    bool isNavigationBarOpen() const { return navBarOpen_; }
+
+    // Views (present once the view has loaded).
+    QPointer<QWidget> contentsView;
+    QPointer<QWidget> bottomNavBar;
+    QPointer<QPushButton> navbarButton;
+    QPointer<QPushButton> backButton;
+    QPointer<QPushButton> forwardButton;
+    QPointer<QPushButton> previousPageButton;
+    QPointer<QPushButton> nextPageButton;
+    QPointer<QPushButton> jumpBackButton;
+    QPointer<QPushButton> jumpForwardButton;
+    QPointer<QSlider> bookLocationSlider;
+    QPointer<QLineEdit> pageLabel;
+    QPointer<QLabel> toastTextField;
+    QPointer<QWidget> ttsControlBar;
+    QPointer<QPushButton> skipBackButton;
+    QPointer<QPushButton> playPauseButton;
+    QPointer<QPushButton> skipForwardButton;
+    QPointer<QPushButton> closeTTSButton;
+    // The tool bar: the first button and the others, in configured order.
+    QPointer<QAbstractButton> firstButton;
+    std::vector<QPointer<QAbstractButton>> expandableButtons;
+    QPointer<QAbstractButton> fontControlButton;
+    QPointer<QAbstractButton> printButton;
+    QPointer<QAbstractButton> ttsButton;
+
+    rx::BehaviorRelay<bool> scrubbing { false };
+    rx::BehaviorRelay<bool> scrubberReleased { false };
+    rx::BehaviorRelay<float> scrubberValue { 0.0f };
+    rx::PublishSubject<rx::Unit> userChangedPage;
+    rx::BehaviorRelay<QString> _goToPageRequests { QString() };
+    rx::BehaviorRelay<QString> pageToastValue { QString() };
+    std::optional<KRBookLocation> previousLocation;
+    int contentMode = 0;
+    rx::DisposeBag disposeBag;
+
+    // Key handling of the container's view (public for the view).
+    bool handleKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool handleKeyUp(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillDisappear() override;
+
+private:
+    void buildToolbar();
+    QAbstractButton* makeToolbarButton(const shell::BrandedButton& branded);
+    void toolbarButtonTapped(const shell::BrandedButton& branded, QAbstractButton* button);
+    void bindReaderViewModel();
+    void bindPageView();
+    void updatePageButtons();
+    void updatePageLabel(const KRBookLocation& location);
+    void pageLabelChanged();
+    void sliderPressed();
+    void sliderMoved(int value);
+    void sliderReleased();
+    void showToast(const QString& text);
+    void hideToast();
+    void didFinishLoadingPage();
+    void observeReadAloud();
+    std::shared_ptr<StorageEntityProtocol> bookState() const;
+    std::shared_ptr<BookProtocol> book() const;
+    bool isEpub() const;
+
+    std::shared_ptr<shell::AppConfiguration> appConfig_;
+    bool navBarOpen_ = true;
+    bool defaultSizeSet_ = false;
+    bool settingSlider_ = false;
+    bool ttsBarShown_ = false;
+    bool scrolledByUser_ = false;
+    bool ttsBound_ = false;
+    rx::PublishSubject<rx::Unit> skipBackTaps_;
+    rx::PublishSubject<rx::Unit> playPauseTaps_;
+    rx::PublishSubject<rx::Unit> skipForwardTaps_;
+    rx::DisposeBag observingTTSBag_;
+};
+
+} // namespace reader

@@ -1,0 +1,928 @@
+#include "reader/core/ReaderCoordinator.h"
+
+#include "assignments/BookAndAssignmentViewController.h"
+#include "engine/session/KRLink.h"
+#include "log/Log.h"
+#include "platform/Localization.h"
+#include "platform/Workspace.h"
+#include "platform/assets/AssetCatalog.h"
+#include "popups/Popups.h"
+#include "reader/navigation/BookTabContentsViewController.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QLineEdit>
+
+#include <cstdio>
+
+namespace reader {
+
+// ---- the book view model as the reader holds it ------------------------------
+
+BookViewModelReaderModel::BookViewModelReaderModel(std::shared_ptr<windows::BookViewModel> model)
+    : bookViewModel(std::move(model))
+{
+    if (!bookViewModel || !bookViewModel->book)
+        return;
+    // The engine indexes a book in the background; the reader decides
+    // between page labels and contents once, so it waits for the index here,
+    // as the opening itself is synchronous.
+    if (auto* adapter = dynamic_cast<KRBookAdapter*>(bookViewModel->book.get()); adapter && adapter->book())
+        adapter->book()->index().wait();
+    hasPageLabels_ = bookViewModel->book->hasPageLabels();
+}
+
+std::shared_ptr<BookProtocol> BookViewModelReaderModel::book() const
+{
+    return bookViewModel ? bookViewModel->book : nullptr;
+}
+
+rx::Observable<std::optional<KRPageLabelCollection>> BookViewModelReaderModel::pageLabels()
+{
+    if (!labelsRequested_ && book()) {
+        labelsRequested_ = true;
+        auto relay = labels_;
+        bag_.add(book()->loadPageLabels({}).subscribe(
+            [relay](const std::optional<KRPageLabelCollection>& labels) { relay.accept(labels); },
+            [](const rx::Error&) { LOG_ERROR("page labels could not be loaded"); }));
+    }
+    return labels_.asObservable();
+}
+
+rx::Observable<TableOfContentsItemList> BookViewModelReaderModel::flattenedTableOfContents()
+{
+    if (!contentsRequested_ && book()) {
+        contentsRequested_ = true;
+        auto relay = contents_;
+        bag_.add(book()->loadTableOfContents().subscribe(
+            [relay](const KRTableOfContentsCollection& contents) {
+                relay.accept(TableOfContentsItemViewModel::flattened(
+                    TableOfContentsItemViewModel::topLevelItems(contents)));
+            },
+            [](const rx::Error&) { LOG_ERROR("contents could not be loaded"); }));
+    }
+    return contents_.asObservable();
+}
+
+// ---- creation and opening ---------------------------------------------------
+
+namespace {
+
+SplitViewControllerMasterVCType panelFor(windows::PanelType panel)
+{
+    using P = windows::PanelType;
+    using T = SplitViewControllerMasterVCType;
+    switch (panel) {
+    case P::toc:
+        return T::toc;
+    case P::bookmarks:
+        return T::bookmarks;
+    case P::notebook:
+        return T::notebook;
+    case P::figures:
+        return T::figures;
+    case P::flashcards:
+        return T::flashcards;
+    case P::search:
+        return T::search;
+    case P::oem:
+        return T::oem;
+    case P::none:
+        break;
+    }
+    return T::none;
+}
+
+windows::PanelType panelTypeFor(SplitViewControllerMasterVCType type)
+{
+    using P = windows::PanelType;
+    using T = SplitViewControllerMasterVCType;
+    switch (type) {
+    case T::toc:
+        return P::toc;
+    case T::bookmarks:
+        return P::bookmarks;
+    case T::notebook:
+        return P::notebook;
+    case T::figures:
+        return P::figures;
+    case T::flashcards:
+        return P::flashcards;
+    case T::search:
+        return P::search;
+    case T::oem:
+        return P::oem;
+    case T::more:
+    case T::none:
+        break;
+    }
+    return P::none;
+}
+
+std::optional<bool> menuToggle(int state)
+{
+    if (state == 2)
+        return std::nullopt;
+    return state == 1;
+}
+
+} // namespace
+
+ReaderCoordinator::ReaderCoordinator(Arguments arguments)
+    : args_(std::move(arguments))
+{
+    bookModel_ = std::make_shared<BookViewModelReaderModel>(args_.bookViewModel);
+    openInBrowser = [](const QUrl& url) { platform::Workspace::shared().openURL(url); };
+}
+
+ReaderCoordinator::~ReaderCoordinator()
+{
+    stopUpdateTimer();
+    LOG_DEBUG("Closing ReaderCoordinator for {}", bookDescription().toStdString());
+    bag_ = rx::DisposeBag();
+    if (container_)
+        container_->delegate.reset();
+    // The page view keeps its own view: take it out of the tab's views
+    // before they go.
+    if (bookVC_ && bookVC_->viewController()->isViewLoaded())
+        bookVC_->viewController()->view()->setParent(nullptr);
+    delete tabContents_.data();
+}
+
+std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
+{
+    std::shared_ptr<ReaderCoordinator> coordinator(new ReaderCoordinator(std::move(arguments)));
+    if (!coordinator->openBook())
+        return nullptr;
+    auto& self = *coordinator;
+    self.tocEnabled = true;
+    self.readerViewModel_ = ReaderViewModel::make(self.bookModel_, self.bookVC_, self.args_.appStorageRoot,
+        self.args_.userIdentifier, self.args_.flashcards);
+    self.readerViewModel_->developerOptionsEnabled
+        = self.args_.appConfig && self.args_.appConfig->serviceTarget() == KRServiceTargetEnum::development;
+    if (self.readerViewModel_->savedContinuousScrolling() && self.bookVC_->canSetContinuousScroll())
+        self.bookVC_->setContinuousScroll(true);
+    self.setUpViews();
+    self.bindReaderViewModel();
+    self.tabContents_->lastOpened = self.loadOpenedPanel();
+    LOG_DEBUG("Created ReaderCoordinator for {}", self.bookDescription().toStdString());
+    return coordinator;
+}
+
+QString ReaderCoordinator::bookIdentifier() const
+{
+    auto book = bookModel_->book();
+    if (!book)
+        return QString();
+    const auto metadata = book->metadata();
+    return metadata ? metadata->getBookIdentifier() : book->identifier();
+}
+
+QString ReaderCoordinator::bookTitle() const
+{
+    auto book = bookModel_->book();
+    const auto metadata = book ? book->metadata() : std::nullopt;
+    return metadata ? metadata->getTitle() : QString();
+}
+
+QString ReaderCoordinator::bookDescription() const
+{
+    auto book = bookModel_->book();
+    const QString kind = book && book->contentKind() == 1 ? QStringLiteral("EPUB") : QStringLiteral("PDF");
+    return kind + QLatin1Char(' ') + bookIdentifier() + QStringLiteral(" '") + bookTitle()
+        + QLatin1Char('\'');
+}
+
+bool ReaderCoordinator::openBook()
+{
+    const QString attempt = QStringLiteral("Attempting to open Book ") + bookDescription();
+    LOG_DEBUG("{}", attempt.toStdString());
+    std::fprintf(stdout, "%s\n", attempt.toLocal8Bit().constData());
+    auto book = bookModel_->book();
+    try {
+        if (!book || !args_.makePageView)
+            throw BookOpenError(BookOpenError::Case::NotOnDevice, QString());
+        bookVC_ = args_.makePageView(book);
+        if (!bookVC_)
+            throw BookOpenError(BookOpenError::Case::NotOnDevice, QString());
+    } catch (const BookOpenError& error) {
+        LOG_ERROR("Book could not be opened: {} ({})", bookDescription().toStdString(),
+            error.detail().toStdString());
+        reactToOpenError(error);
+        return false;
+    } catch (const std::exception& error) {
+        LOG_ERROR("Book could not be opened: {} ({})", bookDescription().toStdString(), error.what());
+        showBookOpenError(
+            platform::localized(QStringLiteral("Something went wrong. Please try again later.")));
+        return false;
+    }
+    LOG_DEBUG("Opened Book {}", bookDescription().toStdString());
+    checkForBookUpdate(true);
+    bindPageView();
+    bag_.add(bookVC_->setDelegate(weak_from_this()));
+    return true;
+}
+
+void ReaderCoordinator::reactToOpenError(const BookOpenError& error)
+{
+    using C = BookOpenError::Case;
+    const auto book = bookModel_->book();
+    const bool sideLoaded = book && book->isSideLoaded();
+    switch (error.errorCase()) {
+    case C::Failed:
+        showBookOpenError(platform::localizedFormat(
+            QStringLiteral("Something went wrong. Please try again later. (%@)"), error.detail()));
+        return;
+    case C::NotOnDevice:
+    case C::FileMissing:
+        showBookOpenError(platform::localized(QStringLiteral("The book was not on the device.")));
+        return;
+    case C::AppUpdateRequired:
+        showBookOpenError(
+            platform::localized(QStringLiteral("You need to update this app in order to view this.")));
+        return;
+    case C::AppUpdateRequiredForVersion:
+        showBookOpenError(platform::localized(
+            QStringLiteral("You need to update this app in order to view this version.")));
+        return;
+    case C::FormatNoLongerSupported:
+    case C::ContentCorrupted: {
+        const bool corrupted = error.errorCase() == C::ContentCorrupted;
+        // A side-loaded book cannot be downloaded again: removing it would
+        // delete the only copy.
+        if (sideLoaded) {
+            showBookOpenError(
+                platform::localized(corrupted ? QStringLiteral("This content is corrupted.")
+                                              : QStringLiteral("This format is no longer supported.")));
+            return;
+        }
+        askToDownloadAgain(platform::localized(corrupted
+                ? QStringLiteral(
+                    "This content is corrupted. Would you like me to delete the downloaded version of "
+                    "the book and download it again for you?")
+                : QStringLiteral(
+                    "This format is no longer supported. Would you like me to delete the downloaded "
+                    "version of the book and download it again for you?")));
+        return;
+    }
+    }
+}
+
+void ReaderCoordinator::showBookOpenError(const QString& description)
+{
+    const QString title
+        = platform::localizedFormat(QStringLiteral("The book '%@' could not be opened."), bookTitle());
+    // Shown on a later turn of the main loop, after the opening ended.
+    presentError(args_.fatalErrorVC.data(), title, description);
+}
+
+void ReaderCoordinator::askToDownloadAgain(const QString& question)
+{
+    const QString title
+        = platform::localizedFormat(QStringLiteral("The book '%@' could not be opened."), bookTitle());
+    const bool again
+        = askQuestion(title, question, false, platform::localized(QStringLiteral("Download again")),
+            platform::localized(QStringLiteral("Yes, remove and re-download this book.")),
+            platform::localized(QStringLiteral("Cancel")),
+            platform::localized(QStringLiteral("No, I'll handle it.")));
+    if (!again)
+        return;
+    // The tabs close at the next turn of the main loop, never inside the
+    // opening that is still on the stack.
+    platform::mainAsync([closeBook = args_.closeBook, model = args_.bookViewModel] {
+        if (closeBook)
+            closeBook(model);
+        if (!model || !model->book)
+            return;
+        model->book->deleteFromDevice();
+        auto holder = std::make_shared<rx::DisposeBag>();
+        holder->add(model->book->download(false).subscribe([](const std::pair<float, bool>&) {},
+            [holder](const rx::Error&) mutable {
+                LOG_ERROR("download again failed");
+                platform::mainAsync([holder] { *holder = rx::DisposeBag(); });
+            },
+            [holder]() mutable { platform::mainAsync([holder] { *holder = rx::DisposeBag(); }); }));
+    });
+}
+
+void ReaderCoordinator::setUpViews()
+{
+    tabContents_ = new BookTabContentsViewController();
+    tabContents_->readerViewModel = readerViewModel_;
+    bookAndAssignmentVC_ = new assignments::BookAndAssignmentViewController(tabContents_);
+    container_ = new BookContainerViewController(bookAndAssignmentVC_);
+    container_->bookVC = bookVC_;
+    container_->bookViewModel = bookModel_;
+    container_->readerViewModel = readerViewModel_;
+    container_->userStorageEntity = args_.userStorageEntity;
+    container_->delegate = weak_from_this();
+    container_->contentMode = currentContentMode();
+    container_->view();
+    container_->configure(args_.appConfig);
+    bookAndAssignmentVC_->bookContainerVC = container_;
+    bookAndAssignmentVC_->setCurrentSubViewController(container_);
+    tabContents_->embedPanel(bookAndAssignmentVC_);
+}
+
+void ReaderCoordinator::embedReaderView(KRBookReaderProtocol& page)
+{
+    if (!container_ || !container_->contentsView)
+        return;
+    QWidget* view = page.viewController()->view();
+    if (view->parentWidget() == container_->contentsView)
+        return;
+    container_->contentsView->layout()->addWidget(view);
+}
+
+void ReaderCoordinator::start()
+{
+    embedReaderView(*bookVC_);
+    restorePageView();
+}
+
+void ReaderCoordinator::bindPageView()
+{
+    const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+    if (auto book = bookModel_->book())
+        notebookViewModel_ = NotebookViewModel2::make(book->observeHighlights({}));
+    bag_.add(
+        bookVC_->highlightCreated()
+            .filter([](const KRHighlightCreatedEvent& event) { return !event.userData.isEmpty(); })
+            .subscribe(rx::weakly(weak, [](ReaderCoordinator& self, const KRHighlightCreatedEvent& event) {
+                self.handleHighlightCreated(event.token, event.userData);
+            })));
+    bag_.add(bookVC_->didScroll().subscribe(rx::weakly(weak,
+        [](ReaderCoordinator& self, const KRBookLocation& location) { self.lastLocation = location; })));
+    bag_.add(bookVC_->didNavigate().subscribe(rx::weakly(weak,
+        [](ReaderCoordinator& self, const KRBookLocation& location) { self.lastLocation = location; })));
+    bag_.add(bookVC_->openURL().subscribe(
+        rx::weakly(weak, [](ReaderCoordinator& self, const QUrl& url) { self.handleOpenURL(url); })));
+}
+
+void ReaderCoordinator::bindReaderViewModel()
+{
+    const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+    auto& model = *readerViewModel_;
+    bag_.add(model._splitVCStatus.asObservable().skip(1).subscribe(
+        rx::weakly(weak, [](ReaderCoordinator& self, const SplitViewControllerStatus& status) {
+            const auto panel = status.isOpen() ? status.masterVCType : SplitViewControllerMasterVCType::none;
+            LOG_INFO("panel {} for {}", rawValue(panel), self.bookDescription().toStdString());
+            self.saveOpenedPanel(panel);
+        })));
+    bag_.add(model._errorMessages.asObservable().subscribe(
+        rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<QString>& message) {
+            if (message)
+                self.notification(platform::localized(QStringLiteral("Error")), *message);
+        })));
+    bag_.add(model._ttsIsOn.asObservable().distinctUntilChanged().subscribe(
+        rx::weakly(weak, [](ReaderCoordinator& self, bool on) {
+            self.readAloudOn = on;
+            if (!self.container_)
+                return;
+            if (on)
+                self.container_->showReadAloudControls();
+            else
+                self.container_->hideReadAloudControls();
+        })));
+
+    if (bookVC_->canSetContinuousScroll()) {
+        model.bindContinuousScrolling(_continuousScrollIsOn.asObservable().catchErrorJustReturn(false));
+        _continuousScrollIsOn.onNext(model.savedContinuousScrolling());
+    }
+    model.bindFastHighlighting(_fastHighlightingIsOn.asObservable().catchErrorJustReturn(false));
+    _fastHighlightingIsOn.onNext(model.savedFastHighlighting());
+}
+
+// ---- per-book state ---------------------------------------------------------
+
+std::shared_ptr<StorageEntityProtocol> ReaderCoordinator::bookState() const
+{
+    if (!args_.userStorageEntity)
+        return nullptr;
+    return args_.userStorageEntity->getOrCreateChild(QStringLiteral("BookStateEntity_") + bookIdentifier());
+}
+
+SplitViewControllerMasterVCType ReaderCoordinator::loadOpenedPanel() const
+{
+    const auto state = bookState();
+    if (!state || !state->hasAttribute(openPanelKey))
+        return SplitViewControllerMasterVCType::none;
+    const auto raw = state->getInt(openPanelKey);
+    if (raw < 0 || raw > 8)
+        return SplitViewControllerMasterVCType::none;
+    return masterVCTypeFromRawValue(int(raw)).value_or(SplitViewControllerMasterVCType::none);
+}
+
+void ReaderCoordinator::saveOpenedPanel(SplitViewControllerMasterVCType panel)
+{
+    openedPanel = panel;
+    if (auto state = bookState())
+        state->setInt(rawValue(panel), openPanelKey);
+}
+
+void ReaderCoordinator::restorePageView()
+{
+    auto& page = *bookVC_;
+    const auto state = bookState();
+    if (!state) {
+        if (page.canFitHeight())
+            readerViewModel_->fitHeight();
+        return;
+    }
+    bool applied = false;
+    if (page.canZoom() && state->hasAttribute(bookScaleKey) && state->getFloat(bookScaleKey) > 0) {
+        page.setScale(state->getFloat(bookScaleKey));
+        applied = true;
+    }
+    if (page.canFitWidth() && state->hasAttribute(bookFitWidthKey) && state->getBool(bookFitWidthKey)) {
+        readerViewModel_->fitWidth();
+        applied = true;
+    }
+    if (page.canFitHeight() && state->hasAttribute(bookFitHeightKey) && state->getBool(bookFitHeightKey))
+        readerViewModel_->fitHeight();
+    else if (!applied && page.canFitHeight())
+        readerViewModel_->fitHeight();
+}
+
+// ---- navigation requests ----------------------------------------------------
+
+void ReaderCoordinator::searchBook(const QString& term)
+{
+    readerViewModel_->_splitVCStatus.accept(
+        SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
+    bookVC_->search(term);
+}
+
+void ReaderCoordinator::open(const std::shared_ptr<KRLink>& link, const std::optional<QString>& searchQuery)
+{
+    std::optional<QString> terms = searchQuery;
+    if (!terms && link && !link->getSearchTerms().isEmpty())
+        terms = link->getSearchTerms();
+    std::optional<KRBookLocation> location;
+    if (link && bookModel_->book())
+        location = bookModel_->book()->resolveLink(*link);
+    navigate(location, terms);
+}
+
+void ReaderCoordinator::navigate(
+    const std::optional<KRBookLocation>& location, const std::optional<QString>& searchQuery)
+{
+    if (searchQuery) {
+        readerViewModel_->_splitVCStatus.accept(
+            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
+        bookVC_->search(*searchQuery);
+    }
+    if (location)
+        bookVC_->navigate(*location);
+}
+
+void ReaderCoordinator::navigate(std::shared_ptr<KRLink> link, std::optional<KRBookLocation> location,
+    std::optional<QString> searchQuery, std::optional<windows::PanelType> panel)
+{
+    if (link)
+        open(link, searchQuery);
+    else if (location)
+        navigate(location, searchQuery);
+    else if (searchQuery)
+        searchBook(*searchQuery);
+
+    if (panel) {
+        const auto type = panelFor(*panel);
+        tabContents_->lastOpened = type;
+        if (type != SplitViewControllerMasterVCType::none) {
+            readerViewModel_->_splitVCStatus.accept(SplitViewControllerStatus::open(type));
+        } else {
+            readerViewModel_->_splitVCStatus.accept(
+                SplitViewControllerStatus::closed(SplitViewControllerMasterVCType::none));
+            tabContents_->lastOpened = SplitViewControllerMasterVCType::none;
+        }
+    }
+    if (const int size = readerViewModel_->savedTextSize(); size != -1)
+        bookVC_->setTextSize(size);
+    refreshReaderAppearance();
+}
+
+void ReaderCoordinator::refreshReaderAppearance()
+{
+    bag_.add(bookVC_->setDelegate(weak_from_this()));
+    if (container_)
+        container_->refreshAppearance(currentContentMode());
+}
+
+// ---- switches and update checks ---------------------------------------------
+
+void ReaderCoordinator::toggleFastHighlighting()
+{
+    auto book = bookModel_->book();
+    if (!book || book->isSideLoaded())
+        return;
+    _fastHighlightingIsOn.onNext(!readerViewModel_->savedFastHighlighting());
+}
+
+void ReaderCoordinator::toggleContinuousScrolling()
+{
+    if (!bookVC_->canSetContinuousScroll())
+        return;
+    _continuousScrollIsOn.onNext(!readerViewModel_->savedContinuousScrolling());
+}
+
+void ReaderCoordinator::checkForBookUpdate(bool ifDue)
+{
+    if (!args_.checkForBookUpdate)
+        return;
+    stopUpdateTimer();
+    double lastCheck = 0;
+    if (args_.userStorageEntity) {
+        auto book = bookModel_->book();
+        lastCheck = args_.userStorageEntity->getOrCreateChild(lastCheckKey)
+                        ->getFloat(lastCheckKey + (book ? book->identifier() : QString()));
+    }
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (!ifDue || now - lastCheck >= updateCheckInterval)
+        args_.checkForBookUpdate(args_.bookViewModel, !ifDue);
+    restartUpdateTimer();
+}
+
+void ReaderCoordinator::restartUpdateTimer()
+{
+    stopUpdateTimer();
+    // The timer holds the coordinator weakly and ends with it.
+    updateTimer_ = platform::mainAfter(updateCheckInterval, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->updateTimer_ = 0;
+            self->checkForBookUpdate(true);
+        }
+    });
+}
+
+void ReaderCoordinator::stopUpdateTimer()
+{
+    if (updateTimer_ != 0)
+        platform::MainClock::current().cancel(updateTimer_);
+    updateTimer_ = 0;
+}
+
+void ReaderCoordinator::readerViewWillDisappear()
+{
+    readerViewModel_->_ttsIsOn.accept(false);
+    stopUpdateTimer();
+}
+
+void ReaderCoordinator::showContinueToFullBook(const KRBookLocation&)
+{
+    bookVC_->clearTextSelection();
+}
+
+// ---- page geometry ----------------------------------------------------------
+
+void ReaderCoordinator::increaseTextSizeOrZoom()
+{
+    auto& page = *bookVC_;
+    if (page.canSetTextSize()) {
+        // At least one step, and never past the largest size.
+        const int step = std::max(1, (page.maxTextSize() - page.minTextSize()) / 10);
+        readerViewModel_->setTextSize(std::min(page.maxTextSize(), page.textSize() + step));
+    } else if (page.canZoom()) {
+        const double step = (page.maxScale() - page.minScale()) / 10.0;
+        page.setScale(std::min(page.maxScale(), page.scale() + step));
+    }
+}
+
+void ReaderCoordinator::decreaseTextSizeOrZoom()
+{
+    auto& page = *bookVC_;
+    if (page.canSetTextSize()) {
+        const int step = std::max(1, (page.maxTextSize() - page.minTextSize()) / 10);
+        readerViewModel_->setTextSize(std::max(page.minTextSize(), page.textSize() - step));
+    } else if (page.canZoom()) {
+        const double step = (page.maxScale() - page.minScale()) / 10.0;
+        page.setScale(std::max(page.minScale(), page.scale() - step));
+    }
+}
+
+bool ReaderCoordinator::canIncreaseTextSize() const
+{
+    return bookVC_->canSetTextSize() && bookVC_->textSize() < bookVC_->maxTextSize();
+}
+
+bool ReaderCoordinator::canDecreaseTextSize() const
+{
+    return bookVC_->canSetTextSize() && bookVC_->minTextSize() < bookVC_->textSize();
+}
+
+bool ReaderCoordinator::canZoomIn() const
+{
+    return bookVC_->canZoom() && bookVC_->scale() < bookVC_->maxScale();
+}
+
+bool ReaderCoordinator::canZoomOut() const
+{
+    return bookVC_->canZoom() && bookVC_->minScale() < bookVC_->scale();
+}
+
+int ReaderCoordinator::facingPagesState() const
+{
+    if (!bookVC_->canSetFacingPages())
+        return 2;
+    return bookVC_->isShowingFacingPages() ? 1 : 0;
+}
+
+int ReaderCoordinator::fitWidthState() const
+{
+    if (!bookVC_->canFitWidth())
+        return 2;
+    return bookVC_->isFittingWidth() ? 1 : 0;
+}
+
+int ReaderCoordinator::fitHeightState() const
+{
+    if (!bookVC_->canFitHeight())
+        return 2;
+    return bookVC_->isFittingHeight() ? 1 : 0;
+}
+
+void ReaderCoordinator::toggleFacingPages()
+{
+    if (bookVC_->canSetFacingPages())
+        readerViewModel_->setFacingPages(!bookVC_->isShowingFacingPages());
+}
+
+void ReaderCoordinator::toggleFitWidth()
+{
+    if (!bookVC_->canFitWidth())
+        return;
+    if (!bookVC_->isFittingWidth())
+        fitWidth();
+    else
+        setScale(bookVC_->scale());
+}
+
+void ReaderCoordinator::toggleFitHeight()
+{
+    if (!bookVC_->canFitHeight())
+        return;
+    if (!bookVC_->isFittingHeight())
+        fitHeight();
+    else
+        setScale(bookVC_->scale());
+}
+
+void ReaderCoordinator::fitWidth()
+{
+    if (!bookVC_->canFitWidth())
+        return;
+    readerViewModel_->fitWidth();
+    if (auto state = bookState()) {
+        state->setBool(true, bookFitWidthKey);
+        state->setBool(false, bookFitHeightKey);
+        state->setFloat(-1.0, bookScaleKey);
+    }
+}
+
+void ReaderCoordinator::fitHeight()
+{
+    if (!bookVC_->canFitHeight())
+        return;
+    readerViewModel_->fitHeight();
+    if (auto state = bookState()) {
+        state->setBool(false, bookFitWidthKey);
+        state->setBool(true, bookFitHeightKey);
+        state->setFloat(-1.0, bookScaleKey);
+    }
+}
+
+void ReaderCoordinator::setScale(double scale)
+{
+    if (!bookVC_->canZoom())
+        return;
+    bookVC_->setScale(scale);
+    if (auto state = bookState()) {
+        state->setBool(false, bookFitWidthKey);
+        state->setBool(false, bookFitHeightKey);
+        state->setFloat(scale, bookScaleKey);
+    }
+}
+
+int ReaderCoordinator::currentContentMode() const
+{
+    auto* controls = bookVC_ ? bookVC_->contentControls() : nullptr;
+    if (!controls || !controls->areContentControlsEnabled())
+        return 0;
+    return readerViewModel_ ? readerViewModel_->savedMode().value_or(0) : 0;
+}
+
+// ---- page-view delegate -----------------------------------------------------
+
+std::optional<QImage> ReaderCoordinator::placeholderImage()
+{
+    auto book = bookModel_->book();
+    const int kind = book ? book->contentKind() : -1;
+    if (kind == 1) {
+        switch (currentContentMode()) {
+        case 1:
+            return platform::AssetCatalog::image(QStringLiteral("night-desktop"));
+        case 2:
+            return platform::AssetCatalog::image(QStringLiteral("sepia-desktop"));
+        case 3:
+            return platform::AssetCatalog::image(QStringLiteral("cyan-desktop"));
+        default:
+            return platform::AssetCatalog::image(QStringLiteral("default-desktop"));
+        }
+    }
+    if (kind == 0)
+        return platform::AssetCatalog::image(QStringLiteral("PDF_skeletonScreen"));
+    return std::nullopt;
+}
+
+QColor ReaderCoordinator::placeholderBackgroundColor()
+{
+    auto book = bookModel_->book();
+    if (!book || book->contentKind() != 1)
+        return QColor(Qt::white);
+    static const QColor colors[] = { QColor(QStringLiteral("#ffffff")), QColor(QStringLiteral("#2f2f38")),
+        QColor(QStringLiteral("#e7dcd1")), QColor(QStringLiteral("#d8e8f0")) };
+    const int mode = currentContentMode();
+    return mode >= 0 && mode <= 3 ? colors[mode] : QColor(Qt::white);
+}
+
+// ---- highlights -------------------------------------------------------------
+
+void ReaderCoordinator::handleHighlightCreated(const KRHighlightToken& token, const QString& userData)
+{
+    if (!userData.startsWith(noteToAddPrefix) || !notebookViewModel_)
+        return;
+    notebookViewModel_->addNote(userData.mid(noteToAddPrefix.size()), token);
+}
+
+// ---- links ------------------------------------------------------------------
+
+void ReaderCoordinator::handleOpenURL(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+        || scheme == QLatin1String("mailto")) {
+        if (openInBrowser)
+            openInBrowser(url);
+        return;
+    }
+    LOG_INFO("link not opened: {}", url.toDisplayString().toStdString());
+}
+
+// ---- commands ---------------------------------------------------------------
+
+void ReaderCoordinator::showViewOptions(QAbstractButton* button, const QImage& image)
+{
+    readerOptionsButton = button;
+    readerOptionsImage = image;
+    if (viewOptionsPopup_)
+        viewOptionsPopup_->close();
+    if (!readerViewModel_ || !bookVC_)
+        return;
+    const auto prepared = viewOptions_.prepare(args_.appConfig, readerViewModel_, bookVC_,
+        toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
+            std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())));
+    popups::PopupsOptions options;
+    options.tintButton = button;
+    options.tintImage = image;
+    viewOptionsPopup_ = std::make_unique<popups::Popups>(
+        popups::PopupStyle::modal, prepared.controller, prepared.title, options);
+    viewOptionsPopup_->show();
+}
+
+void ReaderCoordinator::showGoToPage()
+{
+    if (!container_)
+        return;
+    container_->setNavigationBarOpen(true);
+    container_->pageLabel->setFocus(Qt::OtherFocusReason);
+    container_->pageLabel->selectAll();
+}
+
+void ReaderCoordinator::copyCitationToPasteboard(const QString&) { }
+void ReaderCoordinator::copyURLToPasteboard(const QString&) { }
+
+void ReaderCoordinator::readAloud(const KRBookLocation& location)
+{
+    readerViewModel_->_ttsIsOn.accept(true);
+    readerViewModel_->ttsViewModel()->readAloud(location);
+}
+
+void ReaderCoordinator::goToBookmark(const KRBookLocation& location)
+{
+    bookVC_->navigate(location);
+}
+
+void ReaderCoordinator::printPages(const QString&, const QString&) { }
+
+void ReaderCoordinator::addBookmark()
+{
+    bookVC_->makeUserBookmark();
+}
+
+void ReaderCoordinator::showCitations(QAbstractButton*, const QImage&) { }
+void ReaderCoordinator::showCopyURL(QAbstractButton*, const QImage&) { }
+void ReaderCoordinator::showPrintPage(QAbstractButton*, const QImage&) { }
+
+// ---- what the window manager and the menus see -------------------------------
+
+platform::ViewController* ReaderCoordinator::bookTabContentsViewController()
+{
+    return tabContents_;
+}
+
+platform::ViewController* ReaderCoordinator::flashcardReviewViewController()
+{
+    return nullptr;
+}
+
+void ReaderCoordinator::openAssignment(std::shared_ptr<windows::AssignmentViewModel>,
+    std::optional<windows::AssignmentReadingViewModel>, std::optional<int>)
+{
+}
+
+void ReaderCoordinator::configureFlashcardReview(std::shared_ptr<windows::FlashcardDeckViewModel>) { }
+
+windows::ReaderMenuState ReaderCoordinator::menuState() const
+{
+    windows::ReaderMenuState state;
+    auto book = bookModel_->book();
+    state.hasPageView = bool(bookVC_);
+    state.isSideLoaded = book && book->isSideLoaded();
+    state.contentKind = book ? book->contentKind() : 1;
+    state.tocEnabled = tocEnabled;
+    state.hasFigures = book && book->hasFigures();
+    state.openedPanel = panelTypeFor(openedPanel);
+    state.jumpBackTitle = readerViewModel_->_canGoBack.value();
+    state.jumpForwardTitle = readerViewModel_->_canGoForward.value();
+    state.canIncreaseTextSize = canIncreaseTextSize();
+    state.canZoomIn = canZoomIn();
+    state.canDecreaseTextSize = canDecreaseTextSize();
+    state.canZoomOut = canZoomOut();
+    state.fitWidthState = menuToggle(fitWidthState());
+    state.fitHeightState = menuToggle(fitHeightState());
+    state.facingPagesState = menuToggle(facingPagesState());
+    state.savedFastHighlighting = readerViewModel_->savedFastHighlighting();
+    state.canScrollContinuously = bookVC_->canSetContinuousScroll();
+    state.savedContinuousScrolling = readerViewModel_->savedContinuousScrolling();
+    state.readAloudOn = readAloudOn;
+    state.readAloudPaused = container_ && container_->readAloudPaused;
+    state.hasNextPage = bookVC_->hasNextPage();
+    state.hasPreviousPage = bookVC_->hasPreviousPage();
+    state.locationSliderValue = readerViewModel_->_scrubberValue.value();
+    return state;
+}
+
+void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
+{
+    if (selector == QLatin1String("increaseTextSizeOrZoom:"))
+        increaseTextSizeOrZoom();
+    else if (selector == QLatin1String("decreaseTextSizeOrZoom:"))
+        decreaseTextSizeOrZoom();
+    else if (selector == QLatin1String("toggleFitWidth:"))
+        toggleFitWidth();
+    else if (selector == QLatin1String("toggleFitHeight:"))
+        toggleFitHeight();
+    else if (selector == QLatin1String("toggleFacingPages:"))
+        toggleFacingPages();
+    else if (selector == QLatin1String("toggleFastHighlights:"))
+        toggleFastHighlighting();
+    else if (selector == QLatin1String("toggleContinuousScrolling:"))
+        toggleContinuousScrolling();
+    else if (selector == QLatin1String("checkForBookUpdateWithSender:"))
+        checkForBookUpdate(false);
+    else if (selector == QLatin1String("gotoPageWithSender:"))
+        showGoToPage();
+    else if (selector == QLatin1String("createBookmark:")) {
+        bookVC_->clearTextSelection();
+        addBookmark();
+    } else if (selector == QLatin1String("toggleReadAloud:"))
+        readerViewModel_->_ttsIsOn.accept(!readerViewModel_->_ttsIsOn.value());
+    else if (selector == QLatin1String("stopReadAloud:"))
+        readerViewModel_->_ttsIsOn.accept(false);
+    else if (selector == QLatin1String("nextChapterWithSender:")) {
+        if (bookModel_->book() && bookModel_->book()->contentKind() == 1)
+            bookVC_->nextChapter();
+        else if (container_)
+            container_->goToNextPage();
+    } else if (selector == QLatin1String("previousChapterWithSender:")) {
+        if (bookModel_->book() && bookModel_->book()->contentKind() == 1)
+            bookVC_->previousChapter();
+        else if (container_)
+            container_->goToPreviousPage();
+    } else if (selector == QLatin1String("jumpBack:") || selector == QLatin1String("jumpForward:")) {
+        if (auto previous = readerViewModel_->_previousLocation.value())
+            readerViewModel_->_navigationDestination.accept(previous);
+    } else if (selector == QLatin1String("bookHomeWithSender:")) {
+        if (container_)
+            container_->scrub(0.0f);
+    } else if (selector == QLatin1String("showSearchPanel:") || selector == QLatin1String("find:")) {
+        readerViewModel_->_splitVCStatus.accept(
+            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
+    } else if (selector == QLatin1String("closePanels:")) {
+        readerViewModel_->_splitVCStatus.accept(SplitViewControllerStatus::closed(openedPanel));
+    }
+}
+
+} // namespace reader

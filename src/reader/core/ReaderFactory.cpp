@@ -1,0 +1,50 @@
+#include "reader/core/ReaderFactory.h"
+
+#include "engine/pageview/ViewerBookViewController.h"
+#include "shell/adapters/StudyProtocols.h"
+
+#include <QPushButton>
+
+// After Qt's widgets: the tab content's header uses them.
+#include "windows/TabContentViewController.h"
+
+namespace reader {
+
+std::shared_ptr<KRBookReaderProtocol> makeEnginePageView(const std::shared_ptr<BookProtocol>& book)
+{
+    auto* adapter = dynamic_cast<KRBookAdapter*>(book.get());
+    if (!adapter || !adapter->book())
+        throw BookOpenError(BookOpenError::Case::NotOnDevice, QStringLiteral("not a book of the engine"));
+    return std::make_shared<ViewerBookViewController>(adapter->book());
+}
+
+windows::WindowManager::ReaderFactory makeReaderFactory(std::weak_ptr<windows::WindowManager> windowManager,
+    std::shared_ptr<SessionProtocol> session, ReaderCoordinator::PageViewMaker makePageView)
+{
+    return [windowManager, session, makePageView](const std::shared_ptr<windows::BookViewModel>& book)
+               -> std::shared_ptr<windows::ReaderCoordinatorProtocol> {
+        auto manager = windowManager.lock();
+        auto root = session ? session->appStorageRoot() : nullptr;
+        if (!manager || !root || !book || !book->isOnDevice())
+            return nullptr;
+        ReaderCoordinator::Arguments args;
+        args.bookViewModel = book;
+        if (auto user = manager->userViewModel() ? manager->userViewModel()->user : nullptr) {
+            args.userIdentifier = user->anonymousUserGuid();
+            args.flashcards = KRFlashcardsAdapter::wrap(user->getFlashcards());
+        }
+        args.appStorageRoot = root;
+        args.userStorageEntity = manager->userStorageEntity;
+        args.appConfig = manager->appConfig();
+        args.session = session;
+        args.fatalErrorVC = manager->tabContentViewController.data();
+        args.closeBook = [windowManager](const std::shared_ptr<windows::BookViewModel>& model) {
+            if (auto strong = windowManager.lock())
+                strong->close(model);
+        };
+        args.makePageView = makePageView;
+        return ReaderCoordinator::make(std::move(args));
+    };
+}
+
+} // namespace reader

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/books/KRBookCollections.h"
+#include "reader/navigation/model/TableOfContentsItemViewModel.h"
+#include "rx/Rx.h"
+#include "shell/adapters/BookProtocol.h"
+
+#include <memory>
+#include <optional>
+
+namespace reader {
+
+// What the reader takes of a book's shared view model: the book, whether it
+// has page labels, and its page labels and flattened contents as they load.
+class ReaderBookModel {
+public:
+    virtual ~ReaderBookModel() = default;
+
+    virtual std::shared_ptr<BookProtocol> book() const = 0;
+    // Read once from the book and then kept.
+    virtual bool hasPageLabels() const = 0;
+    // Empty until the labels are loaded, then the collection.
+    virtual rx::Observable<std::optional<KRPageLabelCollection>> pageLabels() = 0;
+    // The contents in reading order.
+    virtual rx::Observable<TableOfContentsItemList> flattenedTableOfContents() = 0;
+};
+
+} // namespace reader

@@ -1,0 +1,328 @@
+#include "reader/core/ReaderCoreTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace reader;
+using namespace readertest;
+
+namespace {
+
+const QString userId = QStringLiteral("container-user");
+
+shell::BrandedButton branded(const QString& name, bool enabled = true)
+{
+    return { name, enabled, QStringLiteral("icon_") + name, name, name, name };
+}
+
+class BookContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
+        book = std::make_shared<RecordingBook>(openBook(true));
+        bookViewModel = std::make_shared<windows::BookViewModel>(book);
+        page = std::make_shared<ScriptedPageView>();
+        userEntity = storage.root->getOrCreateChild(userId);
+        config = std::make_shared<shell::AppConfiguration>();
+        config->readerBottomTabBarButtons = { branded("make_bookmark"), branded("font_controls"),
+            branded("print"), branded("tts_controls"), branded("citation"), branded("copy_link") };
+    }
+    void TearDown() override
+    {
+        coordinator.reset();
+        window.reset();
+    }
+
+    void open()
+    {
+        ReaderCoordinator::Arguments args;
+        args.bookViewModel = bookViewModel;
+        args.userIdentifier = userId;
+        args.appStorageRoot = storage.root;
+        args.userStorageEntity = userEntity;
+        args.appConfig = config;
+        args.makePageView
+            = [this](const std::shared_ptr<BookProtocol>&) -> std::shared_ptr<KRBookReaderProtocol> {
+            return page;
+        };
+        coordinator = ReaderCoordinator::make(args);
+        ASSERT_TRUE(coordinator);
+        coordinator->readerViewModel()->speechControllerSource = [speech = page->speech] { return speech; };
+        coordinator->start();
+        container = coordinator->bookContainerVC();
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        auto* layout = new QVBoxLayout(window.get());
+        // The window keeps its size: the offscreen platform takes no size
+        // hints.
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        layout->addWidget(coordinator->bookTabContentsViewController()->view());
+        window->show();
+        QApplication::processEvents();
+    }
+    std::vector<QString> toolbarNames() const
+    {
+        std::vector<QString> names;
+        if (container->firstButton)
+            names.push_back(container->firstButton->objectName());
+        for (const auto& button : container->expandableButtons)
+            names.push_back(button->objectName());
+        return names;
+    }
+    KRBookLocation labelLocation(int index) const
+    {
+        const auto labels = static_cast<KRBookAdapter&>(*openBook(true)).book()->pageLabels();
+        return *labels.getBookLocation(labels.tokens().at(std::size_t(index)));
+    }
+    QString labelText(int index) const
+    {
+        const auto labels = static_cast<KRBookAdapter&>(*openBook(true)).book()->pageLabels();
+        return labels.getPageLabel(labels.tokens().at(std::size_t(index)));
+    }
+
+    Storage storage;
+    std::shared_ptr<RecordingBook> book;
+    std::shared_ptr<windows::BookViewModel> bookViewModel;
+    std::shared_ptr<ScriptedPageView> page;
+    std::shared_ptr<StorageEntityProtocol> userEntity;
+    std::shared_ptr<shell::AppConfiguration> config;
+    std::shared_ptr<ReaderCoordinator> coordinator;
+    QPointer<BookContainerViewController> container;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+TEST_F(BookContainerTest, TheToolBarFollowsTheBrandList)
+{
+    config->readerBottomTabBarButtons.insert(
+        config->readerBottomTabBarButtons.begin() + 2, branded("print", false));
+    open();
+    EXPECT_EQ(toolbarNames(),
+        std::vector<QString>({ "toolbar_make_bookmark", "toolbar_font_controls", "toolbar_print",
+            "toolbar_tts_controls", "toolbar_citation", "toolbar_copy_link" }));
+    EXPECT_TRUE(container->firstButton->isEnabled());
+    EXPECT_TRUE(container->fontControlButton);
+    testsupport::saveScreenshot(window.get(), "reader-container");
+}
+
+TEST_F(BookContainerTest, ASideLoadedBookHasNoCopyLinkAndNoBookmarkButton)
+{
+    book->sideLoaded = true;
+    open();
+    const auto names = toolbarNames();
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), QStringLiteral("toolbar_copy_link")), 0);
+    EXPECT_FALSE(container->firstButton->isEnabled());
+}
+
+TEST_F(BookContainerTest, WithEveryButtonDisabledThereIsNoToolBar)
+{
+    for (auto& button : config->readerBottomTabBarButtons)
+        button.enabled = false;
+    open();
+    EXPECT_FALSE(container->firstButton);
+    EXPECT_TRUE(container->expandableButtons.empty());
+}
+
+TEST_F(BookContainerTest, TheBookmarkButtonMakesABookmark)
+{
+    open();
+    QTest::mouseClick(container->firstButton, Qt::LeftButton);
+    EXPECT_EQ(page->calls.count("makeUserBookmark"), 1);
+}
+
+TEST_F(BookContainerTest, ArrowKeysTurnPagesByKind)
+{
+    struct Case {
+        int kind;
+        Qt::KeyboardModifiers modifiers;
+        int turns;
+    };
+    const Case cases[] = {
+        { 1, Qt::NoModifier, 1 },
+        { 1, Qt::ShiftModifier, 1 },
+        { 0, Qt::NoModifier, 1 },
+        { 0, Qt::ShiftModifier, 0 },
+    };
+    for (const auto& c : cases) {
+        book->kind = c.kind;
+        open();
+        QWidget* view = container->view();
+        view->setFocus();
+        page->calls.clear();
+        QTest::keyPress(view, Qt::Key_Right, c.modifiers);
+        const int afterPress = int(page->calls.count("nextPage"));
+        QTest::keyRelease(view, Qt::Key_Right, c.modifiers);
+        EXPECT_EQ(page->calls.count("nextPage"), c.turns) << c.kind << " " << int(c.modifiers);
+        // Reflowable books turn when the key goes down, the others when it
+        // comes up.
+        EXPECT_EQ(afterPress, c.kind == 1 ? c.turns : 0);
+        QTest::keyClick(view, Qt::Key_Left, Qt::NoModifier);
+        EXPECT_EQ(page->calls.count("previousPage"), 1);
+        coordinator.reset();
+        window.reset();
+    }
+}
+
+TEST_F(BookContainerTest, ThePageFieldGoesToALabel)
+{
+    open();
+    QApplication::processEvents();
+    container->pageLabel->setText(labelText(3));
+    QTest::keyClick(container->pageLabel, Qt::Key_Return);
+    ASSERT_FALSE(page->navigated.empty());
+    EXPECT_EQ(page->navigated.back(), labelLocation(3));
+
+    // An empty field asks for nothing.
+    page->navigated.clear();
+    container->pageLabel->clear();
+    QTest::keyClick(container->pageLabel, Qt::Key_Return);
+    EXPECT_TRUE(page->navigated.empty());
+
+    // "Go to Page..." brings the field up for typing.
+    container->setNavigationBarOpen(false);
+    coordinator->performMenuAction("gotoPageWithSender:", nullptr);
+    EXPECT_TRUE(container->isNavigationBarOpen());
+    EXPECT_TRUE(container->pageLabel->hasFocus());
+}
+
+TEST_F(BookContainerTest, NavigationUpdatesFieldSliderAndJumps)
+{
+    open();
+    page->backList = { labelLocation(1) };
+    page->navigateAndReport(labelLocation(4));
+    EXPECT_EQ(container->pageLabel->text(), labelText(4));
+    EXPECT_GT(container->bookLocationSlider->value(), 0);
+    EXPECT_TRUE(container->jumpBackButton->isVisible());
+    EXPECT_FALSE(container->jumpForwardButton->isVisible());
+
+    page->navigated.clear();
+    QTest::mouseClick(container->jumpBackButton, Qt::LeftButton);
+    EXPECT_EQ(page->navigated, std::vector<KRBookLocation>({ labelLocation(1) }));
+}
+
+TEST_F(BookContainerTest, TheSliderScrubsAndNavigatesOnRelease)
+{
+    open();
+    container->scrub(1.0f);
+    ASSERT_FALSE(page->navigated.empty());
+    const auto labels = static_cast<KRBookAdapter&>(*openBook(true)).book()->pageLabels();
+    EXPECT_EQ(page->navigated.back(), labelLocation(int(labels.tokens().size()) - 1));
+    EXPECT_FALSE(container->toastTextField->isVisible());
+}
+
+TEST_F(BookContainerTest, TheNavigationBarCollapsesAndIsRemembered)
+{
+    open();
+    EXPECT_TRUE(container->bookLocationSlider->isVisible());
+    QTest::mouseClick(container->navbarButton, Qt::LeftButton);
+    EXPECT_FALSE(container->isNavigationBarOpen());
+    EXPECT_FALSE(container->bookLocationSlider->isVisible());
+    EXPECT_FALSE(container->firstButton->isVisible());
+    testsupport::saveScreenshot(window.get(), "reader-container-collapsed");
+
+    coordinator.reset();
+    window.reset();
+    open();
+    EXPECT_FALSE(container->isNavigationBarOpen());
+}
+
+TEST_F(BookContainerTest, PageButtonsTurnPagesAndChapters)
+{
+    open();
+    page->calls.clear();
+    QTest::mouseClick(container->nextPageButton, Qt::LeftButton);
+    QTest::mouseClick(container->previousPageButton, Qt::LeftButton);
+    QTest::mouseClick(container->forwardButton, Qt::LeftButton);
+    QTest::mouseClick(container->backButton, Qt::LeftButton);
+    EXPECT_EQ(page->calls, QStringList({ "nextPage", "previousPage", "nextChapter", "previousChapter" }));
+}
+
+TEST_F(BookContainerTest, TheBackgroundFollowsTheContentMode)
+{
+    open();
+    const std::pair<int, const char*> cases[]
+        = { { 0, "#ffffff" }, { 1, "#2f2f38" }, { 2, "#e7dcd1" }, { 3, "#d8e8f0" }, { 7, "#ffffff" } };
+    for (const auto& [mode, color] : cases) {
+        container->refreshAppearance(mode);
+        EXPECT_EQ(container->view()->palette().color(QPalette::Window), QColor(QString::fromLatin1(color)))
+            << mode;
+    }
+}
+
+TEST_F(BookContainerTest, TheFirstLoadedPageRestoresTheFitAndNamesItsPage)
+{
+    page->fitHeightPossible = true;
+    open();
+    const int before = page->fitHeightCount;
+    page->current = labelLocation(2);
+    page->loadFinishedEvents.onNext(rx::Unit());
+    page->loadFinishedEvents.onNext(rx::Unit());
+    EXPECT_EQ(page->fitHeightCount, before + 1);
+    EXPECT_EQ(container->pageLabel->text(), labelText(2));
+}
+
+TEST_F(BookContainerTest, SearchMatchesAreYellow)
+{
+    open();
+    auto appearance = std::make_shared<KRAppearance>();
+    page->appearanceEvents.onNext(appearance);
+    EXPECT_EQ(appearance->color(KRAppearance::kSearchMatch), QColor("#FFFF00"));
+}
+
+TEST_F(BookContainerTest, TheReadAloudBarFollowsTheSwitchAndClosingNeverRestartsSpeech)
+{
+    open();
+    EXPECT_FALSE(container->ttsControlBar->isVisible());
+    // The tool bar's read-aloud button switches read-aloud on.
+    QAbstractButton* tts = container->ttsButton;
+    ASSERT_TRUE(tts);
+    QTest::mouseClick(tts, Qt::LeftButton);
+    EXPECT_TRUE(coordinator->readerViewModel()->_ttsIsOn.value());
+    EXPECT_TRUE(container->ttsControlBar->isVisible());
+    EXPECT_FALSE(container->navbarButton->isVisible());
+
+    auto& speech = *page->speech;
+    QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
+    EXPECT_EQ(speech.calls.last(), "playFromScrollLocation");
+    EXPECT_TRUE(container->skipForwardButton->isEnabled());
+    EXPECT_FALSE(coordinator->menuState().readAloudPaused);
+    QTest::mouseClick(container->skipForwardButton, Qt::LeftButton);
+    EXPECT_EQ(speech.calls.last(), "skipForward");
+    speech.paused = true;
+    QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
+    EXPECT_EQ(speech.calls.last(), "resume");
+
+    speech.calls.clear();
+    QTest::mouseClick(container->closeTTSButton, Qt::LeftButton);
+    EXPECT_FALSE(coordinator->readerViewModel()->_ttsIsOn.value());
+    EXPECT_FALSE(container->ttsControlBar->isVisible());
+    EXPECT_TRUE(container->navbarButton->isVisible());
+    EXPECT_EQ(speech.calls, QStringList({ "stop", "enableAutoScroll" }));
+}
+
+TEST_F(BookContainerTest, DraggingAContinuousPageShowsItsPageInTheToast)
+{
+    open();
+    page->continuous = true;
+    page->dragBeganEvents.onNext(QPoint(10, 10));
+    page->scrollEvents.onNext(labelLocation(3));
+    EXPECT_TRUE(container->toastTextField->isVisible());
+    EXPECT_EQ(container->toastTextField->text(), QStringLiteral("Page ") + labelText(3));
+    page->dragEndedEvents.onNext({ QPoint(10, 40), QSize(800, 600) });
+    EXPECT_FALSE(container->toastTextField->isVisible());
+
+    // Paged books show no toast.
+    page->continuous = false;
+    page->dragBeganEvents.onNext(QPoint(10, 10));
+    page->scrollEvents.onNext(labelLocation(4));
+    EXPECT_FALSE(container->toastTextField->isVisible());
+}

@@ -1,0 +1,113 @@
+#include "reader/core/ReaderCoreTestSupport.h"
+#include "reader/core/ReaderFactory.h"
+#include "windows/WindowsTestSupport.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace reader;
+using namespace readertest;
+
+namespace {
+
+QAction* menuAction(QMenuBar* bar, const QString& selector)
+{
+    for (auto* action : bar->findChildren<QAction*>())
+        if (action->property("selector").toString() == selector)
+            return action;
+    return nullptr;
+}
+
+// The reader installed in a real window manager, over scripted page views.
+struct ReaderInWindow {
+    windowstest::Harness h;
+    std::vector<std::shared_ptr<ScriptedPageView>> pages;
+    std::shared_ptr<BookProtocol> book = openBook(true, "9780000000051");
+
+    ReaderInWindow()
+    {
+        h.startManager(false, [this](windows::WindowManager& manager) {
+            manager.readerFactory = makeReaderFactory(h.manager, h.session,
+                [this](const std::shared_ptr<BookProtocol>&) -> std::shared_ptr<KRBookReaderProtocol> {
+                    pages.push_back(std::make_shared<ScriptedPageView>());
+                    return pages.back();
+                });
+        });
+        h.manager->libraryViewModel->setBooks({ book });
+    }
+    std::shared_ptr<windows::BookViewModel> model() const { return h.manager->currentBookList()->front(); }
+    ReaderCoordinator* reader() const
+    {
+        return dynamic_cast<ReaderCoordinator*>(h.manager->currentReaderCoordinator().get());
+    }
+};
+
+} // namespace
+
+TEST(WindowManagerReader, OpeningABookMakesItsTabAroundThePageView)
+{
+    ReaderInWindow w;
+    w.h.manager->openBook(w.model());
+    ASSERT_EQ(w.pages.size(), 1u);
+    auto* coordinator = w.reader();
+    ASSERT_TRUE(coordinator);
+    EXPECT_EQ(w.h.tabTitles().size(), 2);
+    // The window manager embedded the page view and restored its fit.
+    EXPECT_EQ(w.pages[0]->viewController()->view()->parentWidget(),
+        coordinator->bookContainerVC()->contentsView.data());
+    testsupport::saveScreenshot(&w.h.window, "reader-tab");
+
+    // Opening it again selects the same tab.
+    w.h.manager->openBook(w.model());
+    EXPECT_EQ(w.pages.size(), 1u);
+}
+
+TEST(WindowManagerReader, MenuCommandsReachTheSelectedReader)
+{
+    ReaderInWindow w;
+    w.h.manager->openBook(w.model());
+    auto& page = *w.pages.at(0);
+    page.minSize = 1;
+    page.maxSize = 20;
+    page.size = 4;
+    QAction* larger = menuAction(w.h.bar, "increaseTextSizeOrZoom:");
+    ASSERT_TRUE(larger);
+    larger->trigger();
+    EXPECT_EQ(page.size, 5);
+
+    QAction* goToPage = menuAction(w.h.bar, "gotoPageWithSender:");
+    ASSERT_TRUE(goToPage);
+    goToPage->trigger();
+    EXPECT_TRUE(w.reader()->bookContainerVC()->pageLabel->hasFocus());
+}
+
+TEST(WindowManagerReader, ClosingTheTabEndsTheReader)
+{
+    ReaderInWindow w;
+    w.h.manager->openBook(w.model());
+    std::weak_ptr<windows::ReaderCoordinatorProtocol> reader = w.h.manager->currentReaderCoordinator();
+    QPointer<QWidget> pageView = w.pages.at(0)->viewController()->view();
+    w.h.manager->close(w.model());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reader.expired());
+    EXPECT_EQ(w.h.tabTitles().size(), 1);
+    EXPECT_TRUE(pageView);
+}
+
+TEST(WindowManagerReader, ActivatingALibraryRowOpensItsBook)
+{
+    ReaderInWindow w;
+    auto* list = w.h.manager->libraryCoordinator->libraryContainerViewController()
+                     ->view()
+                     ->findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(w.pages.size(), 1u);
+    EXPECT_TRUE(w.reader());
+}
