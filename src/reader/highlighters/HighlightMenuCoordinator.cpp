@@ -44,7 +44,8 @@ void HighlightMenuCoordinator::bind()
         auto self = weak.lock();
         if (!self)
             return;
-        if (e.menuWanted && e.hasSelection && e.range)
+        // In fast highlighting the page view highlights the selection itself.
+        if (e.menuWanted && e.hasSelection && e.range && !self->page_->fastHighlightMode())
             self->showForSelection(*e.range, e.location);
     }));
     bag_.add(page_->highlightSelected().subscribe([weak](const KRHighlightSelectedEvent& e) {
