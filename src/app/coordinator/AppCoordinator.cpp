@@ -1,5 +1,8 @@
 #include "app/coordinator/AppCoordinator.h"
 
+#include "engine/books/KRBook.h"
+#include "engine/library/KRLibrary.h"
+
 #include "account/AuthViewController.h"
 #include "account/LaunchViewController.h"
 #include "app/delegate/AppDelegate.h"
@@ -148,6 +151,11 @@ void AppCoordinator::initialise(std::shared_ptr<logging::RollingFileSink> fileLo
         "showAbout:", [weak](windows::MainViewController&, QObject*) {
             if (auto self = weak.lock())
                 self->showAbout();
+        });
+    windows::MainViewController::setApplicationCommand(
+        "sendFeedback:", [weak](windows::MainViewController&, QObject*) {
+            if (auto self = weak.lock())
+                self->feedbackCoordinator().start();
         });
     windows::MainViewController::setApplicationCommand(
         "checkForSoftwareUpdateWithSender:", [weak](windows::MainViewController&, QObject* sender) {
@@ -502,8 +510,31 @@ void AppCoordinator::showDeveloperOptions()
 
 feedback::FeedbackCoordinator& AppCoordinator::feedbackCoordinator()
 {
-    if (!feedbackCoordinator_)
-        feedbackCoordinator_ = std::make_unique<feedback::FeedbackCoordinator>(userViewModel, appConfig);
+    if (!feedbackCoordinator_) {
+        // Each book as "title (identifier)", read from the signed-in user's
+        // library at the moment of asking.
+        const std::weak_ptr<account::UserViewModel> users = userViewModel;
+        auto bookTitles = [users]() {
+            QStringList titles;
+            const auto model = users.lock();
+            const auto library = model && model->user ? model->user->getLibrary() : nullptr;
+            if (!library || !model->user->isSignedIn())
+                return titles;
+            rx::DisposeBag once;
+            library->getList(nullptr, 0, 0)
+                .take(1)
+                .subscribe([&titles](const std::vector<std::shared_ptr<KRBook>>& books) {
+                    for (const auto& book : books)
+                        if (book)
+                            titles << book->info().title + QStringLiteral(" (") + book->getIdentifier()
+                                    + QLatin1Char(')');
+                })
+                .disposed(once);
+            return titles;
+        };
+        feedbackCoordinator_ = std::make_unique<feedback::FeedbackCoordinator>(
+            userViewModel, appConfig, std::move(bookTitles));
+    }
     return *feedbackCoordinator_;
 }
 

@@ -275,6 +275,7 @@ CatalogueLocations Catalogue::locations() const
     l.store = resolveLocation(str(o, "store"));
     l.macSoftwareUpgrade = resolveLocation(str(o, "macSoftwareUpgrade"));
     l.serviceSoftwareUpgrade = resolveLocation(str(o, "serviceSoftwareUpgrade"));
+    l.feedbackForm = resolveLocation(str(o, "feedbackForm"));
     return l;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/service/LocalBookService.h"
 
+#include "platform/StandardPaths.h"
+
 #include "engine/EngineSettings.h"
 
 #include "engine/net/Reachability.h"
@@ -250,6 +252,7 @@ CatalogueLocations LocalBookService::publicLocations()
     open.termsOfService = all.termsOfService;
     open.privacyPolicy = all.privacyPolicy;
     open.cookies = all.cookies;
+    open.feedbackForm = all.feedbackForm;
     return open;
 }
 
@@ -262,6 +265,10 @@ bool LocalBookService::startPageServer(quint16 port)
         return false;
     pageServer_->addRoute("GET", "/", [this](const auto& request) { return cataloguePage(request); });
     pageServer_->addRoute("POST", "/sign-on", [this](const auto& request) { return signOnPage(request); });
+    if (feedbackForm_.reportFile().isEmpty())
+        feedbackForm_.setReportFile(
+            QDir(platform::StandardPaths::appData()).filePath(QStringLiteral("FeedbackReports.jsonl")));
+    feedbackForm_.addRoutes(*pageServer_);
     catalogue_.setPageBase(pageServer_->baseUrl());
     return true;
 }

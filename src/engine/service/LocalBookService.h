@@ -2,6 +2,7 @@
 
 #include "engine/service/BookService.h"
 #include "engine/service/Catalogue.h"
+#include "engine/service/FeedbackFormService.h"
 #include "engine/service/LoopbackHttpServer.h"
 
 #include <QString>
@@ -54,6 +55,8 @@ public:
     // stay file addresses).
     bool startPageServer(quint16 port = 0);
     LoopbackHttpServer* pageServer() const { return pageServer_.get(); }
+    // The feedback form's responses, taken by the page server.
+    FeedbackFormService& feedbackForm() { return feedbackForm_; }
 
     // Issues a sign-on token for an account, as the service's sign-on page
     // does after a successful web sign-in (validity in seconds).
@@ -76,6 +79,7 @@ private:
 
     Catalogue catalogue_;
     std::unique_ptr<LoopbackHttpServer> pageServer_;
+    FeedbackFormService feedbackForm_;
     QByteArray processKey_; // signs tokens when the catalogue has no key
     int chunkDelayMs_ = 0;
     std::function<qint64()> now_;
