@@ -2,6 +2,7 @@
 
 #include "engine/books/KRBook.h"
 #include "engine/library/KRLibrary.h"
+#include "library/coordinator/LibraryCoordinator.h"
 
 #include "account/AuthViewController.h"
 #include "account/LaunchViewController.h"
@@ -373,6 +374,8 @@ void AppCoordinator::showLibrary()
     if (AppDelegate* delegate = environment_.appDelegate; delegate && delegate->signOutUser)
         delegate->signOutUser->setText(
             platform::localizedFormat("Sign Out: %@ ...", userViewModel->user->emailAddress()));
+    if (!windows::WindowManager::libraryCoordinatorFactory)
+        library::LibraryCoordinator::install();
     windowManager = std::make_shared<windows::WindowManager>(
         parentController_, session, userViewModel, appConfig, weak_from_this());
     windowManager->readerFactory = reader::makeReaderFactory(windowManager, session);

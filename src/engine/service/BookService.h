@@ -104,6 +104,22 @@ public:
     virtual std::shared_ptr<DownloadTask> download(
         const QString& sessionToken, const QString& bookId, const QString& destinationPath)
         = 0;
+    // The encoded cover image of the service copy of a book (for books not on
+    // the device); empty when it has none.
+    virtual QByteArray coverImage(const QString& sessionToken, const QString& bookId)
+    {
+        (void)sessionToken;
+        (void)bookId;
+        return {};
+    }
+    // Archives or unarchives one of the user's assignments.
+    virtual void setAssignmentArchived(
+        const QString& sessionToken, const QString& assignmentId, bool archived)
+    {
+        (void)sessionToken;
+        (void)assignmentId;
+        (void)archived;
+    }
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/EngineSettings.h"
 
+#include "engine/books/EpubBook.h"
 #include "engine/net/Reachability.h"
 #include "engine/service/FileCopyTask.h"
 #include "engine/service/ServiceErrors.h"
@@ -24,6 +25,8 @@ namespace engine {
 
 namespace {
 
+// Progress steps of a paced download.
+constexpr int kPacedSteps = 20;
 const QString kSession = QStringLiteral("session");
 const QString kRedirect = QStringLiteral("redirect");
 const QString kSso = QStringLiteral("sso");
@@ -340,7 +343,48 @@ CatalogueTerms LocalBookService::terms()
 
 std::vector<CatalogueAssignment> LocalBookService::assignments(const QString& sessionToken)
 {
-    return accountForSession(sessionToken, ReactiveTessalyError::NoNetwork).assignments;
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    std::vector<CatalogueAssignment> list = account.assignments;
+    std::lock_guard lock(archivedMutex_);
+    if (const auto user = archived_.find(account.userId); user != archived_.end())
+        for (auto& assignment : list)
+            if (const auto it = user->second.find(assignment.uuid); it != user->second.end())
+                assignment.archived = it->second;
+    return list;
+}
+
+void LocalBookService::setAssignmentArchived(
+    const QString& sessionToken, const QString& assignmentId, bool archived)
+{
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    const bool known = std::any_of(account.assignments.begin(), account.assignments.end(),
+        [&](const CatalogueAssignment& a) { return a.uuid == assignmentId; });
+    if (!known)
+        throw ReactiveTessalyError(ReactiveTessalyError::MalformedData,
+            QStringLiteral("The assignment is not known to the book service."));
+    std::lock_guard lock(archivedMutex_);
+    archived_[account.userId][assignmentId] = archived;
+}
+
+QByteArray LocalBookService::coverImage(const QString& sessionToken, const QString& bookId)
+{
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    const auto book = bookOf(account, bookId);
+    if (!book)
+        return {};
+    const QString source = catalogue_.cloudPathForFile(book->file);
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        return {};
+    try {
+        const auto epub = EpubBook::open(source);
+        const QString path = epub->package().coverImagePath;
+        if (path.isEmpty())
+            return {};
+        return epub->readResource(path).value_or(QByteArray());
+    } catch (const std::exception& e) {
+        LOG_WARN("cover of the service copy of book {} unreadable: {}", bookId, e.what());
+        return {};
+    }
 }
 
 std::vector<CatalogueDeck> LocalBookService::decks(const QString& sessionToken)
@@ -396,7 +440,13 @@ std::shared_ptr<DownloadTask> LocalBookService::download(
         throw ReactiveTessalyError(ReactiveTessalyError::DownloadFailed,
             QStringLiteral("The book file is missing on the book service."));
     }
-    return std::make_shared<FileCopyTask>(source, destinationPath, chunkDelayMs_);
+    auto task = std::make_shared<FileCopyTask>(source, destinationPath, chunkDelayMs_);
+    if (chunkDelayMs_ == 0) {
+        const double pace = catalogue_.settings().downloadSeconds;
+        if (pace > 0)
+            task->setPacing(static_cast<int>(pace * 1000), kPacedSteps);
+    }
+    return task;
 }
 
 } // namespace engine

@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace engine {
 
@@ -46,6 +48,11 @@ public:
     QString redirect(const QString& sessionToken, const QString& url) override;
     std::shared_ptr<DownloadTask> download(
         const QString& sessionToken, const QString& bookId, const QString& destinationPath) override;
+    QByteArray coverImage(const QString& sessionToken, const QString& bookId) override;
+    // Kept per account for the life of the service (the catalogue folder is
+    // read-only data); the assignment lists answer with it.
+    void setAssignmentArchived(
+        const QString& sessionToken, const QString& assignmentId, bool archived) override;
 
     // Serves the catalogue's pages on 127.0.0.1, among them the sign-on
     // page, whose form checks the password and ends at the application's
@@ -82,6 +89,8 @@ private:
     FeedbackFormService feedbackForm_;
     QByteArray processKey_; // signs tokens when the catalogue has no key
     int chunkDelayMs_ = 0;
+    std::mutex archivedMutex_;
+    std::map<QString, std::map<QString, bool>> archived_; // user id → assignment uuid → archived
     std::function<qint64()> now_;
 };
 

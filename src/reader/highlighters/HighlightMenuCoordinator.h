@@ -16,7 +16,6 @@
 
 namespace highlighters {
 
-
 class HighlightMenuCoordinator : public HighlightPopoverDelegate,
                                  public std::enable_shared_from_this<HighlightMenuCoordinator> {
 public:
