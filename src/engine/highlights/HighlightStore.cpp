@@ -2,6 +2,7 @@
 
 #include "engine/storage/SqliteDatabase.h"
 
+#include "log/Log.h"
 #include "platform/MainClock.h"
 
 #include <QDateTime>
@@ -58,6 +59,13 @@ HighlighterPalette HighlighterPalette::standard()
     return palette;
 }
 
+HighlighterPalette HighlighterPalette::from(const QStringList& light, const QStringList& dark)
+{
+    if (light.size() < 10 || dark.size() < 10)
+        return standard();
+    return HighlighterPalette { light.mid(0, 10), dark.mid(0, 10) };
+}
+
 std::shared_ptr<HighlightStore> HighlightStore::create(
     std::shared_ptr<SqliteDatabase> database, QString userGuid, HighlighterPalette palette)
 {
@@ -106,7 +114,7 @@ void HighlightStore::ensureDefaultHighlighters(
         return true;
     });
     if (n > 0)
-        changed(true, false, false);
+        changed(true, {}, false);
 }
 
 std::optional<HighlighterRecord> HighlightStore::highlighterRecord(const QString& guid) const
@@ -173,15 +181,25 @@ rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> HighlightStore::obse
 std::shared_ptr<KRHighlighter> HighlightStore::createHighlighter(
     const QString& name, KRHighlighterColorEnum color, bool shared)
 {
-    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const auto seq = database_->queryValue(
-        "SELECT COALESCE(MAX(seq), -1) + 1 FROM highlighter WHERE user_guid = ?", { userGuid_ });
-    if (!database_->exec("INSERT INTO highlighter(guid, user_guid, label, color, active, shared, owner, seq) "
-                         "VALUES (?, ?, ?, ?, 0, ?, '', ?)",
-            { guid, userGuid_, name, std::int64_t(std::clamp(color, 0, 9)), std::int64_t(shared ? 1 : 0),
-                seq ? asInt(*seq) : 0 }))
+    if (color < 0 || color > 9) {
+        LOG_WARN("highlighter not created: colour {} lies outside 0-9", color);
         return nullptr;
-    changed(true, false, false);
+    }
+    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const bool made = database_->transaction([&] {
+        const auto seq = database_->queryValue(
+            "SELECT COALESCE(MAX(seq), -1) + 1 FROM highlighter WHERE user_guid = ?", { userGuid_ });
+        return seq
+            && database_->exec(
+                "INSERT INTO highlighter(guid, user_guid, label, color, active, shared, owner, seq) "
+                "VALUES (?, ?, ?, ?, 0, ?, '', ?)",
+                { guid, userGuid_, name, std::int64_t(color), std::int64_t(shared ? 1 : 0), asInt(*seq) });
+    });
+    if (!made) {
+        LOG_ERROR("highlighter not created: {}", database_->lastError());
+        return nullptr;
+    }
+    changed(true, {}, false);
     return highlighter(guid);
 }
 
@@ -193,50 +211,99 @@ std::shared_ptr<KRHighlighter> HighlightStore::activeHighlighter() const
     return guid ? highlighter(asText(*guid)) : nullptr;
 }
 
-void HighlightStore::makeActive(const QString& guid)
+std::optional<HighlighterRecord> HighlightStore::editable(const QString& guid, const char* what) const
 {
     const auto record = highlighterRecord(guid);
-    if (!record || record->subscribed || record->active)
-        return;
-    database_->transaction([&] {
+    if (!record) {
+        LOG_WARN("{} refused: highlighter {} does not exist", what, guid);
+        return std::nullopt;
+    }
+    if (record->subscribed) {
+        LOG_WARN("{} refused: highlighter {} is subscribed and read-only", what, guid);
+        return std::nullopt;
+    }
+    return record;
+}
+
+bool HighlightStore::makeActive(const QString& guid)
+{
+    const auto record = editable(guid, "making active");
+    if (!record)
+        return false;
+    if (record->active)
+        return true;
+    const bool made = database_->transaction([&] {
         return database_->exec("UPDATE highlighter SET active = 0 WHERE user_guid = ?", { userGuid_ })
             && database_->exec(
                 "UPDATE highlighter SET active = 1 WHERE guid = ? AND user_guid = ?", { guid, userGuid_ });
     });
-    changed(true, false, false);
+    if (made)
+        changed(true, {}, false);
+    return made;
 }
 
-void HighlightStore::setHighlighterShared(const QString& guid, bool shared)
+bool HighlightStore::setHighlighterShared(const QString& guid, bool shared)
 {
-    if (database_->exec("UPDATE highlighter SET shared = ? WHERE guid = ? AND user_guid = ? AND owner = ''",
-            { std::int64_t(shared ? 1 : 0), guid, userGuid_ })
-        && database_->changes() > 0)
-        changed(true, false, false);
+    const auto record = editable(guid, "sharing");
+    if (!record)
+        return false;
+    if (record->shared == shared)
+        return true;
+    const bool made = database_->transaction([&] {
+        return database_->exec("UPDATE highlighter SET shared = ? WHERE guid = ? AND user_guid = ?",
+            { std::int64_t(shared ? 1 : 0), guid, userGuid_ });
+    });
+    if (made)
+        changed(true, {}, false);
+    return made;
 }
 
-void HighlightStore::setHighlighterColor(const QString& guid, KRHighlighterColorEnum color)
+bool HighlightStore::setHighlighterColor(const QString& guid, KRHighlighterColorEnum color)
 {
-    if (color < 0 || color > 9)
-        return;
-    if (database_->exec("UPDATE highlighter SET color = ? WHERE guid = ? AND user_guid = ? AND owner = ''",
-            { std::int64_t(color), guid, userGuid_ })
-        && database_->changes() > 0)
-        changed(true, true, false);
+    if (color < 0 || color > 9) {
+        LOG_WARN("recolouring refused: colour {} lies outside 0-9", color);
+        return false;
+    }
+    const auto record = editable(guid, "recolouring");
+    if (!record)
+        return false;
+    if (record->color == color)
+        return true;
+    const bool made = database_->transaction([&] {
+        return database_->exec("UPDATE highlighter SET color = ? WHERE guid = ? AND user_guid = ?",
+            { std::int64_t(color), guid, userGuid_ });
+    });
+    if (made)
+        changed(true, booksOfHighlighter(guid), false);
+    return made;
 }
 
-void HighlightStore::setHighlighterLabel(const QString& guid, const QString& label)
+bool HighlightStore::setHighlighterLabel(const QString& guid, const QString& label)
 {
-    if (database_->exec("UPDATE highlighter SET label = ? WHERE guid = ? AND user_guid = ? AND owner = ''",
-            { label, guid, userGuid_ })
-        && database_->changes() > 0)
-        changed(true, false, false);
+    const auto record = editable(guid, "renaming");
+    if (!record)
+        return false;
+    if (record->label == label)
+        return true;
+    const bool made = database_->transaction([&] {
+        return database_->exec(
+            "UPDATE highlighter SET label = ? WHERE guid = ? AND user_guid = ?", { label, guid, userGuid_ });
+    });
+    if (made)
+        changed(true, {}, false);
+    return made;
 }
 
-void HighlightStore::mergeHighlighter(const QString& guid, const QString& targetGuid)
+bool HighlightStore::mergeHighlighter(const QString& guid, const QString& targetGuid)
 {
-    if (guid == targetGuid || !highlighterRecord(guid) || !highlighterRecord(targetGuid))
-        return;
-    database_->transaction([&] {
+    if (guid == targetGuid) {
+        LOG_WARN("merge refused: highlighter {} cannot merge into itself", guid);
+        return false;
+    }
+    if (!editable(guid, "merging") || !editable(targetGuid, "merging into"))
+        return false;
+    const QSet<QString> books = booksOfHighlighter(guid);
+    const bool made = database_->transaction([&] {
         return database_->exec(
                    "UPDATE highlight SET highlighter_guid = ?, modified = ? WHERE highlighter_guid = ? "
                    "AND user_guid = ?",
@@ -244,22 +311,51 @@ void HighlightStore::mergeHighlighter(const QString& guid, const QString& target
             && database_->exec(
                 "DELETE FROM highlighter WHERE guid = ? AND user_guid = ?", { guid, userGuid_ });
     });
+    if (!made) {
+        LOG_ERROR("merge of highlighter {} failed: {}", guid, database_->lastError());
+        return false;
+    }
     interned_.remove(guid);
-    changed(true, true, false);
+    changed(true, books, false);
+    return true;
 }
 
-void HighlightStore::deleteHighlighter(const QString& guid)
+bool HighlightStore::deleteHighlighter(const QString& guid)
 {
-    if (!highlighterRecord(guid))
-        return;
-    database_->transaction([&] {
+    if (!editable(guid, "deleting"))
+        return false;
+    const QSet<QString> books = booksOfHighlighter(guid);
+    const bool made = database_->transaction([&] {
         return database_->exec(
                    "DELETE FROM highlight WHERE highlighter_guid = ? AND user_guid = ?", { guid, userGuid_ })
             && database_->exec(
                 "DELETE FROM highlighter WHERE guid = ? AND user_guid = ?", { guid, userGuid_ });
     });
+    if (!made) {
+        LOG_ERROR("deleting highlighter {} failed: {}", guid, database_->lastError());
+        return false;
+    }
     interned_.remove(guid);
-    changed(true, true, false);
+    changed(true, books, false);
+    return true;
+}
+
+QSet<QString> HighlightStore::booksOfHighlighter(const QString& guid) const
+{
+    QSet<QString> books;
+    database_->query("SELECT DISTINCT book_id FROM highlight WHERE highlighter_guid = ? AND user_guid = ?",
+        { guid, userGuid_ }, [&](const std::vector<SqlValue>& row) { books.insert(asText(row[0])); });
+    return books;
+}
+
+QSet<QString> HighlightStore::bookOfHighlight(std::int32_t highlightId) const
+{
+    QSet<QString> books;
+    if (const auto book
+        = database_->queryValue("SELECT book_id FROM highlight WHERE id = ? AND user_guid = ?",
+            { std::int64_t(highlightId), userGuid_ }))
+        books.insert(asText(*book));
+    return books;
 }
 
 // --- Highlights ---------------------------------------------------------------
@@ -290,7 +386,7 @@ std::optional<KRHighlightToken> HighlightStore::createHighlight(
                 active->getGUID(), nowText() }))
         return std::nullopt;
     const auto id = static_cast<std::int32_t>(database_->lastInsertRowId());
-    changed(false, true, false);
+    changed(false, { bookId }, false);
     return KRHighlightToken { id };
 }
 
@@ -336,41 +432,57 @@ rx::Observable<KRHighlightCollection> HighlightStore::observeHighlights(
                 return rx::Disposable();
             }
             o.onNext(store->highlights(bookId, filter));
-            return changes.subscribe([weak, o, bookId, filter](const rx::Unit&) {
+            return changes.subscribe([weak, o, bookId, filter](const QSet<QString>& books) {
+                if (!books.contains(bookId))
+                    return;
                 if (auto s = weak.lock())
                     o.onNext(s->highlights(bookId, filter));
             });
         });
 }
 
-void HighlightStore::setNote(std::int32_t highlightId, const QString& note)
+bool HighlightStore::setNote(std::int32_t highlightId, const QString& note)
 {
+    const QSet<QString> books = bookOfHighlight(highlightId);
     if (database_->exec("UPDATE highlight SET note = ?, modified = ? WHERE id = ? AND user_guid = ? AND "
                         "published_by = ''",
             { note.trimmed().isEmpty() ? QString() : note, nowText(), std::int64_t(highlightId), userGuid_ })
-        && database_->changes() > 0)
-        changed(false, true, false);
+        && database_->changes() > 0) {
+        changed(false, books, false);
+        return true;
+    }
+    LOG_WARN("note refused: highlight {} is gone or read-only", highlightId);
+    return false;
 }
 
-void HighlightStore::setHighlightHighlighter(std::int32_t highlightId, const QString& guid)
+bool HighlightStore::setHighlightHighlighter(std::int32_t highlightId, const QString& guid)
 {
-    const auto record = highlighterRecord(guid);
-    if (!record || record->subscribed)
-        return;
+    if (!editable(guid, "recolouring a highlight"))
+        return false;
+    const QSet<QString> books = bookOfHighlight(highlightId);
     if (database_->exec(
             "UPDATE highlight SET highlighter_guid = ?, modified = ? WHERE id = ? AND user_guid = ? "
             "AND published_by = ''",
             { guid, nowText(), std::int64_t(highlightId), userGuid_ })
-        && database_->changes() > 0)
-        changed(false, true, false);
+        && database_->changes() > 0) {
+        changed(false, books, false);
+        return true;
+    }
+    LOG_WARN("recolouring refused: highlight {} is gone or read-only", highlightId);
+    return false;
 }
 
-void HighlightStore::deleteHighlight(std::int32_t highlightId)
+bool HighlightStore::deleteHighlight(std::int32_t highlightId)
 {
+    const QSet<QString> books = bookOfHighlight(highlightId);
     if (database_->exec("DELETE FROM highlight WHERE id = ? AND user_guid = ? AND published_by = ''",
             { std::int64_t(highlightId), userGuid_ })
-        && database_->changes() > 0)
-        changed(false, true, false);
+        && database_->changes() > 0) {
+        changed(false, books, false);
+        return true;
+    }
+    LOG_WARN("deleting refused: highlight {} is gone or read-only", highlightId);
+    return false;
 }
 
 // --- Bookmarks ----------------------------------------------------------------
@@ -390,7 +502,7 @@ bool HighlightStore::addBookmark(const QString& bookId, const KRBookLocation& lo
             { userGuid_, bookId, std::int64_t(location.spineIndex()), std::int64_t(location.offset()),
                 location.documentId(), nowText() }))
         return false;
-    changed(false, false, true);
+    changed(false, {}, true);
     return true;
 }
 
@@ -441,7 +553,7 @@ void HighlightStore::deleteBookmark(std::int32_t bookmarkId)
     if (database_->exec(
             "DELETE FROM bookmark WHERE id = ? AND user_guid = ?", { std::int64_t(bookmarkId), userGuid_ })
         && database_->changes() > 0)
-        changed(false, false, true);
+        changed(false, {}, true);
 }
 
 // --- Reading positions ----------------------------------------------------------
@@ -469,10 +581,10 @@ void HighlightStore::setReadingPosition(const QString& bookId, const KRBookLocat
 
 // --- Change reports -------------------------------------------------------------
 
-void HighlightStore::changed(bool highlighters, bool highlights, bool bookmarks)
+void HighlightStore::changed(bool highlighters, const QSet<QString>& books, bool bookmarks)
 {
     pendingHighlighters_ = pendingHighlighters_ || highlighters;
-    pendingHighlights_ = pendingHighlights_ || highlights;
+    pendingBooks_.unite(books);
     pendingBookmarks_ = pendingBookmarks_ || bookmarks;
     if (emitScheduled_)
         return;
@@ -488,12 +600,12 @@ void HighlightStore::emitChanges()
 {
     emitScheduled_ = false;
     const bool highlighters = std::exchange(pendingHighlighters_, false);
-    const bool highlights = std::exchange(pendingHighlights_, false);
+    const QSet<QString> books = std::exchange(pendingBooks_, {});
     const bool bookmarks = std::exchange(pendingBookmarks_, false);
     if (highlighters)
         highlightersChanged_.accept(rx::Unit {});
-    if (highlights)
-        highlightsChanged_.accept(rx::Unit {});
+    if (!books.isEmpty())
+        highlightsChanged_.accept(books);
     if (bookmarks)
         bookmarksChanged_.accept(rx::Unit {});
 }

@@ -13,6 +13,7 @@
 #include "rx/Rx.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,9 @@ struct HighlighterPalette {
     QStringList dark;
     // The default palette of the engine.
     static HighlighterPalette standard();
+    // The palette of the application's tables; the standard one where the
+    // tables do not give ten colours each.
+    static HighlighterPalette from(const QStringList& light, const QStringList& dark);
 };
 
 class HighlightStore : public std::enable_shared_from_this<HighlightStore> {
@@ -58,18 +62,26 @@ public:
     std::vector<std::shared_ptr<KRHighlighter>> highlighters() const;
     // The whole list, at once and after every change.
     rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> observeHighlighters();
+    // Null when the colour lies outside 0–9 or the write fails.
     std::shared_ptr<KRHighlighter> createHighlighter(
         const QString& name, KRHighlighterColorEnum color, bool shared);
     std::shared_ptr<KRHighlighter> activeHighlighter() const;
     // The one object of a GUID; null when it does not exist.
     std::shared_ptr<KRHighlighter> highlighter(const QString& guid) const;
     std::optional<HighlighterRecord> highlighterRecord(const QString& guid) const;
-    void makeActive(const QString& guid);
-    void setHighlighterShared(const QString& guid, bool shared);
-    void setHighlighterColor(const QString& guid, KRHighlighterColorEnum color);
-    void setHighlighterLabel(const QString& guid, const QString& label);
-    void mergeHighlighter(const QString& guid, const QString& targetGuid);
-    void deleteHighlighter(const QString& guid);
+    // The edits below each run as one transaction and answer whether they
+    // were made. Refused (and logged): a highlighter that does not exist or is
+    // subscribed (read-only), a colour outside 0–9, a merge into itself or
+    // into a highlighter that is not the user's own.
+    bool makeActive(const QString& guid);
+    bool setHighlighterShared(const QString& guid, bool shared);
+    bool setHighlighterColor(const QString& guid, KRHighlighterColorEnum color);
+    bool setHighlighterLabel(const QString& guid, const QString& label);
+    // Moves every highlight (notes too) to the target and deletes the source.
+    bool mergeHighlighter(const QString& guid, const QString& targetGuid);
+    // Deletes the highlighter and its highlights; deleting the active one
+    // leaves none active.
+    bool deleteHighlighter(const QString& guid);
     QString hexColor(KRHighlighterColorEnum color, bool dark) const;
 
     // --- Highlights ---
@@ -80,9 +92,11 @@ public:
     KRHighlightCollection highlights(const QString& bookId, const std::vector<KRBookTextRange>& filter) const;
     rx::Observable<KRHighlightCollection> observeHighlights(
         const QString& bookId, const std::vector<KRBookTextRange>& filter);
-    void setNote(std::int32_t highlightId, const QString& note);
-    void setHighlightHighlighter(std::int32_t highlightId, const QString& guid);
-    void deleteHighlight(std::int32_t highlightId);
+    // Writes to one highlight; refused (and logged) for a highlight that is
+    // gone or someone else's, and for a subscribed or missing highlighter.
+    bool setNote(std::int32_t highlightId, const QString& note);
+    bool setHighlightHighlighter(std::int32_t highlightId, const QString& guid);
+    bool deleteHighlight(std::int32_t highlightId);
 
     // --- Bookmarks ---
     // False when a bookmark exists at that location already.
@@ -100,18 +114,24 @@ public:
     HighlightStore(std::shared_ptr<SqliteDatabase> database, QString userGuid, HighlighterPalette palette);
 
 private:
-    void changed(bool highlighters, bool highlights, bool bookmarks);
+    // Reports a change: the highlighter list, the highlights of some books,
+    // the bookmarks. Streams emit once on the next main-loop turn.
+    void changed(bool highlighters, const QSet<QString>& books, bool bookmarks);
     void emitChanges();
+    QSet<QString> booksOfHighlighter(const QString& guid) const;
+    QSet<QString> bookOfHighlight(std::int32_t highlightId) const;
+    // The record of an own highlighter; logs the refusal of `what` otherwise.
+    std::optional<HighlighterRecord> editable(const QString& guid, const char* what) const;
 
     std::shared_ptr<SqliteDatabase> database_;
     QString userGuid_;
     HighlighterPalette palette_;
     mutable QHash<QString, std::shared_ptr<KRHighlighter>> interned_;
     rx::PublishRelay<rx::Unit> highlightersChanged_;
-    rx::PublishRelay<rx::Unit> highlightsChanged_;
+    rx::PublishRelay<QSet<QString>> highlightsChanged_;
     rx::PublishRelay<rx::Unit> bookmarksChanged_;
     bool pendingHighlighters_ = false;
-    bool pendingHighlights_ = false;
+    QSet<QString> pendingBooks_;
     bool pendingBookmarks_ = false;
     bool emitScheduled_ = false;
 };

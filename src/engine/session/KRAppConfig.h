@@ -43,6 +43,11 @@ public:
     virtual QStringList defaultHighlighterNames() const = 0;
     virtual std::vector<KRHighlighterColorEnum> defaultHighlighterColors() const = 0;
     virtual QString defaultHighlighterLabel() const = 0;
+    // The light and the dark "#rrggbb" text of each highlighter colour, by
+    // colour number 0–9; highlighters answer these texts as they stand. A
+    // table of fewer than ten gives the engine's own colours.
+    virtual QStringList highlighterLightColorTable() const { return {}; }
+    virtual QStringList highlighterDarkColorTable() const { return {}; }
     virtual QString emptyTextSetting() const = 0;
     virtual bool savedPreferOfflineDeepLinks() const = 0;
     virtual QStringList bookLinkingURLSchemeList() const = 0;

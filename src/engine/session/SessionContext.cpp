@@ -105,8 +105,12 @@ void SessionContext::setSession(std::optional<ServiceSession> session)
         = session_ && appDataStore_ ? appDataStore_->userDataStore(session_->account.anonymousId) : nullptr;
     highlightStore_.reset();
     if (session_ && appDataStore_) {
-        highlightStore_ = HighlightStore::create(appDataStore_->database(), session_->account.anonymousId);
-        if (const auto& app = config_ ? config_->appConfig() : nullptr)
+        const auto& app = config_ ? config_->appConfig() : nullptr;
+        highlightStore_ = HighlightStore::create(appDataStore_->database(), session_->account.anonymousId,
+            app ? HighlighterPalette::from(
+                app->highlighterLightColorTable(), app->highlighterDarkColorTable())
+                : HighlighterPalette::standard());
+        if (app)
             highlightStore_->ensureDefaultHighlighters(
                 app->defaultHighlighterNames(), app->defaultHighlighterColors());
     }

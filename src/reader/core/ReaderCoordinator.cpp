@@ -347,6 +347,8 @@ void ReaderCoordinator::bindPageView()
     const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
     if (auto book = bookModel_->book())
         notebookViewModel_ = NotebookViewModel2::make(book->observeHighlights({}));
+    highlightMenu_ = highlighters::HighlightMenuCoordinator::make(
+        bookVC_, nullptr, bookVC_->viewController(), args_.appConfig && args_.appConfig->flashcardsEnabled());
     bag_.add(
         bookVC_->highlightCreated()
             .filter([](const KRHighlightCreatedEvent& event) { return !event.userData.isEmpty(); })

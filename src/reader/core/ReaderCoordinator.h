@@ -8,9 +8,10 @@
 #include "reader/core/BookContainerViewController.h"
 #include "reader/core/model/ReaderCoordinatorProtocol.h"
 #include "reader/core/model/ReaderViewModel.h"
+#include "reader/highlighters/HighlightMenuCoordinator.h"
 #include "reader/navigation/BookTabContentsViewController.h"
-#include "reader/panels/options/ViewOptionsMaker.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
+#include "reader/panels/options/ViewOptionsMaker.h"
 #include "rx/Rx.h"
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
@@ -186,6 +187,11 @@ public:
     // ("NoteToAdd:" and the note) is written onto it.
     void handleHighlightCreated(const KRHighlightToken& token, const QString& userData);
     const std::shared_ptr<NotebookViewModel2>& notebookViewModel() const { return notebookViewModel_; }
+    // Shows the highlight popover on a finished selection or a highlight click.
+    const std::shared_ptr<highlighters::HighlightMenuCoordinator>& highlightMenu() const
+    {
+        return highlightMenu_;
+    }
     static inline const QString noteToAddPrefix = QStringLiteral("NoteToAdd:");
 
     // Links clicked in the page.
@@ -220,6 +226,7 @@ private:
     std::shared_ptr<KRBookReaderProtocol> bookVC_;
     std::shared_ptr<ReaderViewModel> readerViewModel_;
     std::shared_ptr<NotebookViewModel2> notebookViewModel_;
+    std::shared_ptr<highlighters::HighlightMenuCoordinator> highlightMenu_;
     QPointer<BookTabContentsViewController> tabContents_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
     QPointer<BookContainerViewController> container_;

@@ -46,10 +46,11 @@ public:
     virtual std::shared_ptr<KRAssignmentService> getAssignmentService() const = 0;
     virtual rx::Observable<rx::Unit> acceptTermsOfUse() = 0;
     virtual rx::Observable<QString> getRedirect(const QString& url) = 0;
-    // The user's highlighters, again after every change (none by default).
+    // The user's whole highlighter list, at once and after every change; a
+    // user without highlighters answers one empty list.
     virtual rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> observeHighlighters()
     {
-        return rx::just(std::vector<std::shared_ptr<KRHighlighter>>());
+        return rx::just(std::vector<std::shared_ptr<KRHighlighter>> {});
     }
 };
 

@@ -105,6 +105,22 @@ std::vector<KRHighlighterColorEnum> AppConfiguration::defaultHighlighterColors()
     return { 2, 1, 6, 0 };
 }
 
+QStringList AppConfiguration::highlighterLightColorTable() const
+{
+    QStringList table;
+    for (const auto& h : highlighters)
+        table << QString::fromLatin1(h.light);
+    return table;
+}
+
+QStringList AppConfiguration::highlighterDarkColorTable() const
+{
+    QStringList table;
+    for (const auto& h : highlighters)
+        table << QString::fromLatin1(h.dark);
+    return table;
+}
+
 QString AppConfiguration::defaultHighlighterLabel() const
 {
     return platform::localized("Highlighter");

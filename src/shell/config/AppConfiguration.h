@@ -89,6 +89,8 @@ public:
     QStringList defaultHighlighterNames() const override;
     std::vector<KRHighlighterColorEnum> defaultHighlighterColors() const override;
     QString defaultHighlighterLabel() const override;
+    QStringList highlighterLightColorTable() const override;
+    QStringList highlighterDarkColorTable() const override;
     QString emptyTextSetting() const override { return {}; }
     bool savedPreferOfflineDeepLinks() const override { return savedPreferOfflineDeepLinks_; }
     QStringList bookLinkingURLSchemeList() const override;

@@ -2,6 +2,15 @@
 #include "reader/core/ReaderFactory.h"
 #include "windows/WindowsTestSupport.h"
 
+#include "engine/highlights/HighlightStore.h"
+#include "engine/pageview/ViewerBookViewController.h"
+#include "engine/storage/KRAppDataStore.h"
+#include "reader/highlighters/HighlightViewController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -125,4 +134,38 @@ TEST_F(RealPageViewTest, TextSizeStepsThroughTheRealRange)
     coordinator->decreaseTextSizeOrZoom();
     EXPECT_EQ(page.textSize(), page.maxTextSize() - 1);
     EXPECT_EQ(coordinator->readerViewModel()->savedTextSize(), page.maxTextSize() - 1);
+}
+
+TEST_F(RealPageViewTest, AWordDoubleClickedOnThePageShowsTheHighlightPopover)
+{
+    const QString path = QDir(testsupport::scratchDir()).filePath("reader-popover.sqlite");
+    for (const char* suffix : { "", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffix));
+    auto app = KRAppDataStore::open(path);
+    auto store = engine::HighlightStore::create(app->database(), QStringLiteral("popover-reader"));
+    store->ensureDefaultHighlighters({ "Groovy Green", "Mellow Yellow" }, { 2, 1 });
+    auto book = openBook(true, "9780000000044");
+    static_cast<KRBookAdapter&>(*book).book()->setUserData(store);
+    ASSERT_TRUE(open(book));
+    auto* page = dynamic_cast<ViewerBookViewController*>(coordinator->bookVC().get());
+    ASSERT_TRUE(page);
+    const auto location = page->currentLocation();
+    ASSERT_TRUE(location);
+    const auto word
+        = page->rectForRange(KRBookTextRange(KRBookLocation(location->spineIndex(), location->offset() + 5),
+            KRBookLocation(location->spineIndex(), location->offset() + 6)));
+    ASSERT_TRUE(word);
+    auto* canvas = page->view()->findChild<QWidget*>(QStringLiteral("pageDocument"));
+    ASSERT_TRUE(canvas);
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, word->center());
+    settle();
+    auto* popover = coordinator->highlightMenu()->popover();
+    ASSERT_TRUE(popover->highlightPopupShowing());
+    EXPECT_EQ(popover->highlightButtons().size(), 3u) << "two swatches and the gear";
+    QTest::mouseClick(popover->highlightButtons()[1], Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(popover->highlightPopupShowing());
+    EXPECT_EQ(store->highlights(book->identifier(), {}).tokens().size(), 1u);
+    coordinator.reset();
+    app->close();
 }

@@ -1,0 +1,683 @@
+#include "reader/highlighters/HighlightViewController.h"
+
+#include "engine/books/KRBook.h"
+#include "engine/pageview/KRBookReaderProtocol.h"
+#include "engine/speech/KRBookSpeechController.h"
+#include "log/Log.h"
+#include "platform/Localization.h"
+#include "platform/Workspace.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/assets/AssetCatalog.h"
+#include "popups/Popups.h"
+#include "reader/highlighters/WebSearch.h"
+#include "reader/highlighters/model/HighlighterSwatch.h"
+#include "toolkit/palette/ColorPalette.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace highlighters {
+
+namespace {
+
+constexpr int popoverWidth = 230;
+constexpr int areaWidth = 200;
+constexpr int buttonRowHeight = 38;
+constexpr const char* highlighterNameProperty = "highlighterName";
+
+QString tr(const char* key)
+{
+    return platform::localized(QString::fromUtf8(key));
+}
+
+QPushButton* actionButton(QWidget* parent, const char* title, const char* name)
+{
+    auto* b = new QPushButton(tr(title), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFlat(true);
+    b->setAccessibleName(tr(title));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 12px; border: none; "
+                                    "background: #FFFFFF; color: #000000; font-size: 14px; }"
+                                    "QPushButton:hover { background: #EAF7FC; }"
+                                    "QPushButton:disabled { color: #A0A0A0; }"));
+    return b;
+}
+
+} // namespace
+
+// Hands the page view's selected text back to a popover that may be gone,
+// and only to the showing that asked.
+class HighlightViewController::TextRequest : public KRTaskDelegateForString {
+public:
+    TextRequest(HighlightViewController* owner, int generation)
+        : owner_(owner)
+        , generation_(generation)
+    {
+    }
+    void onComplete(const QString& text, const KRTaskResult& error) override
+    {
+        if (owner_)
+            owner_->onSelectionText(text, error.noError(), generation_);
+    }
+
+private:
+    QPointer<HighlightViewController> owner_;
+    int generation_;
+};
+
+HighlightViewController::HighlightViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+    setIdentifier(QStringLiteral("HighlightViewController"));
+}
+
+HighlightViewController::~HighlightViewController()
+{
+    highlightPopupShowing_ = false;
+    if (highlightPopup_)
+        highlightPopup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>();
+}
+
+void HighlightViewController::loadView()
+{
+    theView_ = new QWidget;
+    theView_->setObjectName(QStringLiteral("highlightPopover"));
+    theView_->setAutoFillBackground(true);
+    QPalette pal = theView_->palette();
+    pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
+    theView_->setPalette(pal);
+    theView_->setFixedWidth(popoverWidth);
+
+    auto* layout = new QVBoxLayout(theView_);
+    layout->setContentsMargins(12, 10, 12, 8);
+    layout->setSpacing(6);
+
+    highlightersScrollView_ = new QScrollArea(theView_);
+    highlightersScrollView_->setObjectName(QStringLiteral("highlightersScrollView"));
+    highlightersScrollView_->setAccessibleName(tr("Highlighters"));
+    highlightersScrollView_->setFrameShape(QFrame::NoFrame);
+    highlightersScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    highlightersScrollView_->setFixedWidth(areaWidth + 6);
+    highlightersView_ = new QWidget;
+    highlightersView_->setObjectName(QStringLiteral("highlightersView"));
+    highlightersView_->setAutoFillBackground(true);
+    highlightersView_->setPalette(pal);
+    highlightersView_->setFixedWidth(areaWidth);
+    highlightersScrollView_->setWidget(highlightersView_);
+    layout->addWidget(highlightersScrollView_);
+
+    colorLabel_ = new QLabel(theView_);
+    colorLabel_->setObjectName(QStringLiteral("colorLabel"));
+    QFont labelFont = colorLabel_->font();
+    labelFont.setPointSize(13);
+    labelFont.setWeight(QFont::Medium);
+    colorLabel_->setFont(labelFont);
+    colorLabel_->setStyleSheet(QStringLiteral("color: #525252;"));
+    layout->addWidget(colorLabel_);
+
+    noteTextView_ = new QPlainTextEdit(theView_);
+    noteTextView_->setObjectName(QStringLiteral("noteTextView"));
+    noteTextView_->setPlaceholderText(tr("Add Note"));
+    noteTextView_->setAccessibleName(tr("Add Note"));
+    noteTextView_->setToolTip(tr("Enter a note to add to the highlight"));
+    noteTextView_->setAccessibleDescription(tr("Enter a note to add to the highlight"));
+    noteTextView_->setFixedHeight(64);
+    noteTextView_->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #000000; font-size: 14px; }"));
+    noteTextView_->installEventFilter(this);
+    layout->addWidget(noteTextView_);
+
+    buttonArea_ = new QWidget(theView_);
+    buttonArea_->setObjectName(QStringLiteral("buttonArea"));
+    buttonArea_->setFixedHeight(0);
+    copyButton_ = actionButton(buttonArea_, "Copy", "copyButton");
+    createFlashcardButton_ = actionButton(buttonArea_, "Create Flashcard", "createFlashcardButton");
+    lookupButton_ = actionButton(buttonArea_, "Define", "lookupButton");
+    wikipediaButton_ = actionButton(buttonArea_, "Search with Wikipedia", "wikipediaButton");
+    layout->addWidget(buttonArea_);
+    readAloudFromHere_ = actionButton(theView_, "Read aloud from here", "readAloudFromHere");
+    readAloudFromHere_->setFixedHeight(34);
+    layout->addWidget(readAloudFromHere_);
+
+    connect(copyButton_, &QPushButton::clicked, this, [this] { copy(); });
+    connect(lookupButton_, &QPushButton::clicked, this, [this] { define(); });
+    connect(wikipediaButton_, &QPushButton::clicked, this, [this] { searchWeb(); });
+    connect(readAloudFromHere_, &QPushButton::clicked, this, [this] { readAloud(); });
+    connect(createFlashcardButton_, &QPushButton::clicked, this, [this] { createFlashcard(); });
+    setView(theView_);
+}
+
+void HighlightViewController::configure(KRBookReaderProtocol* bookVC, HighlightPopoverDelegate* delegate,
+    std::optional<HighlightItem> highlight, std::shared_ptr<KRPopupMenuLocation> location,
+    std::optional<KRBookTextRange> range, std::shared_ptr<KRHighlighter> activeHighlighter,
+    std::vector<std::shared_ptr<KRHighlighter>> highlighters, bool flashcardsEnabled)
+{
+    view();
+    bookVC_ = bookVC;
+    delegate_ = delegate;
+    highlight_ = std::move(highlight);
+    location_ = std::move(location);
+    range_ = std::move(range);
+    activeHighlighter_ = std::move(activeHighlighter);
+    noteSaveSuppressed_ = false;
+    noteHighlightMade_ = false;
+    buildHighlighterButtons(highlighters);
+    flashcardsEnabled_
+        = flashcardsEnabled && !(bookVC_ && bookVC_->book() && bookVC_->book()->isSideLoaded());
+    updateContent();
+}
+
+std::shared_ptr<KRHighlighter> HighlightViewController::highlightsHighlighter() const
+{
+    return highlight_ ? highlight_->collection.getHighlighter(highlight_->token) : nullptr;
+}
+
+bool HighlightViewController::isCurrent(const std::shared_ptr<KRHighlighter>& h) const
+{
+    const auto own = highlightsHighlighter();
+    return own && h && own->getGUID() == h->getGUID();
+}
+
+void HighlightViewController::buildHighlighterButtons(const std::vector<std::shared_ptr<KRHighlighter>>& list)
+{
+    for (auto* b : highlightButtons_)
+        b->deleteLater();
+    highlightButtons_.clear();
+    highlighters_.clear();
+    selectedHighlightNumber_.reset();
+    defaultHighlightNumber_.reset();
+
+    const auto indexOf = [&](const std::shared_ptr<KRHighlighter>& h) -> std::optional<int> {
+        if (!h)
+            return std::nullopt;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i] && list[i]->getGUID() == h->getGUID())
+                return int(i);
+        return std::nullopt;
+    };
+    const auto own = highlightsHighlighter();
+    if (const auto i = indexOf(own)) {
+        selectedHighlightNumber_ = *i;
+        highlighters_.push_back(list[std::size_t(*i)]);
+    }
+    if (const auto i = indexOf(activeHighlighter_)) {
+        defaultHighlightNumber_ = *i;
+        if (!(own && own->getGUID() == activeHighlighter_->getGUID()))
+            highlighters_.push_back(list[std::size_t(*i)]);
+    }
+    for (const auto& h : list) {
+        if (!h)
+            continue;
+        const bool present = std::any_of(highlighters_.begin(), highlighters_.end(),
+            [&](const auto& p) { return p->getGUID() == h->getGUID(); });
+        if (!present)
+            highlighters_.push_back(h);
+    }
+
+    const int W = highlightersView_->width() > 0 ? highlightersView_->width() : areaWidth;
+    const int D = highlightDiameter;
+    const int O = highlightOffset;
+    int rows = 1;
+    int x = 0;
+    for (std::size_t i = 0; i < highlighters_.size(); ++i) {
+        if (x + D > W) {
+            ++rows;
+            x = 0;
+        }
+        x += D + O;
+    }
+    if (x + D > W)
+        ++rows;
+
+    highlightersScrollView_->setVerticalScrollBarPolicy(
+        rows >= 4 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    highlightersViewHeight_ = rows == 1 ? 37 : rows == 2 ? 83 : 122;
+    highlightersScrollView_->setFixedHeight(highlightersViewHeight_);
+    const int contentHeight = rows * D + (rows - 1) * O;
+    highlightersView_->setFixedHeight(contentHeight);
+
+    // Positions are counted upwards from the bottom of the content, as the
+    // grid is described; a widget's y is its distance from the top.
+    const auto place
+        = [&](QPushButton* b, int px, int py) { b->setGeometry(px, contentHeight - py - D, D, D); };
+    int y = (D + O) * (rows - 1);
+    x = 3;
+    for (std::size_t i = 0; i < highlighters_.size(); ++i) {
+        const auto& h = highlighters_[i];
+        if (x + D > W) {
+            y -= D + O;
+            x = 3;
+        }
+        if (isCurrent(h))
+            selectedHighlightNumber_ = int(i);
+        auto* b = new QPushButton(highlightersView_);
+        b->setObjectName(QStringLiteral("highlighter%1").arg(i));
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        b->setIconSize(QSize(D, D));
+        b->setAccessibleName(h->getLabel());
+        b->setProperty(highlighterNameProperty, h->getLabel());
+        b->setEnabled(!readOnly_);
+        b->installEventFilter(this);
+        connect(b, &QPushButton::clicked, this, [this, b] { highlightSelected(b); });
+        place(b, x, y);
+        b->show();
+        highlightButtons_.push_back(b);
+        x += D + O;
+    }
+    if (x + D > W) {
+        y -= D + O;
+        x = 0;
+    }
+    auto* gear = new QPushButton(highlightersView_);
+    gear->setObjectName(QStringLiteral("gearButton"));
+    gear->setFlat(true);
+    gear->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    gear->setIcon(QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("settings"))));
+    gear->setIconSize(QSize(D - 8, D - 8));
+    gear->setToolTip(tr("Manage Highlighters"));
+    gear->setAccessibleName(tr("Manage Highlighters"));
+    gear->setAccessibleDescription(tr("Manage Highlighters"));
+    gear->setProperty(highlighterNameProperty, tr("Manage Highlighters"));
+    gear->installEventFilter(this);
+    connect(gear, &QPushButton::clicked, this, [this] {
+        closePopup();
+        if (delegate_)
+            delegate_->showManageHighlighters();
+    });
+    place(gear, x, y);
+    gear->show();
+    highlightButtons_.push_back(gear);
+
+    highlightersScrollView_->verticalScrollBar()->setValue(0);
+    setHighlightButtonState();
+}
+
+void HighlightViewController::setHighlightButtonState()
+{
+    std::optional<KRBookLocation> start;
+    if (highlight_)
+        start = highlight_->collection.getBookLocation(highlight_->token);
+    else if (range_)
+        start = range_->start();
+    readAloudFromHere_->setEnabled(start.has_value());
+    if (highlighters_.empty()) {
+        restLabel();
+        return;
+    }
+    selectedHighlightNumber_.reset();
+    for (std::size_t i = 0; i < highlighters_.size(); ++i)
+        if (isCurrent(highlighters_[i]))
+            selectedHighlightNumber_ = int(i);
+    colorLabel_->clear();
+    for (std::size_t i = 0; i < highlighters_.size() && i < highlightButtons_.size(); ++i) {
+        const auto& h = highlighters_[i];
+        auto* b = highlightButtons_[i];
+        const bool current = isCurrent(h);
+        if (current)
+            colorLabel_->setText(h->getLabel());
+        const QColor light = toolkit::colorFromHexString(h->getHexColor());
+        const QColor dark = toolkit::colorFromHexString(h->getDarkHexColor());
+        QImage image;
+        // The ring marks the active highlighter, counted in the order the
+        // reader handed over.
+        const bool isDefault
+            = defaultHighlightNumber_ && activeHighlighter_ && activeHighlighter_->getGUID() == h->getGUID();
+        if (!selectedHighlightNumber_ && isDefault) {
+            image = highlighterSwatch(dark, dark, light, false, h->isShared());
+        } else if (current) {
+            QColor shade(Qt::black);
+            shade.setAlphaF(0.4f);
+            image = highlighterSwatch(dark, dark, shade, true, h->isShared());
+        } else {
+            image = highlighterSwatch(std::nullopt, dark, light, false, h->isShared());
+        }
+        b->setIcon(QPixmap::fromImage(image));
+        const QString tip = current ? tr("Delete highlight")
+            : highlight_ ? platform::localized(QStringLiteral("Change to %1 highlight")).arg(h->getLabel())
+                         : platform::localized(QStringLiteral("Create %1 highlight")).arg(h->getLabel());
+        b->setToolTip(tip);
+        b->setAccessibleDescription(tip);
+        b->setEnabled(!readOnly_);
+    }
+    highlightButtons_.back()->setEnabled(true);
+    if (colorLabel_->text().isEmpty())
+        restLabel();
+}
+
+void HighlightViewController::restLabel()
+{
+    if (selectedHighlightNumber_ && *selectedHighlightNumber_ < int(highlighters_.size()))
+        colorLabel_->setText(highlighters_[std::size_t(*selectedHighlightNumber_)]->getLabel());
+    else if (defaultHighlightNumber_ && activeHighlighter_)
+        colorLabel_->setText(activeHighlighter_->getLabel());
+    else
+        colorLabel_->clear();
+}
+
+void HighlightViewController::updateContent()
+{
+    if (highlight_) {
+        copyButton_->setToolTip(tr("Copy the highlight to the clipboard"));
+        createFlashcardButton_->setToolTip(tr("Create a flashcard using the highlight text"));
+        lookupButton_->setToolTip(tr("Get the definition and more of the highlight"));
+        wikipediaButton_->setToolTip(tr("Get the definition and more of the highlight"));
+        readOnly_ = highlight_->collection.isSubscribed(highlight_->token);
+        const QString note = highlight_->collection.getNoteText(highlight_->token);
+        noteTextView_->setPlainText(note);
+        noteTextView_->setToolTip(note.isEmpty() ? tr("Enter a note to add to the highlight") : note);
+        noteTextView_->setReadOnly(readOnly_);
+    } else {
+        copyButton_->setToolTip(tr("Copy the selected text to the clipboard"));
+        createFlashcardButton_->setToolTip(tr("Create a flashcard using the selected text"));
+        lookupButton_->setToolTip(tr("Get the definition and more of the selected text"));
+        wikipediaButton_->setToolTip(tr("Get the definition and more of the selected text"));
+        readOnly_ = false;
+        noteTextView_->clear();
+        noteTextView_->setReadOnly(false);
+        noteTextView_->setToolTip(tr("Enter a note to add to the highlight"));
+    }
+    createFlashcardButton_->setIcon(
+        QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("chevron_right_list"))));
+    setHighlightButtonState();
+    bookText_.reset();
+    ++textGeneration_;
+    if (!location_) {
+        updateButtonLayout();
+    } else if (highlight_) {
+        bookText_ = highlight_->collection.getSelectionText(highlight_->token);
+        updateButtonLayout();
+    } else if (bookVC_) {
+        bookVC_->getSelectionTextAsync(std::make_shared<TextRequest>(this, textGeneration_));
+    }
+}
+
+void HighlightViewController::onSelectionText(const QString& text, bool ok, int generation)
+{
+    if (generation != textGeneration_ || !ok) {
+        if (!ok)
+            LOG_WARN("the selected text could not be read");
+        return;
+    }
+    bookText_ = text;
+    updateButtonLayout();
+}
+
+void HighlightViewController::updateButtonLayout()
+{
+    int rows = 0;
+    if (!bookText_) {
+        copyButton_->hide();
+        createFlashcardButton_->hide();
+        lookupButton_->hide();
+        wikipediaButton_->hide();
+    } else {
+        copyButton_->show();
+        rows = 1;
+        if (flashcardsEnabled_) {
+            createFlashcardButton_->show();
+            defineTop_ = 79;
+            rows = 2;
+        } else {
+            createFlashcardButton_->hide();
+            defineTop_ = 43;
+        }
+        bool oneWord = false;
+        if (!highlight_)
+            oneWord = bookText_->trimmed()
+                          .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                          .size()
+                == 1;
+        lookupButton_->setVisible(oneWord);
+        wikipediaButton_->setVisible(oneWord);
+        if (oneWord)
+            rows += 2;
+    }
+    buttonAreaHeight_ = buttonRowHeight * rows;
+    buttonArea_->setFixedHeight(buttonAreaHeight_);
+    const int w = popoverWidth - 24;
+    copyButton_->setGeometry(0, 5, w, 34);
+    createFlashcardButton_->setGeometry(0, 41, w, 34);
+    lookupButton_->setGeometry(0, defineTop_, w, 34);
+    wikipediaButton_->setGeometry(0, defineTop_ + 38, w, 34);
+    if (theView_->layout())
+        theView_->layout()->activate();
+    theView_->adjustSize();
+    if (highlightPopup_ && highlightPopup_->window())
+        highlightPopup_->window()->resize(theView_->sizeHint().width(), theView_->sizeHint().height());
+    if (delegate_)
+        delegate_->positionHighlightMenu();
+}
+
+void HighlightViewController::highlightSelected(QAbstractButton* sender)
+{
+    const auto it = std::find(highlightButtons_.begin(), highlightButtons_.end(), sender);
+    if (it == highlightButtons_.end() || readOnly_)
+        return;
+    const int k = int(it - highlightButtons_.begin());
+    if (k >= int(highlighters_.size()))
+        return;
+    if (!selectedHighlightNumber_ || *selectedHighlightNumber_ != k) {
+        if (highlight_) {
+            // An edited note goes with the move.
+            const QString note = noteTextView_->toPlainText();
+            if (note != highlight_->collection.getNoteText(highlight_->token))
+                highlight_->collection.setNoteText(highlight_->token, note);
+            selectHighlighter(k);
+        } else {
+            makeHighlight(k);
+        }
+    } else {
+        deleteHighlight();
+    }
+    noteSaveSuppressed_ = true;
+    noteTextView_->clear();
+    closePopup();
+}
+
+void HighlightViewController::selectHighlighter(int index)
+{
+    if (index < 0 || index >= int(highlighters_.size()))
+        return;
+    const auto& h = highlighters_[std::size_t(index)];
+    if (highlight_)
+        highlight_->collection.setHighlighter(highlight_->token, h);
+    h->makeActive();
+}
+
+void HighlightViewController::makeHighlight(int index)
+{
+    if (noteHighlightMade_)
+        return;
+    const QString note = noteTextView_->toPlainText();
+    const QString userData = note.isEmpty() ? QString() : QStringLiteral("NoteToAdd:") + note;
+    selectHighlighter(index);
+    if (!bookVC_)
+        return;
+    noteHighlightMade_ = true;
+    if (range_)
+        bookVC_->createHighlight(*range_, userData);
+    else
+        bookVC_->createHighlight(userData);
+}
+
+void HighlightViewController::deleteHighlight()
+{
+    if (!highlight_)
+        return;
+    if (delegate_)
+        delegate_->deleteHighlight(highlight_->token, highlight_->collection);
+    else
+        highlight_->collection.remove(highlight_->token);
+}
+
+void HighlightViewController::saveNote()
+{
+    if (readOnly_ || noteSaveSuppressed_)
+        return;
+    const QString text = noteTextView_->toPlainText();
+    if (highlight_) {
+        if (text != highlight_->collection.getNoteText(highlight_->token))
+            highlight_->collection.setNoteText(highlight_->token, text);
+        return;
+    }
+    if (!text.isEmpty() && defaultHighlightNumber_ && !noteHighlightMade_) {
+        // The active highlighter is first in the popover's order unless a
+        // highlight's own one is.
+        for (std::size_t i = 0; i < highlighters_.size(); ++i)
+            if (activeHighlighter_ && highlighters_[i]->getGUID() == activeHighlighter_->getGUID()) {
+                makeHighlight(int(i));
+                return;
+            }
+    }
+}
+
+void HighlightViewController::showHighlightMenu(const QPoint& screenPoint)
+{
+    view();
+    highlightPopupShowing_ = true;
+    if (highlightPopup_) {
+        highlightPopup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>();
+        highlightPopup_->close();
+    }
+    highlightPopup_
+        = std::make_unique<popups::Popups>(popups::PopupStyle::noTitleBar, this, tr("Highlight Menu"));
+    highlightPopup_->willCloseDelegate = static_cast<popups::PopupsWillCloseProtocol*>(this);
+    highlightPopup_->show(platform::Point { double(screenPoint.x()), double(screenPoint.y()) });
+}
+
+void HighlightViewController::closePopup()
+{
+    if (popupDelegate_)
+        popupDelegate_->close();
+    else if (highlightPopup_)
+        highlightPopup_->close();
+}
+
+void HighlightViewController::popupWillClose(platform::Window*)
+{
+    if (highlightPopup_)
+        highlightPopup_->closeChildWindows();
+    saveNote();
+    if (!highlightPopupShowing_)
+        return;
+    highlightPopupShowing_ = false;
+    if (!(delegate_ && delegate_->hidingForInteraction())) {
+        if (bookVC_)
+            bookVC_->clearTextSelection();
+        if (delegate_)
+            delegate_->dismissHighlightMenu();
+    }
+}
+
+bool HighlightViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == noteTextView_) {
+        if (event->type() == QEvent::FocusOut) {
+            saveNote();
+        } else if (event->type() == QEvent::KeyPress
+            && platform::Accessibility::isFullKeyboardAccessEnabled()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool back = key->key() == Qt::Key_Backtab
+                || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+            if (key->key() == Qt::Key_Tab || back) {
+                moveFocus(!back);
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                if (highlightPopupShowing_)
+                    closePopup();
+                return true;
+            }
+        }
+    } else if (auto* b = qobject_cast<QPushButton*>(watched)) {
+        if (event->type() == QEvent::Enter)
+            colorLabel_->setText(b->property(highlighterNameProperty).toString());
+        else if (event->type() == QEvent::Leave)
+            restLabel();
+    }
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void HighlightViewController::moveFocus(bool forward)
+{
+    // The popover's controls in reading order.
+    std::vector<QWidget*> order(highlightButtons_.begin(), highlightButtons_.end());
+    for (QWidget* w : { static_cast<QWidget*>(noteTextView_), static_cast<QWidget*>(copyButton_),
+             static_cast<QWidget*>(createFlashcardButton_), static_cast<QWidget*>(lookupButton_),
+             static_cast<QWidget*>(wikipediaButton_), static_cast<QWidget*>(readAloudFromHere_) })
+        order.push_back(w);
+    const auto self = std::find(order.begin(), order.end(), noteTextView_);
+    const int n = int(order.size());
+    const int at = int(self - order.begin());
+    for (int step = 1; step < n; ++step) {
+        QWidget* w = order[std::size_t(((at + (forward ? step : -step)) % n + n) % n)];
+        if (w->isVisible() && w->isEnabled()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+void HighlightViewController::copy()
+{
+    if (!bookVC_)
+        return;
+    if (highlight_)
+        bookVC_->copyHighlight(highlight_->token, std::nullopt);
+    else
+        bookVC_->copySelection(std::nullopt);
+    closePopup();
+}
+
+void HighlightViewController::define()
+{
+    if (!bookText_)
+        return;
+    const QString text = *bookText_;
+    const QPoint at = lookupButton_->mapToGlobal(QPoint(0, lookupButton_->height() / 2));
+    closePopup();
+    if (delegate_)
+        delegate_->showDefinition(text, at);
+}
+
+void HighlightViewController::searchWeb()
+{
+    if (!bookText_)
+        return;
+    const QUrl url = webSearchURL(bookText_->trimmed());
+    closePopup();
+    platform::Workspace::shared().openURL(url);
+}
+
+void HighlightViewController::readAloud()
+{
+    std::optional<KRBookLocation> start;
+    if (highlight_)
+        start = highlight_->collection.getBookLocation(highlight_->token);
+    else if (range_)
+        start = range_->start();
+    if (!start || !bookVC_)
+        return;
+    closePopup();
+    bookVC_->speechController().playFromLocation(*start);
+}
+
+void HighlightViewController::createFlashcard()
+{
+    if (!bookText_)
+        return;
+    const QString text = *bookText_;
+    closePopup();
+    if (delegate_)
+        delegate_->createFlashcard(text);
+}
+
+} // namespace highlighters
