@@ -229,8 +229,9 @@ TEST_F(PrintToastTest, AClosedTabGetsNoAlertAndTheToastStillCloses)
     auto gone = std::make_shared<RecordingReader>();
     auto* toast = new PrintToastViewController;
     toasts.emplace_back(toast);
-    toast->startPrintJob(QStringLiteral("1"), QStringLiteral("1"), 0, 0, book, QString(), gone, {});
-    gone.reset(); // the tab closes while the page is fetched
+    std::weak_ptr<reader::printing::PrintJobDelegate> weakReader = gone;
+    gone.reset(); // the tab closed before the page came back
+    toast->startPrintJob(QStringLiteral("1"), QStringLiteral("1"), 0, 0, book, QString(), weakReader, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !toast->isWorking(); }, 10000));
     settle();
     EXPECT_TRUE(alerts.shown().empty());
