@@ -28,7 +28,7 @@ endfunction()
 function(rd_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   rd_folder_sources(sources)
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/SanitizerDefaults.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} rd_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

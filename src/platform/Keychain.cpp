@@ -41,7 +41,7 @@ const SecretSchema* schema()
 // Whether a libsecret error means that no Secret Service answers.
 bool isUnavailable(const GError* error)
 {
-    return error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR;
+    return error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR || error->domain == G_SPAWN_ERROR;
 }
 
 } // namespace
@@ -140,7 +140,10 @@ Keychain::Status SecretServiceKeychain::store(
     secret_value_unref(value);
     if (error) {
         const bool unavailable = isUnavailable(error);
-        LOG_WARN("the keychain did not save an item: {}", error->message);
+        if (unavailable)
+            LOG_INFO("no keychain answers; nothing saved: {}", error->message);
+        else
+            LOG_WARN("the keychain did not save an item: {}", error->message);
         g_error_free(error);
         return unavailable ? Status::NotAvailable : Status::Failed;
     }

@@ -10,6 +10,7 @@
 #include "shell/config/AppConfiguration.h"
 #include "toolkit/accessibility/RotorProtocols.h"
 #include "windows/CoordinatorProtocol.h"
+#include "windows/LibraryCoordinatorProtocol.h"
 #include "windows/LibraryModels.h"
 #include "windows/TabScreens.h"
 #include "windows/TouchBar.h"
@@ -118,8 +119,9 @@ public:
     std::weak_ptr<WindowManager> windowManagerDelegate;
     std::weak_ptr<WindowManager> windowManagerInternalDelegate;
     std::weak_ptr<WindowManager> windowManagerTouchbarDelegate;
-    std::shared_ptr<LibraryCoordinator> delegate;
-    std::shared_ptr<LibraryCoordinator> libraryCoordinatorDelegate;
+    // The Library tab's coordinator, held weakly (the window manager owns it).
+    std::weak_ptr<LibraryCoordinatorProtocol> delegate;
+    std::weak_ptr<LibraryCoordinatorProtocol> libraryCoordinatorDelegate;
 
     std::vector<std::shared_ptr<platform::CustomRotor>> accessibilityCustomRotors;
     std::vector<QPointer<QWidget>> rotorHeadingItems;

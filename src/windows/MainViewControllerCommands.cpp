@@ -103,21 +103,22 @@ void MainViewController::performSelector(const QString& selector, QObject* sende
     }
     if (selector == "shopWithSender:" || selector == "myAccountWithSender:" || selector == "showHelp:"
         || selector == "signOutWithSender:" || selector == "updateBookListWithSender:") {
-        if (!delegate)
+        const auto library = delegate.lock();
+        if (!library)
             return;
         if (selector == "shopWithSender:")
-            delegate->showShop();
+            library->showShop();
         else if (selector == "myAccountWithSender:")
-            delegate->showMyAccount();
+            library->showMyAccount();
         else if (selector == "showHelp:")
-            delegate->showHelp();
+            library->showHelp();
         else if (selector == "signOutWithSender:")
-            delegate->signOut();
+            library->signOut();
         else
-            delegate->updateLibrary();
+            library->updateLibrary();
     } else if (selector == "manageHighlightersWithSender:") {
-        if (delegate && delegate->signedIn)
-            delegate->showManageHighlighters();
+        if (const auto library = delegate.lock(); library && library->isSignedIn())
+            library->showManageHighlighters();
     } else if (selector == "closeBook:") {
         if (manager)
             manager->closeCurrentTab();
@@ -189,7 +190,7 @@ bool MainViewController::validateMenuItem(QAction* item)
     auto manager = windowManagerInternalDelegate.lock();
     if (selector == "signOutWithSender:" || selector == "myAccountWithSender:"
         || selector == "manageHighlightersWithSender:")
-        return tabContent && delegate && delegate->signedIn;
+        return tabContent && delegate.lock() && delegate.lock()->isSignedIn();
     if (selector == "closeBook:")
         return manager && manager->currentReaderCoordinator() != nullptr;
     static const QStringList always = { "showAbout:", "open:", "sendFeedback:", "testCrashWithSender:",

@@ -1,5 +1,6 @@
 #include "windows/TabContentViewController.h"
 
+#include "platform/Localization.h"
 #include "shell/config/AppConfiguration.h"
 #include "windows/TabScreens.h"
 #include "windows/WindowManager.h"
@@ -73,8 +74,8 @@ void TabContentViewController::loadView()
     shopNowButton_ = new QPushButton(tr("Shop Now"), tabContainer_);
     shopNowButton_->setVisible(shopNowEnabled);
     QObject::connect(shopNowButton_, &QPushButton::clicked, this, [this] {
-        if (libraryCoordinatorDelegate)
-            libraryCoordinatorDelegate->showShop();
+        if (auto library = libraryCoordinatorDelegate.lock())
+            library->showShop();
     });
     view->onResize = [this] { layoutBar(); };
     setView(view);
@@ -111,8 +112,8 @@ void TabContentViewController::showTabBar(bool show)
 
 void TabContentViewController::focusLibrarySearch()
 {
-    if (libraryCoordinatorDelegate)
-        libraryCoordinatorDelegate->focusLibrarySearch();
+    if (auto library = libraryCoordinatorDelegate.lock())
+        library->focusLibrarySearch();
 }
 
 bool TabContentViewController::respondsToSelector(const QString& selector) const
@@ -124,8 +125,8 @@ void TabContentViewController::performSelector(const QString& selector, QObject*
 {
     auto manager = windowManagerInternalDelegate.lock();
     if (selector == "showShopWithSender:") {
-        if (libraryCoordinatorDelegate)
-            libraryCoordinatorDelegate->showShop();
+        if (auto library = libraryCoordinatorDelegate.lock())
+            library->showShop();
         return;
     }
     if (selector == "selectNextTab:" || selector == "selectPreviousTab:" || selector == "toggleTabBar:") {
@@ -141,17 +142,18 @@ void TabContentViewController::performSelector(const QString& selector, QObject*
             manager->toggleTabBar();
         return;
     }
-    const auto& library = libraryCoordinatorDelegate;
+    const auto library = libraryCoordinatorDelegate.lock();
     if (contains({ "copyURLWithSender:", "removeDownloadWithSender:", "downloadOrOpenBookWithSender:" },
             selector)) {
-        if (!library || !library->selectedBookViewModel)
+        const auto selected = library ? library->selectedBook() : nullptr;
+        if (!selected)
             return;
         if (selector == "copyURLWithSender:")
-            library->copyURL(library->selectedBookViewModel);
+            library->copyURL(selected);
         else if (selector == "removeDownloadWithSender:")
-            library->removeDownload(library->selectedBookViewModel);
+            library->removeDownload(selected);
         else
-            library->downloadOrOpenBook(library->selectedBookViewModel, false);
+            library->downloadOrOpenBook(selected, false);
         return;
     }
     if (selector == "librarySearchWithSender:") {
@@ -192,8 +194,8 @@ bool TabContentViewController::validateMenuItem(QAction* item)
         return true;
     }
     auto reader = manager ? manager->currentReaderCoordinator() : nullptr;
-    if (!reader && libraryCoordinatorDelegate)
-        return libraryCoordinatorDelegate->validateLibraryMenuItem(item);
+    if (auto library = libraryCoordinatorDelegate.lock(); !reader && library)
+        return library->validateLibraryMenuItem(item);
     if (selector == "find:")
         return true;
     if (!reader)
@@ -273,8 +275,8 @@ bool TabContentViewController::validateMenuItem(QAction* item)
         return s.canScrollContinuously;
     }
     if (selector == "toggleReadAloud:") {
-        item->setText(
-            s.readAloudOn && s.readAloudPaused ? tr("pause_read_aloud_label") : tr("play_read_aloud_hint"));
+        item->setText(platform::localized(
+            s.readAloudOn && s.readAloudPaused ? "pause_read_aloud_label" : "play_read_aloud_hint"));
         return true;
     }
     if (selector == "stopReadAloud:")

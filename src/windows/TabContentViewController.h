@@ -15,7 +15,7 @@ class QPushButton;
 namespace windows {
 
 class WindowManager;
-class LibraryCoordinator;
+class LibraryCoordinatorProtocol;
 
 // The main window's content while a user is signed in: the tab bar (the
 // box the tab buttons go into), the line under it, the tab view with one
@@ -35,7 +35,7 @@ public:
     void focusLibrarySearch();
 
     bool shopNowEnabled = false;
-    std::shared_ptr<LibraryCoordinator> libraryCoordinatorDelegate;
+    std::weak_ptr<LibraryCoordinatorProtocol> libraryCoordinatorDelegate;
     std::weak_ptr<WindowManager> windowManagerInternalDelegate;
 
     QWidget* tabContainer() const { return tabContainer_; }

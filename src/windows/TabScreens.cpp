@@ -9,7 +9,6 @@
 #include "windows/WindowManager.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QVBoxLayout>
 
 namespace windows {
@@ -29,30 +28,6 @@ platform::ViewController* makeTitleScreen(const QString& title, const QString& a
     controller->setTitle(title);
     return controller;
 }
-
-// The library container: the titles of the books; it tells its coordinator
-// of each layout.
-class LibraryContainerViewController final : public platform::ViewController {
-public:
-    std::function<void()> didLayout;
-    QListWidget* list = nullptr;
-
-protected:
-    void loadView() override
-    {
-        auto* view = new QWidget;
-        auto* layout = new QVBoxLayout(view);
-        list = new QListWidget(view);
-        list->setAccessibleName("Library");
-        layout->addWidget(list);
-        setView(view);
-    }
-    void viewDidLayout() override
-    {
-        if (didLayout)
-            didLayout();
-    }
-};
 
 } // namespace
 
@@ -132,100 +107,6 @@ void ReaderCoordinator::configureFlashcardReview(std::shared_ptr<FlashcardDeckVi
 void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
 {
     calls << selector;
-}
-
-LibraryCoordinator::LibraryCoordinator(
-    std::weak_ptr<WindowManager> windowManager, std::shared_ptr<LibraryViewModel> library)
-    : windowManagerDelegate(std::move(windowManager))
-    , library_(std::move(library))
-{
-}
-
-LibraryCoordinator::~LibraryCoordinator()
-{
-    QObject::disconnect(activation_);
-}
-
-void LibraryCoordinator::start()
-{
-    auto* container = new LibraryContainerViewController;
-    container->setTitle("Library");
-    container->view();
-    list_ = container->list;
-    container->didLayout = [this] { libraryViewDidLayout(); };
-    container_ = container;
-    if (!library_)
-        return;
-    library_->_booksInLicense.asObservable()
-        .catchErrorComplete()
-        .subscribe([list = list_](const std::optional<BookViewModelList>& books) {
-            if (!list || !books)
-                return;
-            list->clear();
-            for (const auto& book : *books)
-                list->addItem(book->title());
-        })
-        .disposed(disposeBag);
-    // Activating a row (Return or a double click) opens a book on the device.
-    activation_ = QObject::connect(list_, &QListWidget::itemActivated, list_, [this](QListWidgetItem* item) {
-        const auto books = library_ ? library_->_booksInLicense.value() : std::nullopt;
-        const int row = list_ ? list_->row(item) : -1;
-        if (!books || row < 0 || row >= int(books->size()))
-            return;
-        selectedBookViewModel = (*books)[std::size_t(row)];
-        downloadOrOpenBook(selectedBookViewModel, false);
-    });
-}
-
-QStringList LibraryCoordinator::titles() const
-{
-    QStringList result;
-    if (list_)
-        for (int i = 0; i < list_->count(); ++i)
-            result << list_->item(i)->text();
-    return result;
-}
-
-void LibraryCoordinator::downloadOrOpenBook(const std::shared_ptr<BookViewModel>& book, bool)
-{
-    calls << "downloadOrOpenBook";
-    if (auto manager = windowManagerDelegate.lock(); manager && book && book->isOnDevice())
-        manager->openBook(book);
-}
-
-bool LibraryCoordinator::validateLibraryMenuItem(QAction* item) const
-{
-    const QString selector = platform::selectorOf(item);
-    const auto& book = selectedBookViewModel;
-    if (selector == "copyURLWithSender:")
-        return book && book->book && !book->book->isSideLoaded();
-    if (selector == "removeDownloadWithSender:")
-        return book && book->isOnDevice();
-    if (selector == "downloadOrOpenBookWithSender:") {
-        if (book)
-            item->setText(book->isOnDevice() ? "Open book" : "Download Book");
-        return book != nullptr;
-    }
-    return selector == "librarySearchWithSender:" || selector == "find:";
-}
-
-void LibraryCoordinator::libraryViewDidLayout()
-{
-    if (laidOut_)
-        return;
-    laidOut_ = true;
-    auto manager = windowManagerDelegate.lock();
-    if (!manager)
-        return;
-    if (!manager->saveWindowResizes) {
-        manager->restoreWindowFrame();
-        manager->saveWindowResizes = true;
-    }
-    const std::weak_ptr<WindowManager> weak = manager;
-    platform::mainAfter(1.0, [weak] {
-        if (auto self = weak.lock())
-            self->reopenBooks(self->currentBookList());
-    });
 }
 
 } // namespace windows

@@ -11,8 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QListWidget;
 class KRLink;
 
 #include "popups/Popups.h"
@@ -117,49 +115,6 @@ public:
 private:
     QPointer<platform::ViewController> contents_;
     QPointer<platform::ViewController> review_;
-};
-
-// The Library tab's coordinator until the library screens take its place:
-// a list of the titles of the user's books.
-class LibraryCoordinator {
-public:
-    LibraryCoordinator(std::weak_ptr<WindowManager> windowManager, std::shared_ptr<LibraryViewModel> library);
-    ~LibraryCoordinator();
-
-    // Builds the library container and follows the book list. On the first
-    // layout of the library view the window frame is restored and, a second
-    // later, the reopen step runs.
-    void start();
-    platform::ViewController* libraryContainerViewController() const { return container_; }
-    QStringList titles() const;
-
-    void showShop() { calls << "showShop"; }
-    void showMyAccount() { calls << "showMyAccount"; }
-    void showHelp() { calls << "showHelp"; }
-    void signOut() { calls << "signOut"; }
-    void updateLibrary() { calls << "updateLibrary"; }
-    void copyURL(const std::shared_ptr<BookViewModel>&) { calls << "copyURL"; }
-    void removeDownload(const std::shared_ptr<BookViewModel>&) { calls << "removeDownload"; }
-    void downloadOrOpenBook(const std::shared_ptr<BookViewModel>& book, bool askFirst);
-    void showManageHighlighters() { calls << "showManageHighlighters"; }
-    void focusLibrarySearch() { calls << "focusLibrarySearch"; }
-    // Enables the library commands for the selected book.
-    bool validateLibraryMenuItem(QAction* item) const;
-    // Called on each layout of the library view.
-    void libraryViewDidLayout();
-
-    std::weak_ptr<WindowManager> windowManagerDelegate;
-    std::shared_ptr<BookViewModel> selectedBookViewModel;
-    bool signedIn = true;
-    QStringList calls;
-    rx::DisposeBag disposeBag;
-
-private:
-    std::shared_ptr<LibraryViewModel> library_;
-    QPointer<platform::ViewController> container_;
-    QPointer<QListWidget> list_;
-    QMetaObject::Connection activation_;
-    bool laidOut_ = false;
 };
 
 // The content controller of a figure viewer window; the window manager and

@@ -131,9 +131,9 @@ WindowManager::WindowManager(TransitionViewController* parentController,
         bookRecentHistory.emplace(
             userStorageEntity->getOrCreateChild(bookRecentHistoryEntityName), bookRecentHistoryEntityName);
     }
-    std::shared_ptr<KRLibrary> library
-        = userViewModel_ && userViewModel_->user ? userViewModel_->user->getLibrary() : nullptr;
-    libraryViewModel = std::make_shared<LibraryViewModel>(library);
+    libraryViewModel = userViewModel_
+        ? userViewModel_->libraryViewModel_V2()
+        : library::LibraryViewModel_V2::make(nullptr, nullptr, nullptr, nullptr);
     readerFactory
         = [](const std::shared_ptr<BookViewModel>& book) -> std::shared_ptr<ReaderCoordinatorProtocol> {
         if (!book || !book->isOnDevice())
@@ -182,7 +182,7 @@ std::shared_ptr<WindowManagerProtocol> WindowManager::startSession()
     auto* content = new TabContentViewController;
     tabContentViewController = content;
     content->windowManagerInternalDelegate = self;
-    content->libraryCoordinatorDelegate = nullptr;
+    content->libraryCoordinatorDelegate.reset();
     content->shopNowEnabled = appConfig_ && appConfig_->shopNowEnabled;
     content->view();
     content->showTabBar(!(userStorageEntity && userStorageEntity->getBool(hideTabBarEntityName)));
@@ -217,7 +217,11 @@ void WindowManager::bindSession()
             }))
         .disposed(disposeBag_);
     assignmentListViewModel->setActive(true);
-    libraryViewModel->activate();
+}
+
+bool WindowManager::libraryHasLoaded() const
+{
+    return !libraryViewModel->library || libraryViewModel->library->isValid();
 }
 
 void WindowManager::endSession()
@@ -226,7 +230,7 @@ void WindowManager::endSession()
         main->windowDelegate.reset();
     tabs.clear();
     if (libraryCoordinator) {
-        libraryCoordinator->disposeBag = rx::DisposeBag();
+        libraryCoordinator->shutDown();
         libraryCoordinator.reset();
     }
 }
@@ -234,7 +238,13 @@ void WindowManager::endSession()
 void WindowManager::createLibraryTabView()
 {
     LOG_VERBOSE("creating Library tab...");
-    libraryCoordinator = std::make_shared<LibraryCoordinator>(weak_from_this(), libraryViewModel);
+    if (libraryCoordinatorFactory)
+        libraryCoordinator = libraryCoordinatorFactory(LibraryCoordinatorContext {
+            mainViewController(), userViewModel_, appConfig_, weak_from_this(), appCoordDelegate_ });
+    if (!libraryCoordinator) {
+        presentError(nullptr, localized("Fatal Error"), localized("Can't create views"));
+        return;
+    }
     if (auto* main = mainViewController())
         main->libraryCoordinatorDelegate = libraryCoordinator;
     if (tabContentViewController)
@@ -842,7 +852,7 @@ void WindowManager::onCloseApp()
         }
     tabs.clear();
     if (libraryCoordinator) {
-        libraryCoordinator->disposeBag = rx::DisposeBag();
+        libraryCoordinator->shutDown();
         libraryCoordinator.reset();
     }
     disposeBag_ = rx::DisposeBag();
@@ -864,14 +874,13 @@ void WindowManager::reopenBooks(const std::optional<BookViewModelList>& books)
         return;
     // Before the library's first list there is nothing to compare the
     // history with: wait for it rather than forget the open books.
-    if (!books || (books->empty() && !libraryViewModel->hasLoaded())) {
+    if (!books || (books->empty() && !libraryHasLoaded())) {
         reopenWaiting_ = true;
         const std::weak_ptr<WindowManager> weak = weak_from_this();
-        const std::weak_ptr<LibraryViewModel> library = libraryViewModel;
         libraryViewModel->_booksInLicense.asObservable()
-            .filter([library](const std::optional<BookViewModelList>& list) {
-                auto model = library.lock();
-                return list && (!list->empty() || (model && model->hasLoaded()));
+            .filter([weak](const std::optional<BookViewModelList>& list) {
+                auto self = weak.lock();
+                return list && (!list->empty() || (self && self->libraryHasLoaded()));
             })
             .take(1)
             .observeOn(rx::MainScheduler::instance())
@@ -1124,7 +1133,7 @@ void WindowManager::addSideLoadedBooks(const std::vector<QUrl>& urls, const QStr
 
 QStringList WindowManager::libraryTitles() const
 {
-    return libraryCoordinator ? libraryCoordinator->titles() : QStringList();
+    return libraryCoordinator ? libraryCoordinator->bookTitles() : QStringList();
 }
 
 } // namespace windows

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/model/UserViewModel.h"
+#include "library/model/LibraryViewModel_V2.h"
 #include "platform/Geometry.h"
 #include "popups/AlertPresentable.h"
 #include "rx/Rx.h"
@@ -8,6 +9,7 @@
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
 #include "windows/BookHistory.h"
+#include "windows/LibraryCoordinatorProtocol.h"
 #include "windows/LibraryModels.h"
 #include "windows/TabScreens.h"
 
@@ -162,8 +164,12 @@ public:
     std::optional<BookHistory> bookOpenHistory;
     std::shared_ptr<StorageEntityProtocol> userStorageEntity;
     QPointer<TabContentViewController> tabContentViewController;
-    std::shared_ptr<LibraryCoordinator> libraryCoordinator;
-    std::shared_ptr<LibraryViewModel> libraryViewModel;
+    // Made by the factory the application installs; without one the Library
+    // tab cannot be built.
+    static inline LibraryCoordinatorFactory libraryCoordinatorFactory;
+    std::shared_ptr<LibraryCoordinatorProtocol> libraryCoordinator;
+    // The user's library (the user view model's).
+    std::shared_ptr<library::LibraryViewModel_V2> libraryViewModel;
     std::shared_ptr<AssignmentListViewModel> assignmentListViewModel;
     // Makes the reader of a book tab; none when the book cannot be opened.
     ReaderFactory readerFactory;
@@ -195,6 +201,9 @@ private:
     void runReopenStep(const BookViewModelList& books);
     void importError();
     bool isOnDevice(const std::shared_ptr<BookViewModel>& book) const;
+    // Whether the library's list is its real content (the engine's library
+    // ended its first refresh; a list pushed by hand always is).
+    bool libraryHasLoaded() const;
 
     QPointer<TransitionViewController> parentController_;
     std::shared_ptr<SessionProtocol> session_;

@@ -85,6 +85,7 @@ TEST_F(ServicePagesTest, TheAddressesOfPagesPointAtTheServer)
         base.resolved(QUrl("pages/register.html")).toString() + "?redirect={url-to-redirect-to}");
     // The public addresses leave out what needs an account.
     EXPECT_TRUE(locations.store.isEmpty());
+    EXPECT_EQ(locations.serviceSoftwareUpgrade, "https://updates.example.org/appcast.xml");
     EXPECT_TRUE(locations.classes.isEmpty());
     EXPECT_TRUE(locations.userHelp.isEmpty());
 }
@@ -97,8 +98,10 @@ TEST_F(ServicePagesTest, TheSignOnPageChecksThePasswordAndEndsAtAnOwnSchemeLink)
     EXPECT_TRUE(refused.location.isEmpty());
 
     const Answer accepted = fetch(base.resolved(QUrl("sign-on")), "POST", form(kEmail, kPassword));
-    EXPECT_EQ(accepted.status, 303);
-    const QUrl link(accepted.location);
+    EXPECT_EQ(accepted.status, 200);
+    // The page goes on to the link at once.
+    const qsizetype start = accepted.body.indexOf("content=\"0;url=") + 15;
+    const QUrl link(QString::fromUtf8(accepted.body.mid(start, accepted.body.indexOf('"', start) - start)));
     EXPECT_EQ(link.scheme(), "qzk");
     EXPECT_EQ(link.host(), "sso");
     const QString token = QUrlQuery(link).queryItemValue("token", QUrl::FullyDecoded);

@@ -2,7 +2,9 @@
 #include "engine/speech/SpeechVoice.h"
 
 #include <QStringList>
+
 #include <QTest>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -90,7 +92,7 @@ TEST(SessionSpeechController, PauseResumeStopAndSkip)
     h.controller.playFromBlock(0);
     h.controller.pauseSpeaking();
     EXPECT_TRUE(h.controller.isPaused());
-    EXPECT_FALSE(h.controller.isSpeaking());
+    EXPECT_TRUE(h.controller.isSpeaking()); // a paused speech is still under way
     QTest::qWait(400);
     EXPECT_EQ(h.controller.currentBlock(), 0); // nothing advances while paused
     h.controller.resumeSpeaking();
@@ -105,4 +107,36 @@ TEST(SessionSpeechController, PauseResumeStopAndSkip)
     EXPECT_TRUE(h.source->scrolled.empty());
     h.controller.setSpeechRate(-3.0f);
     EXPECT_FLOAT_EQ(h.controller.getSpeechRate(), -1.0f);
+}
+
+TEST(SessionSpeechController, SkippingBackAtTheFirstBlockRepeatsIt)
+{
+    struct Case {
+        const char* name;
+        QStringList texts;
+        std::int32_t start;
+        std::int32_t repeated;
+    };
+    const std::vector<Case> cases = {
+        { "first block", { "One.", "Two." }, 0, 0 },
+        { "empty blocks before the first spoken one", { "", " ", "Three.", "Four." }, 2, 2 },
+    };
+    for (const auto& c : cases) {
+        SpeechHarness h;
+        h.source->texts = c.texts;
+        h.controller.playFromBlock(c.start);
+        h.controller.pauseSpeaking();
+        h.controller.skipBack();
+        EXPECT_EQ(h.controller.currentBlock(), c.repeated) << c.name;
+        EXPECT_TRUE(h.controller.isSpeaking()) << c.name;
+        EXPECT_TRUE(h.controller.isPaused()) << c.name;
+        EXPECT_EQ(h.source->highlighted, c.repeated) << c.name;
+        const auto begin = QStringLiteral("begin %1").arg(c.repeated);
+        EXPECT_EQ(std::count(h.reports->log.begin(), h.reports->log.end(), begin), 2) << c.name;
+        EXPECT_EQ(
+            std::count(h.reports->log.begin(), h.reports->log.end(), QStringLiteral("stopped finished")), 0)
+            << c.name;
+        h.controller.stopSpeaking();
+        EXPECT_FALSE(h.controller.isSpeaking()) << c.name;
+    }
 }

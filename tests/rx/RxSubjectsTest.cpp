@@ -23,6 +23,16 @@ struct Log {
 
 using Strings = std::vector<std::string>;
 
+// "a1" for observer 'a' and value 1. Appended rather than written as
+// tagged('a', v): GCC 12 at -O3 reports a false overlap (restrict)
+// in the string insert that the latter inlines into.
+std::string tagged(char observer, int value)
+{
+    std::string text(1, observer);
+    text += std::to_string(value);
+    return text;
+}
+
 } // namespace
 
 TEST(RxSubjects, PublishSubjectHasNoReplayAndEndsLateSubscribers)
@@ -109,17 +119,17 @@ TEST(RxSubjects, ObserversMayDisposeOrSubscribeWhileTheSubjectEmits)
         Strings log;
         Disposable a, b, c2, d;
         a = stream.subscribe([&](int v) {
-            log.push_back("a" + std::to_string(v));
+            log.push_back(tagged('a', v));
             if (v == 1) {
                 a.dispose();
                 b.dispose();
             }
         });
-        b = stream.subscribe([&](int v) { log.push_back("b" + std::to_string(v)); });
+        b = stream.subscribe([&](int v) { log.push_back(tagged('b', v)); });
         c2 = stream.subscribe([&](int v) {
-            log.push_back("c" + std::to_string(v));
+            log.push_back(tagged('c', v));
             if (v == 1)
-                d = stream.subscribe([&](int w) { log.push_back("d" + std::to_string(w)); });
+                d = stream.subscribe([&](int w) { log.push_back(tagged('d', w)); });
         });
         push(1);
         push(2);

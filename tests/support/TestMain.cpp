@@ -40,28 +40,6 @@ private:
 
 } // namespace
 
-#ifdef RD_SANITIZE
-// Defaults of the sanitizer build's test processes (the environment's
-// ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still take precedence).
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=1:strict_string_checks=1:check_initialization_order=1";
-}
-
-extern "C" const char* __ubsan_default_options()
-{
-    return "print_stacktrace=1:halt_on_error=1";
-}
-
-// Memory that the system's own libraries keep for the whole process and never
-// give back; our code's allocations are never listed here.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n"
-           "leak:libdbus-1.so\n";
-}
-#endif
-
 namespace testsupport {
 QString scratchDir()
 {

@@ -137,3 +137,55 @@ TEST(MainMenu, ASubmenuMadeAfterStartUpIsValidatedToo)
     h.manager->openBook(h.model("A"));
     EXPECT_EQ(popUp(recent, &h.window), (QStringList { "+Alpha", "+Open All", "+Clear Menu" }));
 }
+
+// Items retitled by validation show texts, never the keys of the string table.
+TEST(MainMenu, TheReadAloudItemShowsItsTitleNotItsKey)
+{
+    Harness h;
+    h.addBook("A", "Alpha");
+    h.startManager();
+    h.publish();
+    h.manager->openBook(h.model("A"));
+    QMenu* readAloud = menuNamed(h.bar, "Read Aloud");
+    ASSERT_NE(readAloud, nullptr);
+    auto reader = std::dynamic_pointer_cast<windows::ReaderCoordinator>(h.manager->tabs[1].tabType.reader);
+    ASSERT_NE(reader, nullptr);
+    struct Case {
+        bool on, paused;
+        QString title;
+    };
+    for (const Case& c : { Case { false, false, "Read Aloud" }, Case { true, false, "Read Aloud" },
+             Case { true, true, "Pause Reading" } }) {
+        reader->state.readAloudOn = c.on;
+        reader->state.readAloudPaused = c.paused;
+        const QStringList shown = popUp(readAloud, &h.window);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.front().mid(1), c.title);
+        for (const QString& item : shown)
+            EXPECT_FALSE(item.contains('_')) << item.toStdString();
+    }
+}
+
+// From another window (a figure viewer, a popup) the commands still reach the
+// main window's controller, after that window's own responders.
+TEST(MainMenu, CommandsFromAnotherWindowEndInTheMainWindowsController)
+{
+    Harness h;
+    h.addBook("A", "Alpha");
+    h.startManager();
+    h.publish();
+    h.manager->openBook(h.model("A"));
+    h.window.show();
+    platform::Window viewer;
+    auto* field = new QWidget(&viewer);
+    viewer.show();
+    const auto chain = platform::ResponderChain::chain(field);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_NE(std::find(chain.begin(), chain.end(), static_cast<platform::Responder*>(h.main)), chain.end());
+    EXPECT_EQ(platform::ResponderChain::target("closeBook:", field), static_cast<platform::Responder*>(h.main));
+    QAction close("Close Book");
+    platform::setSelector(&close, "closeBook:");
+    EXPECT_TRUE(platform::ResponderChain::validate(&close, field));
+    EXPECT_TRUE(platform::ResponderChain::sendAction("closeBook:", &close, field));
+    EXPECT_EQ(h.tabTitles(), QStringList { "Library" });
+}

@@ -15,7 +15,8 @@ TEST(ReaderStandIn, ABookOnTheDeviceShowsItsPages)
     const QString path = QDir(testsupport::scratchDir()).filePath(QStringLiteral("stand-in.epub"));
     ASSERT_TRUE(epubgen::writeEpub(epubgen::sampleBook(), path));
     auto book = KRBook::fromFile(path);
-    windows::ReaderCoordinator reader(std::make_shared<windows::BookViewModel>(KRBookAdapter::wrap(book)));
+    windows::ReaderCoordinator reader(library::BookViewModel::make(
+        KRBookAdapter::wrap(book), nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {})));
     auto* contents = reader.bookTabContentsViewController();
     ASSERT_NE(dynamic_cast<ViewerBookViewController*>(contents), nullptr);
     EXPECT_NE(contents->view()->findChild<QWidget*>(QStringLiteral("pageDocument")), nullptr);
@@ -28,7 +29,8 @@ TEST(ReaderStandIn, ABookThatCannotBeOpenedShowsItsTitle)
     info.title = QStringLiteral("A Missing Book");
     info.filePath = QDir(testsupport::scratchDir()).filePath(QStringLiteral("not-there.epub"));
     windows::ReaderCoordinator reader(
-        std::make_shared<windows::BookViewModel>(KRBookAdapter::wrap(std::make_shared<KRBook>(info))));
+        library::BookViewModel::make(KRBookAdapter::wrap(std::make_shared<KRBook>(info)), nullptr, nullptr,
+        nullptr, nullptr, rx::just(library::HighlighterList {})));
     auto* contents = reader.bookTabContentsViewController();
     EXPECT_EQ(dynamic_cast<ViewerBookViewController*>(contents), nullptr);
     auto* title = contents->view()->findChild<QLabel*>(QStringLiteral("title"));

@@ -8,6 +8,7 @@
 #include "platform/Alert.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
+#include "platform/menu/Responder.h"
 #include "rx/TestScheduler.h"
 #include "shell/config/JSONAppConfiguration.h"
 #include "support/TestEnvironment.h"
@@ -93,6 +94,113 @@ public:
     bool sideLoaded = false;
 };
 
+// The Library tab's content of these tests; it reports each layout.
+class TestLibraryContainer final : public platform::ViewController {
+public:
+    std::function<void()> didLayout;
+
+protected:
+    void viewDidLayout() override
+    {
+        if (didLayout)
+            didLayout();
+    }
+};
+
+// The Library tab of these tests: the titles of the library's books, and
+// the commands it was asked to run. Its first layout restores the window
+// frame and, a second later, reopens the last run's books, as the library's
+// coordinator does.
+class TestLibraryCoordinator : public windows::LibraryCoordinatorProtocol {
+public:
+    explicit TestLibraryCoordinator(windows::LibraryCoordinatorContext context)
+        : context_(std::move(context))
+    {
+    }
+    ~TestLibraryCoordinator() override { delete container_.data(); }
+
+    void start() override
+    {
+        auto* container = new TestLibraryContainer;
+        container->setView(new QWidget);
+        container->setTitle("Library");
+        container->didLayout = [this] { firstLayout(); };
+        container_ = container;
+        auto manager = context_.windowManager.lock();
+        if (!manager)
+            return;
+        manager->libraryViewModel->_books.asObservable()
+            .catchErrorComplete()
+            .subscribe([this](const std::optional<windows::BookViewModelList>& books) {
+                if (!books)
+                    return;
+                titles_.clear();
+                for (const auto& book : *books)
+                    titles_ << book->title();
+            })
+            .disposed(bag_);
+        manager->libraryViewModel->setActive(true);
+    }
+    platform::ViewController* libraryContainerViewController() const override { return container_; }
+    void shutDown() override { bag_ = rx::DisposeBag(); }
+    void showShop() override { calls << "showShop"; }
+    void showMyAccount() override { calls << "showMyAccount"; }
+    void showHelp() override { calls << "showHelp"; }
+    void signOut() override { calls << "signOut"; }
+    void updateLibrary() override { calls << "updateLibrary"; }
+    void showManageHighlighters() override { calls << "showManageHighlighters"; }
+    void focusLibrarySearch() override { calls << "focusLibrarySearch"; }
+    void copyURL(const std::shared_ptr<windows::BookViewModel>&) override { calls << "copyURL"; }
+    void removeDownload(const std::shared_ptr<windows::BookViewModel>&) override
+    {
+        calls << "removeDownload";
+    }
+    void downloadOrOpenBook(const std::shared_ptr<windows::BookViewModel>& book, bool) override
+    {
+        calls << "downloadOrOpenBook";
+        if (auto manager = context_.windowManager.lock(); manager && book && book->isOnDevice())
+            manager->openBook(book);
+    }
+    bool validateLibraryMenuItem(QAction* item) override
+    {
+        const QString selector = platform::selectorOf(item);
+        return selector == "librarySearchWithSender:" || selector == "find:";
+    }
+    std::shared_ptr<windows::BookViewModel> selectedBook() const override { return selected; }
+    bool isSignedIn() const override { return signedIn; }
+    QStringList bookTitles() const override { return titles_; }
+
+    std::shared_ptr<windows::BookViewModel> selected;
+    bool signedIn = true;
+    QStringList calls;
+
+private:
+    void firstLayout()
+    {
+        if (laidOut_)
+            return;
+        laidOut_ = true;
+        auto manager = context_.windowManager.lock();
+        if (!manager)
+            return;
+        if (!manager->saveWindowResizes) {
+            manager->restoreWindowFrame();
+            manager->saveWindowResizes = true;
+        }
+        const std::weak_ptr<windows::WindowManager> weak = manager;
+        platform::mainAfter(1.0, [weak] {
+            if (auto self = weak.lock())
+                self->reopenBooks(self->currentBookList());
+        });
+    }
+
+    windows::LibraryCoordinatorContext context_;
+    QPointer<platform::ViewController> container_;
+    bool laidOut_ = false;
+    QStringList titles_;
+    rx::DisposeBag bag_;
+};
+
 class NoPreviousUsers : public account::PreviousUsersProtocol {
 public:
     std::optional<QStringList> pastUsers() const override { return std::nullopt; }
@@ -116,6 +224,7 @@ struct Harness {
     std::shared_ptr<windows::WindowManager> manager;
     windows::MainMenuOutlets outlets;
     std::vector<std::shared_ptr<FakeBook>> books;
+    std::shared_ptr<TestLibraryCoordinator> library;
 
     Harness()
     {
@@ -150,6 +259,7 @@ struct Harness {
     ~Harness()
     {
         manager.reset();
+        windows::WindowManager::libraryCoordinatorFactory = nullptr;
         session->applicationShutdown();
     }
 
@@ -163,7 +273,7 @@ struct Harness {
     void publish()
     {
         std::vector<std::shared_ptr<BookProtocol>> list(books.begin(), books.end());
-        manager->libraryViewModel->setBooks(list);
+        manager->libraryViewModel->publish(list);
     }
 
     std::shared_ptr<windows::BookViewModel> model(const QString& id) const
@@ -182,10 +292,18 @@ struct Harness {
         bool engineLibrary = false, std::function<void(windows::WindowManager&)> beforeStart = {})
     {
         manager.reset();
+        windows::WindowManager::libraryCoordinatorFactory
+            = [this](const windows::LibraryCoordinatorContext& c) {
+                  library = std::make_shared<TestLibraryCoordinator>(c);
+                  return library;
+              };
+        if (!engineLibrary)
+            user->_libraryViewModel_V2
+                = library::LibraryViewModel_V2::make(nullptr, nullptr, nullptr, nullptr);
+        else
+            user->_libraryViewModel_V2.reset();
         manager = std::make_shared<windows::WindowManager>(
             main, session, user, config, std::weak_ptr<shell::AppCoordinatorProtocol>());
-        if (!engineLibrary)
-            manager->libraryViewModel = std::make_shared<windows::LibraryViewModel>(nullptr);
         if (beforeStart)
             beforeStart(*manager);
         manager->startSession();

@@ -1,22 +1,10 @@
 #pragma once
 
-#include <QString>
-
-#include <ostream>
+#include "shell/ErrorMessage.h"
 
 namespace account {
 
-// A user-facing error: a title and a description, both localised.
-struct ErrorMessage {
-    QString title;
-    QString description;
-
-    bool operator==(const ErrorMessage&) const = default;
-    friend std::ostream& operator<<(std::ostream& os, const ErrorMessage& m)
-    {
-        return os << "ErrorMessage(title: \"" << m.title.toStdString() << "\", description: \""
-                  << m.description.toStdString() << "\")";
-    }
-};
+// The one message type of the application's view models.
+using ErrorMessage = ::ErrorMessage;
 
 } // namespace account

@@ -5,6 +5,7 @@
 #include "engine/session/EngineNotifications.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
+#include "shell/adapters/UserDataStoreProtocol.h"
 
 namespace account {
 namespace {
@@ -243,6 +244,10 @@ void UserViewModel::applyUserRecord(const std::optional<KRUserRecord>& record)
 
 void UserViewModel::signedOut()
 {
+    if (_libraryViewModel_V2) {
+        _libraryViewModel_V2->bookLinkBag.reset();
+        _libraryViewModel_V2.reset();
+    }
     setUserID(user->getAnalyticsIdentifier());
     _signedIn.accept(false);
     _progress.accept(0.0f);
@@ -300,6 +305,15 @@ std::shared_ptr<AssignmentsProtocol> UserViewModel::assignmentsService()
         assignmentsService_ = service ? KRAssignmentServiceAdapter::wrap(service) : nullptr;
     }
     return *assignmentsService_;
+}
+
+std::shared_ptr<library::LibraryViewModel_V2> UserViewModel::libraryViewModel_V2()
+{
+    if (!_libraryViewModel_V2)
+        _libraryViewModel_V2 = library::LibraryViewModel_V2::make(user ? user->getLibrary() : nullptr,
+            user ? KRUserDataStoreAdapter::wrap(user->userDataStore()) : nullptr, userStorageEntity(),
+            appStorageRoot, highlighterListViewModel()->_allHighlighters.asObservable());
+    return _libraryViewModel_V2;
 }
 
 rx::Observable<std::optional<KRNetworkLocations>> UserViewModel::locations()
@@ -647,6 +661,9 @@ void UserViewModel::forwardLink(const LinkPtr& link)
     if (!current || !current->isSignedIn())
         return;
     libraryLinks_.onNext(link);
+    // Book and library links go on to the user's library.
+    if (link && (link->isBookRequest() || link->isLibraryRequest()))
+        libraryViewModel_V2()->links.onNext(link);
 }
 
 } // namespace account

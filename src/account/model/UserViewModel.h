@@ -2,6 +2,7 @@
 
 #include "account/model/ErrorMessage.h"
 #include "account/model/PreviousUsers.h"
+#include "library/model/LibraryViewModel_V2.h"
 #include "assignments/model/AssignmentListViewModel.h"
 #include "engine/session/SSOLinkProcessing.h"
 #include "platform/NotificationCenter.h"
@@ -108,6 +109,10 @@ public:
     std::shared_ptr<highlighters::HighlighterListViewModel> highlighterListViewModel();
     // The links that reach the library while a user is signed in.
     rx::Observable<LinkPtr> libraryLinks() const { return libraryLinks_.asObservable(); }
+
+    // The user's library, made on first use and kept until sign-out.
+    std::shared_ptr<library::LibraryViewModel_V2> libraryViewModel_V2();
+    std::shared_ptr<library::LibraryViewModel_V2> _libraryViewModel_V2;
 
     rx::Action<void, rx::Unit> acceptTOSAction();
     rx::Action<void, rx::Unit> signOutAction();

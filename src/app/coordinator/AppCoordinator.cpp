@@ -1,7 +1,13 @@
 #include "app/coordinator/AppCoordinator.h"
 
+#include "engine/books/KRBook.h"
+#include "engine/library/KRLibrary.h"
+#include "library/coordinator/LibraryCoordinator.h"
+
+#include "account/AuthCoordinator.h"
 #include "account/AuthViewController.h"
 #include "account/LaunchViewController.h"
+#include "account/TOSViewController.h"
 #include "app/delegate/AppDelegate.h"
 #include "app/screens/AboutViewController.h"
 #include "app/screens/DeveloperOptionsViewController.h"
@@ -150,6 +156,11 @@ void AppCoordinator::initialise(std::shared_ptr<logging::RollingFileSink> fileLo
                 self->showAbout();
         });
     windows::MainViewController::setApplicationCommand(
+        "sendFeedback:", [weak](windows::MainViewController&, QObject*) {
+            if (auto self = weak.lock())
+                self->feedbackCoordinator().start();
+        });
+    windows::MainViewController::setApplicationCommand(
         "checkForSoftwareUpdateWithSender:", [weak](windows::MainViewController&, QObject* sender) {
             if (auto self = weak.lock(); self && self->updateWrangler)
                 self->updateWrangler->checkForUpdates(sender);
@@ -281,6 +292,20 @@ void AppCoordinator::start()
             }))
         .disposed(disposeBag_);
 
+    // A sign-out the engine did not carry out is reported; the signed-in
+    // state has already followed the engine.
+    userViewModel->signOutAction()
+        .errors()
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(rx::weakly(weak,
+            [](AppCoordinator& self, const rx::ActionError& error) {
+                if (error.isNotEnabled() || self.screenShowing != ScreenShowing::Library)
+                    return;
+                if (const auto message = self.userViewModel->_error.value())
+                    self.presentError(nullptr, message->title, message->description);
+            }))
+        .disposed(disposeBag_);
+
     userViewModel->locations()
         .observeOn(rx::MainScheduler::instance())
         .catchErrorJustReturn(std::nullopt)
@@ -301,6 +326,15 @@ void AppCoordinator::start()
                 main->locations = locations;
         })
         .disposed(disposeBag_);
+}
+
+bool AppCoordinator::showWebviewSignIn() const
+{
+    // A development setting can turn the web sign-in page on or off.
+    auto& defaults = platform::UserDefaults::standard();
+    if (defaults.isBool("DevelopmentShowWebviewSignIn"))
+        return defaults.boolForKey("DevelopmentShowWebviewSignIn");
+    return appConfig->signInShowWebview;
 }
 
 void AppCoordinator::waitForUserRecord()
@@ -336,8 +370,8 @@ void AppCoordinator::showSignIn()
         window->showNormal();
     if (AppDelegate* delegate = environment_.appDelegate; delegate && delegate->signOutUser)
         delegate->signOutUser->setText(platform::localizedFormat("Sign Out: %@ ...", QString()));
-    auto coordinator = std::make_shared<account::AuthCoordinator>(
-        parentController_, userViewModel, appConfig->signInShowWebview, appConfig, weak_from_this());
+    auto coordinator = account::AuthCoordinator::make(
+        parentController_, userViewModel, showWebviewSignIn(), appConfig, weak_from_this());
     child = coordinator;
     coordinator->start();
     LOG_DEBUG("done.");
@@ -365,6 +399,8 @@ void AppCoordinator::showLibrary()
     if (AppDelegate* delegate = environment_.appDelegate; delegate && delegate->signOutUser)
         delegate->signOutUser->setText(
             platform::localizedFormat("Sign Out: %@ ...", userViewModel->user->emailAddress()));
+    if (!windows::WindowManager::libraryCoordinatorFactory)
+        library::LibraryCoordinator::install();
     windowManager = std::make_shared<windows::WindowManager>(
         parentController_, session, userViewModel, appConfig, weak_from_this());
     windowManager->readerFactory = reader::makeReaderFactory(windowManager, session);
@@ -502,8 +538,31 @@ void AppCoordinator::showDeveloperOptions()
 
 feedback::FeedbackCoordinator& AppCoordinator::feedbackCoordinator()
 {
-    if (!feedbackCoordinator_)
-        feedbackCoordinator_ = std::make_unique<feedback::FeedbackCoordinator>(userViewModel, appConfig);
+    if (!feedbackCoordinator_) {
+        // Each book as "title (identifier)", read from the signed-in user's
+        // library at the moment of asking.
+        const std::weak_ptr<account::UserViewModel> users = userViewModel;
+        auto bookTitles = [users]() {
+            QStringList titles;
+            const auto model = users.lock();
+            const auto library = model && model->user ? model->user->getLibrary() : nullptr;
+            if (!library || !model->user->isSignedIn())
+                return titles;
+            rx::DisposeBag once;
+            library->getList(nullptr, 0, 0)
+                .take(1)
+                .subscribe([&titles](const std::vector<std::shared_ptr<KRBook>>& books) {
+                    for (const auto& book : books)
+                        if (book)
+                            titles << book->info().title + QStringLiteral(" (") + book->getIdentifier()
+                                    + QLatin1Char(')');
+                })
+                .disposed(once);
+            return titles;
+        };
+        feedbackCoordinator_ = std::make_unique<feedback::FeedbackCoordinator>(
+            userViewModel, appConfig, std::move(bookTitles));
+    }
     return *feedbackCoordinator_;
 }
 

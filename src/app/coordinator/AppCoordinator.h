@@ -58,6 +58,8 @@ public:
     void showTOS();
     void showLibrary();
     void waitForUserRecord();
+    // The brand's web sign-in switch, or the "DevelopmentShowWebviewSignIn" setting when set.
+    bool showWebviewSignIn() const;
     void offerDefaultEPUBReader();
     bool isDefaultEPUBReader() const;
     void appWillTerminate();

@@ -1,5 +1,6 @@
 #include "app/screens/Screens.h"
 
+#include "account/AuthCoordinator.h"
 #include "app/screens/AboutViewController.h"
 #include "app/screens/DeveloperOptionsViewController.h"
 #include "platform/Storyboard.h"
@@ -8,6 +9,7 @@ namespace app {
 
 void registerScreens()
 {
+    account::registerScreens();
     platform::Storyboard::registerController(
         "Library", "AboutViewController", [] { return new AboutViewController; });
     platform::Storyboard::registerController(

@@ -18,7 +18,6 @@ AssignmentListViewModel::AssignmentListViewModel(std::shared_ptr<AssignmentsProt
             return rx::empty<std::vector<KRAssignmentRecord>>();
         return service->getAssignmentList();
     })
-    , service_(std::move(service))
 {
 }
 

@@ -55,8 +55,6 @@ public:
 private:
     explicit AssignmentListViewModel(std::shared_ptr<AssignmentsProtocol> service);
     void bind();
-
-    std::shared_ptr<AssignmentsProtocol> service_;
 };
 
 } // namespace assignments

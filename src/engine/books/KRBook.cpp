@@ -4,6 +4,8 @@
 #include "engine/EngineErrors.h"
 #include "engine/books/BookNavigation.h"
 #include "engine/books/EpubBook.h"
+#include "engine/service/ServiceErrors.h"
+#include "engine/session/SessionContext.h"
 #include "log/Log.h"
 
 #include <QBuffer>
@@ -332,4 +334,97 @@ std::shared_ptr<KRImage> KRBook::thumbnail(const QString& path, int maxSide) con
         return full;
     return std::make_shared<KRImage>(
         source.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+namespace {
+
+rx::Error noLibrary()
+{
+    return rx::Error(
+        ReactiveTessalyError(ReactiveTessalyError::NotSignedIn, QStringLiteral("Nobody is signed in.")));
+}
+
+// Runs load off the main thread and delivers its image on the main thread.
+rx::Observable<std::shared_ptr<KRImage>> loadInBackground(std::function<std::shared_ptr<KRImage>()> load)
+{
+    return engine::backgroundStream<std::shared_ptr<KRImage>, std::shared_ptr<KRImage>>(
+        [load](const engine::CallToken&) { return load(); },
+        [](std::shared_ptr<KRImage> image, const rx::Observer<std::shared_ptr<KRImage>>& o) {
+            o.onNext(image);
+            o.onCompleted();
+        });
+}
+
+std::shared_ptr<KRImage> scaledCover(std::shared_ptr<KRImage> image)
+{
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 400;
+    if (!image || (image->image().width() <= kWidth && image->image().height() <= kHeight))
+        return image;
+    return std::make_shared<KRImage>(
+        image->image().scaled(kWidth, kHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace
+
+rx::Observable<std::shared_ptr<KRImage>> KRBook::loadCoverImage(int) const
+{
+    auto self = std::const_pointer_cast<const KRBook>(weak_from_this().lock());
+    if (!self)
+        return rx::just(std::shared_ptr<KRImage>());
+    if (isOnDevice())
+        return loadInBackground([self] { return scaledCover(self->coverImage()); });
+    if (info_.identifier.isEmpty() || info_.sideLoaded)
+        return rx::just(std::shared_ptr<KRImage>());
+    auto library = KRLibrary::current();
+    if (!library)
+        return rx::just(std::shared_ptr<KRImage>());
+    return library->serviceCoverImage(info_.identifier).map([](const QByteArray& bytes) {
+        QImage image;
+        if (bytes.isEmpty() || !image.loadFromData(bytes))
+            return std::shared_ptr<KRImage>();
+        return scaledCover(std::make_shared<KRImage>(image));
+    });
+}
+
+rx::Observable<std::shared_ptr<KRImage>> KRBook::loadImage(const QString& path) const
+{
+    auto self = std::const_pointer_cast<const KRBook>(weak_from_this().lock());
+    if (!self)
+        return rx::just(std::shared_ptr<KRImage>());
+    return loadInBackground([self, path] { return self->image(path); });
+}
+
+rx::Observable<std::shared_ptr<KRImage>> KRBook::loadThumbnail(const QString& path) const
+{
+    auto self = std::const_pointer_cast<const KRBook>(weak_from_this().lock());
+    if (!self)
+        return rx::just(std::shared_ptr<KRImage>());
+    return loadInBackground([self, path] { return self->thumbnail(path); });
+}
+
+QString KRBook::getBookUrl() const
+{
+    auto library = KRLibrary::current();
+    return library && !info_.sideLoaded ? library->bookUrl(info_.identifier) : QString();
+}
+
+rx::Observable<std::pair<float, bool>> KRBook::download(bool)
+{
+    auto library = KRLibrary::current();
+    return library ? library->download(weak_from_this().lock())
+                   : rx::error<std::pair<float, bool>>(noLibrary());
+}
+
+rx::Observable<KRBookVersionRecord> KRBook::versionCheck(bool)
+{
+    auto library = KRLibrary::current();
+    return library ? library->versionCheck(weak_from_this().lock())
+                   : rx::error<KRBookVersionRecord>(noLibrary());
+}
+
+void KRBook::deleteFromDevice()
+{
+    if (auto library = KRLibrary::current())
+        library->deleteFromDevice(weak_from_this().lock());
 }

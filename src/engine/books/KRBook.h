@@ -6,6 +6,9 @@
 
 #include "engine/books/KRBookCollections.h"
 #include "engine/books/KRBookLocation.h"
+#include "engine/library/KRLibrary.h"
+
+#include "rx/Rx.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -99,7 +102,7 @@ struct KRPrintRangeHistoryRecord {
     bool operator==(const KRPrintRangeHistoryRecord&) const = default;
 };
 
-class KRBook {
+class KRBook : public std::enable_shared_from_this<KRBook> {
 public:
     // The content kinds (getContentKind).
     static constexpr int kContentKindFixedLayout = 0;
@@ -175,6 +178,26 @@ public:
     std::shared_ptr<KRImage> image(const QString& path) const;
     // The image scaled down to fit maxSide × maxSide (never up).
     std::shared_ptr<KRImage> thumbnail(const QString& path, int maxSide = 256) const;
+
+    // The one cover size the application asks for (300 × 400 pixels at most).
+    static constexpr int kCoverImageSize = 12;
+    // The cover, read off the main thread: from the device copy, else the
+    // service's copy; one element (null without a cover), then completion.
+    rx::Observable<std::shared_ptr<KRImage>> loadCoverImage(int size = kCoverImageSize) const;
+    // An image inside the book, and its thumbnail, read off the main thread
+    // (confined paths as image()); one element, then completion.
+    rx::Observable<std::shared_ptr<KRImage>> loadImage(const QString& path) const;
+    rx::Observable<std::shared_ptr<KRImage>> loadThumbnail(const QString& path) const;
+
+    // The web address of the book in the service's store; "" without one.
+    QString getBookUrl() const;
+
+    // The device copy, through the library of the process (see KRLibrary):
+    // download progress, the version check and removal. Without a library the
+    // streams fail with ReactiveTessalyError and removal does nothing.
+    rx::Observable<std::pair<float, bool>> download(bool force = false);
+    rx::Observable<KRBookVersionRecord> versionCheck(bool force = false);
+    void deleteFromDevice();
 
     // resolveLink: the location a book link names (its CFI), for a link to
     // this book; nothing otherwise.

@@ -1,8 +1,11 @@
 #include "engine/library/KRLibrary.h"
 
 #include "engine/EngineErrors.h"
+#include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/highlights/HighlightStore.h"
+#include "engine/library/BookTextIndex.h"
+#include "engine/library/KRBookSearch.h"
 #include "engine/service/ServiceErrors.h"
 #include "engine/service/VersionCompare.h"
 #include "engine/session/EngineNotifications.h"
@@ -17,6 +20,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <mutex>
@@ -624,9 +629,137 @@ void KRLibrary::deleteFromDevice(const std::shared_ptr<KRBook>& book)
         return;
     context_->post(AssetWillBeRemovedNotification, id);
     QFile::remove(path);
+    if (auto index = textIndex())
+        index->remove(id);
     setInstalledVersion(id, QString());
     applyServiceBooks(serviceBooks_);
     changed();
+}
+
+std::shared_ptr<engine::BookTextIndex> KRLibrary::textIndex()
+{
+    std::lock_guard lock(indexMutex_);
+    const QString user = context_->anonymousId();
+    if (textIndex_ && textIndexUser_ == user)
+        return textIndex_;
+    textIndex_.reset();
+    textIndexUser_ = user;
+    const QString folder = context_->files().userFolder(user);
+    if (folder.isEmpty())
+        return nullptr;
+    try {
+        textIndex_ = std::make_shared<engine::BookTextIndex>(
+            QDir(folder).filePath(QStringLiteral("BookText.sqlite")));
+    } catch (const std::exception& e) {
+        LOG_ERROR("the full-text index cannot be opened: {}", e.what());
+    }
+    return textIndex_;
+}
+
+rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> KRLibrary::search(
+    const QString& query, const std::vector<std::shared_ptr<KRBook>>& books)
+{
+    using Results = std::vector<std::shared_ptr<KRBookSearchResults>>;
+    Results results;
+    const QString terms = engine::searchWords(query).join(QLatin1Char(' '));
+    if (query.trimmed().isEmpty())
+        return rx::just(results);
+    for (const auto& book : books) {
+        if (!book)
+            continue;
+        const KRBookInfo& info = book->info();
+        const bool title = engine::fieldMatches(info.title, query);
+        bool author = false;
+        for (const QString& name : info.authors)
+            author = author || engine::fieldMatches(name, query);
+        if (title || author)
+            results.push_back(
+                std::make_shared<KRBookSearchResults>(book->getIdentifier(), terms, title, author, nullptr));
+    }
+    return rx::just(results);
+}
+
+rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> KRLibrary::searchContent(
+    const QString& query, const std::vector<std::shared_ptr<KRBook>>& books)
+{
+    using Results = std::vector<std::shared_ptr<KRBookSearchResults>>;
+    const QStringList words = engine::searchWords(query);
+    if (words.isEmpty())
+        return rx::just(Results {});
+    std::vector<std::shared_ptr<KRBook>> onDevice;
+    for (const auto& book : books)
+        if (book && book->isOnDevice())
+            onDevice.push_back(book);
+    auto index = textIndex();
+    if (!index)
+        return rx::error<Results>(rx::Error(ReactiveTessalyError(
+            ReactiveTessalyError::StorageFailure, QStringLiteral("The search index cannot be opened."))));
+    return engine::backgroundStream<Results, Results>(
+        [index, words, onDevice](const CallToken& token) {
+            Results results;
+            const QString terms = words.join(QLatin1Char(' '));
+            for (const auto& book : onDevice) {
+                if (token.isCancelled())
+                    break;
+                const QFileInfo file(book->filePath());
+                const QString stamp = QString::number(file.size()) + QLatin1Char(':')
+                    + QString::number(file.lastModified().toMSecsSinceEpoch());
+                std::shared_ptr<const engine::EpubBook> content;
+                if (!index->isIndexed(book->getIdentifier(), stamp)) {
+                    content = book->content();
+                    if (!content)
+                        continue;
+                    index->ensureIndexed(book->getIdentifier(), stamp, *content);
+                }
+                if (!content)
+                    content = book->content();
+                auto tokens = index->search(book->getIdentifier(), words, content.get());
+                if (tokens.empty())
+                    continue;
+                results.push_back(std::make_shared<KRBookSearchResults>(book->getIdentifier(), terms, false,
+                    false, std::make_shared<KRBookTextCollection>(std::move(tokens), words)));
+            }
+            return results;
+        },
+        [](Results results, const rx::Observer<Results>& o) {
+            o.onNext(results);
+            o.onCompleted();
+        });
+}
+
+QString KRLibrary::bookUrl(const QString& identifier) const
+{
+    if (identifier.isEmpty())
+        return {};
+    const auto locations = context_->locations().value();
+    if (!locations || locations->getStoreUrl().isEmpty())
+        return {};
+    QUrl url(locations->getStoreUrl());
+    if (!url.isValid())
+        return {};
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("book"), QString::fromLatin1(QUrl::toPercentEncoding(identifier)));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+rx::Observable<QByteArray> KRLibrary::serviceCoverImage(const QString& identifier)
+{
+    if (!context_->isSignedIn())
+        return rx::just(QByteArray());
+    const QString token = context_->token();
+    return engine::backgroundStream<QByteArray, QByteArray>(
+        [service = context_->service(), token, identifier](const CallToken&) {
+            try {
+                return service->coverImage(token, identifier);
+            } catch (const std::exception&) {
+                return QByteArray();
+            }
+        },
+        [](QByteArray bytes, const rx::Observer<QByteArray>& o) {
+            o.onNext(bytes);
+            o.onCompleted();
+        });
 }
 
 std::function<void(const QString&)> KRLibrary::openedHandler() const

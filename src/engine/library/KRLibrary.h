@@ -11,13 +11,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class KRBook;
+class KRBookSearchResults;
 
 namespace engine {
+class BookTextIndex;
 class SessionContext;
 struct ServiceBook;
 struct CatalogueCollection;
@@ -51,6 +54,24 @@ public:
     // The top-level collections; one element, then completion.
     rx::Observable<std::vector<std::shared_ptr<KRCategory>>> collections();
     std::int32_t getBookCount() const;
+
+    // Title and author search over the given books (case and accents
+    // ignored, the query a substring of the title or an author); one result
+    // per matching book in the order given, then completion. An empty or
+    // blank query answers an empty list.
+    rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> search(
+        const QString& query, const std::vector<std::shared_ptr<KRBook>>& books);
+    // Text search over those of the given books that are on the device, in
+    // the full-text index (books are indexed as needed, off the main thread):
+    // one result per book with hits, hits in book order, then completion.
+    rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> searchContent(
+        const QString& query, const std::vector<std::shared_ptr<KRBook>>& books);
+
+    // The web address of a book in the service's store; "" when unknown.
+    QString bookUrl(const QString& identifier) const;
+    // The encoded cover of the service copy of a book, read off the main
+    // thread; empty bytes without one (offline too).
+    rx::Observable<QByteArray> serviceCoverImage(const QString& identifier);
 
     // The identifier of the side-loaded book made from that file name; "".
     QString getBookIdForPath(const QString& fileName) const;
@@ -99,7 +120,12 @@ private:
     void changed();
     void loadActivity();
 
+    std::shared_ptr<engine::BookTextIndex> textIndex();
+
     std::shared_ptr<engine::SessionContext> context_;
+    std::mutex indexMutex_;
+    std::shared_ptr<engine::BookTextIndex> textIndex_;
+    QString textIndexUser_;
     std::vector<engine::ServiceBook> serviceBooks_;
     std::map<QString, std::shared_ptr<KRBook>> bookObjects_;
     std::vector<SideLoaded> sideLoaded_;

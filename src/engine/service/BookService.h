@@ -90,7 +90,8 @@ public:
     virtual std::vector<CatalogueCollection> collections(const QString& sessionToken) = 0;
     virtual CatalogueLocations locations(const QString& sessionToken) = 0;
     // The addresses anybody may open, signed in or not: registration,
-    // forgotten password, support, the sign-on page and the three policies.
+    // forgotten password, support, the sign-on page, the three policies and
+    // the software-update feeds.
     virtual CatalogueLocations publicLocations() = 0;
     virtual CatalogueTerms terms() = 0;
     virtual std::vector<CatalogueAssignment> assignments(const QString& sessionToken) = 0;
@@ -104,6 +105,22 @@ public:
     virtual std::shared_ptr<DownloadTask> download(
         const QString& sessionToken, const QString& bookId, const QString& destinationPath)
         = 0;
+    // The encoded cover image of the service copy of a book (for books not on
+    // the device); empty when it has none.
+    virtual QByteArray coverImage(const QString& sessionToken, const QString& bookId)
+    {
+        (void)sessionToken;
+        (void)bookId;
+        return {};
+    }
+    // Archives or unarchives one of the user's assignments.
+    virtual void setAssignmentArchived(
+        const QString& sessionToken, const QString& assignmentId, bool archived)
+    {
+        (void)sessionToken;
+        (void)assignmentId;
+        (void)archived;
+    }
 };
 
 } // namespace engine

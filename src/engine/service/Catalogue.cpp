@@ -3,6 +3,8 @@
 #include "engine/service/ServiceErrors.h"
 #include "log/Log.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -175,6 +177,7 @@ CatalogueSettings Catalogue::settings() const
     s.signingKey = QByteArray::fromBase64(str(o, "signingKey").toLatin1());
     s.audience = str(o, "audience");
     s.serviceHosts = strings(o.value(QLatin1String("serviceHosts")));
+    s.downloadSeconds = std::clamp(o.value(QLatin1String("downloadSeconds")).toDouble(), 0.0, 60.0);
     return s;
 }
 
@@ -275,6 +278,7 @@ CatalogueLocations Catalogue::locations() const
     l.store = resolveLocation(str(o, "store"));
     l.macSoftwareUpgrade = resolveLocation(str(o, "macSoftwareUpgrade"));
     l.serviceSoftwareUpgrade = resolveLocation(str(o, "serviceSoftwareUpgrade"));
+    l.feedbackForm = resolveLocation(str(o, "feedbackForm"));
     return l;
 }
 

@@ -110,6 +110,7 @@ struct CatalogueSettings {
     QByteArray signingKey; // signs session, redirect and sign-on tokens
     QString audience; // the application the sign-on links are for
     QStringList serviceHosts; // hosts whose pages get a redirect token
+    double downloadSeconds = 0; // a download takes at least this long, in steps (0: as fast as it goes)
 };
 
 // A catalogue folder. Every read throws ReactiveTessalyError 1013 when a file

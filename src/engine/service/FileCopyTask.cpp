@@ -3,6 +3,8 @@
 #include "engine/service/ServiceErrors.h"
 #include "log/Log.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,12 @@ FileCopyTask::FileCopyTask(QString source, QString destination, int chunkDelayMs
     , destination_(std::move(destination))
     , chunkDelayMs_(chunkDelayMs)
 {
+}
+
+void FileCopyTask::setPacing(int totalMs, int steps)
+{
+    pacedMs_ = std::max(0, totalMs);
+    pacedSteps_ = std::max(1, steps);
 }
 
 void FileCopyTask::start(Callbacks callbacks)
@@ -82,10 +90,13 @@ void FileCopyTask::run()
         return;
     }
     const qint64 total = std::max<qint64>(in.size(), 1);
+    const bool paced = pacedMs_ > 0;
+    const qint64 chunk = paced ? std::max<qint64>(1, (total + pacedSteps_ - 1) / pacedSteps_) : kChunk;
+    const int delayMs = paced ? pacedMs_ / pacedSteps_ : chunkDelayMs_;
     qint64 done = 0;
     QByteArray buffer;
     while (!cancelled_.load()) {
-        buffer = in.read(kChunk);
+        buffer = in.read(chunk);
         if (buffer.isEmpty())
             break;
         if (out.write(buffer) != buffer.size()) {
@@ -97,8 +108,8 @@ void FileCopyTask::run()
         done += buffer.size();
         // 1.0 is reported by the caller once the book is installed.
         progress(std::min(0.99, static_cast<double>(done) / static_cast<double>(total)));
-        if (chunkDelayMs_ > 0)
-            QThread::msleep(static_cast<unsigned long>(chunkDelayMs_));
+        if (delayMs > 0)
+            QThread::msleep(static_cast<unsigned long>(delayMs));
     }
     if (cancelled_.load()) {
         out.close();

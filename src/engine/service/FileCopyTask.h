@@ -21,6 +21,9 @@ public:
     void start(Callbacks callbacks) override;
     void cancel() override;
     bool isCancelled() const override { return cancelled_.load(); }
+    // Spreads the copy over at least totalMs in `steps` equal chunks, so that
+    // even a small file reports progress in steps (the service's pace).
+    void setPacing(int totalMs, int steps);
 
 private:
     void run();
@@ -28,6 +31,8 @@ private:
     QString source_;
     QString destination_;
     int chunkDelayMs_;
+    int pacedMs_ = 0;
+    int pacedSteps_ = 0;
     std::atomic<bool> cancelled_ { false };
     std::atomic<bool> started_ { false };
     std::recursive_mutex mutex_; // guards the callbacks against a concurrent cancel

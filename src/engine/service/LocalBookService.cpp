@@ -1,7 +1,10 @@
 #include "engine/service/LocalBookService.h"
 
+#include "platform/StandardPaths.h"
+
 #include "engine/EngineSettings.h"
 
+#include "engine/books/EpubBook.h"
 #include "engine/net/Reachability.h"
 #include "engine/service/FileCopyTask.h"
 #include "engine/service/ServiceErrors.h"
@@ -22,6 +25,8 @@ namespace engine {
 
 namespace {
 
+// Progress steps of a paced download.
+constexpr int kPacedSteps = 20;
 const QString kSession = QStringLiteral("session");
 const QString kRedirect = QStringLiteral("redirect");
 const QString kSso = QStringLiteral("sso");
@@ -250,6 +255,10 @@ CatalogueLocations LocalBookService::publicLocations()
     open.termsOfService = all.termsOfService;
     open.privacyPolicy = all.privacyPolicy;
     open.cookies = all.cookies;
+    // Software updates are offered to everybody.
+    open.macSoftwareUpgrade = all.macSoftwareUpgrade;
+    open.serviceSoftwareUpgrade = all.serviceSoftwareUpgrade;
+    open.feedbackForm = all.feedbackForm;
     return open;
 }
 
@@ -262,6 +271,10 @@ bool LocalBookService::startPageServer(quint16 port)
         return false;
     pageServer_->addRoute("GET", "/", [this](const auto& request) { return cataloguePage(request); });
     pageServer_->addRoute("POST", "/sign-on", [this](const auto& request) { return signOnPage(request); });
+    if (feedbackForm_.reportFile().isEmpty())
+        feedbackForm_.setReportFile(
+            QDir(platform::StandardPaths::appData()).filePath(QStringLiteral("FeedbackReports.jsonl")));
+    feedbackForm_.addRoutes(*pageServer_);
     catalogue_.setPageBase(pageServer_->baseUrl());
     return true;
 }
@@ -322,7 +335,15 @@ LoopbackHttpServer::Response LocalBookService::signOnPage(const LoopbackHttpServ
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(token)));
     link.setQuery(query);
-    return LoopbackHttpServer::Response::redirect(link.toString(QUrl::FullyEncoded));
+    // The page hands the link to whoever shows it: a browser opens the
+    // application, the application's web view catches the navigation.
+    const QByteArray address = link.toString(QUrl::FullyEncoded).toUtf8();
+    LoopbackHttpServer::Response response;
+    response.body = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Signed in</title>"
+                    "<meta http-equiv=\"refresh\" content=\"0;url="
+        + address + "\"></head><body><h1>Signed in</h1><p><a id=\"continue\" href=\"" + address
+        + "\">Continue in the application</a></p></body></html>";
+    return response;
 }
 
 CatalogueTerms LocalBookService::terms()
@@ -333,7 +354,48 @@ CatalogueTerms LocalBookService::terms()
 
 std::vector<CatalogueAssignment> LocalBookService::assignments(const QString& sessionToken)
 {
-    return accountForSession(sessionToken, ReactiveTessalyError::NoNetwork).assignments;
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    std::vector<CatalogueAssignment> list = account.assignments;
+    std::lock_guard lock(archivedMutex_);
+    if (const auto user = archived_.find(account.userId); user != archived_.end())
+        for (auto& assignment : list)
+            if (const auto it = user->second.find(assignment.uuid); it != user->second.end())
+                assignment.archived = it->second;
+    return list;
+}
+
+void LocalBookService::setAssignmentArchived(
+    const QString& sessionToken, const QString& assignmentId, bool archived)
+{
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    const bool known = std::any_of(account.assignments.begin(), account.assignments.end(),
+        [&](const CatalogueAssignment& a) { return a.uuid == assignmentId; });
+    if (!known)
+        throw ReactiveTessalyError(ReactiveTessalyError::MalformedData,
+            QStringLiteral("The assignment is not known to the book service."));
+    std::lock_guard lock(archivedMutex_);
+    archived_[account.userId][assignmentId] = archived;
+}
+
+QByteArray LocalBookService::coverImage(const QString& sessionToken, const QString& bookId)
+{
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    const auto book = bookOf(account, bookId);
+    if (!book)
+        return {};
+    const QString source = catalogue_.cloudPathForFile(book->file);
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        return {};
+    try {
+        const auto epub = EpubBook::open(source);
+        const QString path = epub->package().coverImagePath;
+        if (path.isEmpty())
+            return {};
+        return epub->readResource(path).value_or(QByteArray());
+    } catch (const std::exception& e) {
+        LOG_WARN("cover of the service copy of book {} unreadable: {}", bookId, e.what());
+        return {};
+    }
 }
 
 std::vector<CatalogueDeck> LocalBookService::decks(const QString& sessionToken)
@@ -389,7 +451,13 @@ std::shared_ptr<DownloadTask> LocalBookService::download(
         throw ReactiveTessalyError(ReactiveTessalyError::DownloadFailed,
             QStringLiteral("The book file is missing on the book service."));
     }
-    return std::make_shared<FileCopyTask>(source, destinationPath, chunkDelayMs_);
+    auto task = std::make_shared<FileCopyTask>(source, destinationPath, chunkDelayMs_);
+    if (chunkDelayMs_ == 0) {
+        const double pace = catalogue_.settings().downloadSeconds;
+        if (pace > 0)
+            task->setPacing(static_cast<int>(pace * 1000), kPacedSteps);
+    }
+    return task;
 }
 
 } // namespace engine

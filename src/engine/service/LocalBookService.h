@@ -2,12 +2,15 @@
 
 #include "engine/service/BookService.h"
 #include "engine/service/Catalogue.h"
+#include "engine/service/FeedbackFormService.h"
 #include "engine/service/LoopbackHttpServer.h"
 
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace engine {
 
@@ -45,6 +48,11 @@ public:
     QString redirect(const QString& sessionToken, const QString& url) override;
     std::shared_ptr<DownloadTask> download(
         const QString& sessionToken, const QString& bookId, const QString& destinationPath) override;
+    QByteArray coverImage(const QString& sessionToken, const QString& bookId) override;
+    // Kept per account for the life of the service (the catalogue folder is
+    // read-only data); the assignment lists answer with it.
+    void setAssignmentArchived(
+        const QString& sessionToken, const QString& assignmentId, bool archived) override;
 
     // Serves the catalogue's pages on 127.0.0.1, among them the sign-on
     // page, whose form checks the password and ends at the application's
@@ -54,6 +62,8 @@ public:
     // stay file addresses).
     bool startPageServer(quint16 port = 0);
     LoopbackHttpServer* pageServer() const { return pageServer_.get(); }
+    // The feedback form's responses, taken by the page server.
+    FeedbackFormService& feedbackForm() { return feedbackForm_; }
 
     // Issues a sign-on token for an account, as the service's sign-on page
     // does after a successful web sign-in (validity in seconds).
@@ -76,8 +86,11 @@ private:
 
     Catalogue catalogue_;
     std::unique_ptr<LoopbackHttpServer> pageServer_;
+    FeedbackFormService feedbackForm_;
     QByteArray processKey_; // signs tokens when the catalogue has no key
     int chunkDelayMs_ = 0;
+    std::mutex archivedMutex_;
+    std::map<QString, std::map<QString, bool>> archived_; // user id → assignment uuid → archived
     std::function<qint64()> now_;
 };
 

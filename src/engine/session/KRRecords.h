@@ -78,6 +78,7 @@ public:
         QString store;
         QString macSoftwareUpgrade;
         QString serviceSoftwareUpgrade;
+        QString feedbackForm; // the feedback form's response address
 
         bool operator==(const Urls&) const = default;
     };
@@ -101,6 +102,7 @@ public:
     QString getStoreUrl() const { return urls_.store; }
     QString getMacSoftwareUpgradeUrl() const { return urls_.macSoftwareUpgrade; }
     QString getServiceSoftwareUpgradeUrl() const { return urls_.serviceSoftwareUpgrade; }
+    QString getFeedbackFormUrl() const { return urls_.feedbackForm; }
 
     const Urls& urls() const { return urls_; }
     bool operator==(const KRNetworkLocations&) const = default;

@@ -50,6 +50,7 @@ QJsonObject locationsJson(const engine::CatalogueLocations& l)
         { "store", l.store },
         { "macSoftwareUpgrade", l.macSoftwareUpgrade },
         { "serviceSoftwareUpgrade", l.serviceSoftwareUpgrade },
+        { "feedbackForm", l.feedbackForm },
     };
 }
 
@@ -76,6 +77,7 @@ std::optional<CatalogueLocations> cachedLocations(const QJsonObject& user)
     l.store = o.value("store").toString();
     l.macSoftwareUpgrade = o.value("macSoftwareUpgrade").toString();
     l.serviceSoftwareUpgrade = o.value("serviceSoftwareUpgrade").toString();
+    l.feedbackForm = o.value("feedbackForm").toString();
     return l;
 }
 

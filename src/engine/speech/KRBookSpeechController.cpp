@@ -55,17 +55,11 @@ void KRBookSpeechController::speakFrom(std::int32_t index, int direction)
 {
     if (state_ == State::idle)
         return;
-    const std::int32_t count = source_ ? source_->blockCount() : 0;
     QString text;
-    while (index >= 0 && index < count) {
-        text = source_->blockText(index, includeAltText_).trimmed();
-        if (!text.isEmpty())
-            break;
-        index += direction;
-    }
-    if (index < 0)
-        index = 0; // skipping back before the first block starts again at the top
-    if (text.isEmpty() || index >= count) {
+    index = spokenBlockFrom(index, direction, text);
+    if (index < 0 && direction < 0)
+        index = spokenBlockFrom(0, 1, text); // nothing before: the first block again
+    if (index < 0) {
         // The end of the book's text.
         state_ = State::idle;
         current_ = -1;
@@ -94,6 +88,18 @@ void KRBookSpeechController::speakFrom(std::int32_t index, int direction)
     });
     if (state_ == State::paused)
         voice_->pause();
+}
+
+std::int32_t KRBookSpeechController::spokenBlockFrom(std::int32_t index, int direction, QString& text) const
+{
+    const std::int32_t count = source_ ? source_->blockCount() : 0;
+    for (; index >= 0 && index < count; index += direction) {
+        text = source_->blockText(index, includeAltText_).trimmed();
+        if (!text.isEmpty())
+            return index;
+    }
+    text.clear();
+    return -1;
 }
 
 void KRBookSpeechController::blockDone(std::uint64_t generation)

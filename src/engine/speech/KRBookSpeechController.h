@@ -83,7 +83,8 @@ public:
     float getSpeechRate() const { return rate_; }
 
     bool isPaused() const { return state_ == State::paused; }
-    bool isSpeaking() const { return state_ == State::speaking; }
+    // True from the start until the speech stops or ends, paused too.
+    bool isSpeaking() const { return state_ != State::idle; }
     bool isTurningPage() const { return turningPage_; }
 
     void pauseSpeaking();
@@ -113,6 +114,9 @@ private:
     enum class State { idle, speaking, paused };
 
     void speakFrom(std::int32_t index, int direction);
+    // The first block from index on (walking in the direction) that has
+    // text to speak; -1 when there is none.
+    std::int32_t spokenBlockFrom(std::int32_t index, int direction, QString& text) const;
     void blockDone(std::uint64_t generation);
     void follow(std::int32_t index);
     std::shared_ptr<KRBookSpeechControllerDelegate> delegate() const;

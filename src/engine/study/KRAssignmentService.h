@@ -16,9 +16,15 @@ class KRAssignmentService {
 public:
     // The whole list, in the service's order; one element, then completion.
     rx::Observable<std::vector<KRAssignmentRecord>> getAssignmentList();
+    // One empty value once the service stored the change, then completion;
+    // the next getAssignmentList() shows it.
+    rx::Observable<rx::Unit> archiveAssignment(const QString& assignmentId);
+    rx::Observable<rx::Unit> unarchiveAssignment(const QString& assignmentId);
 
     explicit KRAssignmentService(std::shared_ptr<engine::SessionContext> context);
 
 private:
+    rx::Observable<rx::Unit> setArchived(const QString& assignmentId, bool archived);
+
     std::shared_ptr<engine::SessionContext> context_;
 };

@@ -77,6 +77,32 @@ rx::Observable<std::vector<KRFlashcardDeckRecord>> KRFlashcards::getDeckList(
         });
 }
 
+rx::Observable<rx::Unit> KRAssignmentService::setArchived(const QString& assignmentId, bool archived)
+{
+    if (!context_->isSignedIn())
+        return rx::error<rx::Unit>(notSignedIn());
+    const QString token = context_->token();
+    return engine::backgroundStream<rx::Unit, rx::Unit>(
+        [service = context_->service(), token, assignmentId, archived](const engine::CallToken&) {
+            service->setAssignmentArchived(token, assignmentId, archived);
+            return rx::Unit {};
+        },
+        [](rx::Unit, const rx::Observer<rx::Unit>& o) {
+            o.onNext(rx::Unit {});
+            o.onCompleted();
+        });
+}
+
+rx::Observable<rx::Unit> KRAssignmentService::archiveAssignment(const QString& assignmentId)
+{
+    return setArchived(assignmentId, true);
+}
+
+rx::Observable<rx::Unit> KRAssignmentService::unarchiveAssignment(const QString& assignmentId)
+{
+    return setArchived(assignmentId, false);
+}
+
 KRAssignmentService::KRAssignmentService(std::shared_ptr<engine::SessionContext> context)
     : context_(std::move(context))
 {

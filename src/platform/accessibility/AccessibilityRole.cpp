@@ -11,7 +11,7 @@ struct RoleRow {
     QAccessible::Role qt;
 };
 
-constexpr std::array<RoleRow, 21> roleTable { {
+constexpr std::array<RoleRow, 22> roleTable { {
     { AccessibilityRole::None, "", QAccessible::NoRole },
     { AccessibilityRole::Unknown, "AXUnknown", QAccessible::Client },
     { AccessibilityRole::Button, "AXButton", QAccessible::Button },
@@ -33,6 +33,7 @@ constexpr std::array<RoleRow, 21> roleTable { {
     { AccessibilityRole::Drawer, "AXDrawer", QAccessible::Pane },
     { AccessibilityRole::Slider, "AXSlider", QAccessible::Slider },
     { AccessibilityRole::List, "AXList", QAccessible::List },
+    { AccessibilityRole::Link, "AXLink", QAccessible::Link },
 } };
 
 } // namespace

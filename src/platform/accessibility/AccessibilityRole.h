@@ -31,6 +31,7 @@ enum class AccessibilityRole {
     Drawer,
     Slider,
     List,
+    Link,
 };
 
 // The raw value of a role ("AXButton"; "" for None) and back.

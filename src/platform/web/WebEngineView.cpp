@@ -3,6 +3,7 @@
 #include "log/Log.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -34,18 +35,16 @@ public:
     }
 };
 
-QWebEngineProfile* sharedProfile()
+// Each view has its own off-the-record profile, deleted after its page.
+QWebEngineProfile* makeProfile(QObject* owner)
 {
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
-        // A profile without a storage name is off the record.
-        profile = new QWebEngineProfile(QCoreApplication::instance());
-        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        auto* handler = new RefusingSchemeHandler(profile);
-        for (const QString& scheme : registered())
-            profile->installUrlSchemeHandler(scheme.toLatin1(), handler);
-    }
+    // A profile without a storage name is off the record.
+    auto* profile = new QWebEngineProfile(owner);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    auto* handler = new RefusingSchemeHandler(profile);
+    for (const QString& scheme : registered())
+        profile->installUrlSchemeHandler(scheme.toLatin1(), handler);
     return profile;
 }
 
@@ -79,6 +78,21 @@ public:
     }
 
 protected:
+    // The page's console goes to the log, never to standard error; a message
+    // that names an own-scheme link (which may carry a sign-on token) is
+    // logged without it.
+    void javaScriptConsoleMessage(
+        JavaScriptConsoleMessageLevel, const QString& message, int line, const QString&) override
+    {
+        for (const QString& scheme : registered())
+            if (message.contains(scheme + ":", Qt::CaseInsensitive)) {
+                LOG_DEBUG(
+                    "web page console (line {}): a message about a {} link", line, scheme.toStdString());
+                return;
+            }
+        LOG_DEBUG("web page console (line {}): {}", line, message.toStdString());
+    }
+
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
         if (!owner_)
@@ -99,13 +113,16 @@ void install(const QStringList& schemes)
             continue;
         QWebEngineUrlScheme scheme(lower.toLatin1());
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+        // Not a local scheme: web pages may navigate to it (and the policy catches that).
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
         QWebEngineUrlScheme::registerScheme(scheme);
         registered() << lower;
     }
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine describes its set-up at start; nothing for the user.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     WebView::setFactory([](QWidget* parent) -> WebView* { return new WebEngineView(parent); });
 }
 
@@ -118,7 +135,12 @@ WebEngineView::WebEngineView(QWidget* parent)
     : WebView(parent)
     , view_(new QWebEngineView(this))
 {
-    auto* page = new Page(sharedProfile(), this);
+    profile_ = makeProfile(this);
+    auto* page = new Page(profile_, this);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        stopTimer();
+        releasePage();
+    });
     page->setUrlRequestInterceptor(new FileAccessInterceptor(this));
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
@@ -137,6 +159,20 @@ WebEngineView::WebEngineView(QWidget* parent)
 WebEngineView::~WebEngineView()
 {
     stopTimer();
+    releasePage();
+}
+
+void WebEngineView::releasePage()
+{
+    // The page goes before its profile, and both before the engine ends.
+    if (!view_)
+        return;
+    QWebEnginePage* page = view_->page();
+    delete view_;
+    view_ = nullptr;
+    delete page;
+    delete profile_;
+    profile_ = nullptr;
 }
 
 void WebEngineView::startTimer(double seconds)
@@ -152,7 +188,8 @@ void WebEngineView::startTimer(double seconds)
         self->timer_ = 0;
         self->loading_ = false;
         LOG_INFO("a web page did not load in time; stopped");
-        self->view_->page()->triggerAction(QWebEnginePage::Stop);
+        if (self->view_)
+            self->view_->page()->triggerAction(QWebEnginePage::Stop);
         emit self->loadFinished(false);
     });
 }
@@ -167,6 +204,8 @@ void WebEngineView::stopTimer()
 
 void WebEngineView::load(const QUrl& url, double timeoutSeconds)
 {
+    if (!view_)
+        return;
     startTimer(timeoutSeconds);
     view_->page()->load(url);
 }
@@ -178,29 +217,38 @@ void WebEngineView::loadFileURL(const QUrl& url, const QUrl& readAccessURL)
         LOG_WARN("web view: not loading a page outside its read access");
         return;
     }
+    if (!view_)
+        return;
     startTimer(0);
     view_->page()->load(url);
 }
 
 void WebEngineView::loadHTMLString(const QString& html, const QUrl& baseURL)
 {
+    if (!view_)
+        return;
     startTimer(0);
     view_->page()->setHtml(html, baseURL);
 }
 
 QUrl WebEngineView::url() const
 {
-    return view_->page()->url();
+    return view_ ? view_->page()->url() : QUrl();
 }
 
 void WebEngineView::toPlainText(std::function<void(const QString&)> done) const
 {
+    if (!view_) {
+        done(QString());
+        return;
+    }
     view_->page()->toPlainText([done](const QString& text) { done(text); });
 }
 
 void WebEngineView::runJavaScript(const QString& script) const
 {
-    view_->page()->runJavaScript(script);
+    if (view_)
+        view_->page()->runJavaScript(script);
 }
 
 } // namespace platform::web

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class QWebEngineProfile;
 class QWebEngineView;
 
 namespace platform::web {
@@ -18,8 +19,8 @@ namespace platform::web {
 void install(const QStringList& ownSchemes);
 const QStringList& ownSchemes();
 
-// WebView on Qt WebEngine, in an off-the-record profile shared by every view
-// (no cookies, cache or storage outlive the process).
+// WebView on Qt WebEngine, each view in an off-the-record profile of its own
+// (no cookies, cache or storage outlive the view).
 class WebEngineView final : public WebView {
     Q_OBJECT
 public:
@@ -43,8 +44,10 @@ private:
     class Page;
     void startTimer(double seconds);
     void stopTimer();
+    void releasePage();
 
     QWebEngineView* view_ = nullptr;
+    QWebEngineProfile* profile_ = nullptr;
     QUrl readAccess_;
     MainClock::TimerId timer_ = 0;
     bool loading_ = false;

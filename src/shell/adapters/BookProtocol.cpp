@@ -1,15 +1,5 @@
 #include "shell/adapters/BookProtocol.h"
 
-#include "engine/service/ServiceErrors.h"
-
-namespace {
-rx::Error noLibrary()
-{
-    return rx::Error(
-        ReactiveTessalyError(ReactiveTessalyError::NotSignedIn, QStringLiteral("Nobody is signed in.")));
-}
-} // namespace
-
 KRBookAdapter::KRBookAdapter(std::shared_ptr<KRBook> book)
     : book_(book ? std::move(book) : std::make_shared<KRBook>())
 {
@@ -20,20 +10,22 @@ std::shared_ptr<BookProtocol> KRBookAdapter::wrap(std::shared_ptr<KRBook> book)
     return book ? std::make_shared<KRBookAdapter>(std::move(book)) : nullptr;
 }
 
-rx::Observable<std::pair<float, bool>> KRBookAdapter::download(bool)
+rx::Observable<std::pair<float, bool>> KRBookAdapter::download(bool force)
 {
-    auto library = KRLibrary::current();
-    return library ? library->download(book_) : rx::error<std::pair<float, bool>>(noLibrary());
+    return book_->download(force);
 }
 
 void KRBookAdapter::deleteFromDevice()
 {
-    if (auto library = KRLibrary::current())
-        library->deleteFromDevice(book_);
+    book_->deleteFromDevice();
 }
 
-rx::Observable<KRBookVersionRecord> KRBookAdapter::versionCheck(bool)
+rx::Observable<KRBookVersionRecord> KRBookAdapter::versionCheck(bool force)
 {
-    auto library = KRLibrary::current();
-    return library ? library->versionCheck(book_) : rx::error<KRBookVersionRecord>(noLibrary());
+    return book_->versionCheck(force);
+}
+
+rx::Observable<std::shared_ptr<KRImage>> KRBookAdapter::loadCoverImage()
+{
+    return book_->loadCoverImage();
 }

@@ -35,6 +35,12 @@ public:
     virtual rx::Observable<KRBookVersionRecord> versionCheck(bool force) = 0;
     virtual QString getPageLabel(const KRBookLocation& location) const = 0;
     virtual QString getChapterTitle(const KRBookLocation& location) const = 0;
+    // The cover (also for a book in the cloud); one element, possibly null,
+    // then completion. None by default.
+    virtual rx::Observable<std::shared_ptr<KRImage>> loadCoverImage()
+    {
+        return rx::just(std::shared_ptr<KRImage>());
+    }
     // The location a link names in this book; none for a link elsewhere.
     virtual std::optional<KRBookLocation> resolveLink(const KRLink& /*link*/) const { return std::nullopt; }
     // The page labels inside the ranges (empty: the whole book), in book
@@ -124,6 +130,8 @@ public:
     {
         return book_->getPrintHistory();
     }
+
+    rx::Observable<std::shared_ptr<KRImage>> loadCoverImage() override;
 
     const std::shared_ptr<KRBook>& book() const { return book_; }
 

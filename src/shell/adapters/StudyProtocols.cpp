@@ -34,3 +34,13 @@ rx::Observable<std::vector<KRAssignmentRecord>> KRAssignmentServiceAdapter::getA
 {
     return service_->getAssignmentList();
 }
+
+rx::Observable<rx::Unit> KRAssignmentServiceAdapter::archiveAssignment(const QString& assignmentId)
+{
+    return service_->archiveAssignment(assignmentId);
+}
+
+rx::Observable<rx::Unit> KRAssignmentServiceAdapter::unarchiveAssignment(const QString& assignmentId)
+{
+    return service_->unarchiveAssignment(assignmentId);
+}

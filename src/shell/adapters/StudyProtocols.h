@@ -27,6 +27,17 @@ class AssignmentsProtocol {
 public:
     virtual ~AssignmentsProtocol() = default;
     virtual rx::Observable<std::vector<KRAssignmentRecord>> getAssignmentList() = 0;
+    // One empty value once the service stored the change, then completion.
+    virtual rx::Observable<rx::Unit> archiveAssignment(const QString& assignmentId)
+    {
+        (void)assignmentId;
+        return rx::empty<rx::Unit>();
+    }
+    virtual rx::Observable<rx::Unit> unarchiveAssignment(const QString& assignmentId)
+    {
+        (void)assignmentId;
+        return rx::empty<rx::Unit>();
+    }
 };
 
 class KRFlashcardsAdapter : public FlashcardsProtocol {
@@ -45,6 +56,8 @@ public:
     explicit KRAssignmentServiceAdapter(std::shared_ptr<KRAssignmentService> service);
     static std::shared_ptr<AssignmentsProtocol> wrap(std::shared_ptr<KRAssignmentService> service);
     rx::Observable<std::vector<KRAssignmentRecord>> getAssignmentList() override;
+    rx::Observable<rx::Unit> archiveAssignment(const QString& assignmentId) override;
+    rx::Observable<rx::Unit> unarchiveAssignment(const QString& assignmentId) override;
 
 private:
     std::shared_ptr<KRAssignmentService> service_;

@@ -96,3 +96,8 @@ rx::Observable<QString> KRUserAdapter::getRedirect(const QString& url)
 {
     return user_->getRedirect(url);
 }
+
+rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> KRUserAdapter::observeHighlighters()
+{
+    return user_->observeHighlighters();
+}

@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class KRAssignmentService;
 class KRFlashcards;
+class KRHighlighter;
 class KRLibrary;
 class KRUser;
 class KRUserDataStore;
@@ -44,6 +46,11 @@ public:
     virtual std::shared_ptr<KRAssignmentService> getAssignmentService() const = 0;
     virtual rx::Observable<rx::Unit> acceptTermsOfUse() = 0;
     virtual rx::Observable<QString> getRedirect(const QString& url) = 0;
+    // The user's highlighters, again after every change (none by default).
+    virtual rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> observeHighlighters()
+    {
+        return rx::just(std::vector<std::shared_ptr<KRHighlighter>>());
+    }
 };
 
 class KRUserAdapter : public UserProtocol {
@@ -71,6 +78,7 @@ public:
     std::shared_ptr<KRAssignmentService> getAssignmentService() const override;
     rx::Observable<rx::Unit> acceptTermsOfUse() override;
     rx::Observable<QString> getRedirect(const QString& url) override;
+    rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> observeHighlighters() override;
 
     const std::shared_ptr<KRUser>& user() const { return user_; }
 

@@ -138,6 +138,13 @@ public:
         return rx::empty<rx::Unit>();
     }
     rx::Observable<QString> getRedirect(const QString& url) override { return rx::just(url); }
+    rx::BehaviorRelay<std::vector<std::shared_ptr<KRHighlighter>>> highlighters {
+        std::vector<std::shared_ptr<KRHighlighter>>()
+    };
+    rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> observeHighlighters() override
+    {
+        return highlighters.asObservable();
+    }
 };
 
 class FakeSession : public SessionProtocol {

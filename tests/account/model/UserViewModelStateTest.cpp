@@ -265,3 +265,16 @@ TEST(PreviousUsers, AStoredValueThatIsNoTextCountsAsEmpty)
     account::PreviousUsers::shared().add("jan@x.com");
     EXPECT_EQ(account::PreviousUsers::shared().pastUsers(), QStringList { "jan@x.com" });
 }
+
+TEST(UserViewModelLists, TheHighlighterListFollowsTheEngine)
+{
+    Fixture f;
+    f.session->user->signedIn = true;
+    f.make();
+    auto list = f.model->highlighterListViewModel();
+    EXPECT_TRUE(list->_allHighlighters.value().empty());
+    f.session->user->highlighters.accept({ nullptr, nullptr });
+    Fixture::settle();
+    EXPECT_EQ(list->_allHighlighters.value().size(), 2u);
+    EXPECT_EQ(f.model->highlighterListViewModel(), list); // one per user
+}

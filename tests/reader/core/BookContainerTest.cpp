@@ -27,7 +27,8 @@ protected:
     {
         shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
         book = std::make_shared<RecordingBook>(openBook(true));
-        bookViewModel = std::make_shared<windows::BookViewModel>(book);
+        bookViewModel = library::BookViewModel::make(
+            book, nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
         page = std::make_shared<ScriptedPageView>();
         userEntity = storage.root->getOrCreateChild(userId);
         config = std::make_shared<shell::AppConfiguration>();

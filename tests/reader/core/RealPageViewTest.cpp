@@ -26,7 +26,8 @@ protected:
 
     std::shared_ptr<ReaderCoordinator> open(std::shared_ptr<BookProtocol> book)
     {
-        bookViewModel = std::make_shared<windows::BookViewModel>(std::move(book));
+        bookViewModel = library::BookViewModel::make(
+            std::move(book), nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
         ReaderCoordinator::Arguments args;
         args.bookViewModel = bookViewModel;
         args.userIdentifier = userId;

@@ -36,7 +36,7 @@ struct ReaderInWindow {
                     return pages.back();
                 });
         });
-        h.manager->libraryViewModel->setBooks({ book });
+        h.manager->libraryViewModel->publish({ book });
     }
     std::shared_ptr<windows::BookViewModel> model() const { return h.manager->currentBookList()->front(); }
     ReaderCoordinator* reader() const
@@ -97,17 +97,11 @@ TEST(WindowManagerReader, ClosingTheTabEndsTheReader)
     EXPECT_TRUE(pageView);
 }
 
-TEST(WindowManagerReader, ActivatingALibraryRowOpensItsBook)
+TEST(WindowManagerReader, TheLibrarysOpenCommandOpensItsBook)
 {
     ReaderInWindow w;
-    auto* list = w.h.manager->libraryCoordinator->libraryContainerViewController()
-                     ->view()
-                     ->findChild<QListWidget*>();
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->count(), 1);
-    list->setCurrentRow(0);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(w.h.manager->libraryTitles().size(), 1);
+    w.h.manager->libraryCoordinator->downloadOrOpenBook(w.model(), false);
     EXPECT_EQ(w.pages.size(), 1u);
     EXPECT_TRUE(w.reader());
 }

@@ -11,8 +11,7 @@ class KRHighlighter;
 
 namespace highlighters {
 
-// The user's highlighters. The engine does not report highlighters yet, so
-// the list stays empty.
+// The user's highlighters as the engine reports them (empty until it does).
 class HighlighterListViewModel : public rx::ReactiveViewModel {
 public:
     explicit HighlighterListViewModel(std::shared_ptr<UserProtocol> user);
@@ -22,7 +21,7 @@ public:
     };
 
 private:
-    std::shared_ptr<UserProtocol> user_;
+    rx::DisposeBag bag_;
 };
 
 } // namespace highlighters

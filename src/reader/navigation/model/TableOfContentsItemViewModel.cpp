@@ -9,25 +9,43 @@ TableOfContentsItemViewModel::TableOfContentsItemViewModel(
 {
 }
 
-namespace {
-
-std::shared_ptr<TableOfContentsItemViewModel> makeItem(
-    const KRTableOfContentsToken& token, const KRTableOfContentsCollection& collection, int depth)
+const TableOfContentsItemList& TableOfContentsItemViewModel::children() const
 {
-    auto item = std::make_shared<TableOfContentsItemViewModel>(token, collection);
-    // Contents nest a few levels; the bound keeps a malformed tree finite.
-    if (depth < 32 && collection.hasChildren(token)) {
-        for (const auto& child : collection.getChildren(token))
-            item->children.push_back(makeItem(child, collection, depth + 1));
+    if (!children_) {
+        children_.emplace();
+        if (collection.hasChildren(token)) {
+            for (const auto& child : collection.getChildren(token))
+                children_->push_back(std::make_shared<TableOfContentsItemViewModel>(child, collection));
+        }
     }
-    return item;
+    return *children_;
 }
 
-void flatten(const TableOfContentsItemList& items, TableOfContentsItemList& out)
+QString TableOfContentsItemViewModel::description() const
+{
+    QString out;
+    describe(out, 0);
+    return out;
+}
+
+void TableOfContentsItemViewModel::describe(QString& out, int level) const
+{
+    out += QString(level, QLatin1Char('\t')) + title() + QStringLiteral(":\n");
+    // Contents nest a few levels; the bound keeps a malformed tree finite.
+    if (level >= 32)
+        return;
+    for (const auto& child : children())
+        child->describe(out, level + 1);
+}
+
+namespace {
+
+void flatten(const TableOfContentsItemList& items, TableOfContentsItemList& out, int depth)
 {
     for (const auto& item : items) {
         out.push_back(item);
-        flatten(item->children, out);
+        if (depth < 32)
+            flatten(item->children(), out, depth + 1);
     }
 }
 
@@ -38,14 +56,14 @@ TableOfContentsItemList TableOfContentsItemViewModel::topLevelItems(
 {
     TableOfContentsItemList items;
     for (const auto& token : collection.tokens(1))
-        items.push_back(makeItem(token, collection, 1));
+        items.push_back(std::make_shared<TableOfContentsItemViewModel>(token, collection));
     return items;
 }
 
 TableOfContentsItemList TableOfContentsItemViewModel::flattened(const TableOfContentsItemList& items)
 {
     TableOfContentsItemList out;
-    flatten(items, out);
+    flatten(items, out, 1);
     return out;
 }
 

@@ -1,0 +1,82 @@
+#include "engine/service/FeedbackFormService.h"
+
+#include "log/Log.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace engine {
+
+const QStringList& FeedbackFormService::fieldKeys()
+{
+    static const QStringList keys { "entry.2113543303", "entry.689310773", "entry.1495804462",
+        "entry.1790631542", "entry.1829366444" };
+    return keys;
+}
+
+const QStringList& FeedbackFormService::fieldNames()
+{
+    static const QStringList names { "category", "book", "comments", "tags", "emailMe" };
+    return names;
+}
+
+void FeedbackFormService::addRoutes(LoopbackHttpServer& server)
+{
+    server.addRoute(
+        "POST", QString::fromLatin1(path), [this](const auto& request) { return formResponse(request); });
+}
+
+std::vector<std::pair<QString, QString>> FeedbackFormService::decodeForm(const QByteArray& body)
+{
+    std::vector<std::pair<QString, QString>> fields;
+    if (body.isEmpty())
+        return fields;
+    for (QByteArray part : body.split('&')) {
+        part.replace('+', ' ');
+        const qsizetype equals = part.indexOf('=');
+        const QByteArray key = equals < 0 ? part : part.left(equals);
+        const QByteArray value = equals < 0 ? QByteArray() : part.mid(equals + 1);
+        const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(key));
+        if (std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; }))
+            continue;
+        fields.emplace_back(name, QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+    }
+    return fields;
+}
+
+LoopbackHttpServer::Response FeedbackFormService::formResponse(const LoopbackHttpServer::Request& request)
+{
+    LoopbackHttpServer::Response response;
+    response.contentType = "text/plain; charset=utf-8";
+    if (request.path != QLatin1String(path)) {
+        return LoopbackHttpServer::Response::notFound();
+    }
+    const auto fields = decodeForm(request.body);
+    QJsonObject report;
+    for (int i = 0; i < fieldKeys().size(); ++i) {
+        const auto it = std::find_if(
+            fields.begin(), fields.end(), [&](const auto& f) { return f.first == fieldKeys()[i]; });
+        if (it == fields.end()) {
+            LOG_WARN("feedback form response without the field {}", fieldKeys()[i].toStdString());
+            response.status = 400;
+            response.body = "missing field " + fieldKeys()[i].toUtf8() + "\n";
+            return response;
+        }
+        report.insert(fieldNames()[i], it->second);
+    }
+    reports_.push_back(report);
+    const QByteArray line = QJsonDocument(report).toJson(QJsonDocument::Compact);
+    LOG_INFO("feedback report: {}", line.toStdString());
+    if (!reportFile_.isEmpty()) {
+        QFile file(reportFile_);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(line + '\n');
+        else
+            LOG_WARN("could not keep the feedback report in {}", reportFile_.toStdString());
+    }
+    response.body = "Your response has been recorded.\n";
+    return response;
+}
+
+} // namespace engine

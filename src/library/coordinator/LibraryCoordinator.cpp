@@ -1,0 +1,491 @@
+#include "library/coordinator/LibraryCoordinator.h"
+
+#include "library/model/BookNotifications.h"
+#include "library/views/DownloadCompleteViewController.h"
+#include "library/views/LibraryContainerViewController.h"
+#include "library/views/LibraryViewController.h"
+#include "library/views/LibraryWebViewController.h"
+#include "library/views/LoadingViewController.h"
+#include "library/views/NullLibraryViewController.h"
+
+#include "engine/net/ReactiveReachability.h"
+#include "log/Log.h"
+#include "platform/Localization.h"
+#include "platform/MainClock.h"
+#include "popups/Toast.h"
+#include "windows/WindowManager.h"
+
+#include <QPushButton>
+
+namespace library {
+
+using platform::localized;
+
+std::shared_ptr<LibraryCoordinator> LibraryCoordinator::make(
+    const windows::LibraryCoordinatorContext& context)
+{
+    std::shared_ptr<LibraryCoordinator> coordinator(new LibraryCoordinator(context));
+    coordinator->bindUserViewModel();
+    return coordinator;
+}
+
+void LibraryCoordinator::install()
+{
+    windows::WindowManager::libraryCoordinatorFactory = [](const windows::LibraryCoordinatorContext& context)
+        -> std::shared_ptr<windows::LibraryCoordinatorProtocol> { return make(context); };
+}
+
+LibraryCoordinator::LibraryCoordinator(const windows::LibraryCoordinatorContext& context)
+    : userViewModel(context.userViewModel)
+    , libraryViewModel(context.userViewModel ? context.userViewModel->libraryViewModel_V2()
+                                             : LibraryViewModel_V2::make(nullptr, nullptr, nullptr, nullptr))
+    , appConfig(context.appConfig ? context.appConfig : std::make_shared<shell::AppConfiguration>())
+    , windowManagerDelegate(context.windowManager)
+    , appCoordDelegate(context.appCoordDelegate)
+    , mainViewController(context.mainViewController)
+{
+    userStorageEntity = userViewModel ? userViewModel->userStorageEntity() : nullptr;
+    if (userStorageEntity) {
+        userStorageEntity->setBool(false, QStringLiteral("UserHasSeenTTSOnboarding"));
+        libraryCoordinatorEntity
+            = userStorageEntity->getOrCreateChild(QStringLiteral("LibraryCoordinatorEntity"));
+    }
+    if (mainViewController)
+        mainViewController->shopNowEnabled = appConfig->shopNowEnabled;
+}
+
+LibraryCoordinator::~LibraryCoordinator()
+{
+    observations_.clear();
+    disposeBag = rx::DisposeBag();
+    delete panel_.data();
+    delete libraryView_.data();
+    delete nullLibrary_.data();
+    delete classes_.data();
+    delete explore_.data();
+    delete loading_.data();
+    delete container_.data();
+}
+
+void LibraryCoordinator::bindUserViewModel()
+{
+    const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
+    if (userViewModel) {
+        userViewModel->locations()
+            .catchErrorJustReturn(std::nullopt)
+            .observeOn(rx::MainScheduler::instance())
+            .subscribe(rx::weakly(weak,
+                [](LibraryCoordinator& self, const std::optional<KRNetworkLocations>& value) {
+                    self.locations = value;
+                }))
+            .disposed(disposeBag);
+        userViewModel->_signedIn.asObservable()
+            .observeOn(rx::MainScheduler::instance())
+            .subscribe(rx::weakly(weak, [](LibraryCoordinator& self, bool value) { self.signedIn = value; }))
+            .disposed(disposeBag);
+        auto flag = [weak](bool classes) {
+            return rx::weakly(weak, [classes](LibraryCoordinator& self, const std::optional<bool>& value) {
+                (classes ? self.hasClasses_ : self.hasExplore_) = value.value_or(false);
+                if (self.container_)
+                    self.container_->setupTabButtons(self.unfilteredBooklist.empty());
+            });
+        };
+        userViewModel->hasExplore().subscribe(flag(false)).disposed(disposeBag);
+        userViewModel->_hasClasses.asObservable()
+            .observeOn(rx::MainScheduler::instance())
+            .subscribe(flag(true))
+            .disposed(disposeBag);
+    }
+    libraryViewModel->_books.asObservable()
+        .catchErrorJustReturn(BookViewModelList {})
+        .distinctUntilChanged(sameBooks)
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(rx::weakly(weak,
+            [](LibraryCoordinator& self, const std::optional<BookViewModelList>& books) {
+                self.applyBookList(books);
+            }))
+        .disposed(disposeBag);
+}
+
+void LibraryCoordinator::start()
+{
+    if (mainViewController)
+        mainViewController->delegate = shared_from_this();
+    const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
+    container_ = new LibraryContainerViewController;
+    container_->setTitle(localized("Library"));
+    container_->delegate = weak;
+    container_->view();
+    loading_ = new LoadingViewController;
+    loading_->delegate = weak;
+    loading_->view();
+    loading_->andThenButton()->hide();
+    container_->embed(loading_);
+    container_->setupTabButtons(unfilteredBooklist.empty());
+
+    libraryViewModel->bookSelected()
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(rx::weakly(weak,
+            [](LibraryCoordinator& self, const LibraryViewModel_V2::BookSelection& selection) {
+                self.bookSelected(selection.first, selection.second);
+            }))
+        .disposed(disposeBag);
+    refreshErrorShown_ = false;
+    libraryViewModel->_errors.asObservable()
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(rx::weakly(
+            weak, [](LibraryCoordinator& self, const ErrorMessage& message) { self.libraryError(message); }))
+        .disposed(disposeBag);
+    libraryViewModel->updateAction()
+        .errors()
+        .subscribe(rx::weakly(weak,
+            [](LibraryCoordinator& self, const rx::ActionError& error) {
+                if (error.underlying())
+                    self.refreshFailed_ = true;
+            }))
+        .disposed(disposeBag);
+    libraryViewModel->updateAction()
+        .executing()
+        .skip(1)
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(
+            rx::weakly(weak, [](LibraryCoordinator& self, bool executing) { self.refreshState(executing); }))
+        .disposed(disposeBag);
+    observeBookNotifications();
+    libraryViewModel->processLinks([weak]() -> rx::Observable<bool> {
+        auto self = weak.lock();
+        return self ? self->askToDownloadLinkedBook() : rx::just(false);
+    });
+    libraryViewModel->setActive(true);
+}
+
+void LibraryCoordinator::shutDown()
+{
+    observations_.clear();
+    disposeBag = rx::DisposeBag();
+    bookUpdateDisposeBags.clear();
+}
+
+platform::ViewController* LibraryCoordinator::libraryContainerViewController() const
+{
+    return container_;
+}
+
+QStringList LibraryCoordinator::bookTitles() const
+{
+    QStringList titles;
+    for (const auto& book : unfilteredBooklist)
+        titles << book->title();
+    return titles;
+}
+
+DownloadCompleteViewController* LibraryCoordinator::downloadCompletedVC()
+{
+    if (!downloadCompleted_) {
+        downloadCompleted_ = std::make_unique<DownloadCompleteViewController>();
+        downloadCompleted_->view();
+    }
+    return downloadCompleted_.get();
+}
+
+popups::PopupToastViewController* LibraryCoordinator::popupToastVC()
+{
+    if (!toast_) {
+        toast_ = std::make_unique<popups::PopupToastViewController>();
+        toast_->view();
+    }
+    return toast_.get();
+}
+
+// --- the view rule ----------------------------------------------------------
+
+void LibraryCoordinator::applyBookList(const std::optional<BookViewModelList>& books)
+{
+    unfilteredBooklist = books.value_or(BookViewModelList {});
+    const int count = static_cast<int>(unfilteredBooklist.size());
+    LOG_DEBUG("unfilteredBooklist count: {}", count);
+    if (loading_)
+        loading_->setMessage(localized("Retrieving Library Information..."),
+            count == 0 ? localized("Processing books...")
+                       : localized("Processing %d books...").replace("%d", QString::number(count)));
+    numberOfBooks = count;
+    firstBook = count > 0 ? unfilteredBooklist.front() : nullptr;
+    hideOverlay();
+    if (container_) {
+        container_->selectTabButton(container_->tabButton1());
+        container_->updateTabAccessibility(1);
+        container_->setupTabButtons(unfilteredBooklist.empty());
+    }
+    if (count > 1)
+        showLibraryViewController();
+    else
+        showNullLibraryViewController(firstBook);
+}
+
+void LibraryCoordinator::hideOverlay()
+{
+    if (numberOfBooks > 1) {
+        if (libraryView_)
+            libraryView_->setOverlay(QString(), QString());
+    } else if (nullLibrary_) {
+        nullLibrary_->setOverlay(QString(), QString());
+    }
+}
+
+void LibraryCoordinator::showLibraryTab()
+{
+    if (container_) {
+        container_->selectTabButton(container_->tabButton1());
+        container_->updateTabAccessibility(1);
+    }
+    if (numberOfBooks > 1)
+        showLibraryViewController();
+    else
+        showNullLibraryViewController(firstBook);
+}
+
+void LibraryCoordinator::showLibraryViewController()
+{
+    if (!libraryView_) {
+        libraryView_ = new LibraryViewController;
+        libraryView_->delegate = weak_from_this();
+        libraryView_->view();
+        libraryView_->setLibraryViewModel(libraryViewModel);
+        const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
+        libraryView_->showLibraryTab = [weak] {
+            if (auto self = weak.lock()) {
+                self->showLibraryTab();
+                if (auto manager = self->windowManagerDelegate.lock())
+                    manager->selectTab(0);
+            }
+        };
+    }
+    if (container_)
+        container_->transition(libraryView_);
+}
+
+void LibraryCoordinator::showNullLibraryViewController(const std::shared_ptr<BookViewModel>& book)
+{
+    const bool made = !nullLibrary_;
+    if (made) {
+        nullLibrary_ = new NullLibraryViewController;
+        nullLibrary_->delegate = weak_from_this();
+        nullLibrary_->view();
+        nullLibrary_->debugButton()->hide();
+    } else if (container_) {
+        container_->transition(nullLibrary_);
+    }
+    nullLibrary_->bookUnarchivedAssignmentsCount = 0;
+    if (book) {
+        int count = 0;
+        for (const auto& row : assignmentsOf(book->identifier()))
+            if (!row.archived)
+                ++count;
+        nullLibrary_->bookUnarchivedAssignmentsCount = count;
+    }
+    nullLibrary_->configure(book);
+    if (made && container_)
+        container_->transition(nullLibrary_);
+}
+
+void LibraryCoordinator::showClasses()
+{
+    LibraryWebViewController* field = classes_;
+    showWebPage(field, LibraryWebViewModel::Kind::classes);
+    classes_ = field;
+}
+
+void LibraryCoordinator::showExplore()
+{
+    LibraryWebViewController* field = explore_;
+    showWebPage(field, LibraryWebViewModel::Kind::explore);
+    explore_ = field;
+}
+
+void LibraryCoordinator::showWebPage(LibraryWebViewController*& field, LibraryWebViewModel::Kind kind)
+{
+    if (ReactiveReachability::shared().connection() == Reachability::Connection::none) {
+        LOG_INFO("not on wifi");
+        return;
+    }
+    if (!field) {
+        field = new LibraryWebViewController;
+        field->view();
+        field->appCoordDelegate = appCoordDelegate;
+        field->setViewModel(LibraryWebViewModel::make(
+            kind, userViewModel ? userViewModel->user : nullptr, locations, appConfig->urlScheme));
+    }
+    if (container_)
+        container_->transition(field);
+}
+
+void LibraryCoordinator::showAllAssignments()
+{
+    // The all-assignments list comes with the assignments screens; until
+    // then the library stays.
+    showLibraryTab();
+}
+
+// --- book notifications ----------------------------------------------------
+
+void LibraryCoordinator::observeBookNotifications()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
+    auto observe
+        = [&](const QString& name, std::function<void(LibraryCoordinator&, const std::any&)> handler) {
+              observations_.emplace_back(
+                  center, center.addObserver(name, [weak, handler](const platform::Notification& note) {
+                      if (auto self = weak.lock())
+                          handler(*self, note.object);
+                  }));
+          };
+    auto bookOf = [](const std::any& object) {
+        const auto* book = std::any_cast<std::shared_ptr<BookProtocol>>(&object);
+        return book ? *book : nullptr;
+    };
+    auto modelOf = [](const std::any& object) {
+        const auto* model = std::any_cast<std::shared_ptr<BookViewModel>>(&object);
+        return model ? *model : nullptr;
+    };
+    observe(BookRemovedFromDeviceNotification, [bookOf](LibraryCoordinator& self, const std::any& object) {
+        if (auto book = bookOf(object))
+            if (auto manager = self.windowManagerDelegate.lock())
+                manager->close(*book);
+    });
+    observe(BookDownloadWasRequestedNotification, [bookOf](LibraryCoordinator& self, const std::any& object) {
+        if (auto book = bookOf(object))
+            self.downloadRequested(book);
+    });
+    observe(BookDownloadFailedNotification, [modelOf](LibraryCoordinator& self, const std::any& object) {
+        if (auto model = modelOf(object))
+            self.downloadFailed(model);
+    });
+    observe(BookDownloadedNotification, [modelOf](LibraryCoordinator& self, const std::any& object) {
+        if (auto model = modelOf(object))
+            self.downloadFinished(model, false);
+    });
+    observe(BookUpdatedNotification, [modelOf](LibraryCoordinator& self, const std::any& object) {
+        if (auto model = modelOf(object))
+            self.downloadFinished(model, true);
+    });
+    observe(BookUpdateFailedNotification, [modelOf](LibraryCoordinator& self, const std::any& object) {
+        if (auto model = modelOf(object))
+            self.updateFailed(model);
+    });
+}
+
+void LibraryCoordinator::bookSelected(
+    const std::shared_ptr<BookViewModel>& book, const std::shared_ptr<KRLink>& link)
+{
+    if (!book)
+        return;
+    auto* popup = downloadCompletedVC();
+    if (popup->bookViewModel == book && popup->currentPopup())
+        popup->currentPopup()->close();
+    const std::weak_ptr<windows::WindowManager> manager = windowManagerDelegate;
+    platform::mainAfter(1.2, [manager, book, link] {
+        if (auto windows = manager.lock())
+            windows->openBook(book, link);
+    });
+}
+
+void LibraryCoordinator::libraryError(const ErrorMessage& message)
+{
+    if (message.title == QLatin1String("Download Failed"))
+        return;
+    presentError(container_, message.title, message.description);
+    refreshErrorShown_ = true;
+}
+
+void LibraryCoordinator::refreshState(bool executing)
+{
+    if (executing) {
+        refreshErrorShown_ = false;
+        refreshFailed_ = false;
+        return;
+    }
+    // The failure of the run is reported after its executing state fell, so
+    // the outcome is read on the next turn.
+    const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
+    platform::mainAsync([weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (!self->refreshErrorShown_ && !self->refreshFailed_)
+            self->notification(
+                localized("Library Update Complete"), localized("Your book list has been updated"));
+        self->refreshErrorShown_ = false;
+        self->refreshFailed_ = false;
+        self->hideOverlay();
+    });
+}
+
+void LibraryCoordinator::downloadRequested(const std::shared_ptr<BookProtocol>& book)
+{
+    LOG_DEBUG("BookDownloadWasRequested {}", book->identifier());
+    if (userStorageEntity)
+        userStorageEntity->getOrCreateChild(QStringLiteral("OpenedBooksEntity"))
+            ->setBool(false, QStringLiteral("HasUserOpenedBookKey") + book->identifier());
+}
+
+void LibraryCoordinator::downloadFailed(const std::shared_ptr<BookViewModel>& book)
+{
+    LOG_DEBUG("BookDownloadFailed {}", book->identifier());
+    book->cancelDownload();
+    if (libraryView_)
+        libraryView_->removeFromDownloads(book);
+    const bool again = askQuestion(localized("%@ failed to download.").replace("%@", book->title()),
+        localized("Download failed, would you like to try again."), true, localized("Yes"),
+        localized("Yes, try to download it again."), localized("No"),
+        localized("No, don't download the book right now."));
+    if (!again)
+        return;
+    const std::weak_ptr<BookViewModel> weak = book;
+    platform::mainAfter(0.2, [weak] {
+        if (auto model = weak.lock())
+            model->download(false);
+    });
+}
+
+void LibraryCoordinator::downloadFinished(const std::shared_ptr<BookViewModel>& book, bool updated)
+{
+    if (!updated)
+        LOG_DEBUG("BookDownloaded {}", book->identifier());
+    if (libraryView_)
+        libraryView_->removeFromDownloads(book);
+    auto manager = windowManagerDelegate.lock();
+    if (manager && manager->indexOfBookTab(book))
+        return;
+    downloadCompletedVC()->showPopup(book, appConfig->libraryDefaultBookCover);
+}
+
+void LibraryCoordinator::updateFailed(const std::shared_ptr<BookViewModel>& book)
+{
+    // The copy on the device was kept: the book stays readable.
+    book->isUpdating = false;
+    if (libraryView_)
+        libraryView_->removeFromDownloads(book);
+    if (book->isOnDevice())
+        book->_downloadState.accept(DownloadState::bookOnDevice);
+    presentError(nullptr, localized("Check for Book Updates"),
+        localized("The update of %@ could not be downloaded. The book on this device is unchanged.")
+            .replace("%@", book->title()));
+}
+
+// --- links --------------------------------------------------------------------
+
+rx::Observable<bool> LibraryCoordinator::askToDownloadLinkedBook()
+{
+    const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
+    return booleanAlertQuery(
+        localized("You've linked to a book that hasn't been saved to the device, download now?"), QString(),
+        false, localized("Yes"), localized("Yes, download the book."), localized("No"),
+        localized("No, don't download the book right now."))
+        .doOnNext([weak](bool yes) {
+            if (auto self = weak.lock(); self && yes)
+                self->showLibraryTab();
+        });
+}
+
+} // namespace library

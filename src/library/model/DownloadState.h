@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace library {
+
+// Where a book of the library is: not yet known, in the cloud, its download
+// asked for, arriving, failed, or on the device.
+enum class DownloadState {
+    undetermined,
+    bookInCloud,
+    downloadPending,
+    downloadActive,
+    downloadError,
+    bookOnDevice
+};
+
+// The case name, for logs and test tables.
+QString nameOf(DownloadState state);
+
+} // namespace library

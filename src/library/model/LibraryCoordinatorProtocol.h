@@ -1,0 +1,57 @@
+#pragma once
+
+#include "library/model/BookContentSearchResultsViewModel.h"
+#include "library/model/BookViewModel.h"
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace library {
+
+// What the library's screens, cards and panels call on the Library tab's
+// coordinator. Held weakly by them.
+class LibraryCoordinatorProtocol {
+public:
+    virtual ~LibraryCoordinatorProtocol() = default;
+
+    // Opens a book on the device, else starts its download (asking first
+    // when askFirst).
+    virtual void downloadOrOpenBook(const std::shared_ptr<BookViewModel>& book, bool askFirst) = 0;
+    // Asks whether to cancel the book's download; true when confirmed.
+    virtual bool confirmCancelDownload(const std::shared_ptr<BookViewModel>& book) = 0;
+    // Asks, then closes the book's tabs and removes its copy.
+    virtual void removeDownload(const std::shared_ptr<BookViewModel>& book) = 0;
+    // The info panel: on a named segment ("Details", "Assignments"), or with
+    // content results for a query when the segment is empty.
+    virtual void showInfoPanel(const std::shared_ptr<BookViewModel>& book, const QString& segment,
+        std::shared_ptr<BookContentSearchResultsViewModel> contentResults, const QString& query,
+        QWidget* sender)
+        = 0;
+    virtual void closeInfoPanel() = 0;
+    virtual void copyURL(const std::shared_ptr<BookViewModel>& book) = 0;
+
+    // The Library tab's views.
+    virtual void showLibraryTab() = 0;
+    virtual void showLibraryViewController() = 0;
+    virtual void showClasses() = 0;
+    virtual void showExplore() = 0;
+    virtual void showAllAssignments() = 0;
+    virtual bool hasClasses() const = 0;
+    virtual bool hasExplore() const = 0;
+    // Posts the offline notice with the title when the computer is offline.
+    virtual bool notifyIfOffline(const QString& title) = 0;
+
+    virtual void updateLibrary() = 0;
+    virtual void showShop() = 0;
+    // Called by the library views on each layout.
+    virtual void libraryViewDidLayout() = 0;
+
+    // Assignments of the info panel and the all-assignments list.
+    virtual void setAssignmentArchived(bool archived, const QString& uuid) = 0;
+    virtual void openAssignmentWithIdentifier(const QString& uuid) = 0;
+};
+
+} // namespace library

@@ -1,0 +1,85 @@
+#include "library/views/DownloadCompleteViewController.h"
+
+#include "platform/Localization.h"
+#include "platform/MainClock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace library {
+
+DownloadCompleteViewController::~DownloadCompleteViewController()
+{
+    dropPresenter();
+}
+
+void DownloadCompleteViewController::dropPresenter()
+{
+    if (!popup_)
+        return;
+    popup_->close();
+    // A window adopts a controller nobody owns; this one outlives the window.
+    if (popup_->window() && parent() == popup_->window())
+        setParent(nullptr);
+    popup_.reset();
+}
+
+popups::Popups* DownloadCompleteViewController::currentPopup() const
+{
+    return popup_ && popup_->window() && popup_->window()->isVisible() ? popup_.get() : nullptr;
+}
+
+void DownloadCompleteViewController::loadView()
+{
+    auto* view = new QWidget;
+    view->setObjectName("downloadComplete");
+    view->setAutoFillBackground(true);
+    view->setStyleSheet("QWidget#downloadComplete { background-color: #FFFFFF; }");
+    view->setMinimumWidth(260);
+    auto* layout = new QVBoxLayout(view);
+    cover_ = new QLabel(view);
+    cover_->setFixedSize(120, 160);
+    cover_->setAlignment(Qt::AlignCenter);
+    message_ = new QLabel(view);
+    message_->setObjectName("message");
+    message_->setWordWrap(true);
+    layout->addWidget(cover_, 0, Qt::AlignCenter);
+    layout->addWidget(message_);
+    setView(view);
+}
+
+void DownloadCompleteViewController::showPopup(
+    const std::shared_ptr<BookViewModel>& book, const QImage& image)
+{
+    view();
+    dropPresenter();
+    bookViewModel = book;
+    QPixmap pixmap;
+    const auto cover = book ? book->_coverImageData.value() : std::nullopt;
+    if (!(cover && pixmap.loadFromData(*cover)))
+        pixmap = QPixmap::fromImage(image);
+    cover_->setPixmap(pixmap.scaled(cover_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    message_->setText(
+        platform::localized("\"%@\" has been downloaded.").replace("%@", book ? book->title() : QString()));
+    popup_ = std::make_unique<popups::Popups>(
+        popups::PopupStyle::noTitleBar, this, platform::localized("Download Complete"));
+    // At the bottom right of the window in front, clear of its tabs.
+    if (const QWidget* front = QApplication::activeWindow()) {
+        const QSize size = view()->sizeHint();
+        const QRect frame = front->frameGeometry();
+        popup_->show(platform::Point { static_cast<double>(frame.right() - size.width() - 24),
+            static_cast<double>(frame.bottom() - size.height() - 24) });
+    } else {
+        popup_->show();
+    }
+    const std::uint64_t shown = ++shown_;
+    const QPointer<DownloadCompleteViewController> self(this);
+    platform::mainAfter(closeDelay, [self, shown] {
+        if (self && self->shown_ == shown && self->popup_)
+            self->popup_->close();
+    });
+}
+
+} // namespace library

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "library/model/BookViewModel.h"
+
+#include "platform/ViewController.h"
+#include "popups/Popups.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+
+namespace library {
+
+// The popup that tells the user a book was downloaded; it closes itself
+// after 10 s.
+class DownloadCompleteViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    static constexpr double closeDelay = 10.0;
+
+    ~DownloadCompleteViewController() override;
+
+    // Closes an earlier popup, then shows the book's cover (else the image)
+    // and title.
+    void showPopup(const std::shared_ptr<BookViewModel>& book, const QImage& image);
+
+    std::shared_ptr<BookViewModel> bookViewModel;
+    // The popup while it is up; none after it closed.
+    popups::Popups* currentPopup() const;
+    QLabel* messageLabel() const { return message_; }
+
+protected:
+    void loadView() override;
+
+private:
+    void dropPresenter();
+
+    QLabel* cover_ = nullptr;
+    QLabel* message_ = nullptr;
+    std::unique_ptr<popups::Popups> popup_;
+    std::uint64_t shown_ = 0;
+};
+
+} // namespace library

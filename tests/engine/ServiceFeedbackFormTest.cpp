@@ -1,0 +1,106 @@
+#include "SessionTestSupport.h"
+
+#include "engine/service/FeedbackFormService.h"
+#include "engine/service/LocalBookService.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace servicetest;
+
+namespace {
+
+int post(const QUrl& url, const QByteArray& body)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply* reply = manager.post(request, body);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
+}
+
+const QByteArray fullBody
+    = "entry.2113543303=Bugs+in+App&entry.689310773=&entry.1495804462=a%26b%3Dc+%2B%25%C3%A9%0A"
+      "line&entry.1790631542=Sign+In%2CSearch&entry.1829366444=no";
+
+class ServiceFeedbackFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeBytes(fixture.path("locations.json"), R"({"feedbackForm": "forms/feedback/formResponse"})");
+        service = std::make_shared<engine::LocalBookService>(fixture.folder());
+        service->feedbackForm().setReportFile(reports.filePath("reports.jsonl"));
+        ASSERT_TRUE(service->startPageServer());
+    }
+    CatalogueFixture fixture;
+    QTemporaryDir reports;
+    std::shared_ptr<engine::LocalBookService> service;
+};
+
+} // namespace
+
+TEST_F(ServiceFeedbackFormTest, TheFormAddressPointsAtTheServerAndIsPublic)
+{
+    const QUrl form(service->publicLocations().feedbackForm);
+    EXPECT_EQ(form.scheme(), "http");
+    EXPECT_EQ(form.host(), "127.0.0.1");
+    EXPECT_TRUE(form.path().endsWith("/formResponse"));
+    EXPECT_EQ(form, service->pageServer()->baseUrl().resolved(QUrl("forms/feedback/formResponse")));
+}
+
+TEST_F(ServiceFeedbackFormTest, AResponseWithTheFiveFieldsIsTakenDecodedAndKeptAsOneJsonLine)
+{
+    const QUrl form(service->publicLocations().feedbackForm);
+    EXPECT_EQ(post(form, fullBody), 200);
+    EXPECT_EQ(post(form,
+                  "entry.2113543303=na&entry.689310773=&entry.1495804462=Happy&entry.1790631542=&entry."
+                  "1829366444=no"),
+        200);
+
+    ASSERT_EQ(service->feedbackForm().reports().size(), 2u);
+    const QJsonObject first = service->feedbackForm().reports().front();
+    EXPECT_EQ(first.value("category").toString(), "Bugs in App");
+    EXPECT_EQ(first.value("book").toString(), "");
+    EXPECT_EQ(first.value("comments").toString(), QString::fromUtf8("a&b=c +%é\nline"));
+    EXPECT_EQ(first.value("tags").toString(), "Sign In,Search");
+    EXPECT_EQ(first.value("emailMe").toString(), "no");
+
+    QFile file(reports.filePath("reports.jsonl"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3); // two lines and the end
+    EXPECT_EQ(QJsonDocument::fromJson(lines[0]).object(), first);
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value("comments").toString(), "Happy");
+}
+
+TEST_F(ServiceFeedbackFormTest, AResponseWithoutOneOfTheFieldsIsRefused)
+{
+    const QUrl form(service->publicLocations().feedbackForm);
+    for (const QByteArray& key : engine::FeedbackFormService::fieldKeys().join(' ').toLatin1().split(' ')) {
+        QByteArray body = fullBody;
+        body.replace(key + "=", "other=");
+        EXPECT_EQ(post(form, body), 400) << key.constData();
+    }
+    EXPECT_EQ(post(form, ""), 400);
+    EXPECT_TRUE(service->feedbackForm().reports().empty());
+}
+
+TEST(FeedbackFormDecoding, PlusIsABlankAndPercentBytesAreUtf8)
+{
+    const auto fields = engine::FeedbackFormService::decodeForm("a=x+y%2B&b=%F0%9F%98%80&c=&a=again&d");
+    ASSERT_EQ(fields.size(), 4u);
+    EXPECT_EQ(fields[0], std::make_pair(QString("a"), QString("x y+")));
+    EXPECT_EQ(fields[1].second, QString::fromUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(fields[2].second, "");
+    EXPECT_EQ(fields[3], std::make_pair(QString("d"), QString()));
+}

@@ -1,0 +1,118 @@
+// The Library tab on the embedded book service, end to end: the engine's
+// list, a real download with progress into the book's tab, removal back to
+// the cloud, an incoming book link, a search link, and archiving an
+// assignment from the info panel with its undo.
+
+#include "CoordinatorTestSupport.h"
+
+#include "EpubGenerator.h"
+#include "engine/session/KRLink.h"
+#include "toolkit/buttons/BasicButton.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace librarytest;
+using library::DownloadState;
+
+TEST(LibraryEndToEnd, DownloadOpenRemoveLinksAndAssignmentsOnTheEmbeddedService)
+{
+    CoordinatorHarness h([](servicetest::CatalogueFixture& catalogue) {
+        auto spec = epubgen::sampleBook();
+        spec.isbn = servicetest::kBookA;
+        ASSERT_TRUE(epubgen::writeEpub(spec, catalogue.path("cloud/book-a.epub")));
+        auto other = epubgen::sampleBook();
+        other.isbn = servicetest::kBookB;
+        other.title = "Botany";
+        ASSERT_TRUE(epubgen::writeEpub(other, catalogue.path("cloud/book-b.epub")));
+    });
+    h.service->setDownloadChunkDelayForTesting(0);
+    h.start(false);
+    VirtualTime time;
+    auto& c = *h.coordinator;
+    ASSERT_TRUE(time.pump([&] { return c.numberOfBooks == 2; }));
+    ASSERT_TRUE(c.libraryViewController());
+    EXPECT_EQ(c.container()->current(), c.libraryViewController());
+    auto a = h.model(servicetest::kBookA);
+    auto b = h.model(servicetest::kBookB);
+    ASSERT_TRUE(a && b);
+
+    // Download from the card: progress, then on the device and the popup.
+    auto cardOf = [&](const std::shared_ptr<library::BookViewModel>& book) -> library::BookCardView* {
+        for (auto* candidate : c.libraryViewController()->cards())
+            if (candidate->book() == book)
+                return candidate;
+        return nullptr;
+    };
+    auto* card = cardOf(a);
+    ASSERT_TRUE(card);
+    std::vector<float> progress;
+    rx::DisposeBag bag;
+    a->_downloadProgress.asObservable().subscribe([&](float p) { progress.push_back(p); }).disposed(bag);
+    QTest::mouseClick(card->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(time.pump([&] { return a->_downloadState.value() == DownloadState::bookOnDevice; }));
+    EXPECT_GE(progress.size(), 2u);
+    EXPECT_TRUE(a->isOnDevice());
+    ASSERT_TRUE(c.downloadCompletedVC()->currentPopup());
+
+    // Open in its tab.
+    card = cardOf(a);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->actionButton()->text(), "Open");
+    QTest::mouseClick(card->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(h.manager->indexOfBookTab(a).has_value());
+
+    // Remove asks, closes the tab, returns the book to the cloud.
+    h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
+    c.removeDownload(a);
+    EXPECT_FALSE(h.manager->indexOfBookTab(a).has_value());
+    EXPECT_EQ(a->_downloadState.value(), DownloadState::bookInCloud);
+    EXPECT_FALSE(a->isOnDevice());
+
+    // A link to the book in the cloud: asked, downloaded, opened 1.2 s later.
+    h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
+    h.library()->links.onNext(std::make_shared<KRLink>(
+        KRLink::Kind::book, "qzk://book/" + servicetest::kBookA, servicetest::kBookA));
+    ASSERT_TRUE(time.pump([&] { return a->isOnDevice(); }));
+    EXPECT_TRUE(h.alertTitles().contains(
+        "You've linked to a book that hasn't been saved to the device, download now?"));
+    time.pump([] { return false; }, 50);
+    time.advance(1.2);
+    EXPECT_TRUE(h.manager->indexOfBookTab(a).has_value());
+
+    // A search link fills the library's search field.
+    h.library()->links.onNext(
+        std::make_shared<KRLink>(KRLink::Kind::library, "qzk://library?search=bot", "", "", "bot"));
+    ASSERT_TRUE(time.pump([&] { return c.libraryViewController()->searchField()->text() == "bot"; }));
+    ASSERT_TRUE(time.pump([&] { return c.libraryViewController()->cards().size() == 1; }));
+    EXPECT_EQ(c.libraryViewController()->cards().front()->book(), b);
+
+    // The assignment of the first book, archived from its info panel.
+    auto list = h.user->assignmentListViewModel();
+    list->setActive(true);
+    ASSERT_TRUE(time.pump([&] { return !list->_assignments.value().empty(); }));
+    if (!h.config->assignmentsEnabled)
+        return;
+    c.showInfoPanel(a, "Assignments", nullptr, QString(), nullptr);
+    auto* panel = c.viewPanelViewController();
+    ASSERT_EQ(panel->segmentLabels(), (QStringList { "Details", "Assignments" }));
+    ASSERT_EQ(panel->archiveButtons().size(), 1u);
+    QTest::mouseClick(panel->archiveButtons().front(), Qt::LeftButton);
+    ASSERT_TRUE(time.pump([&] { return c.popupToastVC()->currentPopup() != nullptr; }));
+    EXPECT_EQ(c.popupToastVC()->label()->text(), "Assignment archived");
+    ASSERT_TRUE(time.pump([&] {
+        const auto now = list->_assignments.value();
+        return !now.empty() && now.front()->assignmentRecord->archived;
+    }));
+    // Undo unarchives without a question.
+    const auto asked = h.alerts.shown().size();
+    QTest::mouseClick(c.popupToastVC()->button1(), Qt::LeftButton);
+    ASSERT_TRUE(time.pump([&] {
+        const auto now = list->_assignments.value();
+        return !now.empty() && !now.front()->assignmentRecord->archived;
+    }));
+    EXPECT_EQ(h.alerts.shown().size(), asked);
+}

@@ -1,0 +1,32 @@
+// Linked into every test program (not through the support library, whose
+// objects are only pulled in when referenced): the sanitizers read these
+// functions at start-up.
+#ifdef RD_SANITIZE
+// Defaults of the sanitizer build's test processes (the environment's
+// ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS still take precedence).
+extern "C" const char* __asan_default_options()
+{
+    // Qt WebEngine's own Chromium frees some objects with a sized delete of
+    // another size (inside libQt6WebEngineCore, when a page goes); that one
+    // check is off, every other stays on.
+    return "detect_leaks=1:strict_string_checks=1:check_initialization_order=1:new_delete_type_mismatch=0";
+}
+
+// Memory that Qt WebEngine's Chromium (and the font and device libraries it
+// calls on its own threads), D-Bus and GLib (under the keychain) keep until
+// the process ends; nothing of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libudev.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libglib-2.0.so\n";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+#endif
