@@ -5,6 +5,7 @@
 #include "app/delegate/AppDelegate.h"
 #include "app/menu/MainMenu.h"
 #include "app/screens/Screens.h"
+#include "engine/pageview/PrintImages.h"
 #include "platform/Application.h"
 #include "platform/Storyboard.h"
 #include "platform/Window.h"
@@ -58,6 +59,7 @@ int launch(int argc, char** argv)
     platform::web::install(
         { QStringLiteral("qzk"), QStringLiteral(RD_BUNDLE_URL_SCHEME), QStringLiteral("emitmessage") });
     platform::Application application(argc, argv);
+    engine::PrintImages::installAsPrintPageRenderer();
     AppDelegate delegate;
     registerStoryboards(delegate);
     application.setDelegate(&delegate);

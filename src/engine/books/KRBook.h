@@ -34,6 +34,7 @@ namespace engine {
 class EpubBook;
 class BookNavigation;
 class HighlightStore;
+class PrintPageServer;
 } // namespace engine
 
 // What is known of a book without opening it (ours).
@@ -87,6 +88,18 @@ public:
 
 private:
     QImage image_;
+};
+
+// One page of a print job: the address that answers GET with its image.
+struct KRPrintPageRecord {
+    QString url;
+};
+
+// A printed range of a book, by its page labels.
+struct KRPrintRangeHistoryRecord {
+    QString from;
+    QString to;
+    bool operator==(const KRPrintRangeHistoryRecord&) const = default;
 };
 
 class KRBook : public std::enable_shared_from_this<KRBook> {
@@ -208,6 +221,16 @@ public:
     // the book) (ours).
     void setUserData(std::shared_ptr<engine::HighlightStore> store) { userData_ = std::move(store); }
     const std::shared_ptr<engine::HighlightStore>& userData() const { return userData_; }
+
+    // The print pages the print data points at (set by the library) (ours).
+    void setPrintPages(std::shared_ptr<engine::PrintPageServer> pages) { printPages_ = std::move(pages); }
+    // One record per page from the label from to the label to (each label's
+    // first page), in print order, then completion; records the range in the
+    // print history. Fails with 1014 for an unknown label, an inverted range
+    // or more than 200 pages, with 1002 when no print service answers.
+    rx::Observable<std::vector<KRPrintPageRecord>> loadPrintData(const QString& from, const QString& to) const;
+    // The user's printed ranges of this book, newest first, then completion.
+    rx::Observable<std::vector<KRPrintRangeHistoryRecord>> getPrintHistory() const;
     // Called when a page view opens the book (the library records the
     // activity) (ours).
     void setOpenedHandler(std::function<void(const QString& identifier)> handler)
@@ -237,5 +260,6 @@ private:
     KRBookInfo info_;
     std::shared_ptr<Cache> cache_;
     std::shared_ptr<engine::HighlightStore> userData_;
+    std::shared_ptr<engine::PrintPageServer> printPages_;
     std::function<void(const QString&)> opened_;
 };

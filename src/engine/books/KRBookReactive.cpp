@@ -1,9 +1,12 @@
 // The reactive and link members of KRBook.
 
+#include "engine/books/BookNavigation.h"
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/highlights/HighlightStore.h"
 #include "engine/service/BackgroundCall.h"
+#include "engine/service/PrintPageServer.h"
+#include "engine/service/ServiceErrors.h"
 #include "engine/session/KRLink.h"
 
 namespace {
@@ -82,4 +85,72 @@ rx::Observable<KRBookmarkCollection> KRBook::observeUserBookmarks(
     if (!userData_)
         return rx::just(KRBookmarkCollection());
     return userData_->observeBookmarks(getIdentifier(), filter);
+}
+
+namespace {
+
+constexpr int kMaxPrintPages = 200;
+
+// The labels from the first page labelled from to the first labelled to.
+QStringList printLabels(const engine::BookNavigation* nav, const QString& from, const QString& to)
+{
+    const auto refused = [](const QString& message) {
+        return ReactiveTessalyError(ReactiveTessalyError::PrintRangeRefused, message);
+    };
+    QStringList labels;
+    if (nav)
+        for (const auto& page : nav->pages())
+            labels.append(page.label);
+    const auto first = labels.indexOf(from);
+    const auto last = labels.indexOf(to);
+    if (first < 0 || last < 0)
+        throw refused(QStringLiteral("Unknown page label"));
+    if (last < first)
+        throw refused(QStringLiteral("The print range ends before it starts"));
+    if (last - first + 1 > kMaxPrintPages)
+        throw refused(QStringLiteral("At most %1 pages can be printed at once").arg(kMaxPrintPages));
+    return labels.mid(first, last - first + 1);
+}
+
+} // namespace
+
+rx::Observable<std::vector<KRPrintPageRecord>> KRBook::loadPrintData(
+    const QString& from, const QString& to) const
+{
+    const KRBook copy = *this;
+    return rx::create<std::vector<KRPrintPageRecord>>(
+        [copy, from, to](const rx::Observer<std::vector<KRPrintPageRecord>>& observer) {
+            auto token = engine::runInBackground<QStringList>(
+                [copy, from, to](const engine::CallToken&) {
+                    const auto nav = copy.info().filePath.isEmpty() ? nullptr : copy.index().get();
+                    return printLabels(nav.get(), from, to);
+                },
+                [copy, from, to, observer](QStringList labels) {
+                    if (!copy.printPages_) {
+                        observer.onError(rx::Error(
+                            std::make_exception_ptr(ReactiveTessalyError(ReactiveTessalyError::NoNetwork,
+                                QStringLiteral("The print service is not available")))));
+                        return;
+                    }
+                    std::vector<KRPrintPageRecord> records;
+                    for (const QString& url :
+                        copy.printPages_->addJob(std::make_shared<const KRBook>(copy), labels))
+                        records.push_back({ url });
+                    if (!records.empty() && copy.userData_)
+                        copy.userData_->recordPrintRange(copy.getIdentifier(), from, to);
+                    observer.onNext(records);
+                    observer.onCompleted();
+                },
+                [observer](std::exception_ptr failure) { observer.onError(rx::Error(failure)); });
+            return rx::Disposable([token] { token->cancel(); });
+        });
+}
+
+rx::Observable<std::vector<KRPrintRangeHistoryRecord>> KRBook::getPrintHistory() const
+{
+    std::vector<KRPrintRangeHistoryRecord> out;
+    if (userData_)
+        for (auto& [from, to] : userData_->printHistory(getIdentifier()))
+            out.push_back({ from, to });
+    return rx::just(out);
 }

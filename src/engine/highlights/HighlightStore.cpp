@@ -579,6 +579,32 @@ void HighlightStore::setReadingPosition(const QString& bookId, const KRBookLocat
         { userGuid_, bookId, std::int64_t(location.spineIndex()), std::int64_t(location.offset()) });
 }
 
+// --- Print history ---------------------------------------------------------------
+
+void HighlightStore::recordPrintRange(const QString& bookId, const QString& from, const QString& to)
+{
+    database_->transaction([&] {
+        if (!database_->exec(
+                "INSERT INTO print_history(user_guid, book_id, from_label, to_label) VALUES (?, ?, ?, ?)",
+                { userGuid_, bookId, from, to }))
+            return false;
+        return database_->exec("DELETE FROM print_history WHERE user_guid = ? AND book_id = ? AND id NOT IN "
+                               "(SELECT id FROM print_history WHERE user_guid = ? AND book_id = ? "
+                               "ORDER BY id DESC LIMIT ?)",
+            { userGuid_, bookId, userGuid_, bookId, std::int64_t(kMaxPrintHistory) });
+    });
+}
+
+std::vector<std::pair<QString, QString>> HighlightStore::printHistory(const QString& bookId) const
+{
+    std::vector<std::pair<QString, QString>> out;
+    database_->query("SELECT from_label, to_label FROM print_history WHERE user_guid = ? AND book_id = ? "
+                     "ORDER BY id DESC",
+        { userGuid_, bookId },
+        [&](const std::vector<SqlValue>& row) { out.emplace_back(asText(row[0]), asText(row[1])); });
+    return out;
+}
+
 // --- Change reports -------------------------------------------------------------
 
 void HighlightStore::changed(bool highlighters, const QSet<QString>& books, bool bookmarks)

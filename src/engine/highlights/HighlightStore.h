@@ -111,6 +111,14 @@ public:
     std::optional<KRBookLocation> readingPosition(const QString& bookId) const;
     void setReadingPosition(const QString& bookId, const KRBookLocation& location);
 
+    // --- Print history ---
+    static constexpr int kMaxPrintHistory = 50;
+    // Adds a printed range (duplicates kept); only the newest
+    // kMaxPrintHistory ranges of a book are kept.
+    void recordPrintRange(const QString& bookId, const QString& from, const QString& to);
+    // The kept ranges of a book, newest first (from, to).
+    std::vector<std::pair<QString, QString>> printHistory(const QString& bookId) const;
+
     HighlightStore(std::shared_ptr<SqliteDatabase> database, QString userGuid, HighlighterPalette palette);
 
 private:

@@ -238,6 +238,7 @@ std::shared_ptr<KRBook> KRLibrary::makeServiceBook(const engine::ServiceBook& b)
     info.sideLoaded = false;
     auto book = std::make_shared<KRBook>(info);
     book->setUserData(context_->highlightStore());
+    book->setPrintPages(context_->printPageServer());
     book->setOpenedHandler(openedHandler());
     return book;
 }
@@ -258,6 +259,7 @@ void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
                 && old.publisher == now.publisher && old.publicationDate == now.publicationDate
                 && old.filePath == now.filePath) {
                 it->second->setUserData(context_->highlightStore());
+                it->second->setPrintPages(context_->printPageServer());
                 it->second->setOpenedHandler(openedHandler());
                 objects[b.id] = it->second;
                 continue;
@@ -493,6 +495,7 @@ void KRLibrary::scanForSideLoadedBooks()
             for (auto& s : scan.books) {
                 auto book = std::make_shared<KRBook>(std::move(s.info));
                 book->setUserData(self->context_->highlightStore());
+                book->setPrintPages(self->context_->printPageServer());
                 book->setOpenedHandler(self->openedHandler());
                 self->sideLoaded_.push_back({ s.fileName, book });
             }

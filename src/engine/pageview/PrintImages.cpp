@@ -7,6 +7,10 @@
 #include "engine/pageview/PdfPages.h"
 #include "engine/pageview/XhtmlConverter.h"
 #include "engine/service/BackgroundCall.h"
+#include "engine/service/PrintPageServer.h"
+#include "log/Log.h"
+
+#include <QBuffer>
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -126,6 +130,33 @@ rx::Observable<std::vector<QImage>> PrintImages::render(
                 [observer](std::exception_ptr failure) { observer.onError(rx::Error(failure)); });
             return rx::Disposable([token] { token->cancel(); });
         });
+}
+
+QByteArray PrintImages::pagePng(const KRBook& book, const QString& label)
+{
+    constexpr int dpi = PrintPageServer::kDotsPerInch;
+    try {
+        const auto images = renderNow(book, label, label, QSize(dpi * 17 / 2, dpi * 11));
+        if (images.empty())
+            return {};
+        QImage page = images.front();
+        page.setDotsPerMeterX(qRound(dpi / 0.0254));
+        page.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!page.save(&buffer, "PNG"))
+            return {};
+        return bytes;
+    } catch (const std::exception& error) {
+        LOG_WARN("print page {} of {} not rendered: {}", label, book.getIdentifier(), error.what());
+        return {};
+    }
+}
+
+void PrintImages::installAsPrintPageRenderer()
+{
+    PrintPageServer::setPageRenderer(&PrintImages::pagePng);
 }
 
 } // namespace engine

@@ -36,6 +36,12 @@ public:
     // The same work, synchronously (on the calling thread).
     static std::vector<QImage> renderNow(const KRBook& book, const QString& fromLabel, const QString& toLabel,
         QSize size, const std::function<bool()>& cancelled = {});
+
+    // The picture of the first page labelled label as PNG bytes, at 150 dpi
+    // on US Letter paper; empty when it cannot be rendered.
+    static QByteArray pagePng(const KRBook& book, const QString& label);
+    // Makes pagePng the renderer of the embedded service's print pages.
+    static void installAsPrintPageRenderer();
 };
 
 } // namespace engine

@@ -1,5 +1,8 @@
 #include "engine/session/SessionContext.h"
 
+#include "engine/service/LocalBookService.h"
+#include "engine/service/PrintPageServer.h"
+
 #include "engine/EngineErrors.h"
 #include "engine/highlights/HighlightStore.h"
 
@@ -160,6 +163,20 @@ void SessionContext::saveUser(const QJsonObject& object) const
 KRNetworkLocations toNetworkLocations(const CatalogueLocations& l)
 {
     return KRNetworkLocations(l);
+}
+
+} // namespace engine
+
+namespace engine {
+
+std::shared_ptr<PrintPageServer> SessionContext::printPageServer()
+{
+    if (!printPageServer_) {
+        auto* local = dynamic_cast<LocalBookService*>(service_.get());
+        if (local && local->pageServer() && local->pageServer()->isListening())
+            printPageServer_ = PrintPageServer::create(local->pageServer());
+    }
+    return printPageServer_;
 }
 
 } // namespace engine

@@ -22,6 +22,7 @@ class KRUserDataStore;
 namespace engine {
 
 class HighlightStore;
+class PrintPageServer;
 
 // How the application data store opened at start-up.
 struct StoreOpening {
@@ -66,6 +67,9 @@ public:
     // The signed-in user's highlights, highlighters and bookmarks; the default
     // highlighters exist from the first sign-in on. Null while signed out.
     std::shared_ptr<HighlightStore> highlightStore() const { return highlightStore_; }
+    // The print pages of the embedded service's loopback server; null when
+    // the service serves no pages (made on first use).
+    std::shared_ptr<PrintPageServer> printPageServer();
 
     rx::BehaviorRelay<std::optional<KRNetworkLocations>>& locations() { return locations_; }
     // While signed out, no locations means the public ones (when known).
@@ -89,6 +93,7 @@ private:
     std::optional<ServiceSession> session_;
     std::shared_ptr<KRUserDataStore> userDataStore_;
     std::shared_ptr<HighlightStore> highlightStore_;
+    std::shared_ptr<PrintPageServer> printPageServer_;
     std::uint64_t generation_ = 0;
     rx::BehaviorRelay<std::optional<KRNetworkLocations>> locations_ { std::nullopt };
     std::optional<KRNetworkLocations> publicLocations_;

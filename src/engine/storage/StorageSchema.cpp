@@ -86,6 +86,17 @@ CREATE TABLE reading_position (
     PRIMARY KEY (user_guid, book_id)
 );
 )sql",
+        // 3 → 4: the ranges each user printed of each book, newest last.
+        R"sql(
+CREATE TABLE print_history (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_guid TEXT NOT NULL,
+    book_id TEXT NOT NULL,
+    from_label TEXT NOT NULL,
+    to_label TEXT NOT NULL
+);
+CREATE INDEX print_history_book ON print_history(user_guid, book_id, id);
+)sql",
     };
     return migrations;
 }

@@ -62,6 +62,18 @@ public:
     {
         return rx::just(KRHighlightCollection());
     }
+    // The page-image addresses of a printed range; one element, then
+    // completion. Fails (1014) for a range the service refuses.
+    virtual rx::Observable<std::vector<KRPrintPageRecord>> loadPrintData(
+        const QString& /*fromPage*/, const QString& /*toPage*/) const
+    {
+        return rx::just(std::vector<KRPrintPageRecord>());
+    }
+    // The printed ranges, newest first; one element, then completion.
+    virtual rx::Observable<std::vector<KRPrintRangeHistoryRecord>> getPrintHistory() const
+    {
+        return rx::just(std::vector<KRPrintRangeHistoryRecord>());
+    }
 };
 
 class KRBookAdapter : public BookProtocol {
@@ -108,6 +120,15 @@ public:
         const std::vector<KRBookTextRange>& ranges) const override
     {
         return book_->observeHighlights(ranges);
+    }
+    rx::Observable<std::vector<KRPrintPageRecord>> loadPrintData(
+        const QString& fromPage, const QString& toPage) const override
+    {
+        return book_->loadPrintData(fromPage, toPage);
+    }
+    rx::Observable<std::vector<KRPrintRangeHistoryRecord>> getPrintHistory() const override
+    {
+        return book_->getPrintHistory();
     }
 
     rx::Observable<std::shared_ptr<KRImage>> loadCoverImage() override;

@@ -1,0 +1,316 @@
+#include "reader/printing/PrintToastViewController.h"
+
+#include "engine/service/ServiceErrors.h"
+#include "log/Log.h"
+#include "platform/Localization.h"
+#include "platform/Window.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/net/SharedUrlSession.h"
+#include "popups/AlertPresentable.h"
+#include "popups/Popups.h"
+#include "reader/printing/PrintJobDelegate.h"
+#include "shell/adapters/BookProtocol.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace reader::printing {
+
+namespace {
+
+// Page addresses carry the print job's token: lines show them without it.
+QString withoutToken(const QString& url)
+{
+    QUrl parsed(url);
+    QStringList parts = parsed.path().split(QLatin1Char('/'));
+    if (parts.size() >= 4 && parts.at(1) == QLatin1String("print"))
+        parts[2] = QStringLiteral("…");
+    parsed.setPath(parts.join(QLatin1Char('/')));
+    return parsed.toString();
+}
+
+void printLine(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", qUtf8Printable(text)), std::fflush(stdout);
+}
+
+bool isImage(const QByteArray& bytes)
+{
+    QImage image;
+    return image.loadFromData(bytes);
+}
+
+} // namespace
+
+PrintToastViewController::PrintToastViewController(QObject* parent)
+    : ViewController(parent)
+{
+}
+
+PrintToastViewController::~PrintToastViewController()
+{
+    if (currentPopup_)
+        currentPopup_->close();
+}
+
+void PrintToastViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("PrintToast"));
+    root->setStyleSheet(QStringLiteral("#PrintToast { background: #ffffff; border-radius: 4px; }"));
+    auto* row = new QHBoxLayout(root);
+    auto* icon = new QLabel(root);
+    icon->setObjectName(QStringLiteral("image"));
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    headerLabel_ = new QLabel(root);
+    descriptionLabel_ = new QLabel(root);
+    descriptionLabel_->setWordWrap(true);
+    texts->addWidget(headerLabel_);
+    texts->addWidget(descriptionLabel_);
+    row->addLayout(texts, 1);
+    workingSpinner_ = new QProgressBar(root);
+    workingSpinner_->setRange(0, 0);
+    workingSpinner_->setTextVisible(false);
+    workingSpinner_->setFixedWidth(24);
+    workingSpinner_->hide();
+    row->addWidget(workingSpinner_);
+    root->setFixedSize(320, 72);
+    setView(root);
+}
+
+void PrintToastViewController::viewDidLoad()
+{
+    auto* shadow = new QGraphicsDropShadowEffect(view());
+    shadow->setColor(QColor(QStringLiteral("#DADADA")));
+    shadow->setOffset(0, 2);
+    shadow->setBlurRadius(2);
+    view()->setGraphicsEffect(shadow);
+}
+
+QString PrintToastViewController::headerText() const
+{
+    return headerLabel_ ? headerLabel_->text() : QString();
+}
+QString PrintToastViewController::descriptionText() const
+{
+    return descriptionLabel_ ? descriptionLabel_->text() : QString();
+}
+bool PrintToastViewController::isWorking() const
+{
+    return workingSpinner_ && !workingSpinner_->isHidden();
+}
+
+QString PrintToastViewController::bookTitle() const
+{
+    const auto metadata = book_ ? book_->metadata() : std::nullopt;
+    return metadata ? metadata->getTitle() : QString();
+}
+
+QString PrintToastViewController::bookIdentifier() const
+{
+    const auto metadata = book_ ? book_->metadata() : std::nullopt;
+    return metadata ? metadata->getBookIdentifier() : QString();
+}
+
+void PrintToastViewController::startPrintJob(const QString& fromPage, const QString& toPage,
+    double toastXOffset, double toastYOffset, std::shared_ptr<BookProtocol> book, const QString& disclaimer,
+    std::weak_ptr<PrintJobDelegate> readerDelegate, std::any context)
+{
+    book_ = std::move(book);
+    LOG_DEBUG("PrintToastViewController:startPrintJob() for {} from: {} to: {}", bookIdentifier(), fromPage,
+        toPage);
+    disclaimer_ = disclaimer;
+    readerDelegate_ = std::move(readerDelegate);
+    context_ = std::move(context);
+    xOffset_ = toastXOffset;
+    yOffset_ = toastYOffset;
+    const QString header
+        = platform::localizedFormat(QStringLiteral("Print Job: Pages %@ - %@"), fromPage, toPage);
+    const QString description = platform::localized(
+        QStringLiteral("We\u2019re preparing your pages to print, this could take up to 60 seconds\u2026"));
+    callOutToPrintService(fromPage, toPage);
+    platform::Accessibility::announce(header);
+    platform::Accessibility::announce(description);
+    if (!ended_)
+        show(header, description);
+}
+
+void PrintToastViewController::show(const QString& header, const QString& description)
+{
+    disposeBag_ = rx::DisposeBag();
+    if (currentPopup_)
+        currentPopup_->close();
+    view();
+    workingSpinner_->show();
+    QFont headerFont = headerLabel_->font();
+    headerFont.setPointSizeF(13);
+    headerLabel_->setFont(headerFont);
+    headerLabel_->setStyleSheet(QStringLiteral("color: #000000;"));
+    headerLabel_->setText(header);
+    headerLabel_->show();
+    QFont descriptionFont = descriptionLabel_->font();
+    descriptionFont.setPointSizeF(11);
+    descriptionLabel_->setFont(descriptionFont);
+    descriptionLabel_->setStyleSheet(QStringLiteral("color: #000000;"));
+    descriptionLabel_->setText(description);
+    descriptionLabel_->show();
+    currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modalNoTitleBar, this, title());
+    if (platform::Window::allWindows().empty() && !platform::Window::mainWindow())
+        currentPopup_->show();
+    else
+        positionToast();
+}
+
+void PrintToastViewController::positionToast()
+{
+    platform::Window* window = platform::Window::mainWindow();
+    if (!window) {
+        const auto all = platform::Window::allWindows();
+        window = all.empty() ? nullptr : all.front();
+    }
+    if (!currentPopup_ || !window)
+        return;
+    const platform::Rect w = window->frame();
+    const QSize v = view()->size();
+    currentPopup_->show(platform::Point {
+        w.minX() + (w.width() - v.width()) - xOffset_, w.minY() + (w.height() - v.height()) - yOffset_ });
+    if (auto* toast = currentPopup_->window())
+        toast->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void PrintToastViewController::callOutToPrintService(const QString& fromPage, const QString& toPage)
+{
+    LOG_DEBUG("PrintToastViewController:callOutToPrintService()");
+    if (!book_)
+        return;
+    printServiceDisposeBag_ = rx::DisposeBag();
+    const QString asking = bookTitle() + QLatin1Char(' ') + bookIdentifier()
+        + QStringLiteral(" asking for pages ") + fromPage + QStringLiteral(" to ") + toPage;
+    LOG_DEBUG("{}", asking);
+    printLine(asking);
+    QPointer<PrintToastViewController> weak(this);
+    book_->loadPrintData(fromPage, toPage)
+        .subscribe(
+            [weak](const std::vector<KRPrintPageRecord>& records) {
+                if (!weak)
+                    return;
+                QStringList urls;
+                for (const auto& record : records)
+                    urls.append(record.url);
+                weak->startPageDownload(urls);
+            },
+            [weak](const rx::Error& error) {
+                if (!weak)
+                    return;
+                const auto* coded = error.as<ReactiveTessalyError>();
+                const QString description
+                    = coded ? coded->localizedDescription() : QString::fromStdString(error.what());
+                weak->printFailed(
+                    platform::localized(QStringLiteral(
+                        "The print failed, try your network connection or try to print fewer pages.")),
+                    QStringLiteral("loadPrintData returned an error: ") + description);
+            })
+        .disposed(printServiceDisposeBag_);
+}
+
+void PrintToastViewController::startPageDownload(const QStringList& urls)
+{
+    LOG_DEBUG("PrintToastViewController::startPageDownload");
+    if (urls.isEmpty()) {
+        printFailed(platform::localized(QStringLiteral("The Print Service returned zero pages")),
+            QStringLiteral("url count is zero"));
+        return;
+    }
+    QStringList shown;
+    for (const QString& url : urls)
+        shown.append(QLatin1Char('"') + withoutToken(url) + QLatin1Char('"'));
+    printLine(bookTitle() + QLatin1Char(' ') + bookIdentifier()
+        + QStringLiteral(" URLS from print service: [") + shown.join(QStringLiteral(", "))
+        + QLatin1Char(']'));
+    pngUrls_ = urls;
+    images_.clear();
+    downloadImage(pngUrls_.front());
+}
+
+void PrintToastViewController::downloadImage(const QString& urlText)
+{
+    LOG_DEBUG("PrintToastViewController::downloadImage");
+    const QUrl url(urlText, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        printFailed(platform::localized(QStringLiteral("Image download failed")),
+            QStringLiteral("not an http(s) URL: ") + withoutToken(urlText));
+        return;
+    }
+    QPointer<PrintToastViewController> weak(this);
+    platform::SharedUrlSession::shared().dataTask(url, [weak](const platform::UrlResponse& response) {
+        if (!weak)
+            return;
+        const QString failed = platform::localized(QStringLiteral("Image download failed"));
+        if (response.error) {
+            weak->printFailed(failed, QStringLiteral("Error ") + *response.error);
+        } else if (response.status < 200 || response.status > 299) {
+            weak->printFailed(failed, QStringLiteral("HTTP status %1").arg(response.status));
+        } else if (response.data.isEmpty()) {
+            weak->printFailed(failed, QStringLiteral("data is nil"));
+        } else if (!isImage(response.data)) {
+            weak->printFailed(platform::localized(QStringLiteral("Downloaded image is corrupt")),
+                QStringLiteral("can't create image from data"));
+        } else {
+            weak->imageDownloaded(response.data);
+        }
+    });
+}
+
+void PrintToastViewController::imageDownloaded(QByteArray image)
+{
+    images_.push_back(std::move(image));
+    if (images_.size() >= static_cast<std::size_t>(pngUrls_.size()))
+        startPrinting();
+    else
+        downloadImage(pngUrls_.at(static_cast<int>(images_.size())));
+}
+
+void PrintToastViewController::startPrinting()
+{
+    LOG_DEBUG("PrintToastViewController::startPrinting");
+    finishPrintJob();
+    printView_.images = std::move(images_);
+    images_.clear();
+    printView_.disclaimer = disclaimer_;
+    printView_.currentPage = 0;
+    printView_.print();
+}
+
+void PrintToastViewController::printFailed(const QString& message, const QString& debugReason)
+{
+    LOG_ERROR("{} - {}", message, debugReason);
+    if (auto reader = readerDelegate_.lock()) {
+        QPointer<platform::ViewController> presenter(reader->printAlertPresenter());
+        QTimer::singleShot(0, QCoreApplication::instance(), [presenter, message] {
+            popups::AlertPresentableProtocol alerts;
+            alerts.presentError(presenter, platform::localized(QStringLiteral("Printing failed")), message);
+        });
+    }
+    finishPrintJob();
+}
+
+void PrintToastViewController::finishPrintJob()
+{
+    ended_ = true;
+    if (auto reader = readerDelegate_.lock())
+        reader->printJobFinished(context_);
+    if (workingSpinner_)
+        workingSpinner_->hide();
+    if (currentPopup_)
+        currentPopup_->close();
+}
+
+} // namespace reader::printing

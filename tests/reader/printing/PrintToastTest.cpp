@@ -1,0 +1,240 @@
+#include "ScriptedHttpServer.h"
+
+#include "engine/service/ServiceErrors.h"
+#include "platform/Alert.h"
+#include "platform/printing/PrintOperation.h"
+#include "reader/printing/PrintJobDelegate.h"
+#include "reader/printing/PrintToastViewController.h"
+#include "shell/adapters/BookProtocol.h"
+#include "support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPdfDocument>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using printingtest::ScriptedHttpServer;
+using reader::printing::PrintToastViewController;
+
+QByteArray png(QColor color)
+{
+    QImage image(60, 80, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A book whose print data is a scripted list of addresses (or an error).
+class PrintableBook : public BookProtocol {
+public:
+    QStringList urls;
+    bool fails = false;
+
+    QString identifier() const override { return QStringLiteral("book-1"); }
+    bool isSideLoaded() const override { return false; }
+    bool isOnDevice() const override { return true; }
+    bool hasPageLabels() const override { return true; }
+    bool hasFigures() const override { return false; }
+    int contentKind() const override { return 1; }
+    std::optional<KRBookMetadata> metadata() const override { return std::nullopt; }
+    QString version() const override { return {}; }
+    rx::Observable<std::pair<float, bool>> download(bool) override
+    {
+        return rx::empty<std::pair<float, bool>>();
+    }
+    void deleteFromDevice() override { }
+    rx::Observable<KRBookVersionRecord> versionCheck(bool) override
+    {
+        return rx::empty<KRBookVersionRecord>();
+    }
+    QString getPageLabel(const KRBookLocation&) const override { return {}; }
+    QString getChapterTitle(const KRBookLocation&) const override { return {}; }
+    rx::Observable<std::vector<KRPrintPageRecord>> loadPrintData(
+        const QString&, const QString&) const override
+    {
+        if (fails)
+            return rx::error<std::vector<KRPrintPageRecord>>(rx::Error(std::make_exception_ptr(
+                ReactiveTessalyError(ReactiveTessalyError::NoNetwork, QStringLiteral("offline")))));
+        std::vector<KRPrintPageRecord> records;
+        for (const QString& url : urls)
+            records.push_back({ url });
+        return rx::just(records);
+    }
+};
+
+// Runs the main loop's queued calls (no waiting).
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+class RecordingReader : public reader::printing::PrintJobDelegate {
+public:
+    int finished = 0;
+    platform::ViewController* printAlertPresenter() override { return nullptr; }
+    void printJobFinished(const std::any&) override { ++finished; }
+};
+
+class PrintToastTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pdf = QDir(testsupport::scratchDir()).filePath(QStringLiteral("toast-job.pdf"));
+        QFile::remove(pdf);
+        platform::PrintOperation::setPdfOutputForTesting(pdf);
+        book->urls.clear();
+    }
+    void TearDown() override { platform::PrintOperation::setPdfOutputForTesting(QString()); }
+
+    // Runs a job and waits until the reader is told it ended.
+    PrintToastViewController* run(std::shared_ptr<reader::printing::PrintJobDelegate> delegate = nullptr)
+    {
+        auto* toast = new PrintToastViewController;
+        toast->view();
+        toasts.emplace_back(toast);
+        toast->startPrintJob(QStringLiteral("i"), QStringLiteral("2"), 0, 0, book,
+            QStringLiteral("For Demo Reader"), delegate ? delegate : reader, {});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !toast->isWorking(); }, 10000));
+        settle(); // the queued alert
+        return toast;
+    }
+    void scriptPages(int count)
+    {
+        for (int n = 1; n <= count; ++n) {
+            const QString path = QStringLiteral("/print/t/%1.png").arg(n);
+            server.route(path, { 200, "image/png", png(QColor::fromHsv(n * 40, 255, 255)) });
+            book->urls.append(server.url(path));
+        }
+    }
+    int pdfPages()
+    {
+        QPdfDocument document;
+        if (document.load(pdf) != QPdfDocument::Error::None)
+            return -1;
+        return document.pageCount();
+    }
+
+    ScriptedHttpServer server;
+    platform::ScriptedAlertPresenter alerts;
+    std::shared_ptr<PrintableBook> book = std::make_shared<PrintableBook>();
+    std::shared_ptr<RecordingReader> reader = std::make_shared<RecordingReader>();
+    std::vector<std::unique_ptr<PrintToastViewController>> toasts;
+    QString pdf;
+};
+
+TEST_F(PrintToastTest, FetchesThePagesInOrderOneAtATimeThenPrintsThem)
+{
+    scriptPages(4);
+    auto* toast = run();
+    EXPECT_EQ(toast->headerText(), QStringLiteral("Print Job: Pages i - 2"));
+    EXPECT_EQ(server.requests(),
+        (std::vector<QString> { "/print/t/1.png", "/print/t/2.png", "/print/t/3.png", "/print/t/4.png" }));
+    EXPECT_EQ(server.mostAtOnce(), 1);
+    EXPECT_EQ(pdfPages(), 4);
+    EXPECT_EQ(reader->finished, 1);
+    EXPECT_TRUE(alerts.shown().empty());
+    QPdfDocument document;
+    ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
+    EXPECT_TRUE(document.getAllText(2).text().contains(QStringLiteral("For Demo Reader")));
+}
+
+struct Failure {
+    const char* name;
+    std::function<void(ScriptedHttpServer&, PrintableBook&)> script;
+    const char* alertText;
+};
+
+TEST_F(PrintToastTest, EveryFailureEndsWithPrintingFailed)
+{
+    const QByteArray image = png(Qt::red);
+    const std::vector<Failure> failures = {
+        { "empty list", [](auto&, auto&) {}, "The Print Service returned zero pages" },
+        { "stream error", [](auto&, auto& b) { b.fails = true; },
+            "The print failed, try your network connection or try to print fewer pages." },
+        { "refused", [](auto&, auto& b) { b.urls = { QStringLiteral("http://127.0.0.1:1/print/t/1.png") }; },
+            "Image download failed" },
+        { "404 HTML", [](auto& s, auto& b) { b.urls = { s.url("/missing.png") }; }, "Image download failed" },
+        { "200 HTML",
+            [](auto& s, auto& b) {
+                s.route("/html.png", { 200, "text/html", "<html>oops</html>" });
+                b.urls = { s.url("/html.png") };
+            },
+            "Downloaded image is corrupt" },
+        { "truncated PNG",
+            [image](auto& s, auto& b) {
+                s.route("/cut.png", { 200, "image/png", image.left(image.size() / 2) });
+                b.urls = { s.url("/cut.png") };
+            },
+            "Downloaded image is corrupt" },
+        { "unparsable", [](auto&, auto& b) { b.urls = { QStringLiteral("http://[::1") }; },
+            "Image download failed" },
+        { "file", [](auto&, auto& b) { b.urls = { QStringLiteral("file:///etc/hostname") }; },
+            "Image download failed" },
+        { "redirect to file",
+            [](auto& s, auto& b) {
+                s.route("/moved.png", { 302, "text/html", "", "Location: file:///etc/hostname\r\n" });
+                b.urls = { s.url("/moved.png") };
+            },
+            "Image download failed" },
+        { "oversized",
+            [](auto& s, auto& b) {
+                s.route("/big.png", { 200, "image/png", QByteArray(33 * 1024 * 1024, 'x') });
+                b.urls = { s.url("/big.png") };
+            },
+            "Image download failed" },
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        book->urls.clear();
+        book->fails = false;
+        alerts.clear();
+        reader->finished = 0;
+        QFile::remove(pdf);
+        failure.script(server, *book);
+        auto* toast = run();
+        ASSERT_EQ(alerts.shown().size(), 1u);
+        EXPECT_EQ(alerts.shown().front().alert.messageText, QStringLiteral("Printing failed"));
+        EXPECT_EQ(alerts.shown().front().alert.informativeText, QString::fromUtf8(failure.alertText));
+        EXPECT_EQ(reader->finished, 1);
+        EXPECT_FALSE(toast->isWorking());
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}
+
+TEST_F(PrintToastTest, AFailingThirdPageStopsTheJob)
+{
+    scriptPages(5);
+    server.route(QStringLiteral("/print/t/3.png"), { 500, "text/html", "<html>error</html>" });
+    run();
+    EXPECT_EQ(
+        server.requests(), (std::vector<QString> { "/print/t/1.png", "/print/t/2.png", "/print/t/3.png" }));
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown().front().alert.informativeText, QStringLiteral("Image download failed"));
+}
+
+TEST_F(PrintToastTest, AClosedTabGetsNoAlertAndTheToastStillCloses)
+{
+    book->urls = { server.url("/missing.png") };
+    auto gone = std::make_shared<RecordingReader>();
+    auto* toast = new PrintToastViewController;
+    toasts.emplace_back(toast);
+    std::weak_ptr<reader::printing::PrintJobDelegate> weakReader = gone;
+    gone.reset(); // the tab closed before the page came back
+    toast->startPrintJob(QStringLiteral("1"), QStringLiteral("1"), 0, 0, book, QString(), weakReader, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toast->isWorking(); }, 10000));
+    settle();
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+} // namespace
