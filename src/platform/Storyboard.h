@@ -25,6 +25,12 @@ public:
     static void registerController(const QString& storyboard, const QString& identifier, Factory factory);
     static void registerInitialController(const QString& storyboard, const QString& identifier);
     static bool isRegistered(const QString& storyboard, const QString& identifier);
+    // Registers a controller of type T unless the identifier already has one.
+    template <typename T> static void registerOnce(const QString& storyboard, const QString& identifier)
+    {
+        if (!isRegistered(storyboard, identifier))
+            registerController(storyboard, identifier, [] { return new T; });
+    }
 
     // A new controller, or nullptr when the storyboard has no such identifier.
     ViewController* instantiateController(const QString& identifier) const;

@@ -18,46 +18,45 @@
 #include <mutex>
 
 namespace popups {
-namespace {
-
-template <class T> void scene(const QString& storyboard, const QString& identifier)
-{
-    if (!platform::Storyboard::isRegistered(storyboard, identifier))
-        platform::Storyboard::registerController(storyboard, identifier, [] { return new T; });
-}
-
-} // namespace
-
 void registerStoryboardScenes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        scene<TitlebarViewController>("Library", "TitlebarViewController");
-        scene<StackViewController>("Panels", "StackViewController");
-        scene<NoScrollStackViewController>("Panels", "NoScrollStackViewController");
-        scene<ScrollingStackViewController>("Panels", "ScrollingStackViewController");
-        scene<PopupPanelViewController>("Panels", "PopupPanelViewController");
-        scene<HeaderViewController>("Panels", "HeaderViewController");
-        scene<PopupHeaderViewController>("Panels", "PopupHeaderViewController");
-        scene<HeaderWithBackTextViewController>("Panels", "HeaderWithBackTextViewController");
-        scene<HeaderWithBackViewController>("Panels", "HeaderWithBackViewController");
-        scene<HeaderWithSearchViewController>("Panels", "HeaderWithSearchViewController");
-        scene<TextOnlyViewController>("Panels", "TextOnlyViewController");
-        scene<NullScreenViewController>("Panels", "NullScreenViewController");
-        scene<OneButtonViewController>("Panels", "OneButtonViewController");
-        scene<SingleButtonViewController>("Panels", "SingleButtonViewController");
-        scene<StateButtonViewController>("Panels", "StateButtonViewController");
-        scene<OptionsViewController>("Panels", "OptionsViewController");
-        scene<SimpleButtonViewController>("Reader", "SimpleButtonViewController");
-        scene<SimpleMenuViewController>("Reader", "SimpleMenuViewController");
-        scene<PopupMenuViewController>("Reader", "PopupMenuViewController");
-        scene<SimpleChooserViewController>("Reader", "SimpleChooserViewController");
+        platform::Storyboard::registerOnce<TitlebarViewController>("Library", "TitlebarViewController");
+        platform::Storyboard::registerOnce<StackViewController>("Panels", "StackViewController");
+        platform::Storyboard::registerOnce<NoScrollStackViewController>(
+            "Panels", "NoScrollStackViewController");
+        platform::Storyboard::registerOnce<ScrollingStackViewController>(
+            "Panels", "ScrollingStackViewController");
+        platform::Storyboard::registerOnce<PopupPanelViewController>("Panels", "PopupPanelViewController");
+        platform::Storyboard::registerOnce<HeaderViewController>("Panels", "HeaderViewController");
+        platform::Storyboard::registerOnce<PopupHeaderViewController>("Panels", "PopupHeaderViewController");
+        platform::Storyboard::registerOnce<HeaderWithBackTextViewController>(
+            "Panels", "HeaderWithBackTextViewController");
+        platform::Storyboard::registerOnce<HeaderWithBackViewController>(
+            "Panels", "HeaderWithBackViewController");
+        platform::Storyboard::registerOnce<HeaderWithSearchViewController>(
+            "Panels", "HeaderWithSearchViewController");
+        platform::Storyboard::registerOnce<TextOnlyViewController>("Panels", "TextOnlyViewController");
+        platform::Storyboard::registerOnce<NullScreenViewController>("Panels", "NullScreenViewController");
+        platform::Storyboard::registerOnce<OneButtonViewController>("Panels", "OneButtonViewController");
+        platform::Storyboard::registerOnce<SingleButtonViewController>(
+            "Panels", "SingleButtonViewController");
+        platform::Storyboard::registerOnce<StateButtonViewController>("Panels", "StateButtonViewController");
+        platform::Storyboard::registerOnce<OptionsViewController>("Panels", "OptionsViewController");
+        platform::Storyboard::registerOnce<SimpleButtonViewController>(
+            "Reader", "SimpleButtonViewController");
+        platform::Storyboard::registerOnce<SimpleMenuViewController>("Reader", "SimpleMenuViewController");
+        platform::Storyboard::registerOnce<PopupMenuViewController>("Reader", "PopupMenuViewController");
+        platform::Storyboard::registerOnce<SimpleChooserViewController>(
+            "Reader", "SimpleChooserViewController");
         // The toast, the hint bubble and the round wrapper are made by their
         // users from the storyboards the users' own scenes live in.
-        scene<PopupToastViewController>("Library", "PopupToastViewController");
-        scene<PopupToastViewController>("Reader", "PopupToastViewController");
-        scene<InfoViewController>("Reader", "InfoViewController");
-        scene<RoundWrapperViewController>("Reader", "RoundWrapperViewController");
+        platform::Storyboard::registerOnce<PopupToastViewController>("Library", "PopupToastViewController");
+        platform::Storyboard::registerOnce<PopupToastViewController>("Reader", "PopupToastViewController");
+        platform::Storyboard::registerOnce<InfoViewController>("Reader", "InfoViewController");
+        platform::Storyboard::registerOnce<RoundWrapperViewController>(
+            "Reader", "RoundWrapperViewController");
     });
 }
 

@@ -96,6 +96,18 @@ void UrlSession::dataTask(const UrlRequest& request, Completion completion)
 
     QNetworkReply* reply = manager_.sendCustomRequest(networkRequest, request.httpMethod, request.httpBody);
 
+    auto oversized = std::make_shared<bool>(false);
+    if (request.maxBodyBytes > 0) {
+        const qint64 limit = request.maxBodyBytes;
+        connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, oversized, limit](qint64 received, qint64) {
+                if (received > limit && !*oversized) {
+                    *oversized = true;
+                    reply->abort();
+                }
+            });
+    }
+
     // The time-out runs on the main clock, so that tests can pass it in
     // virtual time.
     auto timedOut = std::make_shared<bool>(false);
@@ -111,16 +123,20 @@ void UrlSession::dataTask(const UrlRequest& request, Completion completion)
     }
 
     connect(reply, &QNetworkReply::finished, this,
-        [this, reply, timer, timedOut, completion = std::move(completion)] {
+        [this, reply, timer, timedOut, oversized, limit = request.maxBodyBytes,
+            completion = std::move(completion)] {
             if (timer)
                 MainClock::current().cancel(*timer);
-            const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray();
+            const QByteArray data = reply->isOpen() && !*oversized ? reply->readAll() : QByteArray();
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             std::optional<HttpUrlResponse> response;
             std::optional<UrlSessionError> error;
             if (*timedOut) {
                 error = UrlSessionError { UrlSessionError::Code::timedOut,
                     QStringLiteral("The request timed out.") };
+            } else if (*oversized) {
+                error = UrlSessionError { UrlSessionError::Code::other,
+                    QStringLiteral("the answer is larger than %1 bytes").arg(limit) };
             } else if (status.isValid()) {
                 HttpUrlResponse r;
                 r.url = reply->url();

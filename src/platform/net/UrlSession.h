@@ -32,6 +32,9 @@ struct UrlRequest {
     CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
     QList<QPair<QByteArray, QByteArray>> headerFields;
     QByteArray httpBody;
+    // An answer whose body grows past this many bytes is cut off and ends
+    // the task with an error; 0 takes any size.
+    qint64 maxBodyBytes = 0;
 
     void setValue(const QByteArray& value, const QByteArray& headerField);
 };

@@ -202,58 +202,33 @@ void PanelViewController::viewDidLoad()
 void PanelViewController::bindControls(rx::DisposeBag& bag)
 {
     QPointer<PanelViewController> self(this);
-    toolkit::taps(cancelSearchButton)
-        .subscribe([self](const rx::Unit&) {
-            if (self)
-                self->cancelSearch(true);
-        })
-        .disposed(bag);
-    toolkit::taps(inFieldCancelSearchButton)
-        .subscribe([self](const rx::Unit&) {
-            if (self)
-                self->cancelSearch(false);
-        })
-        .disposed(bag);
-    toolkit::taps(refreshButton)
-        .subscribe([self](const rx::Unit&) {
-            if (!self)
-                return;
-            if (auto d = self->delegate.lock())
-                d->refreshSelected(self->delegateContext);
-        })
-        .disposed(bag);
-    toolkit::taps(action1Button)
-        .subscribe([self](const rx::Unit&) {
-            if (!self)
-                return;
-            if (auto d = self->delegate.lock())
-                d->action1Selected(self->delegateContext, self->action1Button);
-        })
-        .disposed(bag);
-    toolkit::taps(action2Button)
-        .subscribe([self](const rx::Unit&) {
-            if (!self)
-                return;
-            if (auto d = self->delegate.lock())
-                d->action2Selected(self->delegateContext, self->action2Button);
-        })
-        .disposed(bag);
-    toolkit::taps(trailingButton1)
-        .subscribe([self](const rx::Unit&) {
-            if (!self)
-                return;
-            if (auto d = self->delegate.lock())
-                d->trailingButton1Selected(self->delegateContext);
-        })
-        .disposed(bag);
-    toolkit::taps(trailingButton2)
-        .subscribe([self](const rx::Unit&) {
-            if (!self)
-                return;
-            if (auto d = self->delegate.lock())
-                d->trailingButton2Selected(self->delegateContext);
-        })
-        .disposed(bag);
+    // Each button's taps, while this controller exists.
+    const auto onTap = [&bag, self](QAbstractButton* button, auto&& act) {
+        toolkit::taps(button)
+            .subscribe([self, act](const rx::Unit&) {
+                if (self)
+                    act(*self);
+            })
+            .disposed(bag);
+    };
+    // The same, for taps that go on to the delegate.
+    const auto onTapTell = [&onTap](QAbstractButton* button, auto&& tell) {
+        onTap(button, [tell](PanelViewController& vc) {
+            if (auto d = vc.delegate.lock())
+                tell(vc, *d);
+        });
+    };
+    onTap(cancelSearchButton, [](PanelViewController& vc) { vc.cancelSearch(true); });
+    onTap(inFieldCancelSearchButton, [](PanelViewController& vc) { vc.cancelSearch(false); });
+    onTapTell(refreshButton, [](PanelViewController& vc, auto& d) { d.refreshSelected(vc.delegateContext); });
+    onTapTell(action1Button,
+        [](PanelViewController& vc, auto& d) { d.action1Selected(vc.delegateContext, vc.action1Button); });
+    onTapTell(action2Button,
+        [](PanelViewController& vc, auto& d) { d.action2Selected(vc.delegateContext, vc.action2Button); });
+    onTapTell(trailingButton1,
+        [](PanelViewController& vc, auto& d) { d.trailingButton1Selected(vc.delegateContext); });
+    onTapTell(trailingButton2,
+        [](PanelViewController& vc, auto& d) { d.trailingButton2Selected(vc.delegateContext); });
     wantResize.asObservable()
         .distinctUntilChanged()
         .debounce(rowHeightRefreshDelay, rx::MainScheduler::instance())

@@ -10,24 +10,14 @@
 
 namespace panels {
 
-namespace {
-
-template <class T> void scene(const QString& storyboard, const QString& identifier)
-{
-    if (!platform::Storyboard::isRegistered(storyboard, identifier))
-        platform::Storyboard::registerController(storyboard, identifier, [] { return new T; });
-}
-
-} // namespace
-
 void registerStoryboardScenes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        scene<PanelViewController>("Reader", "PanelViewController");
-        scene<GoToPageViewController>("Reader", "GoToPageViewController");
-        scene<PanelViewController2>("Panels", "PanelViewController2");
-        scene<PanelPaneViewController>("Panels", "PanelPaneViewController");
+        platform::Storyboard::registerOnce<PanelViewController>("Reader", "PanelViewController");
+        platform::Storyboard::registerOnce<GoToPageViewController>("Reader", "GoToPageViewController");
+        platform::Storyboard::registerOnce<PanelViewController2>("Panels", "PanelViewController2");
+        platform::Storyboard::registerOnce<PanelPaneViewController>("Panels", "PanelPaneViewController");
     });
 }
 

@@ -5,7 +5,7 @@
 #include "platform/Localization.h"
 #include "platform/Window.h"
 #include "platform/accessibility/Accessibility.h"
-#include "platform/net/SharedUrlSession.h"
+#include "platform/net/UrlSession.h"
 #include "popups/AlertPresentable.h"
 #include "popups/Popups.h"
 #include "reader/printing/PrintJobDelegate.h"
@@ -24,6 +24,9 @@
 namespace reader::printing {
 
 namespace {
+
+// A page image larger than this is refused.
+constexpr qint64 maxImageBytes = 32ll * 1024 * 1024;
 
 // Page addresses carry the print job's token: lines show them without it.
 QString withoutToken(const QString& url)
@@ -250,23 +253,29 @@ void PrintToastViewController::downloadImage(const QString& urlText)
         return;
     }
     QPointer<PrintToastViewController> weak(this);
-    platform::SharedUrlSession::shared().dataTask(url, [weak](const platform::UrlResponse& response) {
-        if (!weak)
-            return;
-        const QString failed = platform::localized(QStringLiteral("Image download failed"));
-        if (response.error) {
-            weak->printFailed(failed, QStringLiteral("Error ") + *response.error);
-        } else if (response.status < 200 || response.status > 299) {
-            weak->printFailed(failed, QStringLiteral("HTTP status %1").arg(response.status));
-        } else if (response.data.isEmpty()) {
-            weak->printFailed(failed, QStringLiteral("data is nil"));
-        } else if (!isImage(response.data)) {
-            weak->printFailed(platform::localized(QStringLiteral("Downloaded image is corrupt")),
-                QStringLiteral("can't create image from data"));
-        } else {
-            weak->imageDownloaded(response.data);
-        }
-    });
+    platform::UrlRequest request;
+    request.url = url;
+    request.maxBodyBytes = maxImageBytes;
+    platform::UrlSession::shared().dataTask(request,
+        [weak](const QByteArray& data, const std::optional<platform::HttpUrlResponse>& response,
+            const std::optional<platform::UrlSessionError>& error) {
+            if (!weak)
+                return;
+            const QString failed = platform::localized(QStringLiteral("Image download failed"));
+            const int status = response ? response->statusCode : 0;
+            if (error) {
+                weak->printFailed(failed, QStringLiteral("Error ") + error->localizedDescription);
+            } else if (status < 200 || status > 299) {
+                weak->printFailed(failed, QStringLiteral("HTTP status %1").arg(status));
+            } else if (data.isEmpty()) {
+                weak->printFailed(failed, QStringLiteral("data is nil"));
+            } else if (!isImage(data)) {
+                weak->printFailed(platform::localized(QStringLiteral("Downloaded image is corrupt")),
+                    QStringLiteral("can't create image from data"));
+            } else {
+                weak->imageDownloaded(data);
+            }
+        });
 }
 
 void PrintToastViewController::imageDownloaded(QByteArray image)

@@ -11,9 +11,8 @@ void registerStoryboardScenes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!platform::Storyboard::isRegistered("Reader", PrintToastViewController::storyboardIdentifier))
-            platform::Storyboard::registerController("Reader", PrintToastViewController::storyboardIdentifier,
-                [] { return new PrintToastViewController; });
+        platform::Storyboard::registerOnce<PrintToastViewController>(
+            "Reader", PrintToastViewController::storyboardIdentifier);
     });
 }
 

@@ -12,12 +12,10 @@ void registerStoryboardScenes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!platform::Storyboard::isRegistered("Reader", "ContentControlsViewController"))
-            platform::Storyboard::registerController(
-                "Reader", "ContentControlsViewController", [] { return new ContentControlsViewController; });
-        if (!platform::Storyboard::isRegistered("Reader", "ReaderOptionsViewController"))
-            platform::Storyboard::registerController(
-                "Reader", "ReaderOptionsViewController", [] { return new ReaderOptionsViewController; });
+        platform::Storyboard::registerOnce<ContentControlsViewController>(
+            "Reader", "ContentControlsViewController");
+        platform::Storyboard::registerOnce<ReaderOptionsViewController>(
+            "Reader", "ReaderOptionsViewController");
     });
 }
 
