@@ -14,14 +14,16 @@ extern "C" const char* __asan_default_options()
 
 // Memory that Qt WebEngine's Chromium (and the font and device libraries it
 // calls on its own threads), D-Bus and GLib (under the keychain) keep until
-// the process ends; nothing of ours.
+// the process ends, and what Qt PDF loses on a damaged file or a text read;
+// nothing of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libQt6WebEngineCore.so\n"
            "leak:libfontconfig.so\n"
            "leak:libudev.so\n"
            "leak:libdbus-1.so\n"
-           "leak:libglib-2.0.so\n";
+           "leak:libglib-2.0.so\n"
+           "leak:libQt6Pdf.so\n";
 }
 
 extern "C" const char* __ubsan_default_options()

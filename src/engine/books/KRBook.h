@@ -260,6 +260,7 @@ private:
     KRBookInfo info_;
     std::shared_ptr<Cache> cache_;
     std::shared_ptr<engine::HighlightStore> userData_;
-    std::shared_ptr<engine::PrintPageServer> printPages_;
+    // Weak: the session owns the page server, whose jobs hold copies of books.
+    std::weak_ptr<engine::PrintPageServer> printPages_;
     std::function<void(const QString&)> opened_;
 };

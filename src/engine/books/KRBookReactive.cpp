@@ -126,7 +126,8 @@ rx::Observable<std::vector<KRPrintPageRecord>> KRBook::loadPrintData(
                     return printLabels(nav.get(), from, to);
                 },
                 [copy, from, to, observer](QStringList labels) {
-                    if (!copy.printPages_) {
+                    const auto pages = copy.printPages_.lock();
+                    if (!pages) {
                         observer.onError(rx::Error(
                             std::make_exception_ptr(ReactiveTessalyError(ReactiveTessalyError::NoNetwork,
                                 QStringLiteral("The print service is not available")))));
@@ -134,7 +135,7 @@ rx::Observable<std::vector<KRPrintPageRecord>> KRBook::loadPrintData(
                     }
                     std::vector<KRPrintPageRecord> records;
                     for (const QString& url :
-                        copy.printPages_->addJob(std::make_shared<const KRBook>(copy), labels))
+                        pages->addJob(std::make_shared<const KRBook>(copy), labels))
                         records.push_back({ url });
                     if (!records.empty() && copy.userData_)
                         copy.userData_->recordPrintRange(copy.getIdentifier(), from, to);
