@@ -35,6 +35,14 @@ std::optional<QString> engineMessage(const rx::Error& error)
     return std::nullopt;
 }
 
+// The text shown for a failed command: the engine's message when it has one.
+QString commandFailureText(const rx::ActionError& error)
+{
+    if (error.underlying())
+        return engineMessage(*error.underlying()).value_or(localized("Unknown error"));
+    return localized("Unknown error");
+}
+
 } // namespace
 
 std::shared_ptr<UserViewModel> UserViewModel::make(std::shared_ptr<SessionProtocol> session,
@@ -197,10 +205,8 @@ void UserViewModel::subscribe(platform::NotificationCenter& center, Reachable re
                     return;
                 LOG_WARN("the acceptance of the terms was not recorded: {}", error.what());
                 self._hasAcceptedTOS.accept(false);
-                self._error.accept(ErrorMessage { localized("Terms Of Use, Privacy Policy & Cookie Policy"),
-                    error.underlying()
-                        ? engineMessage(*error.underlying()).value_or(localized("Unknown error"))
-                        : localized("Unknown error") });
+                self._error.accept(ErrorMessage {
+                    localized("Terms Of Use, Privacy Policy & Cookie Policy"), commandFailureText(error) });
             }))
         .disposed(disposeBag);
     signOutAction()
@@ -211,10 +217,7 @@ void UserViewModel::subscribe(platform::NotificationCenter& center, Reachable re
                     return;
                 LOG_WARN("sign-out failed: {}", error.what());
                 self._signedIn.accept(self.user->isSignedIn());
-                self._error.accept(ErrorMessage { localized("Sign Out Failed"),
-                    error.underlying()
-                        ? engineMessage(*error.underlying()).value_or(localized("Unknown error"))
-                        : localized("Unknown error") });
+                self._error.accept(ErrorMessage { localized("Sign Out Failed"), commandFailureText(error) });
             }))
         .disposed(disposeBag);
 }

@@ -72,29 +72,9 @@ StorageError::Kind kindOf(int rc)
 
 void SqliteDatabase::checkReadOnly(const std::vector<std::string>& migrations)
 {
-    const int rc = sqlite3_open_v2(
-        filePath_.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        throwAndClose(
-            QStringLiteral("cannot be opened (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))), kindOf(rc));
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
-    char* message = nullptr;
-    const int read = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message);
-    if (read != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
-        sqlite3_free(message);
-        throwAndClose(QStringLiteral("is not a readable database (%1)").arg(text), kindOf(read));
-    }
-    const int version = schemaVersion();
-    if (version < 0)
-        throwAndClose(QStringLiteral("its schema version cannot be read"), StorageError::Kind::Damaged);
-    const int known = static_cast<int>(migrations.size());
-    if (version > known)
-        throwAndClose(QStringLiteral("was written by a newer version (schema %1, this build knows %2)")
-                          .arg(version)
-                          .arg(known),
-            StorageError::Kind::NewerSchema);
+    openConnection(SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX);
+    execOrThrow("SELECT count(*) FROM sqlite_master", "is not a readable database");
+    checkSchemaVersion(static_cast<int>(migrations.size()));
     sqlite3_stmt* stmt = nullptr;
     int step = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
     QString result;
@@ -127,21 +107,8 @@ SqliteDatabase::SqliteDatabase(QString filePath, const std::vector<std::string>&
     if (info.exists() && info.size() > 0)
         checkReadOnly(migrations);
 
-    const int rc = sqlite3_open_v2(filePath_.toUtf8().constData(), &db_,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        throwAndClose(
-            QStringLiteral("cannot be opened (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))), kindOf(rc));
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
-
-    char* message = nullptr;
-    const int wal = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, &message);
-    if (wal != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
-        sqlite3_free(message);
-        throwAndClose(QStringLiteral("cannot use write-ahead logging (%1)").arg(text), kindOf(wal));
-    }
+    openConnection(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+    execOrThrow("PRAGMA journal_mode=WAL", "cannot use write-ahead logging");
     const auto mode = queryValue("PRAGMA journal_mode");
     if (!mode || !std::holds_alternative<QString>(*mode)
         || std::get<QString>(*mode).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
@@ -174,10 +141,30 @@ void SqliteDatabase::throwAndClose(const QString& message, StorageError::Kind ki
     throw StorageError(filePath_, message, kind);
 }
 
-void SqliteDatabase::migrate(const std::vector<std::string>& migrations)
+void SqliteDatabase::openConnection(int flags)
 {
-    const int known = static_cast<int>(migrations.size());
-    int version = schemaVersion();
+    const int rc = sqlite3_open_v2(filePath_.toUtf8().constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK)
+        throwAndClose(
+            QStringLiteral("cannot be opened (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))), kindOf(rc));
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+}
+
+void SqliteDatabase::execOrThrow(const char* sql, const char* failure)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    if (rc == SQLITE_OK)
+        return;
+    const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+    sqlite3_free(message);
+    throwAndClose(QStringLiteral("%1 (%2)").arg(QLatin1String(failure), text), kindOf(rc));
+}
+
+int SqliteDatabase::checkSchemaVersion(int known)
+{
+    const int version = schemaVersion();
     if (version < 0)
         throwAndClose(QStringLiteral("its schema version cannot be read"), StorageError::Kind::Damaged);
     if (version > known)
@@ -185,6 +172,13 @@ void SqliteDatabase::migrate(const std::vector<std::string>& migrations)
                           .arg(version)
                           .arg(known),
             StorageError::Kind::NewerSchema);
+    return version;
+}
+
+void SqliteDatabase::migrate(const std::vector<std::string>& migrations)
+{
+    const int known = static_cast<int>(migrations.size());
+    int version = checkSchemaVersion(known);
     while (version < known) {
         const std::string& step = migrations[static_cast<std::size_t>(version)];
         const int next = version + 1;

@@ -78,6 +78,13 @@ private:
     void migrate(const std::vector<std::string>& migrations);
     [[noreturn]] void throwAndClose(const QString& message, StorageError::Kind kind);
     void checkReadOnly(const std::vector<std::string>& migrations);
+    // Opens the file with the given flags, extended codes and a busy wait.
+    void openConnection(int flags);
+    // Runs a statement without results; a failure closes and throws
+    // "<failure> (<SQLite's message>)".
+    void execOrThrow(const char* sql, const char* failure);
+    // The stored schema version, refused when unreadable or newer than known.
+    int checkSchemaVersion(int known);
 
     QString filePath_;
     sqlite3* db_ = nullptr;
