@@ -60,7 +60,7 @@ public:
         KRBookInfo info;
         info.identifier = id_;
         info.title = title_;
-        info.author = QStringLiteral("Author %1").arg(index_ % 97);
+        info.authors = QStringList { QStringLiteral("Author %1").arg(index_ % 97) };
         return KRBookMetadata(info);
     }
     QString version() const override { return QStringLiteral("1"); }

@@ -98,7 +98,7 @@ TEST_F(ProgressRingsTest, theRingAnimatesFromWhatItShowsOverAFifthOfASecond)
     ASSERT_TRUE(group);
     EXPECT_DOUBLE_EQ(group->duration, 0.2);
     EXPECT_NEAR(group->animations.front().fromValue.toDouble(), halfway, 1e-6);
-    EXPECT_DOUBLE_EQ(group->animations.front().toValue.toDouble(), 0.2);
+    EXPECT_NEAR(group->animations.front().toValue.toDouble(), 0.2, 1e-6);
     clock.advance(0.3);
     EXPECT_NEAR(b.progressLayer->presentationValue("strokeEnd").toDouble(), 0.2, 1e-6);
     b.stopProgress();

@@ -44,6 +44,10 @@ CardCollectionView::CardCollectionView(
         = horizontal ? toolkit::flow::ScrollDirection::Horizontal : toolkit::flow::ScrollDirection::Vertical;
     layout->sizeForItem = [this](const toolkit::IndexPath& path) { return cardSource_->sizeOf(path.item); };
     setCollectionViewLayout(layout);
+    if (horizontal)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    else
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dataSource = std::static_pointer_cast<toolkit::CollectionViewDataSource>(cardSource_);
     backgroundColor = QColor(0xF6, 0xF6, 0xF6);
     setWantsLayer(true);

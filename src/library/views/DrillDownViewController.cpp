@@ -71,14 +71,12 @@ void DrillDownViewController::loadView()
     grid_->setObjectName("cardsCollectionView");
     listScroll_ = new QScrollArea(root);
     listScroll_->setObjectName("bookListTableScrollView");
-    listScroll_->setWidgetResizable(true);
     listScroll_->setFrameShape(QFrame::NoFrame);
     list_ = new QWidget;
     list_->setObjectName("bookListTableView");
-    new QVBoxLayout(list_);
-    list_->layout()->setContentsMargins(0, 0, 0, 0);
-    list_->layout()->setSpacing(0);
+    listScroll_->setWidgetResizable(false);
     listScroll_->setWidget(list_);
+    connect(listScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeListRows(); });
     listScroll_->hide();
     root->installEventFilter(this);
     strip_->horizontalScrollBar()->installEventFilter(this);
@@ -170,6 +168,13 @@ void DrillDownViewController::layOut()
     const int contentTop = inGridView_ ? stripTop + stripHeightNow_ + 10 : stripTop;
     grid_->setGeometry(0, contentTop, w, std::max(0, h - contentTop));
     listScroll_->setGeometry(0, contentTop + 1, w, std::max(0, h - contentTop - 1));
+    list_->resize(std::max(1, listScroll_->viewport()->width()),
+        std::max(1, static_cast<int>(bookList_.size()) * listViewRowHeight));
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_.at(i))
+            rows_.at(i)->setGeometry(
+                0, rowIndex_.at(i) * listViewRowHeight, listScroll_->viewport()->width(), listViewRowHeight);
+    placeListRows();
 }
 
 bool DrillDownViewController::eventFilter(QObject* watched, QEvent* event)
@@ -319,35 +324,61 @@ void DrillDownViewController::updateBookList()
 
 void DrillDownViewController::rebuildList()
 {
-    // Rows are kept per book; new books get a row, gone books lose theirs.
-    std::vector<QPointer<LibraryListViewItem>> kept;
-    auto* layout = static_cast<QVBoxLayout*>(list_->layout());
-    for (const auto& book : bookList_) {
-        QPointer<LibraryListViewItem> row;
-        for (auto& existing : rows_)
-            if (existing && existing->viewModel() == book) {
-                row = existing;
-                existing = nullptr;
-                break;
-            }
-        if (!row) {
-            row = new LibraryListViewItem(list_);
+    // Only the rows in sight have views; the others wait in the pool.
+    list_->resize(std::max(1, listScroll_->viewport()->width()),
+        std::max(1, static_cast<int>(bookList_.size()) * listViewRowHeight));
+    for (auto& row : rows_)
+        if (row) {
+            row->hide();
             row->prepareForReuse();
-            row->configure(book, libraryCoordinatorDelegate, appConfig_, {}, nullptr);
+            spareRows_.push_back(row);
         }
-        kept.push_back(row);
+    rows_.clear();
+    rowIndex_.clear();
+    placeListRows();
+}
+
+void DrillDownViewController::placeListRows()
+{
+    if (!listScroll_ || listScroll_->isHidden() || bookList_.empty())
+        return;
+    const int top = listScroll_->verticalScrollBar()->value();
+    const int height = listScroll_->viewport()->height();
+    const int first = std::max(0, top / listViewRowHeight);
+    const int last = std::min(static_cast<int>(bookList_.size()) - 1, (top + height) / listViewRowHeight);
+    // Rows that left the view go back to the pool.
+    for (std::size_t i = 0; i < rows_.size();) {
+        const int index = rowIndex_.at(i);
+        if (!rows_.at(i) || index < first || index > last) {
+            if (rows_.at(i)) {
+                rows_.at(i)->hide();
+                rows_.at(i)->prepareForReuse();
+                spareRows_.push_back(rows_.at(i));
+            }
+            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+            rowIndex_.erase(rowIndex_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
     }
-    for (auto& gone : rows_)
-        if (gone) {
-            gone->hide();
-            gone->deleteLater();
+    const int width = listScroll_->viewport()->width();
+    for (int index = first; index <= last; ++index) {
+        if (std::find(rowIndex_.begin(), rowIndex_.end(), index) != rowIndex_.end())
+            continue;
+        QPointer<LibraryListViewItem> row;
+        while (!spareRows_.empty() && !row) {
+            row = spareRows_.back();
+            spareRows_.pop_back();
         }
-    rows_ = kept;
-    while (layout->count() > 0)
-        delete layout->takeAt(0);
-    for (const auto& row : rows_)
-        layout->addWidget(row);
-    layout->addStretch();
+        if (!row)
+            row = new LibraryListViewItem(list_);
+        row->configure(bookList_.at(static_cast<std::size_t>(index)), libraryCoordinatorDelegate, appConfig_,
+            {}, nullptr);
+        row->setGeometry(0, index * listViewRowHeight, width, listViewRowHeight);
+        row->show();
+        rows_.push_back(row);
+        rowIndex_.push_back(index);
+    }
 }
 
 std::vector<LibraryListViewItem*> DrillDownViewController::listRows() const
@@ -580,6 +611,7 @@ void DrillDownViewController::showListView()
     showCollectionButtons(false);
     listScroll_->show();
     grid_->hide();
+    rebuildList();
     gridOrListButton_->setChecked(false);
     gridOrListButton_->setToolTip(
         localized(QStringLiteral("Viewing in list mode, select to view in grid mode")));

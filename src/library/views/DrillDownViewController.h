@@ -99,6 +99,7 @@ private:
         const std::shared_ptr<const BookCollection>& root);
     void updateBookList();
     void rebuildList();
+    void placeListRows();
     void layOutCollectionButtons();
     void scrollStripTo(double x);
     void showScrollBackButton(bool wanted);
@@ -141,6 +142,8 @@ private:
     QPointer<QWidget> list_;
     std::vector<std::pair<QPointer<toolkit::CollectionButton>, std::shared_ptr<KRCategory>>> buttons_;
     std::vector<QPointer<LibraryListViewItem>> rows_;
+    std::vector<int> rowIndex_;
+    std::vector<QPointer<LibraryListViewItem>> spareRows_;
 };
 
 } // namespace library

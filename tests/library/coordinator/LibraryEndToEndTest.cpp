@@ -97,6 +97,8 @@ TEST(LibraryEndToEnd, DownloadOpenRemoveLinksAndAssignmentsOnTheEmbeddedService)
     if (!h.config->assignmentsEnabled)
         return;
     c.showInfoPanel(a, "Assignments", nullptr, QString(), nullptr);
+    // The panel slides in for half a second.
+    time.advance(0.6);
     auto* panel = c.viewPanelViewController();
     ASSERT_EQ(panel->segmentLabels(), (QStringList { "Details", "Assignments" }));
     ASSERT_EQ(panel->archiveButtons().size(), 1u);
