@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace engine {
 
@@ -22,6 +24,38 @@ int tableWorkers()
 }
 
 } // namespace
+
+// The layouts under way on workers.
+struct ChapterPreparer::Flights {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+
+    // Counts one layout for the life of the guard.
+    struct Guard {
+        explicit Guard(Flights& f)
+            : flights(f)
+        {
+            std::lock_guard lock(flights.mutex);
+            ++flights.running;
+        }
+        ~Guard()
+        {
+            std::lock_guard lock(flights.mutex);
+            if (--flights.running == 0)
+                flights.idle.notify_all();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        Flights& flights;
+    };
+
+    void waitUntilIdle()
+    {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [this] { return running == 0; });
+    }
+};
 
 std::unique_ptr<ChapterDocument> buildChapter(
     const EpubBook& book, std::shared_ptr<BookResources> resources, int spineIndex, const ChapterStyle& style)
@@ -43,7 +77,8 @@ std::vector<int> pageTableOf(const ChapterDocument& chapter)
 
 ChapterPreparer::ChapterPreparer(
     std::shared_ptr<const EpubBook> book, std::shared_ptr<BookResources> resources)
-    : book_(std::move(book))
+    : flights_(std::make_shared<Flights>())
+    , book_(std::move(book))
     , resources_(std::move(resources))
 {
 }
@@ -51,6 +86,7 @@ ChapterPreparer::ChapterPreparer(
 ChapterPreparer::~ChapterPreparer()
 {
     cancel();
+    flights_->waitUntilIdle();
 }
 
 void ChapterPreparer::prepareDocument(int spineIndex, const ChapterStyle& style, DocumentReady ready)
@@ -60,8 +96,10 @@ void ChapterPreparer::prepareDocument(int spineIndex, const ChapterStyle& style,
     auto book = book_;
     auto resources = resources_;
     using Result = std::shared_ptr<ChapterDocument>;
+    auto flights = flights_;
     documents_[spineIndex] = runInBackground<Result>(
-        [book, resources, spineIndex, style](const CallToken& token) -> Result {
+        [flights, book, resources, spineIndex, style](const CallToken& token) -> Result {
+            const Flights::Guard inFlight(*flights);
             if (token.isCancelled())
                 return nullptr;
             Result doc = buildChapter(*book, resources, spineIndex, style);
@@ -128,8 +166,10 @@ void ChapterPreparer::startNextTable()
                 done();
         }
     };
+    auto flights = flights_;
     tables_.push_back(runInBackground<std::vector<int>>(
-        [book, resources, spineIndex, style](const CallToken& token) -> std::vector<int> {
+        [flights, book, resources, spineIndex, style](const CallToken& token) -> std::vector<int> {
+            const Flights::Guard inFlight(*flights);
             if (token.isCancelled())
                 return {};
             return pageTableOf(*buildChapter(*book, resources, spineIndex, style));

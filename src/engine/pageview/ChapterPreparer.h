@@ -3,8 +3,10 @@
 // Lays chapters out away from the main thread: whole documents for the
 // neighbours of the shown chapter (handed over to the main thread, ready to
 // paint), and page tables (the page starts only) for every other chapter.
-// Results arrive on the main thread; cancel() (and the destructor) drop
-// whatever is still running, so no result of an older layout arrives later.
+// Results arrive on the main thread; cancel() drops whatever is still
+// running, so no result of an older layout arrives later. The destructor also
+// waits for the layouts already under way (at most one chapter each), so
+// none outlives the page view.
 
 #include "engine/pageview/ChapterDocument.h"
 
@@ -53,7 +55,9 @@ public:
 
 private:
     void startNextTable();
+    struct Flights;
 
+    std::shared_ptr<Flights> flights_;
     std::shared_ptr<const EpubBook> book_;
     std::shared_ptr<BookResources> resources_;
     std::map<int, std::shared_ptr<CallToken>> documents_;

@@ -168,19 +168,8 @@ struct FontBook {
 
 FontBook fontBook(const QString& name)
 {
-    epubgen::BookSpec spec = epubgen::html5Book();
-    QFile face(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    if (face.open(QIODevice::ReadOnly))
-        spec.extraFiles.push_back({ QStringLiteral("fonts/face.ttf"), face.readAll(),
-            QStringLiteral("application/vnd.ms-opentype"), true });
-    spec.extraCss += QStringLiteral("@font-face { font-family: 'Book Face'; src: url(fonts/face.ttf); }\n"
-                                    "h1 { font-family: 'Book Face', serif; }\n"
-                                    "p { font: 1em Georgia, serif; }\n"
-                                    "code { font-family: monospace; }\n");
-    spec.rawBodies[spec.chapters.at(1).id]
-        += QStringLiteral("<p id=\"code\">Run <code>make all</code> first.</p>");
     FontBook out;
-    out.book = KRBook::fromFile(writeBook(spec, name));
+    out.book = KRBook::fromFile(writeBook(epubgen::embeddedFontBook(), name));
     out.epub = out.book->openContent();
     out.resources = std::make_shared<engine::BookResources>(out.epub);
     return out;
