@@ -237,3 +237,32 @@ TEST(PageViewLayoutWork, AChosenFontChangesThePixelsAndTheDefaultBringsThemBack)
     pv.view->contentControls()->setFont(0);
     EXPECT_EQ(pv.grab(), book);
 }
+
+TEST(PageViewLayoutWork, ATurnBeyondTheLimitIsRefusedFromThePageTableWithoutLayingOut)
+{
+    const QString path = writeBook(epubgen::textbook(5, 50000), QStringLiteral("pv-table-limit"));
+    OpenPageView pv(path, QSize(600, 800));
+    auto& view = *pv.view;
+    drainWorkers();
+    ASSERT_TRUE(view.pageStarts(3)) << "tabled while the book opened";
+    const int length = static_cast<int>(view.book()->openContent()->documentText(2).size());
+    view.setContentLimit(KRBookTextRange(KRBookLocation(2, 0), KRBookLocation(2, length)));
+    view.navigate(KRBookLocation(2, length - 1)); // its neighbours are not delivered yet
+    ASSERT_FALSE(view.isChapterLaidOut(3));
+    const KRBookLocation shown = *view.currentLocation();
+
+    std::vector<KRBookLocation> blocked;
+    std::vector<char> loading;
+    auto a = view.didBlockNavigation().subscribe([&](const KRBookLocation& l) { blocked.push_back(l); });
+    auto b = view.didStartLoadingPage().subscribe([&](const rx::Unit&) { loading.push_back('s'); });
+    auto c = view.didFinishLoadingPage().subscribe([&](const rx::Unit&) { loading.push_back('f'); });
+    view.nextPage();
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_EQ(blocked[0], KRBookLocation(3, 0));
+    EXPECT_TRUE(loading.empty()) << "nothing was loaded";
+    EXPECT_FALSE(view.isChapterLaidOut(3));
+    EXPECT_EQ(*view.currentLocation(), shown);
+    a.dispose();
+    b.dispose();
+    c.dispose();
+}
