@@ -40,7 +40,7 @@ namespace {
 using engine::ChapterDocument;
 
 constexpr int kMinFacingPageWidth = 400;
-constexpr std::size_t kLaidOutChapters = 5;
+constexpr std::size_t kLaidOutChapters = 3; // the shown one and its neighbours
 
 float snap(float value, const float (&choices)[3])
 {
