@@ -47,25 +47,41 @@ std::vector<int> turnThroughChapter(ViewerBookViewController& view, int spine)
 
 TEST(PageViewLayoutWork, PageTablesFromWorkersMatchThePagesShown)
 {
-    const QString path = writeBook(epubgen::textbook(4, 60000), QStringLiteral("pv-tables"));
-    OpenPageView pv(path, QSize(600, 800));
-    auto& view = *pv.view;
-    const int spines = view.book()->openContent()->spineCount();
-    for (const int size : { 1, 4, 20 }) {
-        view.navigate(KRBookLocation(0, 0));
-        view.setTextSize(size);
-        EXPECT_TRUE(view.isChapterLaidOut(0)) << "the shown chapter relays at once";
-        drainWorkers();
-        ASSERT_TRUE(view.arePageTablesComplete()) << "size " << size;
-        std::vector<std::vector<int>> tables;
-        for (int s = 0; s < spines; ++s) {
-            const auto table = view.pageStarts(s);
-            ASSERT_TRUE(table) << "spine " << s << " size " << size;
-            tables.push_back(*table);
+    // Figures, a huge image and a wide table: tables measure images without
+    // decoding them, and still agree with the pages shown.
+    epubgen::BookSpec withBigChapter = epubgen::textbook(3, 30000);
+    {
+        const epubgen::BookSpec big = epubgen::bigContentBook();
+        withBigChapter.chapters.push_back(big.chapters.front()); // far from the first chapter
+        withBigChapter.rawBodies.insert(big.rawBodies);
+        withBigChapter.extraFiles.insert(
+            withBigChapter.extraFiles.end(), big.extraFiles.begin(), big.extraFiles.end());
+    }
+    const struct {
+        epubgen::BookSpec spec;
+        QString name;
+    } books[] = { { epubgen::textbook(4, 60000), QStringLiteral("pv-tables") },
+        { withBigChapter, QStringLiteral("pv-tables-big") } };
+    for (const auto& b : books) {
+        OpenPageView pv(writeBook(b.spec, b.name), QSize(600, 800));
+        auto& view = *pv.view;
+        const int spines = view.book()->openContent()->spineCount();
+        for (const int size : { 1, 4, 20 }) {
+            view.navigate(KRBookLocation(0, 0));
+            view.setTextSize(size);
+            EXPECT_TRUE(view.isChapterLaidOut(0)) << "the shown chapter relays at once";
+            drainWorkers();
+            ASSERT_TRUE(view.arePageTablesComplete()) << "size " << size;
+            std::vector<std::vector<int>> tables;
+            for (int s = 0; s < spines; ++s) {
+                const auto table = view.pageStarts(s);
+                ASSERT_TRUE(table) << b.name.toStdString() << " spine " << s << " size " << size;
+                tables.push_back(*table);
+            }
+            for (int s = 0; s < spines; ++s)
+                EXPECT_EQ(turnThroughChapter(view, s), tables[static_cast<std::size_t>(s)])
+                    << b.name.toStdString() << " spine " << s << " size " << size;
         }
-        for (int s = 0; s < spines; ++s)
-            EXPECT_EQ(turnThroughChapter(view, s), tables[static_cast<std::size_t>(s)])
-                << "spine " << s << " size " << size;
     }
 }
 
