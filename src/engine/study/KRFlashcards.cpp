@@ -194,6 +194,8 @@ KRFlashcards::~KRFlashcards() = default;
 
 void KRFlashcards::accountChanged()
 {
+    if (!state_)
+        return;
     auto& state = *state_;
     auto pending = std::exchange(state.pending, {});
     state.lastLists.clear();
@@ -225,6 +227,8 @@ void KRFlashcards::accountChanged()
 
 void KRFlashcards::waitForWorker()
 {
+    if (!state_)
+        return;
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
     state_->ensureWorker().post([done] { done->set_value(); });

@@ -49,37 +49,39 @@ class KRFlashcards {
 public:
     // The decks whose metadata holds every pair of the filter (an empty
     // filter lists them all), with their cards; one element, then completion.
-    rx::Observable<std::vector<KRFlashcardDeckRecord>> getDeckList(const std::map<QString, QString>& filter);
+    virtual rx::Observable<std::vector<KRFlashcardDeckRecord>> getDeckList(
+        const std::map<QString, QString>& filter);
 
     // getDeckListAsync:delegate: — the decks matching the filter (without
     // their cards), newest first, with cardCount and the newest mark of each
     // marked card. On failure the error carries the last list delivered for
     // the same filter, or an empty one.
-    void getDeckListAsync(const std::map<QString, QString>& filter,
+    virtual void getDeckListAsync(const std::map<QString, QString>& filter,
         std::shared_ptr<KRTaskCallbackForFlashcardDeckList> delegate);
     // getDeckAsync:delegate: — the deck with its cards, newest first, each
     // with its marks, newest first. On failure the error carries the last
     // record delivered for the deck, or an empty one.
-    void getDeckAsync(const QString& deckUuid, std::shared_ptr<KRTaskCallbackForFlashcardDeck> delegate);
+    virtual void getDeckAsync(
+        const QString& deckUuid, std::shared_ptr<KRTaskCallbackForFlashcardDeck> delegate);
     // addProficiencyAsync:level:delegate: — level 100, 0 or -1 (clears);
     // other levels and vanished cards are refused.
-    void addProficiencyAsync(const QString& cardUuid, std::int32_t level,
+    virtual void addProficiencyAsync(const QString& cardUuid, std::int32_t level,
         std::shared_ptr<KRTaskCallbackForFlashcardProficiency> delegate);
 
     // One element after the commit, then completion; an error when refused
     // (empty title, vanished deck or card), failed or signed out.
-    rx::Observable<KRFlashcardDeckRecord> addDeck(const QString& title, const QString& qzid);
-    rx::Observable<KRFlashcardDeckRecord> updateDeck(const QString& deckUuid, const QString& title);
+    virtual rx::Observable<KRFlashcardDeckRecord> addDeck(const QString& title, const QString& qzid);
+    virtual rx::Observable<KRFlashcardDeckRecord> updateDeck(const QString& deckUuid, const QString& title);
     // The removed uuid; the deck's cards and marks go with it.
-    rx::Observable<QString> removeDeck(const QString& uuid);
-    rx::Observable<KRFlashcardCardRecord> addCard(
+    virtual rx::Observable<QString> removeDeck(const QString& uuid);
+    virtual rx::Observable<KRFlashcardCardRecord> addCard(
         const QString& deckUuid, const KRFlashcardContentRecord& front, const KRFlashcardContentRecord& back);
-    rx::Observable<KRFlashcardCardRecord> updateCard(
+    virtual rx::Observable<KRFlashcardCardRecord> updateCard(
         const QString& cardUuid, const KRFlashcardContentRecord& front, const KRFlashcardContentRecord& back);
-    rx::Observable<QString> removeCard(const QString& uuid);
+    virtual rx::Observable<QString> removeCard(const QString& uuid);
 
     explicit KRFlashcards(std::shared_ptr<engine::SessionContext> context);
-    ~KRFlashcards();
+    virtual ~KRFlashcards();
 
     // Called by the user after each sign-in and sign-out: cancels the
     // pending callbacks; at a sign-in, copies the account's decks into the
@@ -89,6 +91,10 @@ public:
     void waitForWorker();
 
     struct State;
+
+protected:
+    // For test doubles that answer every call themselves.
+    KRFlashcards() = default;
 
 private:
     std::shared_ptr<State> state_;
