@@ -497,8 +497,10 @@ void FlashcardsCoordinator::bindDeck(const std::shared_ptr<FlashcardDeckViewMode
             self->showError(message);
     }));
     // Loads even when the deck was made active before.
-    deck->setActive(true);
-    deck->loadCards();
+    if (deck->active())
+        deck->loadCards();
+    else
+        deck->setActive(true);
 }
 
 void FlashcardsCoordinator::updateCards(
