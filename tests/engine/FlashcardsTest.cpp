@@ -196,10 +196,11 @@ TEST_F(FlashcardsTest, WritesToVanishedDecksAndCardsAndBadLevelsAreRefusedAndCha
              { 50, false }, { 101, false }, { -2, false } }) {
         const auto answer = mark(card.uuid, c.level);
         EXPECT_EQ(answer.kind == Kind::success, c.stored) << c.level;
-        if (!c.stored)
+        if (!c.stored) {
             EXPECT_EQ(answer.code, engine::FlashcardError::BadLevel) << c.level;
-        else
+        } else {
             EXPECT_EQ(answer.value.level(), c.level);
+        }
     }
     const auto loaded = loadDeck(deck.uuid).value;
     ASSERT_EQ(loaded.cards.size(), 1u);
@@ -410,8 +411,10 @@ TEST(FlashcardStoreTest, AChildKilledAtManyMomentsLeavesEveryAcknowledgedWriteAn
     }
     for (const auto& uuid : removedDecks)
         EXPECT_FALSE(decksPresent.count(uuid));
+    // A deck only ever goes by its removal (acknowledged or made after the
+    // last line read): an acknowledged card is there unless its deck is gone.
     for (const auto& uuid : acknowledgedCards)
-        EXPECT_TRUE(present.count(uuid) || removedDecks.count(deckOfCard[uuid]))
+        EXPECT_TRUE(present.count(uuid) || !decksPresent.count(deckOfCard[uuid]))
             << "acknowledged card " << uuid.toStdString() << " is lost";
     EXPECT_FALSE(present.empty());
 }

@@ -433,6 +433,7 @@ void FlashcardDeckViewController::showConfidenceLevels()
     popup->setStyleSheet(
         QStringLiteral("#confidencePopover { background: #FFFFFF; border: 1px solid #DADADA; }"));
     auto* layout = new QVBoxLayout(popup);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     auto line = [&](int count, const char* one, const char* many, const char* color, const char* name) {
         auto* l
             = new QLabel(count == 1 ? platform::localized(QLatin1String(one))

@@ -176,15 +176,16 @@ void FlashcardsCoordinator::updateDecks(
         addPendingCard(uuid);
     }
     if (pending && !pending->handled) {
+        // A copy: accepting it below replaces the value `pending` refers to.
         auto done = *pending;
         done.handled = true;
         _pendingForLoading.accept(done);
         returnToDeckList(nullptr);
-        pendingText_ = pending->pendingText;
-        pendingImageLocation_ = pending->pendingImageLocation;
-        pendingImagePath_ = pending->pendingImagePath;
-        pendingAltText_ = pending->pendingAltText;
-        addPendingCard(pending->deckUuid);
+        pendingText_ = done.pendingText;
+        pendingImageLocation_ = done.pendingImageLocation;
+        pendingImagePath_ = done.pendingImagePath;
+        pendingAltText_ = done.pendingAltText;
+        addPendingCard(done.deckUuid);
     }
     // The open deck's page follows the new list.
     if (openedDeck_) {
