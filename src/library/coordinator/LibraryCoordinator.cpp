@@ -1,4 +1,6 @@
 #include "library/coordinator/LibraryCoordinator.h"
+#include "reader/highlighters/ManageHighlightsCoordinator.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 
 #include "library/model/BookNotifications.h"
 #include "library/views/DownloadCompleteViewController.h"
@@ -114,6 +116,17 @@ void LibraryCoordinator::start()
     if (mainViewController)
         mainViewController->delegate = shared_from_this();
     const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
+    // The highlight popover's gear and the notebook reach management here.
+    highlighters::ManageHighlightersHandle::install({
+        [weak] {
+            const auto self = weak.lock();
+            return self && self->signedIn;
+        },
+        [weak](QWidget* from) {
+            if (const auto self = weak.lock())
+                self->manageHighlightsCoordinator()->showManageHighlighters(from);
+        },
+    });
     container_ = new LibraryContainerViewController;
     container_->setTitle(localized("Library"));
     container_->delegate = weak;
