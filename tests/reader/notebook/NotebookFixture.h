@@ -80,8 +80,8 @@ public:
     // Lets the store's streams deliver.
     void settle()
     {
-        clock.advanceBy(0.001);
-        clock.advanceBy(0.001);
+        clock.advanceBy(1);
+        clock.advanceBy(1);
     }
 
     KRBookLocation chapterStart(int chapter) const { return *contents.getBookLocation(chapters[chapter]); }
