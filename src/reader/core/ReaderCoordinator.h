@@ -32,6 +32,11 @@ namespace popups {
 class Popups;
 }
 
+namespace notebook {
+class NotebookCoordinator;
+class NotebookReaderDelegate;
+} // namespace notebook
+
 namespace reader {
 
 // The reader's hold on the shared book view model: the book, and its page
@@ -187,6 +192,10 @@ public:
     // ("NoteToAdd:" and the note) is written onto it.
     void handleHighlightCreated(const KRHighlightToken& token, const QString& userData);
     const std::shared_ptr<NotebookViewModel2>& notebookViewModel() const { return notebookViewModel_; }
+    // The notebook side panel, made when first shown.
+    notebook::NotebookCoordinator* notebookCoordinator();
+    // Shows or hides the notebook panel in the tab's panel side.
+    void showNotebookPanel(bool show);
     // Shows the highlight popover on a finished selection or a highlight click.
     const std::shared_ptr<highlighters::HighlightMenuCoordinator>& highlightMenu() const
     {
@@ -226,6 +235,8 @@ private:
     std::shared_ptr<KRBookReaderProtocol> bookVC_;
     std::shared_ptr<ReaderViewModel> readerViewModel_;
     std::shared_ptr<NotebookViewModel2> notebookViewModel_;
+    std::shared_ptr<notebook::NotebookReaderDelegate> notebookReader_;
+    std::unique_ptr<notebook::NotebookCoordinator> notebookCoordinator_;
     std::shared_ptr<highlighters::HighlightMenuCoordinator> highlightMenu_;
     QPointer<BookTabContentsViewController> tabContents_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;

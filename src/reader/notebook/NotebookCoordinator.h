@@ -2,6 +2,7 @@
 
 #include "platform/ViewController.h"
 #include "reader/notebook/NotebookReaderDelegate.h"
+#include "reader/notebook/NotebookViews.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "rx/Rx.h"
 #include "toolkit/tables/BasicTableView.h"
@@ -32,11 +33,8 @@ class AppConfiguration;
 
 namespace notebook {
 
-class HeaderForNotebookViewController;
 class NotebookChapterCellView;
-class NotebookNullScreenViewController;
 class NotebookOptionsCoordinator;
-class NotebookViewController;
 
 // Runs the notebook side panel of one open book: picks the view model (the
 // book's, or a fresh one limited to an assignment's ranges), shows its

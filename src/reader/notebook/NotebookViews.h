@@ -3,6 +3,7 @@
 // The notebook panel's header, its list pages and its "Nothing here!" screen.
 
 #include "platform/ViewController.h"
+#include "reader/notebook/NotebookCells.h"
 #include "toolkit/tables/BasicTableView.h"
 #include "toolkit/text/FocusProtocol.h"
 #include "toolkit/text/SearchFields.h"
@@ -17,8 +18,6 @@
 #include <QPushButton>
 
 namespace notebook {
-
-class NotebookSegmentedCellView;
 
 // The top strip: title, search field with its recent searches and "Cancel",
 // the count line, Manage Highlighters and the options button. It keeps no
