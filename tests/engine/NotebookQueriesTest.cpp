@@ -1,5 +1,6 @@
 #include "EpubGenerator.h"
 #include "engine/books/KRBook.h"
+#include "engine/highlights/CatalogueHighlightSeeds.h"
 #include "engine/highlights/HighlightSeeds.h"
 #include "engine/highlights/HighlightStore.h"
 #include "engine/highlights/KRCollectionUtil.h"
@@ -9,6 +10,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -249,4 +251,42 @@ TEST_F(NotebookQueries, TenThousandHighlightsAreFilteredInOnePass)
     for (const auto& g : groups)
         total += g.highlightTokens.size();
     EXPECT_EQ(total, 10000u);
+}
+
+TEST_F(NotebookQueries, TheCatalogueGivesItsHighlightsOnceFoundInItsCopyOfTheBook)
+{
+    const QString folder = QDir(testsupport::scratchDir()).filePath(QStringLiteral("seed-catalogue"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder + QStringLiteral("/cloud"));
+    ASSERT_TRUE(epubgen::writeEpub(epubgen::sampleBook(epubgen::EpubVersion::Epub3),
+        folder + QStringLiteral("/cloud/") + bookId + ".epub"));
+    QFile json(folder + QStringLiteral("/highlights.json"));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(R"({ "accounts": { "demo": {
+        "highlighters": [ { "guid": "class-1", "label": "Class", "color": 3, "owner": "Dr. Ross" } ],
+        "highlights": [
+          { "book": "9780000000017", "text": "Mud makes bricks.", "highlighter": 1, "note": "<b>why</b>" },
+          { "book": "9780000000017", "text": "Whom to thank.", "highlighter": "class-1", "publishedBy": "Dr. Ross" },
+          { "book": "9780000000017", "text": "not in the book", "highlighter": 0 },
+          { "book": "../escape", "text": "Mud", "highlighter": 0 },
+          { "book": "9780000000017", "text": "Sand is everywhere.", "highlighter": 7 }
+        ] } } })");
+    json.close();
+
+    EXPECT_EQ(engine::seedCatalogueHighlights(*store, *app->database(), folder, QStringLiteral("nobody")), 0);
+    EXPECT_EQ(engine::seedCatalogueHighlights(*store, *app->database(), folder, QStringLiteral("demo")), 2);
+    const auto col = all();
+    ASSERT_EQ(col.tokens().size(), 2u);
+    const auto sorted = col.sort(0, col.tokens());
+    // Book order: the preface's passage first; it is the shared highlighter's.
+    EXPECT_TRUE(col.isSubscribed(sorted[0]));
+    EXPECT_EQ(col.publishedBy(sorted[0]), QStringLiteral("Dr. Ross"));
+    EXPECT_EQ(col.getSelectionText(sorted[1]), QStringLiteral("Mud makes bricks."));
+    EXPECT_EQ(col.getNoteText(sorted[1]), QStringLiteral("<b>why</b>"));
+    EXPECT_EQ(kbook->getChapterTitleForLocation(col.getBookLocation(sorted[1])),
+        QStringLiteral("Chapter 3: Putting It Together"));
+    EXPECT_EQ(col.getRange(sorted[1]).end().offset() - col.getRange(sorted[1]).start().offset(), 17);
+    // Given once.
+    EXPECT_EQ(engine::seedCatalogueHighlights(*store, *app->database(), folder, QStringLiteral("demo")), 0);
+    EXPECT_EQ(all().tokens().size(), 2u);
 }

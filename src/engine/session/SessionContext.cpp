@@ -4,6 +4,7 @@
 #include "engine/service/PrintPageServer.h"
 
 #include "engine/EngineErrors.h"
+#include "engine/highlights/CatalogueHighlightSeeds.h"
 #include "engine/highlights/HighlightStore.h"
 
 #include "engine/storage/KRAppDataStore.h"
@@ -116,6 +117,9 @@ void SessionContext::setSession(std::optional<ServiceSession> session)
         if (app)
             highlightStore_->ensureDefaultHighlighters(
                 app->defaultHighlighterNames(), app->defaultHighlighterColors());
+        if (config_)
+            seedCatalogueHighlights(
+                *highlightStore_, *appDataStore_->database(), config_->catalogueFolder(), session_->account.userId);
     }
 }
 
