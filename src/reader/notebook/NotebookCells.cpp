@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace notebook {
@@ -448,6 +449,8 @@ NotebookChapterCellView::NotebookChapterCellView(QWidget* parent)
     row->setContentsMargins(15, 0, 10, 0);
     titleLabel_ = plainLabel(header, QColor(QStringLiteral("#1C1C1C")), 16, true);
     titleLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
+    titleLabel_->setMinimumWidth(40);
+    titleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     countLabel_ = plainLabel(header, QColor(QStringLiteral("#757575")), 16);
     arrow_ = new QPushButton(header);
     arrow_->setFlat(true);
@@ -483,6 +486,7 @@ void NotebookChapterCellView::configure(const HighlightListSection& section, boo
         = QStringLiteral("Chapter %1, %2 items, Collapsed, click to expand").arg(section.header).arg(count);
     titleLabel_->setText(section.header);
     titleLabel_->setToolTip(section.header);
+    elideTitle();
     countLabel_->setText(QStringLiteral("(%1)").arg(count));
     countLabel_->setToolTip(section.header);
     const QPointer<NotebookChapterCellView> weak(this);
@@ -511,6 +515,22 @@ void NotebookChapterCellView::configure(const HighlightListSection& section, boo
     itemsResponders = QList<QPointer<QWidget>> { arrow_.data() };
     currentResponder.reset();
     showState();
+}
+
+void NotebookChapterCellView::elideTitle()
+{
+    if (!section_)
+        return;
+    // A long title ends in "…" rather than being cut off.
+    const int width = std::max(40, titleLabel_->width());
+    titleLabel_->setText(
+        QFontMetrics(titleLabel_->font()).elidedText(section_->header, Qt::ElideRight, width));
+}
+
+void NotebookChapterCellView::resizeEvent(QResizeEvent* event)
+{
+    BasicTableCellView::resizeEvent(event);
+    elideTitle();
 }
 
 void NotebookChapterCellView::showState()

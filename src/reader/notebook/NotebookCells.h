@@ -174,9 +174,11 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showState();
+    void elideTitle();
 
     QPointer<QLabel> titleLabel_;
     QPointer<QLabel> countLabel_;

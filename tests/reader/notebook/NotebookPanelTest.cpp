@@ -147,7 +147,7 @@ TEST_F(NotebookPanel, ContentsShowTheCountChaptersAndTheFirstOpen)
     ASSERT_EQ(table->numberOfRows(), 3);
     auto* first = chapterRow(table, 0);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->titleLabel()->text(), ch1);
+    EXPECT_EQ(first->titleLabel()->toolTip(), ch1);
     EXPECT_EQ(first->trailingTextField()->text(), QStringLiteral("(3)"));
     EXPECT_TRUE(first->isExpanded());
     EXPECT_FALSE(chapterRow(table, 1)->isExpanded());
@@ -302,7 +302,7 @@ TEST_F(NotebookPanel, SearchShowsResultsWithTheSegmentsAndTheirCounts)
     auto* segments = qobject_cast<NotebookSegmentedCellView*>(table->viewAtRow(0));
     ASSERT_TRUE(segments);
     EXPECT_TRUE(segments->firstChosen());
-    EXPECT_EQ(chapterRow(table, 1)->titleLabel()->text(), ch3);
+    EXPECT_EQ(chapterRow(table, 1)->titleLabel()->toolTip(), ch3);
     EXPECT_TRUE(chapterRow(table, 1)->isExpanded());
     EXPECT_FALSE(coordinator->panelPaneViewController()->loadingView->isVisible());
     shoot(QStringLiteral("notebook-results"));
@@ -316,7 +316,7 @@ TEST_F(NotebookPanel, SearchShowsResultsWithTheSegmentsAndTheirCounts)
     QTest::mouseClick(segments->segment(1), Qt::LeftButton);
     settleUi();
     EXPECT_EQ(coordinator->_searchFilter.value(), reader::NotebookSearchFilterEnum::notes);
-    EXPECT_EQ(chapterRow(table, 1)->titleLabel()->text(), ch1);
+    EXPECT_EQ(chapterRow(table, 1)->titleLabel()->toolTip(), ch1);
 
     // A note changed while searching shows in the results.
     highlights().setNoteText({ green }, QStringLiteral("a membrane of mud"));
