@@ -99,6 +99,7 @@ std::optional<QByteArray> BookResources::read(const QString& path)
     if (!ref || !archive_->contains(ref->path))
         return std::nullopt;
     QString error;
+    std::lock_guard lock(mutex_);
     auto data = archive_->read(ref->path, &error);
     if (!data)
         LOG_WARN("Book {}: {}", book_->filePath(), error);
@@ -136,6 +137,32 @@ QImage BookResources::image(const QString& path)
     return out;
 }
 
+QSize BookResources::imageSize(const QString& path)
+{
+    const auto data = read(path);
+    if (!data)
+        return {};
+    QSize size;
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) || data->left(512).contains("<svg")) {
+        QSvgRenderer renderer(*data);
+        if (!renderer.isValid())
+            return {};
+        size = renderer.defaultSize();
+        if (size.isEmpty())
+            size = QSize(300, 300);
+        return size.boundedTo(QSize(kMaxImageSide, kMaxImageSide));
+    }
+    QBuffer buffer;
+    buffer.setData(*data);
+    QImageReader reader(&buffer);
+    size = reader.size();
+    if (!size.isValid())
+        return reader.canRead() ? reader.read().size() : QSize();
+    if (size.width() > kMaxImageSide || size.height() > kMaxImageSide)
+        size = size.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio);
+    return size;
+}
+
 QByteArray BookResources::deobfuscate(const QString& path, QByteArray data) const
 {
     const QString algorithm = obfuscation_.value(path);
@@ -167,6 +194,7 @@ QByteArray BookResources::deobfuscate(const QString& path, QByteArray data) cons
 
 QString BookResources::registerFont(const QString& path)
 {
+    std::lock_guard lock(fontMutex_);
     if (const auto it = fonts_.constFind(path); it != fonts_.constEnd())
         return *it;
     QString family;

@@ -21,14 +21,14 @@ bool isGap(QChar c)
         || u == 0x00AD || u == 0x200B;
 }
 
-const QStringList& fallbackFamilies()
+} // namespace
+
+const QStringList& fallbackFontFamilies()
 {
     static const QStringList families = { QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("KacstOne"),
         QStringLiteral("DejaVu Sans") };
     return families;
 }
-
-} // namespace
 
 QStringList fontFamiliesFor(int font)
 {
@@ -37,7 +37,7 @@ QStringList fontFamiliesFor(int font)
         QStringLiteral("OpenDyslexic") };
     if (font <= 0 || font >= names.size())
         return {};
-    return QStringList { names.at(font) } + fallbackFamilies();
+    return QStringList { names.at(font) } + fallbackFontFamilies();
 }
 
 QColor modeBackground(int mode)
@@ -68,11 +68,12 @@ QColor modeText(int mode)
     }
 }
 
-ChapterTextDocument::ChapterTextDocument(
-    BookResources* resources, const ConvertedDocument* converted, QSizeF box)
-    : resources_(resources)
+ChapterTextDocument::ChapterTextDocument(std::shared_ptr<BookResources> resources,
+    const ConvertedDocument* converted, QSizeF box, bool measureOnly)
+    : resources_(std::move(resources))
     , converted_(converted)
     , box_(box)
+    , measureOnly_(measureOnly)
 {
 }
 
@@ -93,29 +94,55 @@ QVariant ChapterTextDocument::loadResource(int type, const QUrl& name)
         }
         if (type != QTextDocument::ImageResource)
             return QVariant();
+        if (measureOnly_) {
+            // Only its size takes part in the layout: a blank 1-bit picture
+            // of the size the page would show.
+            const QSize size = resources_->imageSize(*path);
+            if (size.isEmpty())
+                return QVariant();
+            QImage stand(fitted(size), QImage::Format_Mono);
+            stand.fill(0);
+            return stand;
+        }
         image = resources_->image(*path);
     }
     if (image.isNull())
         return QVariant();
-    const QSize box(
-        std::max(16, static_cast<int>(box_.width())), std::max(16, static_cast<int>(box_.height() * 0.95)));
-    if (image.width() > box.width() || image.height() > box.height())
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize size = fitted(image.size());
+    if (size != image.size())
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
+QSize ChapterTextDocument::fitted(QSize size) const
+{
+    // Images fit the page box (a little shorter, so a line fits beside one).
+    const QSize box(
+        std::max(16, static_cast<int>(box_.width())), std::max(16, static_cast<int>(box_.height() * 0.95)));
+    if (size.width() > box.width() || size.height() > box.height())
+        return size.scaled(box, Qt::KeepAspectRatio);
+    return size;
+}
+
 ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
-    std::shared_ptr<const ConvertedDocument> converted, BookResources* resources, const ChapterStyle& style)
+    std::shared_ptr<const ConvertedDocument> converted, std::shared_ptr<BookResources> resources,
+    const ChapterStyle& style)
     : spineIndex_(spineIndex)
     , plainText_(std::move(plainText))
     , converted_(std::move(converted))
     , style_(style)
-    , document_(std::make_unique<ChapterTextDocument>(resources, converted_.get(), style.pageSize))
+    , document_(std::make_unique<ChapterTextDocument>(
+          std::move(resources), converted_.get(), style.pageSize, style.measureOnly))
 {
     document_->setUndoRedoEnabled(false);
     document_->setDocumentMargin(0);
-    QFont base(fallbackFamilies().first());
-    base.setFamilies(QStringList { QStringLiteral("DejaVu Serif") } + fallbackFamilies());
+    // What the book names nothing for: the chosen family, else a serif face.
+    // The families the book names were rewritten by the XHTML pass.
+    QStringList families = fontFamiliesFor(style_.font);
+    if (families.isEmpty())
+        families = QStringList { QStringLiteral("DejaVu Serif") } + fallbackFontFamilies();
+    QFont base(families.first());
+    base.setFamilies(families);
     base.setPixelSize(16);
     document_->setDefaultFont(base);
     QTextOption option = document_->defaultTextOption();
@@ -137,13 +164,8 @@ void ChapterDocument::applyStyle()
 {
     QTextCursor cursor(document_.get());
     cursor.select(QTextCursor::Document);
-    const QStringList families = fontFamiliesFor(style_.font);
     QTextCharFormat chars;
     bool changeChars = false;
-    if (!families.isEmpty()) {
-        chars.setFontFamilies(families);
-        changeChars = true;
-    }
     if (style_.mode != 0) {
         chars.setForeground(modeText(style_.mode));
         chars.setBackground(Qt::NoBrush);

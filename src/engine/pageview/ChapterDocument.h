@@ -4,12 +4,14 @@
 // converted XHTML, paginated by its page size, with the exact map between the
 // engine's plain-text offsets and the document's positions (the two texts come
 // from the same content and differ only in white space and object marks).
-// Resources come only from the book's container.
+// Resources come only from the book's container. Any thread may make one;
+// it is then used on one thread at a time.
 
 #include "engine/pageview/XhtmlConverter.h"
 
 #include <QSizeF>
 #include <QTextDocument>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -25,27 +27,36 @@ struct ChapterStyle {
     float lineHeight = 1.0f;
     int mode = 0; // KRBookContentModeEnum raw
     bool continuous = false; // one page as tall as the content
+    // Laid out only to be measured (page tables): images are read for their
+    // size and never decoded. Not part of what a layout looks like.
+    bool measureOnly = false;
 };
 
 class ChapterTextDocument : public QTextDocument {
 public:
-    ChapterTextDocument(BookResources* resources, const ConvertedDocument* converted, QSizeF box);
+    ChapterTextDocument(std::shared_ptr<BookResources> resources, const ConvertedDocument* converted,
+        QSizeF box, bool measureOnly = false);
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
-    BookResources* resources_;
+    QSize fitted(QSize size) const;
+
+    std::shared_ptr<BookResources> resources_;
     const ConvertedDocument* converted_;
     QSizeF box_;
+    bool measureOnly_;
 };
 
 class ChapterDocument {
 public:
     ChapterDocument(int spineIndex, QString plainText, std::shared_ptr<const ConvertedDocument> converted,
-        BookResources* resources, const ChapterStyle& style);
+        std::shared_ptr<BookResources> resources, const ChapterStyle& style);
 
     int spineIndex() const { return spineIndex_; }
+    // Hands a document made on a worker to the thread that paints it.
+    void moveToThread(QThread* thread) { document_->moveToThread(thread); }
     QTextDocument* document() const { return document_.get(); }
     const ChapterStyle& style() const { return style_; }
     bool rightToLeft() const { return converted_->rightToLeft; }
@@ -79,8 +90,6 @@ private:
     std::vector<int> pageStarts_; // document positions
 };
 
-// The family list of a FontName (empty for 0, the book's own fonts).
-QStringList fontFamiliesFor(int font);
 // The page and text colours of a content mode.
 QColor modeBackground(int mode);
 QColor modeText(int mode);

@@ -79,6 +79,26 @@ struct CatalogueDeck {
     std::vector<CatalogueCard> cards;
 };
 
+// A highlight of someone else's public highlighter.
+struct CatalogueSharedHighlight {
+    QString bookId;
+    int startSpine = 0;
+    int startOffset = 0;
+    int endSpine = 0;
+    int endOffset = 0;
+    QString text;
+    QString note;
+};
+
+// Someone else's public highlighter an account subscribes to (read-only).
+struct CatalogueSubscribedHighlighter {
+    QString guid;
+    QString label;
+    int color = 0; // 0-9
+    QString publisher; // who shares it
+    std::vector<CatalogueSharedHighlight> highlights;
+};
+
 struct CatalogueAccount {
     QString userId;
     QString userName;
@@ -95,6 +115,7 @@ struct CatalogueAccount {
     std::vector<CatalogueCollection> collections;
     std::vector<CatalogueAssignment> assignments;
     std::vector<CatalogueDeck> decks;
+    std::vector<CatalogueSubscribedHighlighter> subscribedHighlighters;
 };
 
 struct CatalogueDocument {
