@@ -3,8 +3,6 @@
 #include "reader/flashcards/FlashcardsCoordinator.h"
 #include "shell/adapters/StudyProtocols.h"
 
-#include <QVBoxLayout>
-
 #include "assignments/BookAndAssignmentViewController.h"
 #include "engine/session/KRLink.h"
 #include "log/Log.h"
@@ -41,10 +39,10 @@ public:
     {
     }
     void deleteHighlight(const KRHighlightToken&, const KRHighlightCollection&) override { }
-    void createFlashcard(const QString& text, std::optional<int>) override
+    void createFlashcard(const QString& text, std::optional<int> deck) override
     {
         if (auto reader = reader_.lock())
-            reader->createFlashcard(text);
+            reader->createFlashcard(text, deck);
     }
 
 private:
@@ -373,6 +371,11 @@ void ReaderCoordinator::setUpViews()
             auto* coordinator = self ? self->notebookCoordinator() : nullptr;
             return coordinator ? coordinator->panelViewController() : nullptr;
         });
+    sidePanels_->setPanelMaker(SplitViewControllerMasterVCType::flashcards,
+        [weak = weak_from_this()]() -> platform::ViewController* {
+            auto self = weak.lock();
+            return self ? self->flashcardsCoordinator()->panelViewController() : nullptr;
+        });
 }
 
 void ReaderCoordinator::embedReaderView(KRBookReaderProtocol& page)
@@ -434,7 +437,6 @@ void ReaderCoordinator::bindReaderViewModel()
             const auto panel = status.isOpen() ? status.masterVCType : SplitViewControllerMasterVCType::none;
             LOG_INFO("panel {} for {}", rawValue(panel), self.bookDescription().toStdString());
             self.saveOpenedPanel(panel);
-            self.updateFlashcardsPanel(status);
         })));
     bag_.add(model._errorMessages.asObservable().subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<QString>& message) {
@@ -1152,42 +1154,16 @@ std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcards
     return flashcardsCoordinator_;
 }
 
-void ReaderCoordinator::createFlashcard(const QString& text)
+void ReaderCoordinator::createFlashcard(const QString& text, std::optional<int> deck)
 {
     readerViewModel_->_splitVCStatus.accept(
         SplitViewControllerStatus::open(SplitViewControllerMasterVCType::flashcards));
-    flashcardsCoordinator()->createFlashcard(nullptr, text);
-}
-
-void ReaderCoordinator::updateFlashcardsPanel(const SplitViewControllerStatus& status)
-{
-    if (!tabContents_ || !tabContents_->panelSide())
-        return;
-    QWidget* side = tabContents_->panelSide();
-    const bool shown = status.isOpen() && status.masterVCType == SplitViewControllerMasterVCType::flashcards;
-    if (!shown) {
-        if (flashcardsCoordinator_ && flashcardsCoordinator_->panelViewController()) {
-            QWidget* panel = flashcardsCoordinator_->panelViewController()->view();
-            if (panel->parentWidget() == side && panel->isVisible()) {
-                panel->hide();
-                side->hide();
-            }
-        }
-        return;
-    }
-    QWidget* panel = flashcardsCoordinator()->panelViewController()->view();
-    if (!side->layout()) {
-        auto* layout = new QVBoxLayout(side);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    for (QWidget* other : side->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (other != panel)
-            other->hide();
-    if (panel->parentWidget() != side)
-        side->layout()->addWidget(panel);
-    side->setMinimumWidth(336);
-    panel->show();
-    side->show();
+    auto panel = flashcardsCoordinator();
+    const auto& decks = panel->decks();
+    panel->createFlashcard(deck && *deck >= 0 && *deck < static_cast<int>(decks.size())
+            ? decks[static_cast<std::size_t>(*deck)]
+            : nullptr,
+        text);
 }
 
 } // namespace reader

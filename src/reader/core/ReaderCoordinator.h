@@ -219,8 +219,9 @@ public:
     // The flashcards panel of the tab, made on first use; null without a
     // flashcards service.
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator();
-    // Create Flashcard from the page: selects the flashcards panel first.
-    void createFlashcard(const QString& text);
+    // Create Flashcard from the page, in the deck at a position of the
+    // panel's list or a new one: selects the flashcards panel first.
+    void createFlashcard(const QString& text, std::optional<int> deck = std::nullopt);
 
     std::optional<KRBookLocation> lastLocation;
     bool readAloudOn = false;
@@ -243,8 +244,6 @@ private:
     std::shared_ptr<StorageEntityProtocol> bookState() const;
     QString bookTitle() const;
     void stopUpdateTimer();
-    // Shows the flashcards panel on the panel side while it is the open one.
-    void updateFlashcardsPanel(const SplitViewControllerStatus& status);
 
     Arguments args_;
     std::shared_ptr<ReaderBookModel> bookModel_;
