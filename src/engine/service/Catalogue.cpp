@@ -95,6 +95,11 @@ CatalogueDeck parseDeck(const QJsonObject& o)
         card.uuid = str(co, "uuid");
         card.front = parseContent(co.value(QLatin1String("front")).toObject());
         card.back = parseContent(co.value(QLatin1String("back")).toObject());
+        for (const QJsonValue& m : co.value(QLatin1String("marks")).toArray()) {
+            const QJsonObject mo = m.toObject();
+            card.marks.push_back(
+                CatalogueMark { mo.value(QLatin1String("level")).toInt(-1), str(mo, "markedAt") });
+        }
         d.cards.push_back(card);
     }
     return d;

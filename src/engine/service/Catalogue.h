@@ -59,10 +59,16 @@ struct CatalogueContent {
     std::map<int, QString> metadata;
 };
 
+struct CatalogueMark {
+    int level = -1; // 100 know it, 0 don't know it, -1 not marked
+    QString markedAt; // ISO 8601
+};
+
 struct CatalogueCard {
     QString uuid;
     CatalogueContent front;
     CatalogueContent back;
+    std::vector<CatalogueMark> marks; // newest first
 };
 
 struct CatalogueDeck {

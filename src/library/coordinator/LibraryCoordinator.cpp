@@ -9,6 +9,7 @@
 #include "library/views/LibraryWebViewController.h"
 #include "library/views/LoadingViewController.h"
 #include "library/views/NullLibraryViewController.h"
+#include "library/views/Storyboards.h"
 
 #include "engine/net/ReactiveReachability.h"
 #include "log/Log.h"
@@ -33,6 +34,7 @@ std::shared_ptr<LibraryCoordinator> LibraryCoordinator::make(
 
 void LibraryCoordinator::install()
 {
+    registerStoryboardScenes();
     windows::WindowManager::libraryCoordinatorFactory = [](const windows::LibraryCoordinatorContext& context)
         -> std::shared_ptr<windows::LibraryCoordinatorProtocol> { return make(context); };
 }
@@ -129,6 +131,7 @@ void LibraryCoordinator::start()
     container_->setTitle(localized("Library"));
     container_->delegate = weak;
     container_->view();
+    container_->setAppConfig(appConfig);
     loading_ = new LoadingViewController;
     loading_->delegate = weak;
     loading_->view();
@@ -196,6 +199,7 @@ DownloadCompleteViewController* LibraryCoordinator::downloadCompletedVC()
 {
     if (!downloadCompleted_) {
         downloadCompleted_ = std::make_unique<DownloadCompleteViewController>();
+        downloadCompleted_->delegate = weak_from_this();
         downloadCompleted_->view();
     }
     return downloadCompleted_.get();
@@ -262,8 +266,14 @@ void LibraryCoordinator::showLibraryViewController()
     if (!libraryView_) {
         libraryView_ = new LibraryViewController;
         libraryView_->delegate = weak_from_this();
+        libraryView_->setAppConfig(appConfig);
         libraryView_->view();
         libraryView_->setLibraryViewModel(libraryViewModel);
+        if (userViewModel)
+            if (auto assignments = userViewModel->assignmentListViewModel()) {
+                assignments->setActive(true);
+                libraryView_->bindAssignments(assignments->_assignments.asObservable());
+            }
         const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
         libraryView_->showLibraryTab = [weak] {
             if (auto self = weak.lock()) {
@@ -284,6 +294,7 @@ void LibraryCoordinator::showNullLibraryViewController(const std::shared_ptr<Boo
         nullLibrary_ = new NullLibraryViewController;
         nullLibrary_->delegate = weak_from_this();
         nullLibrary_->view();
+        nullLibrary_->setAppConfig(appConfig);
         nullLibrary_->debugButton()->hide();
     } else if (container_) {
         container_->transition(nullLibrary_);
@@ -330,6 +341,20 @@ void LibraryCoordinator::showWebPage(LibraryWebViewController*& field, LibraryWe
     }
     if (container_)
         container_->transition(field);
+}
+
+void LibraryCoordinator::openBookOnDevice(const std::shared_ptr<BookViewModel>& book)
+{
+    if (auto manager = windowManagerDelegate.lock())
+        manager->openBook(book, nullptr);
+}
+
+std::shared_ptr<BookViewModel> LibraryCoordinator::findBookViewModel(const QString& identifier) const
+{
+    for (const auto& book : unfilteredBooklist)
+        if (book && book->identifier() == identifier)
+            return book;
+    return nullptr;
 }
 
 void LibraryCoordinator::showAllAssignments()

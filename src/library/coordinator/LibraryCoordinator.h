@@ -89,6 +89,10 @@ public:
     void libraryViewDidLayout() override;
     void setAssignmentArchived(bool archived, const QString& uuid) override;
     void openAssignmentWithIdentifier(const QString& uuid) override;
+    bool isInfoPanelShowing() const override { return infoPanelShowing; }
+    std::optional<rx::Observable<bool>> infoPanelShown() const override { return _infoPanelShown.asObservable(); }
+    void openBookOnDevice(const std::shared_ptr<BookViewModel>& book) override;
+    std::shared_ptr<BookViewModel> findBookViewModel(const QString& identifier) const override;
 
     // The rest of the Library tab's operations.
     void applyBookList(const std::optional<BookViewModelList>& books);

@@ -10,6 +10,8 @@
 #include "reader/core/model/ReaderViewModel.h"
 #include "reader/highlighters/HighlightMenuCoordinator.h"
 #include "reader/navigation/BookTabContentsViewController.h"
+#include "reader/navigation/CitationViewController.h"
+#include "reader/navigation/ReaderSidePanels.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
 #include "rx/Rx.h"
@@ -30,6 +32,10 @@ class WindowManager;
 
 namespace popups {
 class Popups;
+}
+
+namespace flashcards {
+class FlashcardsCoordinator;
 }
 
 namespace reader {
@@ -103,6 +109,10 @@ public:
     const std::shared_ptr<KRBookReaderProtocol>& bookVC() const { return bookVC_; }
     BookContainerViewController* bookContainerVC() const { return container_; }
     BookTabContentsViewController* tabContents() const { return tabContents_; }
+    // The contents, search and bookmark panels and the other side panels.
+    navigation::ReaderSidePanels* sidePanels() const { return sidePanels_.get(); }
+    navigation::CitationViewController* citationViewController() const { return citationVC_; }
+    navigation::CopyURLViewController* copyURLViewController() const { return copyURLVC_; }
     const std::shared_ptr<windows::BookViewModel>& bookViewModel() const { return args_.bookViewModel; }
     const std::shared_ptr<ReaderBookModel>& readerBookModel() const { return bookModel_; }
 
@@ -199,6 +209,12 @@ public:
     // Opens a URL in the browser (replaced by tests).
     std::function<void(const QUrl&)> openInBrowser;
 
+    // The flashcards panel of the tab, made on first use; null without a
+    // flashcards service.
+    std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator();
+    // Create Flashcard from the page: selects the flashcards panel first.
+    void createFlashcard(const QString& text);
+
     std::optional<KRBookLocation> lastLocation;
     bool readAloudOn = false;
     bool tocEnabled = true;
@@ -220,6 +236,8 @@ private:
     std::shared_ptr<StorageEntityProtocol> bookState() const;
     QString bookTitle() const;
     void stopUpdateTimer();
+    // Shows the flashcards panel on the panel side while it is the open one.
+    void updateFlashcardsPanel(const SplitViewControllerStatus& status);
 
     Arguments args_;
     std::shared_ptr<ReaderBookModel> bookModel_;
@@ -228,12 +246,20 @@ private:
     std::shared_ptr<NotebookViewModel2> notebookViewModel_;
     std::shared_ptr<highlighters::HighlightMenuCoordinator> highlightMenu_;
     QPointer<BookTabContentsViewController> tabContents_;
+    std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
     QPointer<BookContainerViewController> container_;
     // The display-option popup of the book and its presenter while it shows.
     options::ViewOptionsMaker viewOptions_;
     std::unique_ptr<popups::Popups> viewOptionsPopup_;
+    // The citation and page-link popups, made on first use, and the
+    // presenter of the one showing.
+    QPointer<navigation::CitationViewController> citationVC_;
+    QPointer<navigation::CopyURLViewController> copyURLVC_;
+    std::unique_ptr<popups::Popups> pagePopup_;
     platform::MainClock::TimerId updateTimer_ = 0;
+    std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
+    std::unique_ptr<highlighters::HighlightPopoverDelegate> popoverRequests_;
     rx::DisposeBag bag_;
 };
 
