@@ -460,9 +460,11 @@ void ReaderCoordinator::restorePageView()
 
 void ReaderCoordinator::searchBook(const QString& term)
 {
+    // The search panel marks the term in the page.
     if (sidePanels_)
         sidePanels_->searchFor(term);
-    bookVC_->search(term);
+    else
+        bookVC_->search(term);
 }
 
 void ReaderCoordinator::open(const std::shared_ptr<KRLink>& link, const std::optional<QString>& searchQuery)
