@@ -1,5 +1,11 @@
 #include "reader/core/ReaderCoordinator.h"
 
+#include "reader/flashcards/FlashcardsCoordinator.h"
+#include "reader/panels/PanelViewController2.h"
+#include "shell/adapters/StudyProtocols.h"
+
+#include <QVBoxLayout>
+
 #include "assignments/BookAndAssignmentViewController.h"
 #include "engine/session/KRLink.h"
 #include "log/Log.h"
@@ -19,6 +25,28 @@
 #include <cstdio>
 
 namespace reader {
+
+namespace {
+
+// The highlight popover's requests that the reader answers.
+class PopoverRequests : public highlighters::HighlightPopoverDelegate {
+public:
+    explicit PopoverRequests(std::weak_ptr<ReaderCoordinator> reader)
+        : reader_(std::move(reader))
+    {
+    }
+    void deleteHighlight(const KRHighlightToken&, const KRHighlightCollection&) override { }
+    void createFlashcard(const QString& text, std::optional<int>) override
+    {
+        if (auto reader = reader_.lock())
+            reader->createFlashcard(text);
+    }
+
+private:
+    std::weak_ptr<ReaderCoordinator> reader_;
+};
+
+} // namespace
 
 // ---- the book view model as the reader holds it ------------------------------
 
@@ -330,8 +358,14 @@ void ReaderCoordinator::setUpViews()
     bookAndAssignmentVC_->setCurrentSubViewController(container_);
     tabContents_->embedPanel(bookAndAssignmentVC_);
     sidePanels_ = std::make_unique<navigation::ReaderSidePanels>(navigation::ReaderSidePanels::Dependencies {
-        tabContents_, readerViewModel_, bookModel_->book(), bookModel_->hasPageLabels(), bookVC_, args_.appConfig,
-        args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr });
+        tabContents_, readerViewModel_, bookModel_->book(), bookModel_->hasPageLabels(), bookVC_,
+        args_.appConfig, args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr });
+    sidePanels_->setPanelMaker(SplitViewControllerMasterVCType::flashcards,
+        [weak = std::weak_ptr<ReaderCoordinator>(weak_from_this())]() -> platform::ViewController* {
+            auto self = weak.lock();
+            auto flashcards = self ? self->flashcardsCoordinator() : nullptr;
+            return flashcards ? flashcards->panelViewController() : nullptr;
+        });
 }
 
 void ReaderCoordinator::embedReaderView(KRBookReaderProtocol& page)
@@ -355,8 +389,9 @@ void ReaderCoordinator::bindPageView()
     const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
     if (auto book = bookModel_->book())
         notebookViewModel_ = NotebookViewModel2::make(book->observeHighlights({}));
-    highlightMenu_ = highlighters::HighlightMenuCoordinator::make(
-        bookVC_, nullptr, bookVC_->viewController(), args_.appConfig && args_.appConfig->flashcardsEnabled());
+    popoverRequests_ = std::make_unique<PopoverRequests>(weak);
+    highlightMenu_ = highlighters::HighlightMenuCoordinator::make(bookVC_, popoverRequests_.get(),
+        bookVC_->viewController(), args_.appConfig && args_.appConfig->flashcardsEnabled());
     bag_.add(
         bookVC_->highlightCreated()
             .filter([](const KRHighlightCreatedEvent& event) { return !event.userData.isEmpty(); })
@@ -380,6 +415,7 @@ void ReaderCoordinator::bindReaderViewModel()
             const auto panel = status.isOpen() ? status.masterVCType : SplitViewControllerMasterVCType::none;
             LOG_INFO("panel {} for {}", rawValue(panel), self.bookDescription().toStdString());
             self.saveOpenedPanel(panel);
+            self.updateFlashcardsPanel(status);
         })));
     bag_.add(model._errorMessages.asObservable().subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<QString>& message) {
@@ -893,8 +929,8 @@ void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image
     popups::PopupsOptions options;
     options.tintButton = button;
     options.tintImage = image;
-    pagePopup_ = std::make_unique<popups::Popups>(
-        popups::PopupStyle::modal, copyURLVC_, platform::localized(QStringLiteral("copy_link_title")), options);
+    pagePopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, copyURLVC_,
+        platform::localized(QStringLiteral("copy_link_title")), options);
     pagePopup_->show();
     if (copyURLVC_ && copyURLVC_->parentController())
         copyURLVC_->removeFromParent();
@@ -1001,6 +1037,59 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
     } else if (selector == QLatin1String("closePanels:")) {
         readerViewModel_->_splitVCStatus.accept(SplitViewControllerStatus::closed(openedPanel));
     }
+}
+
+// ---- flashcards ---------------------------------------------------------------
+
+std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcardsCoordinator()
+{
+    if (flashcardsCoordinator_)
+        return flashcardsCoordinator_;
+    const auto* adapter = dynamic_cast<const KRFlashcardsAdapter*>(args_.flashcards.get());
+    const auto book = bookModel_ ? bookModel_->book() : nullptr;
+    const auto* krBook = dynamic_cast<const KRBookAdapter*>(book.get());
+    flashcardsCoordinator_
+        = flashcards::FlashcardsCoordinator::make(adapter ? adapter->krFlashcards() : nullptr,
+            krBook ? krBook->krBook() : nullptr, book ? book->identifier() : QString());
+    return flashcardsCoordinator_;
+}
+
+void ReaderCoordinator::createFlashcard(const QString& text)
+{
+    readerViewModel_->_splitVCStatus.accept(
+        SplitViewControllerStatus::open(SplitViewControllerMasterVCType::flashcards));
+    flashcardsCoordinator()->createFlashcard(nullptr, text);
+}
+
+void ReaderCoordinator::updateFlashcardsPanel(const SplitViewControllerStatus& status)
+{
+    if (!tabContents_ || !tabContents_->panelSide())
+        return;
+    QWidget* side = tabContents_->panelSide();
+    const bool shown = status.isOpen() && status.masterVCType == SplitViewControllerMasterVCType::flashcards;
+    if (!shown) {
+        if (flashcardsCoordinator_ && flashcardsCoordinator_->panelViewController()) {
+            QWidget* panel = flashcardsCoordinator_->panelViewController()->view();
+            if (panel->parentWidget() == side && panel->isVisible()) {
+                panel->hide();
+                side->hide();
+            }
+        }
+        return;
+    }
+    QWidget* panel = flashcardsCoordinator()->panelViewController()->view();
+    if (!side->layout()) {
+        auto* layout = new QVBoxLayout(side);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    for (QWidget* other : side->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (other != panel)
+            other->hide();
+    if (panel->parentWidget() != side)
+        side->layout()->addWidget(panel);
+    side->setMinimumWidth(336);
+    panel->show();
+    side->show();
 }
 
 } // namespace reader

@@ -34,6 +34,10 @@ namespace popups {
 class Popups;
 }
 
+namespace flashcards {
+class FlashcardsCoordinator;
+}
+
 namespace reader {
 
 // The reader's hold on the shared book view model: the book, and its page
@@ -205,6 +209,12 @@ public:
     // Opens a URL in the browser (replaced by tests).
     std::function<void(const QUrl&)> openInBrowser;
 
+    // The flashcards panel of the tab, made on first use; null without a
+    // flashcards service.
+    std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator();
+    // Create Flashcard from the page: selects the flashcards panel first.
+    void createFlashcard(const QString& text);
+
     std::optional<KRBookLocation> lastLocation;
     bool readAloudOn = false;
     bool tocEnabled = true;
@@ -226,6 +236,8 @@ private:
     std::shared_ptr<StorageEntityProtocol> bookState() const;
     QString bookTitle() const;
     void stopUpdateTimer();
+    // Shows the flashcards panel on the panel side while it is the open one.
+    void updateFlashcardsPanel(const SplitViewControllerStatus& status);
 
     Arguments args_;
     std::shared_ptr<ReaderBookModel> bookModel_;
@@ -246,6 +258,8 @@ private:
     QPointer<navigation::CopyURLViewController> copyURLVC_;
     std::unique_ptr<popups::Popups> pagePopup_;
     platform::MainClock::TimerId updateTimer_ = 0;
+    std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
+    std::unique_ptr<highlighters::HighlightPopoverDelegate> popoverRequests_;
     rx::DisposeBag bag_;
 };
 
