@@ -1,6 +1,7 @@
 #include "reader/core/ReaderCoordinator.h"
 
 #include "reader/flashcards/FlashcardsCoordinator.h"
+#include "reader/panels/PanelViewController2.h"
 #include "shell/adapters/StudyProtocols.h"
 
 #include "assignments/BookAndAssignmentViewController.h"
@@ -372,9 +373,10 @@ void ReaderCoordinator::setUpViews()
             return coordinator ? coordinator->panelViewController() : nullptr;
         });
     sidePanels_->setPanelMaker(SplitViewControllerMasterVCType::flashcards,
-        [weak = weak_from_this()]() -> platform::ViewController* {
+        [weak = std::weak_ptr<ReaderCoordinator>(weak_from_this())]() -> platform::ViewController* {
             auto self = weak.lock();
-            return self ? self->flashcardsCoordinator()->panelViewController() : nullptr;
+            auto flashcards = self ? self->flashcardsCoordinator() : nullptr;
+            return flashcards ? flashcards->panelViewController() : nullptr;
         });
 }
 
@@ -517,9 +519,11 @@ void ReaderCoordinator::restorePageView()
 
 void ReaderCoordinator::searchBook(const QString& term)
 {
+    // The search panel marks the term in the page.
     if (sidePanels_)
         sidePanels_->searchFor(term);
-    bookVC_->search(term);
+    else
+        bookVC_->search(term);
 }
 
 void ReaderCoordinator::open(const std::shared_ptr<KRLink>& link, const std::optional<QString>& searchQuery)
@@ -948,8 +952,8 @@ void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image
     popups::PopupsOptions options;
     options.tintButton = button;
     options.tintImage = image;
-    pagePopup_ = std::make_unique<popups::Popups>(
-        popups::PopupStyle::modal, copyURLVC_, platform::localized(QStringLiteral("copy_link_title")), options);
+    pagePopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, copyURLVC_,
+        platform::localized(QStringLiteral("copy_link_title")), options);
     pagePopup_->show();
     if (copyURLVC_ && copyURLVC_->parentController())
         copyURLVC_->removeFromParent();
