@@ -1,5 +1,10 @@
 #include "reader/core/ReaderCoreTestSupport.h"
 
+#include "popups/EscapableWindow.h"
+#include "popups/Popups.h"
+#include "toolkit/buttons/BasicButton.h"
+#include "toolkit/text/TextFields.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -7,6 +12,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace reader;
@@ -188,11 +194,22 @@ TEST_F(BookContainerTest, ThePageFieldGoesToALabel)
     QTest::keyClick(container->pageLabel, Qt::Key_Return);
     EXPECT_TRUE(page->navigated.empty());
 
-    // "Go to Page..." brings the field up for typing.
-    container->setNavigationBarOpen(false);
+    // "Go to Page..." asks in a popup of its own; its entry goes to the
+    // same page request.
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* popup = coordinator->currentPopup();
+        ASSERT_TRUE(popup);
+        title = popup->title();
+        auto* asking = coordinator->goToPageViewController();
+        asking->pageNumber->setText(labelText(5));
+        QTest::mouseClick(asking->okButton, Qt::LeftButton);
+    });
     coordinator->performMenuAction("gotoPageWithSender:", nullptr);
-    EXPECT_TRUE(container->isNavigationBarOpen());
-    EXPECT_TRUE(container->pageLabel->hasFocus());
+    EXPECT_EQ(title, "Go to Page...");
+    ASSERT_FALSE(page->navigated.empty());
+    EXPECT_EQ(page->navigated.back(), labelLocation(5));
+    EXPECT_FALSE(coordinator->currentPopup()->window()->isVisible());
 }
 
 TEST_F(BookContainerTest, NavigationUpdatesFieldSliderAndJumps)

@@ -1,6 +1,11 @@
 #include "reader/core/ReaderCoreTestSupport.h"
+
+#include "popups/EscapableWindow.h"
+#include "popups/Popups.h"
+
 #include "reader/core/ReaderFactory.h"
 #include "windows/WindowsTestSupport.h"
+#include <QTimer>
 
 #include <QAction>
 #include <QLineEdit>
@@ -80,8 +85,15 @@ TEST(WindowManagerReader, MenuCommandsReachTheSelectedReader)
 
     QAction* goToPage = menuAction(w.h.bar, "gotoPageWithSender:");
     ASSERT_TRUE(goToPage);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = w.reader()->currentPopup();
+        asked = popup && popup->title() == "Go to Page..." && popup->window()->isVisible();
+        if (popup)
+            popup->close();
+    });
     goToPage->trigger();
-    EXPECT_TRUE(w.reader()->bookContainerVC()->pageLabel->hasFocus());
+    EXPECT_TRUE(asked);
 }
 
 TEST(WindowManagerReader, ClosingTheTabEndsTheReader)
