@@ -302,6 +302,103 @@ void BookContainerViewController::viewDidLoad()
     refreshAppearance(contentMode);
 }
 
+void BookContainerViewController::viewDidAppear()
+{
+    // Once per container, and each tip at most once per book.
+    if (std::exchange(haveShownContentControlHelp_, true))
+        return;
+    if (bookVC && bookVC->contentControls()) {
+        if (storedBool(seenContentControlsKey, false))
+            return;
+        storeBool(true, seenContentControlsKey);
+        showContentControlsTip(
+            platform::localized(QStringLiteral("We\u2019ve added new features to enhance your reading view. "
+                                               "Select the Aa to make adjustments!")));
+        return;
+    }
+    auto b = book();
+    if (!b || b->contentKind() != 0 || storedBool(hasSeenContinuousScrollingKey, false))
+        return;
+    storeBool(true, hasSeenContinuousScrollingKey);
+    showContinuousScrollingTip();
+}
+
+bool BookContainerViewController::storedBool(const QString& key, bool defaultValue) const
+{
+    const auto state = bookState();
+    if (!state || !state->hasAttribute(key))
+        return defaultValue;
+    return state->getBool(key);
+}
+
+void BookContainerViewController::storeBool(bool value, const QString& key)
+{
+    if (auto state = bookState())
+        state->setBool(value, key);
+}
+
+popups::InfoViewController* BookContainerViewController::infoPopupVC()
+{
+    if (!infoPopupVC_) {
+        infoPopupVC_ = new popups::InfoViewController(this);
+        infoPopupVC_->isPopup = true;
+        infoPopupVC_->view();
+    }
+    return infoPopupVC_;
+}
+
+void BookContainerViewController::showContentControlsTip(const QString& text)
+{
+    showTip(text, platform::localized(QStringLiteral("Aa")), std::nullopt);
+}
+
+void BookContainerViewController::showContinuousScrollingTip()
+{
+    showTip(platform::localized(
+                QStringLiteral("New! We\u2019ve added a continuous scroll setting to your reader options!")),
+        platform::localized(QStringLiteral("New!")),
+        appConfig_ ? std::optional<QColor>(appConfig_->themeColorB(6)) : std::nullopt);
+}
+
+void BookContainerViewController::showTip(
+    const QString& text, const QString& emphasis, const std::optional<QColor>& emphasisColor)
+{
+    if (instructionPopup_)
+        instructionPopup_->close();
+    QFont semibold = view()->font();
+    semibold.setPointSize(13);
+    semibold.setWeight(QFont::DemiBold);
+    QFont plain = semibold;
+    plain.setWeight(QFont::Normal);
+    toolkit::AttributedString attributed;
+    attributed.string = text;
+    attributed.attributes.font = plain;
+    attributed.attributes.foregroundColor = QColor(QStringLiteral("#000000"));
+    auto* info = infoPopupVC();
+    info->setText(attributed, semibold, 280, 3);
+    // The first occurrence of the word stands out.
+    if (QLabel* label = info->label(); label && !emphasis.isEmpty()) {
+        const int at = text.indexOf(emphasis);
+        if (at >= 0) {
+            const QString style = emphasisColor
+                ? QStringLiteral("font-weight:600; color:%1").arg(emphasisColor->name())
+                : QStringLiteral("font-weight:600");
+            label->setTextFormat(Qt::RichText);
+            label->setText(text.left(at).toHtmlEscaped() + QStringLiteral("<span style=\"") + style
+                + QStringLiteral("\">") + emphasis.toHtmlEscaped() + QStringLiteral("</span>")
+                + text.mid(at + emphasis.size()).toHtmlEscaped());
+        }
+    }
+    if (!fontControlButton)
+        return;
+    popups::PopupsOptions options;
+    options.sourceView = fontControlButton.data();
+    options.preferredEdge = platform::RectEdge::MaxY;
+    instructionPopup_ = std::make_unique<popups::Popups>(
+        popups::PopupStyle::transient, info, platform::localized(QStringLiteral("View Options")), options);
+    instructionPopup_->show();
+}
+
 void BookContainerViewController::viewWillDisappear()
 {
     if (auto coordinator = delegate.lock())
@@ -343,12 +440,22 @@ void BookContainerViewController::bindReaderViewModel()
             return;
         self->jumpBackButton->setText(title.value_or(QString()));
         self->jumpBackButton->setVisible(title.has_value());
+        if (title) {
+            const QString help = platform::localizedFormat(QStringLiteral("Go back to %@"), *title);
+            self->jumpBackButton->setToolTip(help);
+            self->jumpBackButton->setAccessibleDescription(help);
+        }
     }));
     disposeBag.add(model->_canGoForward.asObservable().subscribe([self](const std::optional<QString>& title) {
         if (!self || !self->jumpForwardButton)
             return;
         self->jumpForwardButton->setText(title.value_or(QString()));
         self->jumpForwardButton->setVisible(title.has_value());
+        if (title) {
+            const QString help = platform::localizedFormat(QStringLiteral("Go back to %@"), *title);
+            self->jumpForwardButton->setToolTip(help);
+            self->jumpForwardButton->setAccessibleDescription(help);
+        }
     }));
     disposeBag.add(model->_scrubbingToastText.asObservable().subscribe(
         [self](const std::optional<TitleAndLabel>& toast) {
@@ -641,6 +748,11 @@ void BookContainerViewController::observeReadAloud()
         self->playPauseButton->setToolTip(platform::localized(hint));
         self->playPauseButton->setAccessibleName(platform::localized(
             reading ? QStringLiteral("pause_read_aloud_label") : QStringLiteral("play_read_aloud_label")));
+    }));
+    // Read-aloud reaching the end of an assignment's reading finishes it.
+    observingTTSBag_.add(tts->_ttsFinishedReading.asObservable().subscribe([self](bool finished) {
+        if (self && finished && self->assignment_)
+            self->readingFinished();
     }));
     observingTTSBag_.add(tts->_ttsShouldAllowSkipping.asObservable().subscribe([self](bool allowed) {
         if (!self)

@@ -4,6 +4,7 @@
 #include "assignments/model/AssignmentListViewModel.h"
 #include "engine/pageview/KRBookReaderProtocol.h"
 #include "platform/ViewController.h"
+#include "popups/InfoPopups.h"
 #include "popups/Menus.h"
 #include "popups/Popups.h"
 #include "popups/StackViewControllers.h"
@@ -14,6 +15,7 @@
 #include "shell/config/AppConfiguration.h"
 
 #include <QPointer>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
@@ -26,7 +28,6 @@ class QListWidget;
 class QProgressBar;
 class QVBoxLayout;
 class QLineEdit;
-class QPushButton;
 class QSlider;
 
 namespace reader {
@@ -40,6 +41,9 @@ class BookContainerViewController : public platform::ViewController, public popu
 public:
     static inline const QString navBarOpenKey = QStringLiteral("NavBarOpenKey");
     static inline const QString navBarOptionsExpandedKey = QStringLiteral("NavBarOptionsExpandedKey");
+    static inline const QString seenContentControlsKey = QStringLiteral("UserHasSeenContentControlsTooltip");
+    static inline const QString hasSeenContinuousScrollingKey
+        = QStringLiteral("UserHasSeenContinuousScrollingTooltip");
     static constexpr int bottomBarShownSize = 50;
     static constexpr int bottomBarCollapsedSize = 5;
     // The slider's steps for the fraction 0 to 1.
@@ -74,6 +78,11 @@ public:
     void hideReadAloudControls();
     bool isReadAloudBarShown() const { return ttsBarShown_; }
     bool readAloudPaused = false;
+    // Both skip buttons of the read-aloud bar are enabled.
+    bool canSkipReadAloud() const
+    {
+        return skipBackButton && skipForwardButton && skipBackButton->isEnabled() && skipForwardButton->isEnabled();
+    }
     bool isNavigationBarOpen() const { return navBarOpen_; }
 
     // ---- assignment reading mode ----
@@ -125,6 +134,15 @@ public:
     QPointer<QListWidget> drawerViewReadingsTable;
     popups::Popups* assignmentPageSelectPopup() const { return assignmentPageSelectPopup_.get(); }
 
+    // The one-time tips at the view-options button.
+    void showContentControlsTip(const QString& text);
+    void showContinuousScrollingTip();
+    popups::Popups* instructionPopup() const { return instructionPopup_.get(); }
+    popups::InfoViewController* infoPopupVC();
+    // A per-book flag of the user's storage; the default when absent.
+    bool storedBool(const QString& key, bool defaultValue) const;
+    void storeBool(bool value, const QString& key);
+
     // Views (present once the view has loaded).
     QPointer<QWidget> contentsView;
     QPointer<QWidget> bottomNavBar;
@@ -168,6 +186,7 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear() override;
+    void viewDidAppear() override;
 
 private:
     void buildToolbar();
@@ -211,6 +230,10 @@ private:
     rx::DisposeBag assignmentPageLabelsDisposeBag_;
     std::unique_ptr<popups::Popups> assignmentPageSelectPopup_;
     QPointer<popups::PopupMenuViewController> popupMenuVC_;
+    bool haveShownContentControlHelp_ = false;
+    std::unique_ptr<popups::Popups> instructionPopup_;
+    QPointer<popups::InfoViewController> infoPopupVC_;
+    void showTip(const QString& text, const QString& emphasis, const std::optional<QColor>& emphasisColor);
 };
 
 } // namespace reader

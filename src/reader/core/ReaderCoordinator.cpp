@@ -6,6 +6,7 @@
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
+#include "platform/menu/Responder.h"
 #include "platform/assets/AssetCatalog.h"
 #include "popups/Popups.h"
 #include "reader/navigation/BookTabContentsViewController.h"
@@ -19,7 +20,10 @@
 #include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -192,6 +196,16 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
     self.setUpViews();
     self.bindReaderViewModel();
     self.bindHighlighters();
+    if (auto book = self.bookModel_->book())
+        self.bag_.add(book->loadTableOfContents()
+                          .observeOn(rx::MainScheduler::instance())
+                          .subscribe(rx::weakly(coordinator->weak_from_this(),
+                                         [](ReaderCoordinator& reader, const KRTableOfContentsCollection& contents) {
+                                             if (reader.tocTopLevel_.empty())
+                                                 reader.tocTopLevel_
+                                                     = TableOfContentsItemViewModel::topLevelItems(contents);
+                                         }),
+                              [](const rx::Error&) { LOG_INFO("the contents menu has no contents"); }));
     self.tabContents_->lastOpened = self.loadOpenedPanel();
     self.clearAssignmentFilter();
     LOG_DEBUG("Created ReaderCoordinator for {}", self.bookDescription().toStdString());
@@ -432,9 +446,7 @@ void ReaderCoordinator::bindReaderViewModel()
     auto& model = *readerViewModel_;
     bag_.add(model._splitVCStatus.asObservable().skip(1).subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const SplitViewControllerStatus& status) {
-            const auto panel = status.isOpen() ? status.masterVCType : SplitViewControllerMasterVCType::none;
-            LOG_INFO("panel {} for {}", rawValue(panel), self.bookDescription().toStdString());
-            self.saveOpenedPanel(panel);
+            self.setMasterVC(status.isOpen() ? status.masterVCType : SplitViewControllerMasterVCType::none);
         })));
     bag_.add(model._errorMessages.asObservable().subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<QString>& message) {
@@ -458,6 +470,101 @@ void ReaderCoordinator::bindReaderViewModel()
     }
     model.bindFastHighlighting(_fastHighlightingIsOn.asObservable().catchErrorJustReturn(false));
     _fastHighlightingIsOn.onNext(model.savedFastHighlighting());
+}
+
+// ---- side panels ------------------------------------------------------------
+
+namespace {
+
+struct PanelText {
+    const char* log;
+    const char* title;
+};
+
+std::optional<PanelText> panelText(SplitViewControllerMasterVCType type)
+{
+    using T = SplitViewControllerMasterVCType;
+    switch (type) {
+    case T::search:
+        return PanelText { "opening search panel", "tab_search_title" };
+    case T::toc:
+        return PanelText { "opening TOC panel", "toc_tag" };
+    case T::bookmarks:
+        return PanelText { "opening bookmarks panel", "bookmarks_title" };
+    case T::notebook:
+        return PanelText { "opening notebook panel", "notebook_tag" };
+    case T::figures:
+        return PanelText { "opening figures panel", "figures_title" };
+    case T::flashcards:
+        return PanelText { "opening flashcards panel", "Flashcards" };
+    case T::oem:
+    case T::more:
+    case T::none:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void ReaderCoordinator::setMasterVC(SplitViewControllerMasterVCType type)
+{
+    // The search marks and the selection belong to the panel that goes.
+    bookVC_->search(QString());
+    bookVC_->clearTextSelection();
+    const auto text = panelText(type);
+    if (!text) {
+        LOG_INFO("closing panels {}", bookDescription().toStdString());
+        saveOpenedPanel(SplitViewControllerMasterVCType::none);
+        if (tabContents_ && tabContents_->panelSide())
+            tabContents_->panelSide()->hide();
+        return;
+    }
+    LOG_INFO("{} {}", text->log, bookDescription().toStdString());
+    if (auto* panel = panelMaker ? panelMaker(type) : nullptr)
+        showPanel(panel, platform::localized(QString::fromLatin1(text->title)));
+    saveOpenedPanel(type);
+}
+
+void ReaderCoordinator::showPanel(platform::ViewController* panel, const QString& title)
+{
+    if (!panel || !tabContents_)
+        return;
+    QWidget* side = tabContents_->panelSide();
+    if (!side)
+        return;
+    // The panel that goes keeps the width it had.
+    if (shownPanel_ && shownPanel_ != panel && side->isVisible())
+        panelWidths_[shownPanel_.data()] = side->width();
+    if (shownPanel_ && shownPanel_ != panel && shownPanel_->isViewLoaded())
+        shownPanel_->view()->hide();
+    if (!side->layout()) {
+        auto* layout = new QVBoxLayout(side);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    if (!panelBox_) {
+        panelBox_ = new QWidget(side);
+        panelBox_->setObjectName(QStringLiteral("panelBox"));
+        auto* box = new QVBoxLayout(panelBox_);
+        box->setContentsMargins(0, 0, 0, 0);
+        side->layout()->addWidget(panelBox_);
+    }
+    panelBox_->setAccessibleName(platform::localizedFormat(QStringLiteral("%@ Panel"), title));
+    if (panel->view()->parentWidget() != panelBox_)
+        panelBox_->layout()->addWidget(panel->view());
+    panel->view()->show();
+    if (!tabContents_->childControllers().contains(panel))
+        tabContents_->addChild(panel);
+    shownPanel_ = panel;
+    const auto known = panelWidths_.find(panel);
+    const int width = known == panelWidths_.end() ? defaultPanelWidth : known->second;
+    side->show();
+    if (auto* splitter = qobject_cast<QSplitter*>(side->parentWidget())) {
+        const int total = splitter->width();
+        splitter->setSizes({ width, std::max(0, total - width) });
+    } else {
+        side->resize(width, side->height());
+    }
 }
 
 // ---- per-book state ---------------------------------------------------------
@@ -1205,6 +1312,80 @@ void ReaderCoordinator::showCitations(QAbstractButton*, const QImage&) { }
 void ReaderCoordinator::showCopyURL(QAbstractButton*, const QImage&) { }
 void ReaderCoordinator::showPrintPage(QAbstractButton*, const QImage&) { }
 
+// ---- the Table of Contents menu ----------------------------------------------
+
+QAction* ReaderCoordinator::addTOCMenuItem(QMenu* menu, const std::shared_ptr<TableOfContentsItemViewModel>& entry)
+{
+    auto* action = menu->addAction(entry->title());
+    platform::setSelector(action, QStringLiteral("handleTOCSubLevel:"));
+    action->setData(int(tocMenuEntries_.size()));
+    tocMenuEntries_.push_back(entry);
+    platform::MenuValidation::connect(action);
+    return action;
+}
+
+bool ReaderCoordinator::buildTOCMenu(QAction* item)
+{
+    QMenu* menu = item ? item->menu() : nullptr;
+    if (!menu)
+        return false;
+    // Built afresh at every validation.
+    menu->clear();
+    tocMenuEntries_.clear();
+    if (!tocEnabled || tocTopLevel_.empty())
+        return false;
+    for (const auto& chapter : tocTopLevel_) {
+        QAction* action = addTOCMenuItem(menu, chapter);
+        if (!chapter->collection.hasChildren(chapter->token))
+            continue;
+        // The chapter itself comes first in its submenu; its sections
+        // follow when the submenu opens.
+        auto* submenu = new QMenu(platform::localizedFormat(QStringLiteral("NEVER SEEN? - Go to %@"), chapter->title()), menu);
+        addTOCMenuItem(submenu, chapter)
+            ->setText(platform::localizedFormat(QStringLiteral("Go to: %@"), chapter->title()));
+        action->setMenu(submenu);
+        platform::MenuValidation::watch(submenu);
+    }
+    return true;
+}
+
+bool ReaderCoordinator::fillTOCSubmenu(QAction* item)
+{
+    if (!item)
+        return false;
+    bool ok = false;
+    const int index = item->data().toInt(&ok);
+    if (!ok || index < 0 || std::size_t(index) >= tocMenuEntries_.size())
+        return false;
+    const auto entry = tocMenuEntries_[std::size_t(index)];
+    QMenu* submenu = item->menu();
+    if (submenu && submenu->actions().size() < 2)
+        for (const auto& section : entry->children()) {
+            QAction* action = addTOCMenuItem(submenu, section);
+            if (section->collection.hasChildren(section->token)) {
+                auto* deeper = new QMenu(section->title(), submenu);
+                addTOCMenuItem(deeper, section)
+                    ->setText(platform::localizedFormat(QStringLiteral("Go to: %@"), section->title()));
+                action->setMenu(deeper);
+                platform::MenuValidation::watch(deeper);
+            }
+        }
+    return true;
+}
+
+void ReaderCoordinator::handleTOCMenuItem(QAction* item)
+{
+    if (!item)
+        return;
+    bool ok = false;
+    const int index = item->data().toInt(&ok);
+    if (!ok || index < 0 || std::size_t(index) >= tocMenuEntries_.size())
+        return;
+    const auto& entry = tocMenuEntries_[std::size_t(index)];
+    if (auto location = entry->collection.getBookLocation(entry->token); location && bookVC_)
+        bookVC_->navigate(*location);
+}
+
 // ---- what the window manager and the menus see -------------------------------
 
 platform::ViewController* ReaderCoordinator::bookTabContentsViewController()
@@ -1309,13 +1490,15 @@ windows::ReaderMenuState ReaderCoordinator::menuState() const
     state.savedContinuousScrolling = readerViewModel_->savedContinuousScrolling();
     state.readAloudOn = readAloudOn;
     state.readAloudPaused = container_ && container_->readAloudPaused;
+    state.canSkipReadAloud = container_ && container_->canSkipReadAloud();
+    state.assignmentOpen = bool(assignment);
     state.hasNextPage = bookVC_->hasNextPage();
     state.hasPreviousPage = bookVC_->hasPreviousPage();
     state.locationSliderValue = readerViewModel_->_scrubberValue.value();
     return state;
 }
 
-void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
+void ReaderCoordinator::performMenuAction(const QString& selector, QObject* sender)
 {
     if (selector == QLatin1String("increaseTextSizeOrZoom:"))
         increaseTextSizeOrZoom();
@@ -1361,6 +1544,8 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
     } else if (selector == QLatin1String("showSearchPanel:") || selector == QLatin1String("find:")) {
         readerViewModel_->_splitVCStatus.accept(
             SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
+    } else if (selector == QLatin1String("handleTOCTopLevel:") || selector == QLatin1String("handleTOCSubLevel:")) {
+        handleTOCMenuItem(qobject_cast<QAction*>(sender));
     } else if (selector == QLatin1String("showCitations:")) {
         showCitations(nullptr, platform::AssetCatalog::image(QStringLiteral("icon_citation")));
     } else if (selector == QLatin1String("showCopyURL:")) {

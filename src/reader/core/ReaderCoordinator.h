@@ -24,6 +24,11 @@
 
 #include <QPointer>
 
+class QAction;
+class QMenu;
+
+#include <map>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,6 +148,10 @@ public:
         std::optional<windows::AssignmentReadingViewModel> reading, std::optional<int> readingIndex) override;
     void configureFlashcardReview(std::shared_ptr<windows::FlashcardDeckViewModel> deck) override;
     windows::ReaderMenuState menuState() const override;
+    bool buildTOCMenu(QAction* item) override;
+    bool fillTOCSubmenu(QAction* item) override;
+    // Goes to the chapter or section of a Table of Contents menu item.
+    void handleTOCMenuItem(QAction* item);
     void performMenuAction(const QString& selector, QObject* sender) override;
 
     // reader::ReaderCoordinatorProtocol
@@ -178,6 +187,19 @@ public:
     // KRBookReaderDelegate
     std::optional<QImage> placeholderImage() override;
     QColor placeholderBackgroundColor() override;
+
+    // Side panels: follows the reader view model's panel status. An opening
+    // type shows its feature coordinator's panel (when it has one here) and
+    // is saved; a closing type (oem, more, none) saves none.
+    void setMasterVC(SplitViewControllerMasterVCType type);
+    // Puts a panel into the tab's panel side; each panel keeps the width it
+    // was last shown at (336 at first).
+    void showPanel(platform::ViewController* panel, const QString& title);
+    static constexpr int defaultPanelWidth = 336;
+    // The panel of a side-panel type, made on first use by its feature
+    // coordinator; none while the type has no panel.
+    std::function<platform::ViewController*(SplitViewControllerMasterVCType)> panelMaker;
+    platform::ViewController* shownPanel() const { return shownPanel_; }
 
     // Per-book state.
     SplitViewControllerMasterVCType loadOpenedPanel() const;
@@ -323,6 +345,14 @@ private:
     void cancelPendingMenu();
     QPointer<panels::GoToPageViewController> goToPageVC_;
     QPointer<assignments::GoToFullBookViewController> gotoFullBookVC_;
+    QPointer<platform::ViewController> shownPanel_;
+    // The contents' top level (the Table of Contents menu) and the entries
+    // the menu items stand for (their data is the position here).
+    TableOfContentsItemList tocTopLevel_;
+    TableOfContentsItemList tocMenuEntries_;
+    QAction* addTOCMenuItem(QMenu* menu, const std::shared_ptr<TableOfContentsItemViewModel>& entry);
+    QPointer<QWidget> panelBox_;
+    std::map<const platform::ViewController*, int> panelWidths_;
     std::unique_ptr<popups::Popups> currentPopup_;
     QPointer<BookTabContentsViewController> tabContents_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;

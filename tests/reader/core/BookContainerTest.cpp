@@ -344,3 +344,46 @@ TEST_F(BookContainerTest, DraggingAContinuousPageShowsItsPageInTheToast)
     page->scrollEvents.onNext(labelLocation(4));
     EXPECT_FALSE(container->toastTextField->isVisible());
 }
+
+TEST_F(BookContainerTest, EachTipIsShownOncePerBook)
+{
+    struct Case {
+        bool contentControls;
+        int kind;
+        QString flag;
+        QString emphasis;
+    };
+    const Case cases[] = {
+        { true, 1, BookContainerViewController::seenContentControlsKey, "Aa" },
+        { false, 0, BookContainerViewController::hasSeenContinuousScrollingKey, "New!" },
+        { false, 1, QString(), QString() },
+    };
+    const auto state = userEntity->getOrCreateChild(
+        QStringLiteral("BookStateEntity_") + book->metadata()->getBookIdentifier());
+    for (const auto& c : cases) {
+        for (const auto& key : { BookContainerViewController::seenContentControlsKey,
+                 BookContainerViewController::hasSeenContinuousScrollingKey })
+            state->removeAttribute(key);
+        page = std::make_shared<ScriptedPageView>();
+        if (c.contentControls)
+            page->controls = std::make_unique<FakeContentControls>();
+        book->kind = c.kind;
+        open();
+        auto* tip = container->instructionPopup();
+        EXPECT_EQ(tip != nullptr, !c.flag.isEmpty()) << c.kind;
+        if (tip) {
+            EXPECT_EQ(tip->title(), "View Options");
+            EXPECT_TRUE(state->getBool(c.flag));
+            const QString shown = container->infoPopupVC()->label()->text();
+            EXPECT_TRUE(shown.contains("font-weight:600") && shown.contains(c.emphasis))
+                << shown.toStdString();
+        }
+        // The same book opened again shows no tip.
+        coordinator.reset();
+        window.reset();
+        open();
+        EXPECT_FALSE(container->instructionPopup());
+        coordinator.reset();
+        window.reset();
+    }
+}

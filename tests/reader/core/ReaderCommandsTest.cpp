@@ -6,6 +6,9 @@
 #include "popups/Popups.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QMenu>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -138,4 +141,88 @@ TEST_F(ReaderCommandsTest, ReadingAloudFromALocationStartsAfresh)
     coordinator->readAloud(KRBookLocation(2, 10));
     EXPECT_TRUE(coordinator->readerViewModel()->_ttsIsOn.value());
     EXPECT_TRUE(page->speech->calls.contains("playFromLocation"));
+}
+
+TEST_F(ReaderCommandsTest, PanelsShowInThePanelSideAndKeepTheirWidths)
+{
+    std::map<SplitViewControllerMasterVCType, QPointer<platform::ViewController>> panels;
+    int made = 0;
+    coordinator->panelMaker = [&](SplitViewControllerMasterVCType type) -> platform::ViewController* {
+        if (type != SplitViewControllerMasterVCType::toc
+            && type != SplitViewControllerMasterVCType::bookmarks)
+            return nullptr;
+        if (!panels[type]) {
+            ++made;
+            panels[type] = new platform::ViewController(window.get());
+        }
+        return panels[type];
+    };
+    auto& status = coordinator->readerViewModel()->_splitVCStatus;
+    auto* side = coordinator->tabContents()->panelSide();
+    auto* splitter = qobject_cast<QSplitter*>(side->parentWidget());
+    ASSERT_TRUE(splitter);
+
+    status.accept(SplitViewControllerStatus::open(SplitViewControllerMasterVCType::toc));
+    EXPECT_EQ(coordinator->shownPanel(), panels[SplitViewControllerMasterVCType::toc]);
+    EXPECT_TRUE(side->isVisible());
+    EXPECT_EQ(splitter->sizes().at(0), ReaderCoordinator::defaultPanelWidth);
+    EXPECT_EQ(page->searches.back(), "") << "the search marks are cleared";
+
+    // The user widens the contents; bookmarks open at their own width; the
+    // contents come back widened.
+    splitter->setSizes({ 420, splitter->width() - 420 });
+    status.accept(SplitViewControllerStatus::open(SplitViewControllerMasterVCType::bookmarks));
+    EXPECT_EQ(coordinator->shownPanel(), panels[SplitViewControllerMasterVCType::bookmarks]);
+    EXPECT_EQ(splitter->sizes().at(0), ReaderCoordinator::defaultPanelWidth);
+    status.accept(SplitViewControllerStatus::open(SplitViewControllerMasterVCType::toc));
+    EXPECT_EQ(splitter->sizes().at(0), 420);
+    EXPECT_EQ(made, 2) << "each panel is made once";
+    EXPECT_EQ(coordinator->openedPanel, SplitViewControllerMasterVCType::toc);
+
+    // A panel without a panel here is only remembered; more and none close.
+    status.accept(SplitViewControllerStatus::open(SplitViewControllerMasterVCType::figures));
+    EXPECT_EQ(coordinator->openedPanel, SplitViewControllerMasterVCType::figures);
+    for (const auto closing : { SplitViewControllerStatus::open(SplitViewControllerMasterVCType::more),
+             SplitViewControllerStatus::closed(SplitViewControllerMasterVCType::toc) }) {
+        status.accept(SplitViewControllerStatus::open(SplitViewControllerMasterVCType::toc));
+        status.accept(closing);
+        EXPECT_EQ(coordinator->openedPanel, SplitViewControllerMasterVCType::none);
+        EXPECT_FALSE(side->isVisible());
+    }
+}
+
+TEST_F(ReaderCommandsTest, TheTableOfContentsMenuListsChaptersAndTheirSectionsOnOpening)
+{
+    time.settle();
+    QMenu holder;
+    QAction contents(QStringLiteral("Table of Contents"));
+    contents.setMenu(new QMenu(&holder));
+    ASSERT_TRUE(coordinator->buildTOCMenu(&contents));
+    const auto top = TableOfContentsItemViewModel::topLevelItems(
+        static_cast<KRBookAdapter&>(*book->real()).book()->tableOfContents());
+    const auto actions = contents.menu()->actions();
+    ASSERT_EQ(actions.size(), qsizetype(top.size()));
+    std::size_t withChildren = 0;
+    while (withChildren < top.size() && top[withChildren]->children().empty())
+        ++withChildren;
+    ASSERT_LT(withChildren, top.size());
+    QAction* chapter = actions.at(qsizetype(withChildren));
+    EXPECT_EQ(chapter->text(), top[withChildren]->title());
+    ASSERT_TRUE(chapter->menu());
+    ASSERT_EQ(chapter->menu()->actions().size(), 1) << "only its Go to item until it opens";
+    EXPECT_EQ(chapter->menu()->actions().at(0)->text(), "Go to: " + top[withChildren]->title());
+
+    EXPECT_TRUE(coordinator->fillTOCSubmenu(chapter));
+    const auto sections = chapter->menu()->actions();
+    ASSERT_EQ(sections.size(), qsizetype(1 + top[withChildren]->children().size()));
+    const auto& first = top[withChildren]->children().front();
+    EXPECT_EQ(sections.at(1)->text(), first->title());
+    coordinator->performMenuAction(QStringLiteral("handleTOCSubLevel:"), sections.at(1));
+    ASSERT_FALSE(page->navigated.empty());
+    EXPECT_EQ(page->navigated.back(), *first->collection.getBookLocation(first->token));
+
+    // While an assignment limits the panels the menu offers nothing.
+    coordinator->tocEnabled = false;
+    EXPECT_FALSE(coordinator->buildTOCMenu(&contents));
+    EXPECT_TRUE(contents.menu()->actions().isEmpty());
 }

@@ -223,7 +223,8 @@ TEST_F(ReaderCoordinatorTest, RequestsFollowLinkThenLocationThenSearch)
     page->navigated.clear();
     coordinator->navigate(nullptr, std::nullopt, QStringLiteral("sand"), std::nullopt);
     EXPECT_TRUE(page->navigated.empty());
-    EXPECT_EQ(page->searches, QStringList({ "sand" }));
+    // Opening the search panel clears the marks first, then the term is marked.
+    EXPECT_EQ(page->searches, QStringList({ "", "sand" }));
     EXPECT_EQ(coordinator->readerViewModel()->_splitVCStatus.value(),
         SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
 
