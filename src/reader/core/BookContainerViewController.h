@@ -81,7 +81,8 @@ public:
     // Both skip buttons of the read-aloud bar are enabled.
     bool canSkipReadAloud() const
     {
-        return skipBackButton && skipForwardButton && skipBackButton->isEnabled() && skipForwardButton->isEnabled();
+        return skipBackButton && skipForwardButton && skipBackButton->isEnabled()
+            && skipForwardButton->isEnabled();
     }
     bool isNavigationBarOpen() const { return navBarOpen_; }
 

@@ -1,13 +1,19 @@
 #include "reader/core/ReaderCoordinator.h"
 
+#include "reader/flashcards/FlashcardsCoordinator.h"
+#include "shell/adapters/StudyProtocols.h"
+
+#include <QVBoxLayout>
+
 #include "assignments/BookAndAssignmentViewController.h"
 #include "engine/highlights/HighlightStore.h"
 #include "engine/session/KRLink.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
+#include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
-#include "platform/menu/Responder.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/menu/Responder.h"
 #include "popups/Popups.h"
 #include "reader/navigation/BookTabContentsViewController.h"
 
@@ -177,6 +183,7 @@ ReaderCoordinator::~ReaderCoordinator()
     // before they go.
     if (bookVC_ && bookVC_->viewController()->isViewLoaded())
         bookVC_->viewController()->view()->setParent(nullptr);
+    sidePanels_.reset();
     delete tabContents_.data();
 }
 
@@ -197,15 +204,16 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
     self.bindReaderViewModel();
     self.bindHighlighters();
     if (auto book = self.bookModel_->book())
-        self.bag_.add(book->loadTableOfContents()
-                          .observeOn(rx::MainScheduler::instance())
-                          .subscribe(rx::weakly(coordinator->weak_from_this(),
-                                         [](ReaderCoordinator& reader, const KRTableOfContentsCollection& contents) {
-                                             if (reader.tocTopLevel_.empty())
-                                                 reader.tocTopLevel_
-                                                     = TableOfContentsItemViewModel::topLevelItems(contents);
-                                         }),
-                              [](const rx::Error&) { LOG_INFO("the contents menu has no contents"); }));
+        self.bag_.add(
+            book->loadTableOfContents()
+                .observeOn(rx::MainScheduler::instance())
+                .subscribe(rx::weakly(coordinator->weak_from_this(),
+                               [](ReaderCoordinator& reader, const KRTableOfContentsCollection& contents) {
+                                   if (reader.tocTopLevel_.empty())
+                                       reader.tocTopLevel_
+                                           = TableOfContentsItemViewModel::topLevelItems(contents);
+                               }),
+                    [](const rx::Error&) { LOG_INFO("the contents menu has no contents"); }));
     self.tabContents_->lastOpened = self.loadOpenedPanel();
     self.clearAssignmentFilter();
     LOG_DEBUG("Created ReaderCoordinator for {}", self.bookDescription().toStdString());
@@ -352,6 +360,9 @@ void ReaderCoordinator::setUpViews()
 {
     tabContents_ = new BookTabContentsViewController();
     tabContents_->readerViewModel = readerViewModel_;
+    tabContents_->book = bookModel_->book();
+    if (args_.appConfig)
+        tabContents_->configure(args_.appConfig);
     bookAndAssignmentVC_ = new assignments::BookAndAssignmentViewController(tabContents_);
     container_ = new BookContainerViewController(bookAndAssignmentVC_);
     container_->bookVC = bookVC_;
@@ -391,6 +402,9 @@ void ReaderCoordinator::setUpViews()
     };
     bookAndAssignmentVC_->setCurrentSubViewController(container_);
     tabContents_->embedPanel(bookAndAssignmentVC_);
+    sidePanels_ = std::make_unique<navigation::ReaderSidePanels>(navigation::ReaderSidePanels::Dependencies {
+        tabContents_, readerViewModel_, bookModel_->book(), bookModel_->hasPageLabels(), bookVC_,
+        args_.appConfig, args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr });
 }
 
 void ReaderCoordinator::embedReaderView(KRBookReaderProtocol& page)
@@ -447,6 +461,7 @@ void ReaderCoordinator::bindReaderViewModel()
     bag_.add(model._splitVCStatus.asObservable().skip(1).subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const SplitViewControllerStatus& status) {
             self.setMasterVC(status.isOpen() ? status.masterVCType : SplitViewControllerMasterVCType::none);
+            self.updateFlashcardsPanel(status);
         })));
     bag_.add(model._errorMessages.asObservable().subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<QString>& message) {
@@ -516,55 +531,11 @@ void ReaderCoordinator::setMasterVC(SplitViewControllerMasterVCType type)
     if (!text) {
         LOG_INFO("closing panels {}", bookDescription().toStdString());
         saveOpenedPanel(SplitViewControllerMasterVCType::none);
-        if (tabContents_ && tabContents_->panelSide())
-            tabContents_->panelSide()->hide();
         return;
     }
+    // The side panels follow the same status (navigation::ReaderSidePanels).
     LOG_INFO("{} {}", text->log, bookDescription().toStdString());
-    if (auto* panel = panelMaker ? panelMaker(type) : nullptr)
-        showPanel(panel, platform::localized(QString::fromLatin1(text->title)));
     saveOpenedPanel(type);
-}
-
-void ReaderCoordinator::showPanel(platform::ViewController* panel, const QString& title)
-{
-    if (!panel || !tabContents_)
-        return;
-    QWidget* side = tabContents_->panelSide();
-    if (!side)
-        return;
-    // The panel that goes keeps the width it had.
-    if (shownPanel_ && shownPanel_ != panel && side->isVisible())
-        panelWidths_[shownPanel_.data()] = side->width();
-    if (shownPanel_ && shownPanel_ != panel && shownPanel_->isViewLoaded())
-        shownPanel_->view()->hide();
-    if (!side->layout()) {
-        auto* layout = new QVBoxLayout(side);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    if (!panelBox_) {
-        panelBox_ = new QWidget(side);
-        panelBox_->setObjectName(QStringLiteral("panelBox"));
-        auto* box = new QVBoxLayout(panelBox_);
-        box->setContentsMargins(0, 0, 0, 0);
-        side->layout()->addWidget(panelBox_);
-    }
-    panelBox_->setAccessibleName(platform::localizedFormat(QStringLiteral("%@ Panel"), title));
-    if (panel->view()->parentWidget() != panelBox_)
-        panelBox_->layout()->addWidget(panel->view());
-    panel->view()->show();
-    if (!tabContents_->childControllers().contains(panel))
-        tabContents_->addChild(panel);
-    shownPanel_ = panel;
-    const auto known = panelWidths_.find(panel);
-    const int width = known == panelWidths_.end() ? defaultPanelWidth : known->second;
-    side->show();
-    if (auto* splitter = qobject_cast<QSplitter*>(side->parentWidget())) {
-        const int total = splitter->width();
-        splitter->setSizes({ width, std::max(0, total - width) });
-    } else {
-        side->resize(width, side->height());
-    }
 }
 
 // ---- per-book state ---------------------------------------------------------
@@ -622,8 +593,8 @@ void ReaderCoordinator::restorePageView()
 
 void ReaderCoordinator::searchBook(const QString& term)
 {
-    readerViewModel_->_splitVCStatus.accept(
-        SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
+    if (sidePanels_)
+        sidePanels_->searchFor(term);
     bookVC_->search(term);
 }
 
@@ -641,11 +612,8 @@ void ReaderCoordinator::open(const std::shared_ptr<KRLink>& link, const std::opt
 void ReaderCoordinator::navigate(
     const std::optional<KRBookLocation>& location, const std::optional<QString>& searchQuery)
 {
-    if (searchQuery) {
-        readerViewModel_->_splitVCStatus.accept(
-            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
-        bookVC_->search(*searchQuery);
-    }
+    if (searchQuery)
+        searchBook(*searchQuery);
     if (location)
         bookVC_->navigate(*location);
 }
@@ -1308,13 +1276,52 @@ void ReaderCoordinator::addBookmark()
         notification(bookTitle(), platform::localized(QStringLiteral("Bookmark added")));
 }
 
-void ReaderCoordinator::showCitations(QAbstractButton*, const QImage&) { }
-void ReaderCoordinator::showCopyURL(QAbstractButton*, const QImage&) { }
+void ReaderCoordinator::showCitations(QAbstractButton* button, const QImage& image)
+{
+    const auto delegate = toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
+        std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this()));
+    if (!citationVC_) {
+        citationVC_ = new navigation::CitationViewController(tabContents_);
+        citationVC_->book = bookModel_->book();
+        citationVC_->readerDelegate = delegate;
+        citationVC_->configure(args_.appConfig);
+    }
+    citationVC_->location = lastLocation ? lastLocation : bookVC_->currentLocation();
+    citationVC_->updateCitations();
+    presentPopup(citationVC_, platform::localized(QStringLiteral("Citation")), button, image,
+        QColor(QStringLiteral("#757575")), false);
+    // The popup's window goes when it closes; the controller (and the tab
+    // chosen in it) stays for the next showing.
+    if (citationVC_ && citationVC_->parentController())
+        citationVC_->removeFromParent();
+    if (citationVC_)
+        citationVC_->setParent(tabContents_);
+}
+
+void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image)
+{
+    if (!copyURLVC_) {
+        copyURLVC_ = new navigation::CopyURLViewController(tabContents_);
+        copyURLVC_->book = bookModel_->book();
+        copyURLVC_->appConfig = args_.appConfig;
+        copyURLVC_->coordinatorDelegate = toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
+            std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this()));
+    }
+    copyURLVC_->location = lastLocation ? lastLocation : bookVC_->currentLocation();
+    copyURLVC_->updateURL();
+    presentPopup(copyURLVC_, platform::localized(QStringLiteral("copy_link_title")), button, image,
+        QColor(QStringLiteral("#757575")), false);
+    if (copyURLVC_ && copyURLVC_->parentController())
+        copyURLVC_->removeFromParent();
+    if (copyURLVC_)
+        copyURLVC_->setParent(tabContents_);
+}
 void ReaderCoordinator::showPrintPage(QAbstractButton*, const QImage&) { }
 
 // ---- the Table of Contents menu ----------------------------------------------
 
-QAction* ReaderCoordinator::addTOCMenuItem(QMenu* menu, const std::shared_ptr<TableOfContentsItemViewModel>& entry)
+QAction* ReaderCoordinator::addTOCMenuItem(
+    QMenu* menu, const std::shared_ptr<TableOfContentsItemViewModel>& entry)
 {
     auto* action = menu->addAction(entry->title());
     platform::setSelector(action, QStringLiteral("handleTOCSubLevel:"));
@@ -1340,7 +1347,8 @@ bool ReaderCoordinator::buildTOCMenu(QAction* item)
             continue;
         // The chapter itself comes first in its submenu; its sections
         // follow when the submenu opens.
-        auto* submenu = new QMenu(platform::localizedFormat(QStringLiteral("NEVER SEEN? - Go to %@"), chapter->title()), menu);
+        auto* submenu = new QMenu(
+            platform::localizedFormat(QStringLiteral("NEVER SEEN? - Go to %@"), chapter->title()), menu);
         addTOCMenuItem(submenu, chapter)
             ->setText(platform::localizedFormat(QStringLiteral("Go to: %@"), chapter->title()));
         action->setMenu(submenu);
@@ -1544,7 +1552,8 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject* send
     } else if (selector == QLatin1String("showSearchPanel:") || selector == QLatin1String("find:")) {
         readerViewModel_->_splitVCStatus.accept(
             SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
-    } else if (selector == QLatin1String("handleTOCTopLevel:") || selector == QLatin1String("handleTOCSubLevel:")) {
+    } else if (selector == QLatin1String("handleTOCTopLevel:")
+        || selector == QLatin1String("handleTOCSubLevel:")) {
         handleTOCMenuItem(qobject_cast<QAction*>(sender));
     } else if (selector == QLatin1String("showCitations:")) {
         showCitations(nullptr, platform::AssetCatalog::image(QStringLiteral("icon_citation")));
@@ -1555,6 +1564,59 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject* send
     } else if (selector == QLatin1String("closePanels:")) {
         readerViewModel_->_splitVCStatus.accept(SplitViewControllerStatus::closed(openedPanel));
     }
+}
+
+// ---- flashcards ---------------------------------------------------------------
+
+std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcardsCoordinator()
+{
+    if (flashcardsCoordinator_)
+        return flashcardsCoordinator_;
+    const auto* adapter = dynamic_cast<const KRFlashcardsAdapter*>(args_.flashcards.get());
+    const auto book = bookModel_ ? bookModel_->book() : nullptr;
+    const auto* krBook = dynamic_cast<const KRBookAdapter*>(book.get());
+    flashcardsCoordinator_
+        = flashcards::FlashcardsCoordinator::make(adapter ? adapter->krFlashcards() : nullptr,
+            krBook ? krBook->krBook() : nullptr, book ? book->identifier() : QString());
+    return flashcardsCoordinator_;
+}
+
+void ReaderCoordinator::createFlashcard(const QString& text)
+{
+    readerViewModel_->_splitVCStatus.accept(
+        SplitViewControllerStatus::open(SplitViewControllerMasterVCType::flashcards));
+    flashcardsCoordinator()->createFlashcard(nullptr, text);
+}
+
+void ReaderCoordinator::updateFlashcardsPanel(const SplitViewControllerStatus& status)
+{
+    if (!tabContents_ || !tabContents_->panelSide())
+        return;
+    QWidget* side = tabContents_->panelSide();
+    const bool shown = status.isOpen() && status.masterVCType == SplitViewControllerMasterVCType::flashcards;
+    if (!shown) {
+        if (flashcardsCoordinator_ && flashcardsCoordinator_->panelViewController()) {
+            QWidget* panel = flashcardsCoordinator_->panelViewController()->view();
+            if (panel->parentWidget() == side && panel->isVisible()) {
+                panel->hide();
+                side->hide();
+            }
+        }
+        return;
+    }
+    QWidget* panel = flashcardsCoordinator()->panelViewController()->view();
+    if (!side->layout()) {
+        auto* layout = new QVBoxLayout(side);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    for (QWidget* other : side->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (other != panel)
+            other->hide();
+    if (panel->parentWidget() != side)
+        side->layout()->addWidget(panel);
+    side->setMinimumWidth(336);
+    panel->show();
+    side->show();
 }
 
 } // namespace reader

@@ -13,6 +13,8 @@
 #include "reader/highlighters/HighlightViewController.h"
 #include "reader/highlighters/model/HighlighterListViewModel.h"
 #include "reader/navigation/BookTabContentsViewController.h"
+#include "reader/navigation/CitationViewController.h"
+#include "reader/navigation/ReaderSidePanels.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/GoToPageViewController.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
@@ -39,6 +41,10 @@ class WindowManager;
 
 namespace popups {
 class Popups;
+}
+
+namespace flashcards {
+class FlashcardsCoordinator;
 }
 
 namespace reader {
@@ -131,6 +137,10 @@ public:
     const std::shared_ptr<KRBookReaderProtocol>& bookVC() const { return bookVC_; }
     BookContainerViewController* bookContainerVC() const { return container_; }
     BookTabContentsViewController* tabContents() const { return tabContents_; }
+    // The contents, search and bookmark panels and the other side panels.
+    navigation::ReaderSidePanels* sidePanels() const { return sidePanels_.get(); }
+    navigation::CitationViewController* citationViewController() const { return citationVC_; }
+    navigation::CopyURLViewController* copyURLViewController() const { return copyURLVC_; }
     const std::shared_ptr<windows::BookViewModel>& bookViewModel() const { return args_.bookViewModel; }
     const std::shared_ptr<ReaderBookModel>& readerBookModel() const { return bookModel_; }
 
@@ -188,18 +198,9 @@ public:
     std::optional<QImage> placeholderImage() override;
     QColor placeholderBackgroundColor() override;
 
-    // Side panels: follows the reader view model's panel status. An opening
-    // type shows its feature coordinator's panel (when it has one here) and
-    // is saved; a closing type (oem, more, none) saves none.
+    // Side panels: follows the reader view model's panel status; an opening
+    // type is saved, a closing type (oem, more, none) saves none.
     void setMasterVC(SplitViewControllerMasterVCType type);
-    // Puts a panel into the tab's panel side; each panel keeps the width it
-    // was last shown at (336 at first).
-    void showPanel(platform::ViewController* panel, const QString& title);
-    static constexpr int defaultPanelWidth = 336;
-    // The panel of a side-panel type, made on first use by its feature
-    // coordinator; none while the type has no panel.
-    std::function<platform::ViewController*(SplitViewControllerMasterVCType)> panelMaker;
-    platform::ViewController* shownPanel() const { return shownPanel_; }
 
     // Per-book state.
     SplitViewControllerMasterVCType loadOpenedPanel() const;
@@ -290,6 +291,18 @@ public:
     // Opens a URL in the browser (replaced by tests).
     std::function<void(const QUrl&)> openInBrowser;
 
+    // The flashcards panel of the tab, made on first use; null without a
+    // flashcards service.
+    std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator();
+    // Create Flashcard from the page: selects the flashcards panel first.
+    void createFlashcard(const QString& text);
+    // The popover's Create Flashcard (the deck is chosen in the panel).
+    void createFlashcard(const QString& text, std::optional<int> deck) override
+    {
+        (void)deck;
+        createFlashcard(text);
+    }
+
     std::optional<KRBookLocation> lastLocation;
     bool readAloudOn = false;
     bool tocEnabled = true;
@@ -323,6 +336,8 @@ private:
     std::shared_ptr<StorageEntityProtocol> bookState() const;
     QString bookTitle() const;
     void stopUpdateTimer();
+    // Shows the flashcards panel on the panel side while it is the open one.
+    void updateFlashcardsPanel(const SplitViewControllerStatus& status);
 
     Arguments args_;
     std::shared_ptr<ReaderBookModel> bookModel_;
@@ -355,11 +370,17 @@ private:
     std::map<const platform::ViewController*, int> panelWidths_;
     std::unique_ptr<popups::Popups> currentPopup_;
     QPointer<BookTabContentsViewController> tabContents_;
+    std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
     QPointer<BookContainerViewController> container_;
     // The display-option popup of the book and its presenter while it shows.
     options::ViewOptionsMaker viewOptions_;
+    // The citation and page-link popups, made on first use (shown as the
+    // current popup).
+    QPointer<navigation::CitationViewController> citationVC_;
+    QPointer<navigation::CopyURLViewController> copyURLVC_;
     platform::MainClock::TimerId updateTimer_ = 0;
+    std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
     rx::DisposeBag bag_;
 };
 

@@ -5,8 +5,8 @@
 #include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
@@ -141,54 +141,6 @@ TEST_F(ReaderCommandsTest, ReadingAloudFromALocationStartsAfresh)
     coordinator->readAloud(KRBookLocation(2, 10));
     EXPECT_TRUE(coordinator->readerViewModel()->_ttsIsOn.value());
     EXPECT_TRUE(page->speech->calls.contains("playFromLocation"));
-}
-
-TEST_F(ReaderCommandsTest, PanelsShowInThePanelSideAndKeepTheirWidths)
-{
-    std::map<SplitViewControllerMasterVCType, QPointer<platform::ViewController>> panels;
-    int made = 0;
-    coordinator->panelMaker = [&](SplitViewControllerMasterVCType type) -> platform::ViewController* {
-        if (type != SplitViewControllerMasterVCType::toc
-            && type != SplitViewControllerMasterVCType::bookmarks)
-            return nullptr;
-        if (!panels[type]) {
-            ++made;
-            panels[type] = new platform::ViewController(window.get());
-        }
-        return panels[type];
-    };
-    auto& status = coordinator->readerViewModel()->_splitVCStatus;
-    auto* side = coordinator->tabContents()->panelSide();
-    auto* splitter = qobject_cast<QSplitter*>(side->parentWidget());
-    ASSERT_TRUE(splitter);
-
-    status.accept(SplitViewControllerStatus::open(SplitViewControllerMasterVCType::toc));
-    EXPECT_EQ(coordinator->shownPanel(), panels[SplitViewControllerMasterVCType::toc]);
-    EXPECT_TRUE(side->isVisible());
-    EXPECT_EQ(splitter->sizes().at(0), ReaderCoordinator::defaultPanelWidth);
-    EXPECT_EQ(page->searches.back(), "") << "the search marks are cleared";
-
-    // The user widens the contents; bookmarks open at their own width; the
-    // contents come back widened.
-    splitter->setSizes({ 420, splitter->width() - 420 });
-    status.accept(SplitViewControllerStatus::open(SplitViewControllerMasterVCType::bookmarks));
-    EXPECT_EQ(coordinator->shownPanel(), panels[SplitViewControllerMasterVCType::bookmarks]);
-    EXPECT_EQ(splitter->sizes().at(0), ReaderCoordinator::defaultPanelWidth);
-    status.accept(SplitViewControllerStatus::open(SplitViewControllerMasterVCType::toc));
-    EXPECT_EQ(splitter->sizes().at(0), 420);
-    EXPECT_EQ(made, 2) << "each panel is made once";
-    EXPECT_EQ(coordinator->openedPanel, SplitViewControllerMasterVCType::toc);
-
-    // A panel without a panel here is only remembered; more and none close.
-    status.accept(SplitViewControllerStatus::open(SplitViewControllerMasterVCType::figures));
-    EXPECT_EQ(coordinator->openedPanel, SplitViewControllerMasterVCType::figures);
-    for (const auto closing : { SplitViewControllerStatus::open(SplitViewControllerMasterVCType::more),
-             SplitViewControllerStatus::closed(SplitViewControllerMasterVCType::toc) }) {
-        status.accept(SplitViewControllerStatus::open(SplitViewControllerMasterVCType::toc));
-        status.accept(closing);
-        EXPECT_EQ(coordinator->openedPanel, SplitViewControllerMasterVCType::none);
-        EXPECT_FALSE(side->isVisible());
-    }
 }
 
 TEST_F(ReaderCommandsTest, TheTableOfContentsMenuListsChaptersAndTheirSectionsOnOpening)
