@@ -43,6 +43,11 @@ namespace popups {
 class Popups;
 }
 
+namespace notebook {
+class NotebookCoordinator;
+class NotebookReaderDelegate;
+} // namespace notebook
+
 namespace flashcards {
 class FlashcardsCoordinator;
 }
@@ -240,6 +245,8 @@ public:
     // ("NoteToAdd:" and the note) is written onto it.
     void handleHighlightCreated(const KRHighlightToken& token, const QString& userData);
     const std::shared_ptr<NotebookViewModel2>& notebookViewModel() const { return notebookViewModel_; }
+    // The notebook side panel, made when first shown.
+    notebook::NotebookCoordinator* notebookCoordinator();
     static inline const QString noteToAddPrefix = QStringLiteral("NoteToAdd:");
 
     // The highlight menu: shown at once for a selection in a reflowable
@@ -360,15 +367,14 @@ private:
     void cancelPendingMenu();
     QPointer<panels::GoToPageViewController> goToPageVC_;
     QPointer<assignments::GoToFullBookViewController> gotoFullBookVC_;
-    QPointer<platform::ViewController> shownPanel_;
     // The contents' top level (the Table of Contents menu) and the entries
     // the menu items stand for (their data is the position here).
     TableOfContentsItemList tocTopLevel_;
     TableOfContentsItemList tocMenuEntries_;
     QAction* addTOCMenuItem(QMenu* menu, const std::shared_ptr<TableOfContentsItemViewModel>& entry);
-    QPointer<QWidget> panelBox_;
-    std::map<const platform::ViewController*, int> panelWidths_;
     std::unique_ptr<popups::Popups> currentPopup_;
+    std::shared_ptr<notebook::NotebookReaderDelegate> notebookReader_;
+    std::unique_ptr<notebook::NotebookCoordinator> notebookCoordinator_;
     QPointer<BookTabContentsViewController> tabContents_;
     std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;

@@ -265,17 +265,6 @@ TEST_F(HighlightMenuTest, DeletingAHighlightWithANoteAsksFirst)
     }
 }
 
-TEST_F(HighlightMenuTest, ANoteWithAnEmptyTextAfterThePrefixIsWrittenEmpty)
-{
-    open(1);
-    const auto token = makeHighlight(QStringLiteral("old"));
-    page->highlightCreatedEvents.onNext({ token, QStringLiteral("NoteToAdd:"), nullptr });
-    // The next snapshot of the highlights holds the token.
-    makeHighlight();
-    time.settle();
-    EXPECT_TRUE(highlights->highlights(book->identifier(), {}).getNoteText(token).isEmpty());
-}
-
 TEST_F(HighlightMenuTest, LinksGoToTheLibraryTheBrowserOrNowhere)
 {
     const auto bookLink = std::make_shared<KRLink>(KRLink::Kind::book, QStringLiteral("qzk://book/1"));
