@@ -226,6 +226,10 @@ bool TabContentViewController::validateMenuItem(QAction* item)
     }
     if (selector == "bookHomeWithSender:")
         return s.locationSliderMinimum < s.locationSliderValue;
+    if (selector == "handleTOCTopLevel:")
+        return reader->buildTOCMenu(item);
+    if (selector == "handleTOCSubLevel:")
+        return reader->fillTOCSubmenu(item);
     if (contains({ "showTOCPanel:", "handleTOCTopLevel:", "handleTOCSubLevel:" }, selector))
         return s.tocEnabled;
     if (contains({ "showNotebookPanel:", "showBookmarksPanel:", "showCitations:", "showCopyURL:",

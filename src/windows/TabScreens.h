@@ -12,6 +12,7 @@
 #include <optional>
 
 class KRLink;
+class QAction;
 
 #include "popups/Popups.h"
 namespace popups {
@@ -86,6 +87,19 @@ public:
     // fit and scale.
     virtual void embedReaderView() { }
     virtual void restorePageView() { }
+    // The Table of Contents menu: fills the item's submenu with the top-level
+    // chapters (handleTOCTopLevel:) or a chapter's submenu with its sections
+    // (handleTOCSubLevel:); answers whether the item is enabled.
+    virtual bool buildTOCMenu(QAction* item)
+    {
+        (void)item;
+        return menuState().tocEnabled;
+    }
+    virtual bool fillTOCSubmenu(QAction* item)
+    {
+        (void)item;
+        return menuState().tocEnabled;
+    }
 };
 
 // The reader tab until the reader screens take its place: the book's title

@@ -223,3 +223,28 @@ TEST_F(LibrarySearchTest, ArchivingAnAssignmentIsStoredByTheService)
     ASSERT_TRUE(waitForEnd(unknown));
     EXPECT_TRUE(unknown->error.has_value());
 }
+
+TEST_F(LibrarySearchTest, ReadingProgressIsStoredClampedAndListedAfterwards)
+{
+    auto service = h.session->currentUser()->getAssignmentService();
+    auto list = record(service->getAssignmentList());
+    ASSERT_TRUE(waitForEnd(list));
+    ASSERT_FALSE(list->values.front().empty());
+    const KRAssignmentRecord assignment = list->values.front().front();
+    ASSERT_FALSE(assignment.readings.empty());
+    const KRReadingRecord reading = assignment.readings.front();
+    for (const auto& [progress, stored] :
+        { std::pair { 100, 100 }, std::pair { 140, 100 }, std::pair { -5, 0 } }) {
+        auto write = record(service->setReadingProgress(assignment.uuid, reading, progress));
+        ASSERT_TRUE(waitForEnd(write));
+        EXPECT_TRUE(write->completed);
+        auto after = record(service->getAssignmentList());
+        ASSERT_TRUE(waitForEnd(after));
+        EXPECT_EQ(after->values.front().front().readings.front().completion, stored) << progress;
+    }
+    KRReadingRecord unknown = reading;
+    unknown.uuid = QStringLiteral("no-such-reading");
+    auto refused = record(service->setReadingProgress(assignment.uuid, unknown, 50));
+    ASSERT_TRUE(waitForEnd(refused));
+    EXPECT_TRUE(refused->error.has_value());
+}

@@ -2,7 +2,48 @@
 
 #include "log/Log.h"
 
+#include <algorithm>
+
 namespace assignments {
+
+AssignmentReadingViewModel AssignmentReadingViewModel::fromRecord(const KRReadingRecord& record)
+{
+    AssignmentReadingViewModel reading;
+    reading.title = record.desc;
+    reading.desc = record.desc;
+    reading.uuid = record.uuid;
+    reading.completion = std::clamp<std::int32_t>(record.completion, 0, 100);
+    reading.rawReading = record;
+    return reading;
+}
+
+AssignmentViewModel::AssignmentViewModel(KRAssignmentRecord record)
+    : identifier(record.uuid)
+    , title(record.title)
+    , assignmentRecord(std::move(record))
+{
+    for (const KRReadingRecord& reading : assignmentRecord->readings)
+        readings.push_back(AssignmentReadingViewModel::fromRecord(reading));
+    overallCompletionPercent.accept(averageCompletion());
+}
+
+std::int32_t AssignmentViewModel::averageCompletion() const
+{
+    if (readings.empty())
+        return 0;
+    std::int32_t sum = 0;
+    for (const auto& reading : readings)
+        sum += reading.completion;
+    return sum / std::int32_t(readings.size());
+}
+
+std::optional<int> AssignmentViewModel::indexOfReading(const AssignmentReadingViewModel& reading) const
+{
+    for (std::size_t i = 0; i < readings.size(); ++i)
+        if (readings[i] == reading)
+            return int(i);
+    return std::nullopt;
+}
 
 std::shared_ptr<AssignmentListViewModel> AssignmentListViewModel::make(
     std::shared_ptr<AssignmentsProtocol> service)
@@ -18,6 +59,7 @@ AssignmentListViewModel::AssignmentListViewModel(std::shared_ptr<AssignmentsProt
             return rx::empty<std::vector<KRAssignmentRecord>>();
         return service->getAssignmentList();
     })
+    , service_(service)
 {
 }
 
@@ -42,6 +84,35 @@ void AssignmentListViewModel::bind()
         })
         .disposed(disposeBag);
     loadAssignmentsAction.execute();
+}
+
+void AssignmentListViewModel::setReadingProgress(
+    const std::shared_ptr<AssignmentViewModel>& assignment, int readingIndex, std::int32_t progress)
+{
+    progressBag_ = rx::DisposeBag();
+    if (!assignment || !service_ || readingIndex < 0
+        || std::size_t(readingIndex) >= assignment->readings.size())
+        return;
+    const std::int32_t clamped = std::clamp<std::int32_t>(progress, 0, 100);
+    const std::weak_ptr<AssignmentViewModel> weakAssignment = assignment;
+    const QString uuid = assignment->readings[std::size_t(readingIndex)].uuid;
+    progressBag_.add(service_
+                         ->setReadingProgress(assignment->identifier,
+                             assignment->readings[std::size_t(readingIndex)].rawReading, clamped)
+                         .observeOn(rx::MainScheduler::instance())
+                         .subscribe([](rx::Unit) {},
+                             [](const rx::Error& error) {
+                                 LOG_INFO("the reading progress was not stored: {}", error.what());
+                             },
+                             [weakAssignment, uuid, clamped] {
+                                 auto target = weakAssignment.lock();
+                                 if (!target)
+                                     return;
+                                 for (auto& reading : target->readings)
+                                     if (reading.uuid == uuid)
+                                         reading.completion = clamped;
+                                 target->overallCompletionPercent.accept(target->averageCompletion());
+                             }));
 }
 
 } // namespace assignments

@@ -120,6 +120,16 @@ public:
         (void)bookId;
         return {};
     }
+    // Stores the progress (0 to 100) of one reading of one of the user's
+    // assignments; the assignment list answers with it afterwards.
+    virtual void setReadingProgress(
+        const QString& sessionToken, const QString& assignmentId, const QString& readingId, int progress)
+    {
+        (void)sessionToken;
+        (void)assignmentId;
+        (void)readingId;
+        (void)progress;
+    }
     // Archives or unarchives one of the user's assignments.
     virtual void setAssignmentArchived(
         const QString& sessionToken, const QString& assignmentId, bool archived)

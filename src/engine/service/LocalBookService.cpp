@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace engine {
 
@@ -365,7 +366,29 @@ std::vector<CatalogueAssignment> LocalBookService::assignments(const QString& se
         for (auto& assignment : list)
             if (const auto it = user->second.find(assignment.uuid); it != user->second.end())
                 assignment.archived = it->second;
+    if (const auto user = progress_.find(account.userId); user != progress_.end())
+        for (auto& assignment : list)
+            for (auto& reading : assignment.readings)
+                if (const auto it = user->second.find({ assignment.uuid, reading.uuid });
+                    it != user->second.end())
+                    reading.completion = it->second;
     return list;
+}
+
+void LocalBookService::setReadingProgress(
+    const QString& sessionToken, const QString& assignmentId, const QString& readingId, int progress)
+{
+    const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
+    const auto assignment = std::find_if(account.assignments.begin(), account.assignments.end(),
+        [&](const CatalogueAssignment& a) { return a.uuid == assignmentId; });
+    const bool known = assignment != account.assignments.end()
+        && std::any_of(assignment->readings.begin(), assignment->readings.end(),
+            [&](const CatalogueReading& r) { return r.uuid == readingId; });
+    if (!known)
+        throw ReactiveTessalyError(ReactiveTessalyError::MalformedData,
+            QStringLiteral("The reading is not known to the book service."));
+    std::lock_guard lock(archivedMutex_);
+    progress_[account.userId][{ assignmentId, readingId }] = std::clamp(progress, 0, 100);
 }
 
 void LocalBookService::setAssignmentArchived(

@@ -54,6 +54,9 @@ public:
     // read-only data); the assignment lists answer with it.
     void setAssignmentArchived(
         const QString& sessionToken, const QString& assignmentId, bool archived) override;
+    // Kept like the archived flags.
+    void setReadingProgress(const QString& sessionToken, const QString& assignmentId,
+        const QString& readingId, int progress) override;
 
     // Serves the catalogue's pages on 127.0.0.1, among them the sign-on
     // page, whose form checks the password and ends at the application's
@@ -92,6 +95,8 @@ private:
     int chunkDelayMs_ = 0;
     std::mutex archivedMutex_;
     std::map<QString, std::map<QString, bool>> archived_; // user id → assignment uuid → archived
+    // user id → (assignment uuid, reading uuid) → progress
+    std::map<QString, std::map<std::pair<QString, QString>, int>> progress_;
     std::function<qint64()> now_;
 };
 

@@ -20,6 +20,10 @@ public:
     // the next getAssignmentList() shows it.
     rx::Observable<rx::Unit> archiveAssignment(const QString& assignmentId);
     rx::Observable<rx::Unit> unarchiveAssignment(const QString& assignmentId);
+    // The reading's progress, clamped to 0 to 100: one empty value once the
+    // service stored it, then completion (writes run one at a time).
+    rx::Observable<rx::Unit> setReadingProgress(
+        const QString& assignmentId, const KRReadingRecord& reading, std::int32_t progress);
 
     explicit KRAssignmentService(std::shared_ptr<engine::SessionContext> context);
 

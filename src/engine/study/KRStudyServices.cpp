@@ -3,6 +3,9 @@
 #include "engine/study/KRAssignmentService.h"
 #include "engine/study/KRFlashcards.h"
 
+#include <algorithm>
+#include <mutex>
+
 namespace {
 
 rx::Error notSignedIn()
@@ -56,6 +59,27 @@ rx::Observable<rx::Unit> KRAssignmentService::setArchived(const QString& assignm
     return engine::backgroundStream<rx::Unit, rx::Unit>(
         [service = context_->service(), token, assignmentId, archived](const engine::CallToken&) {
             service->setAssignmentArchived(token, assignmentId, archived);
+            return rx::Unit {};
+        },
+        [](rx::Unit, const rx::Observer<rx::Unit>& o) {
+            o.onNext(rx::Unit {});
+            o.onCompleted();
+        });
+}
+
+rx::Observable<rx::Unit> KRAssignmentService::setReadingProgress(
+    const QString& assignmentId, const KRReadingRecord& reading, std::int32_t progress)
+{
+    if (!context_->isSignedIn())
+        return rx::error<rx::Unit>(notSignedIn());
+    const QString token = context_->token();
+    const int clamped = std::clamp(int(progress), 0, 100);
+    return engine::backgroundStream<rx::Unit, rx::Unit>(
+        [service = context_->service(), token, assignmentId, readingId = reading.uuid, clamped](
+            const engine::CallToken&) {
+            static std::mutex writes;
+            std::lock_guard lock(writes);
+            service->setReadingProgress(token, assignmentId, readingId, clamped);
             return rx::Unit {};
         },
         [](rx::Unit, const rx::Observer<rx::Unit>& o) {

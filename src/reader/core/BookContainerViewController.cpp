@@ -4,12 +4,15 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
+#include "popups/AlertPresentable.h"
 #include "toolkit/images/ImageHelpers.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -222,6 +225,7 @@ void BookContainerViewController::loadView()
         bar->addWidget(widget, widget == bookLocationSlider ? 1 : 0);
     bar->addStretch(0);
     layout->addWidget(bottomNavBar);
+    buildAssignmentViews(root, layout);
     setView(root);
 }
 
@@ -239,11 +243,21 @@ void BookContainerViewController::viewDidLoad()
     connect(nextPageButton, &QPushButton::clicked, this, [this] { goToNextPage(); });
     connect(previousPageButton, &QPushButton::clicked, this, [this] { goToPreviousPage(); });
     connect(forwardButton, &QPushButton::clicked, this, [this] {
+        // In an assignment the end of the reading finishes it.
+        if (assignment_ && bookVC && !bookVC->hasNextPage()) {
+            readingFinished();
+            return;
+        }
         userChangedPage.onNext(rx::Unit());
         if (bookVC)
             bookVC->nextChapter();
     });
     connect(backButton, &QPushButton::clicked, this, [this] {
+        if (assignment_ && bookVC && !bookVC->hasPreviousPage()) {
+            if (bookAndAssignmentDelegate)
+                bookAndAssignmentDelegate->showAssignmentFullView();
+            return;
+        }
         userChangedPage.onNext(rx::Unit());
         if (bookVC)
             bookVC->previousChapter();
@@ -288,6 +302,103 @@ void BookContainerViewController::viewDidLoad()
     refreshAppearance(contentMode);
 }
 
+void BookContainerViewController::viewDidAppear()
+{
+    // Once per container, and each tip at most once per book.
+    if (std::exchange(haveShownContentControlHelp_, true))
+        return;
+    if (bookVC && bookVC->contentControls()) {
+        if (storedBool(seenContentControlsKey, false))
+            return;
+        storeBool(true, seenContentControlsKey);
+        showContentControlsTip(
+            platform::localized(QStringLiteral("We\u2019ve added new features to enhance your reading view. "
+                                               "Select the Aa to make adjustments!")));
+        return;
+    }
+    auto b = book();
+    if (!b || b->contentKind() != 0 || storedBool(hasSeenContinuousScrollingKey, false))
+        return;
+    storeBool(true, hasSeenContinuousScrollingKey);
+    showContinuousScrollingTip();
+}
+
+bool BookContainerViewController::storedBool(const QString& key, bool defaultValue) const
+{
+    const auto state = bookState();
+    if (!state || !state->hasAttribute(key))
+        return defaultValue;
+    return state->getBool(key);
+}
+
+void BookContainerViewController::storeBool(bool value, const QString& key)
+{
+    if (auto state = bookState())
+        state->setBool(value, key);
+}
+
+popups::InfoViewController* BookContainerViewController::infoPopupVC()
+{
+    if (!infoPopupVC_) {
+        infoPopupVC_ = new popups::InfoViewController(this);
+        infoPopupVC_->isPopup = true;
+        infoPopupVC_->view();
+    }
+    return infoPopupVC_;
+}
+
+void BookContainerViewController::showContentControlsTip(const QString& text)
+{
+    showTip(text, platform::localized(QStringLiteral("Aa")), std::nullopt);
+}
+
+void BookContainerViewController::showContinuousScrollingTip()
+{
+    showTip(platform::localized(
+                QStringLiteral("New! We\u2019ve added a continuous scroll setting to your reader options!")),
+        platform::localized(QStringLiteral("New!")),
+        appConfig_ ? std::optional<QColor>(appConfig_->themeColorB(6)) : std::nullopt);
+}
+
+void BookContainerViewController::showTip(
+    const QString& text, const QString& emphasis, const std::optional<QColor>& emphasisColor)
+{
+    if (instructionPopup_)
+        instructionPopup_->close();
+    QFont semibold = view()->font();
+    semibold.setPointSize(13);
+    semibold.setWeight(QFont::DemiBold);
+    QFont plain = semibold;
+    plain.setWeight(QFont::Normal);
+    toolkit::AttributedString attributed;
+    attributed.string = text;
+    attributed.attributes.font = plain;
+    attributed.attributes.foregroundColor = QColor(QStringLiteral("#000000"));
+    auto* info = infoPopupVC();
+    info->setText(attributed, semibold, 280, 3);
+    // The first occurrence of the word stands out.
+    if (QLabel* label = info->label(); label && !emphasis.isEmpty()) {
+        const int at = text.indexOf(emphasis);
+        if (at >= 0) {
+            const QString style = emphasisColor
+                ? QStringLiteral("font-weight:600; color:%1").arg(emphasisColor->name())
+                : QStringLiteral("font-weight:600");
+            label->setTextFormat(Qt::RichText);
+            label->setText(text.left(at).toHtmlEscaped() + QStringLiteral("<span style=\"") + style
+                + QStringLiteral("\">") + emphasis.toHtmlEscaped() + QStringLiteral("</span>")
+                + text.mid(at + emphasis.size()).toHtmlEscaped());
+        }
+    }
+    if (!fontControlButton)
+        return;
+    popups::PopupsOptions options;
+    options.sourceView = fontControlButton.data();
+    options.preferredEdge = platform::RectEdge::MaxY;
+    instructionPopup_ = std::make_unique<popups::Popups>(
+        popups::PopupStyle::transient, info, platform::localized(QStringLiteral("View Options")), options);
+    instructionPopup_->show();
+}
+
 void BookContainerViewController::viewWillDisappear()
 {
     if (auto coordinator = delegate.lock())
@@ -329,12 +440,22 @@ void BookContainerViewController::bindReaderViewModel()
             return;
         self->jumpBackButton->setText(title.value_or(QString()));
         self->jumpBackButton->setVisible(title.has_value());
+        if (title) {
+            const QString help = platform::localizedFormat(QStringLiteral("Go back to %@"), *title);
+            self->jumpBackButton->setToolTip(help);
+            self->jumpBackButton->setAccessibleDescription(help);
+        }
     }));
     disposeBag.add(model->_canGoForward.asObservable().subscribe([self](const std::optional<QString>& title) {
         if (!self || !self->jumpForwardButton)
             return;
         self->jumpForwardButton->setText(title.value_or(QString()));
         self->jumpForwardButton->setVisible(title.has_value());
+        if (title) {
+            const QString help = platform::localizedFormat(QStringLiteral("Go back to %@"), *title);
+            self->jumpForwardButton->setToolTip(help);
+            self->jumpForwardButton->setAccessibleDescription(help);
+        }
     }));
     disposeBag.add(model->_scrubbingToastText.asObservable().subscribe(
         [self](const std::optional<TitleAndLabel>& toast) {
@@ -397,8 +518,9 @@ void BookContainerViewController::bindPageView()
             if (appearance)
                 appearance->setColor(QStringLiteral("#FFFF00"), KRAppearance::kSearchMatch);
         }));
+    // Only a page outside the open assignment's range, once it applies.
     disposeBag.add(bookVC->didBlockNavigation().subscribe([self](const KRBookLocation& location) {
-        if (!self)
+        if (!self || !self->assignment_ || !self->pageRangeApplied)
             return;
         if (auto coordinator = self->delegate.lock())
             coordinator->showContinueToFullBook(location);
@@ -411,6 +533,8 @@ void BookContainerViewController::didFinishLoadingPage()
     if (pageLabel && pageLabel->text().isEmpty() && bookVC)
         if (const auto shown = bookVC->currentLocation())
             updatePageLabel(*shown);
+    if (pageRangeSet)
+        pageRangeApplied = true;
     if (defaultSizeSet_)
         return;
     defaultSizeSet_ = true;
@@ -431,6 +555,24 @@ void BookContainerViewController::updatePageLabel(const KRBookLocation& location
             : platform::localized(QStringLiteral("Book location slider")) + QStringLiteral(", ")
                 + platform::localizedFormat(QStringLiteral("Page %@"), label));
     pageToastValue.accept(label);
+    pageLabel->setAccessibleName(platform::localizedFormat(QStringLiteral("Page %@"), label));
+    // The assignment's page list follows the page shown.
+    int found = -1;
+    for (std::size_t i = 0; i < assignmentPageLabels.size(); ++i) {
+        const auto& item = assignmentPageLabels[i];
+        if (item.collection.getPageLabel(item.token) == label) {
+            found = int(i);
+            break;
+        }
+    }
+    selectedReadingPageNumber = std::max(found, 0);
+    if (assignmentPageButton) {
+        if (found >= 0 || assignmentPageLabels.empty())
+            assignmentPageButton->setText(label);
+        else
+            assignmentPageButton->setText(
+                assignmentPageLabels.front().collection.getPageLabel(assignmentPageLabels.front().token));
+    }
 }
 
 void BookContainerViewController::updatePageButtons()
@@ -607,6 +749,11 @@ void BookContainerViewController::observeReadAloud()
         self->playPauseButton->setAccessibleName(platform::localized(
             reading ? QStringLiteral("pause_read_aloud_label") : QStringLiteral("play_read_aloud_label")));
     }));
+    // Read-aloud reaching the end of an assignment's reading finishes it.
+    observingTTSBag_.add(tts->_ttsFinishedReading.asObservable().subscribe([self](bool finished) {
+        if (self && finished && self->assignment_)
+            self->readingFinished();
+    }));
     observingTTSBag_.add(tts->_ttsShouldAllowSkipping.asObservable().subscribe([self](bool allowed) {
         if (!self)
             return;
@@ -641,6 +788,10 @@ void BookContainerViewController::goToNextPage()
 {
     if (!bookVC)
         return;
+    if (assignment_ && !bookVC->hasNextPage()) {
+        readingFinished();
+        return;
+    }
     userChangedPage.onNext(rx::Unit());
     bookVC->nextPage();
 }
@@ -649,12 +800,25 @@ void BookContainerViewController::goToPreviousPage()
 {
     if (!bookVC)
         return;
+    if (assignment_ && !bookVC->hasPreviousPage()) {
+        if (bookAndAssignmentDelegate)
+            bookAndAssignmentDelegate->showAssignmentFullView();
+        return;
+    }
     userChangedPage.onNext(rx::Unit());
     bookVC->previousPage();
 }
 
+void BookContainerViewController::playPause()
+{
+    observeReadAloud();
+    playPauseTaps_.onNext(rx::Unit());
+}
+
 void BookContainerViewController::goToPage(const QString& label)
 {
+    if (assignmentPageSelectPopup_)
+        assignmentPageSelectPopup_->close();
     if (label.isEmpty())
         return;
     userChangedPage.onNext(rx::Unit());
@@ -747,6 +911,438 @@ bool BookContainerViewController::handleKeyUp(int key, Qt::KeyboardModifiers mod
         return true;
     }
     return false;
+}
+
+// ---- assignment reading mode ------------------------------------------------
+
+void BookContainerViewController::buildAssignmentViews(QWidget* root, QVBoxLayout* layout)
+{
+    assignmentDrawerView = new QWidget(root);
+    assignmentDrawerView->setObjectName(QStringLiteral("assignmentDrawerView"));
+    assignmentDrawerView->setAutoFillBackground(true);
+    QPalette drawerPalette = assignmentDrawerView->palette();
+    drawerPalette.setColor(QPalette::Window, QColor(QStringLiteral("#F6F6F6")));
+    assignmentDrawerView->setPalette(drawerPalette);
+    auto* drawer = new QVBoxLayout(assignmentDrawerView);
+    drawerViewAssignmentLabel = new QLabel(assignmentDrawerView);
+    drawerViewAssignmentLabel->setObjectName(QStringLiteral("drawerViewAssignmentLabel"));
+    QFont bold = drawerViewAssignmentLabel->font();
+    bold.setBold(true);
+    drawerViewAssignmentLabel->setFont(bold);
+    drawerViewBookTitle = new QLabel(assignmentDrawerView);
+    drawerViewBookTitle->setObjectName(QStringLiteral("drawerViewBookTitle"));
+    drawerViewBookVersion = new QLabel(assignmentDrawerView);
+    drawerViewBookVersion->setObjectName(QStringLiteral("drawerViewBookVersion"));
+    drawerViewProgressCircle = new QProgressBar(assignmentDrawerView);
+    drawerViewProgressCircle->setObjectName(QStringLiteral("drawerViewProgressCircle"));
+    drawerViewProgressCircle->setRange(0, 100);
+    drawerViewProgressCircle->setAccessibleName(platform::localized(QStringLiteral("Assignment progress")));
+    drawerViewXofXLabel = new QLabel(assignmentDrawerView);
+    drawerViewXofXLabel->setObjectName(QStringLiteral("drawerViewXofXLabel"));
+    drawerViewXofXLabel->setAlignment(Qt::AlignCenter);
+    QFont big = drawerViewXofXLabel->font();
+    big.setPointSize(32);
+    drawerViewXofXLabel->setFont(big);
+    auto* readingsLabel = new QLabel(platform::localized(QStringLiteral("Readings")), assignmentDrawerView);
+    readingsLabel->setFont(bold);
+    drawerViewReadingsTable = new QListWidget(assignmentDrawerView);
+    drawerViewReadingsTable->setObjectName(QStringLiteral("drawerViewReadingsTable"));
+    drawerViewReadingsTable->setAccessibleName(platform::localized(QStringLiteral("Readings")));
+    for (QWidget* widget : std::initializer_list<QWidget*> { drawerViewAssignmentLabel, drawerViewBookTitle,
+             drawerViewBookVersion, drawerViewProgressCircle, drawerViewXofXLabel, readingsLabel,
+             drawerViewReadingsTable })
+        drawer->addWidget(widget);
+    assignmentDrawerView->hide();
+    layout->addWidget(assignmentDrawerView);
+    connect(drawerViewReadingsTable, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { selectReading(drawerViewReadingsTable->row(item)); });
+
+    assignmentNavBar = new QWidget(root);
+    assignmentNavBar->setObjectName(QStringLiteral("assignmentNavBar"));
+    assignmentNavBar->setAutoFillBackground(true);
+    QPalette barPalette = assignmentNavBar->palette();
+    barPalette.setColor(QPalette::Window, QColor(QStringLiteral("#684182")));
+    barPalette.setColor(QPalette::ButtonText, QColor(QStringLiteral("#FFFFFF")));
+    assignmentNavBar->setPalette(barPalette);
+    assignmentNavBar->setFixedHeight(bottomBarShownSize);
+    auto* bar = new QHBoxLayout(assignmentNavBar);
+    assignmentNavBarShowDrawerButton = makeButton(assignmentNavBar,
+        QStringLiteral("assignmentNavBarShowDrawerButton"), QStringLiteral("Show the assignment's readings"));
+    auto* previous = makeButton(
+        assignmentNavBar, QStringLiteral("assignmentPreviousButton"), QStringLiteral("Previous Page"));
+    previous->setText(QStringLiteral("\u2039"));
+    assignmentPageButton = makeButton(
+        assignmentNavBar, QStringLiteral("assignmentPageButton"), QStringLiteral("Go to Page..."));
+    auto* next
+        = makeButton(assignmentNavBar, QStringLiteral("assignmentNextButton"), QStringLiteral("Next Page"));
+    next->setText(QStringLiteral("\u203A"));
+    assignmentBookmarkButton = makeButton(
+        assignmentNavBar, QStringLiteral("assignmentBookmarkButton"), QStringLiteral("Bookmark"));
+    assignmentReadAloudButton = makeButton(
+        assignmentNavBar, QStringLiteral("assignmentReadAloudButton"), QStringLiteral("Read aloud"));
+    assignmentReaderOptions = makeButton(
+        assignmentNavBar, QStringLiteral("assignmentReaderOptions"), QStringLiteral("View options"));
+    const std::pair<QPushButton*, const char*> icons[] = { { assignmentBookmarkButton, "icon_make_bookmark" },
+        { assignmentReadAloudButton, "icon_tts_controls" },
+        { assignmentReaderOptions, "icon_font_controls" } };
+    for (const auto& [button, name] : icons) {
+        const QImage image = platform::AssetCatalog::image(QString::fromLatin1(name));
+        if (!image.isNull())
+            button->setIcon(
+                QIcon(QPixmap::fromImage(toolkit::tintedImage(image, QColor(QStringLiteral("#FFFFFF"))))));
+        else
+            button->setText(button->accessibleName());
+    }
+    bar->addWidget(assignmentNavBarShowDrawerButton);
+    bar->addStretch(1);
+    bar->addWidget(previous);
+    bar->addWidget(assignmentPageButton);
+    bar->addWidget(next);
+    bar->addStretch(1);
+    for (QWidget* widget : std::initializer_list<QWidget*> {
+             assignmentBookmarkButton, assignmentReadAloudButton, assignmentReaderOptions })
+        bar->addWidget(widget);
+    assignmentNavBar->hide();
+    layout->addWidget(assignmentNavBar);
+
+    connect(
+        assignmentNavBarShowDrawerButton, &QPushButton::clicked, this, [this] { toggleAssignmentDrawer(); });
+    connect(previous, &QPushButton::clicked, this, [this] { goToPreviousPage(); });
+    connect(next, &QPushButton::clicked, this, [this] { goToNextPage(); });
+    connect(assignmentPageButton, &QPushButton::clicked, this, [this] { showAssignmentPagePopup(); });
+    connect(assignmentBookmarkButton, &QPushButton::clicked, this, [this] {
+        if (auto coordinator = delegate.lock())
+            coordinator->addBookmark();
+    });
+    connect(assignmentReadAloudButton, &QPushButton::clicked, this, [this] {
+        if (auto model = readerViewModel.lock())
+            model->_ttsIsOn.accept(!ttsBarShown_);
+    });
+    connect(assignmentReaderOptions, &QPushButton::clicked, this, [this] {
+        if (auto coordinator = delegate.lock())
+            coordinator->showViewOptions(
+                assignmentReaderOptions, platform::AssetCatalog::image(QStringLiteral("icon_font_controls")));
+    });
+}
+
+void BookContainerViewController::leaveAssignmentWithAlert()
+{
+    // Not while the container's own caller is on the stack: the tab closes
+    // at the next turn of the main loop.
+    platform::mainAsync([coordinator = delegate] {
+        auto strong = coordinator.lock();
+        if (!strong)
+            return;
+        auto* from = strong->fatalErrorViewController();
+        strong->leaveAssignment(true);
+        popups::AlertPresentableProtocol alerts;
+        alerts.presentError(from, platform::localized(QStringLiteral("Assignments")),
+            platform::localized(QStringLiteral("Assignment is invalid.")));
+    });
+}
+
+void BookContainerViewController::setAssignment(
+    const std::shared_ptr<assignments::AssignmentViewModel>& assignment,
+    std::optional<assignments::AssignmentReadingViewModel> reading)
+{
+    if (!assignment || assignment->readings.empty()) {
+        leaveAssignmentWithAlert();
+        return;
+    }
+    view();
+    assignment_ = assignment;
+    reading_ = std::move(reading);
+
+    assignmentDisposeBag_ = rx::DisposeBag();
+    const QPointer<BookContainerViewController> self(this);
+    assignmentDisposeBag_.add(
+        assignment->overallCompletionPercent.asObservable().subscribe([self](std::int32_t) {
+            if (self)
+                self->updateAssignmentDrawer();
+        }));
+
+    auto b = book();
+    const auto metadata = b ? b->metadata() : std::nullopt;
+    drawerViewAssignmentLabel->setText(
+        assignment->assignmentRecord ? assignment->assignmentRecord->title : assignment->title);
+    drawerViewBookTitle->setText(metadata ? metadata->getTitle() : QString());
+    drawerViewBookVersion->setText(b ? b->version() : QString());
+
+    // The assignment bar replaces the navigation bar for the tab's life.
+    setNavigationBarOpen(false);
+    navbarButton->hide();
+    bottomNavBar->hide();
+    assignmentNavBar->show();
+    updatePageButtons();
+    pageRangeApplied = false;
+    pageRangeSet = false;
+
+    const std::int32_t average = updateAssignmentDrawer();
+    readAgainMode = average >= 100;
+    if (average == 0) {
+        if (bookAndAssignmentDelegate)
+            bookAndAssignmentDelegate->showAssignmentFullView();
+    } else if (average < 100 && bookAndAssignmentDelegate) {
+        bookAndAssignmentDelegate->showAssignmentInProgressView();
+    }
+
+    if (reading_) {
+        selectReading(assignment->indexOfReading(*reading_).value_or(0));
+    } else if (readAgainMode) {
+        selectReading(0);
+    } else if (bookAndAssignmentDelegate) {
+        bookAndAssignmentDelegate->showAssignmentFullView();
+    }
+}
+
+assignments::AssignmentProgress BookContainerViewController::assignmentProgress() const
+{
+    assignments::AssignmentProgress progress;
+    if (!assignment_ || assignment_->readings.empty())
+        return progress;
+    progress.readings = int(assignment_->readings.size());
+    for (const auto& reading : assignment_->readings)
+        if (reading.completion == 100)
+            ++progress.completed;
+    progress.average = assignment_->averageCompletion();
+    return progress;
+}
+
+void BookContainerViewController::setDrawerCircle(std::int32_t average, bool complete)
+{
+    const QColor color = complete ? QColor(QStringLiteral("#21A921"))
+        : appConfig_              ? appConfig_->themeColorB(5)
+                                  : QColor(QStringLiteral("#E06107"));
+    QPalette palette = drawerViewProgressCircle->palette();
+    palette.setColor(QPalette::Highlight, color);
+    drawerViewProgressCircle->setPalette(palette);
+    drawerViewProgressCircle->setValue(std::clamp<int>(average, 0, 100));
+}
+
+std::int32_t BookContainerViewController::updateAssignmentDrawer()
+{
+    if (!assignment_)
+        return 0;
+    const auto progress = assignmentProgress();
+    drawerViewXofXLabel->setText(QStringLiteral("%1/%2").arg(progress.completed).arg(progress.readings));
+    drawerViewReadingsTable->clear();
+    for (const auto& reading : assignment_->readings) {
+        const QString state = reading.completion > 99 ? platform::localized(QStringLiteral("Complete"))
+                                                      : platform::localized(QStringLiteral("In progress"));
+        auto* item = new QListWidgetItem(reading.desc + QStringLiteral(" \u2014 ") + state);
+        item->setToolTip(reading.desc);
+        drawerViewReadingsTable->addItem(item);
+    }
+    const std::size_t shown = std::size_t(selectedReading.value_or(0));
+    if (shown < assignment_->readings.size())
+        assignmentNavBarShowDrawerButton->setText(assignment_->readings[shown].desc);
+    setDrawerCircle(progress.average, progress.average > 99);
+    return progress.average;
+}
+
+void BookContainerViewController::selectReading(int index)
+{
+    closeAssignmentDrawer();
+    selectedReading = index;
+    if (assignment_)
+        if (auto coordinator = delegate.lock())
+            coordinator->applyAssignmentFilter(assignment_, index);
+    selectedReadingPageNumber = 0;
+    assignmentPageLabels.clear();
+    setPagePopupContentsAndPageRange();
+    if (assignment_ && index >= 0 && std::size_t(index) < assignment_->readings.size())
+        assignmentNavBarShowDrawerButton->setText(assignment_->readings[std::size_t(index)].desc);
+}
+
+std::optional<int> BookContainerViewController::nextReadingIndex() const
+{
+    if (!assignment_)
+        return std::nullopt;
+    const auto& readings = assignment_->readings;
+    const int count = int(readings.size());
+    if (selectedReading) {
+        for (int i = *selectedReading + 1; i < count; ++i) {
+            if (readAgainMode)
+                return i;
+            if (readings[std::size_t(i)].completion < 100)
+                return i;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        if (readings[std::size_t(i)].completion < 100)
+            return i;
+    return std::nullopt;
+}
+
+void BookContainerViewController::goToNextReading()
+{
+    if (const auto next = nextReadingIndex()) {
+        selectReading(*next);
+        return;
+    }
+    setDrawerCircle(100, true);
+    if (bookAndAssignmentDelegate)
+        bookAndAssignmentDelegate->showAssignmentFullView();
+}
+
+void BookContainerViewController::readingFinished()
+{
+    if (readAgainMode && nextReadingIndex()) {
+        if (bookAndAssignmentDelegate)
+            bookAndAssignmentDelegate->showAssignmentInProgressView();
+        return;
+    }
+    if (!assignment_ || !selectedReading || *selectedReading < 0
+        || std::size_t(*selectedReading) >= assignment_->readings.size())
+        return;
+    if (auto list = assignmentListViewModel ? assignmentListViewModel() : nullptr)
+        list->setReadingProgress(assignment_, *selectedReading, 100);
+    updateAssignmentDrawer();
+    // The service answers later: the finished reading counts as complete
+    // already, so finishing the last one shows the completed view.
+    std::int32_t sum = 0;
+    for (std::size_t i = 0; i < assignment_->readings.size(); ++i)
+        sum += i == std::size_t(*selectedReading) ? 100 : assignment_->readings[i].completion;
+    const std::int32_t average = sum / std::int32_t(assignment_->readings.size());
+    if (!bookAndAssignmentDelegate)
+        return;
+    if (average == 0)
+        bookAndAssignmentDelegate->showAssignmentFullView();
+    else if (average >= 100)
+        bookAndAssignmentDelegate->showAssignmentCompletedView();
+    else
+        bookAndAssignmentDelegate->showAssignmentInProgressView();
+}
+
+void BookContainerViewController::toggleAssignmentDrawer()
+{
+    const bool opening = !drawerOpen_;
+    drawerOpen_ = opening;
+    assignmentDrawerView->setVisible(opening);
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             backButton, forwardButton, nextPageButton, previousPageButton, contentsView })
+        control->setFocusPolicy(opening ? Qt::NoFocus : Qt::StrongFocus);
+    if (bookVC)
+        bookVC->viewController()->view()->setEnabled(!opening);
+    if (opening)
+        drawerViewReadingsTable->setFocus(Qt::OtherFocusReason);
+    else
+        assignmentNavBarShowDrawerButton->setFocus(Qt::OtherFocusReason);
+}
+
+void BookContainerViewController::closeAssignmentDrawer()
+{
+    if (drawerOpen_)
+        toggleAssignmentDrawer();
+}
+
+std::optional<KRBookTextRange> BookContainerViewController::assignmentTextRange(int readingIndex) const
+{
+    if (!assignment_ || !assignment_->assignmentRecord || readingIndex < 0)
+        return std::nullopt;
+    const auto& readings = assignment_->assignmentRecord->readings;
+    if (std::size_t(readingIndex) >= readings.size())
+        return std::nullopt;
+    const auto b = book();
+    if (!b)
+        return std::nullopt;
+    const auto& reading = readings[std::size_t(readingIndex)];
+    return b->createRange(reading.start, reading.end, reading.rangeKind, reading.exclusive);
+}
+
+void BookContainerViewController::setPagePopupContentsAndPageRange()
+{
+    pageRangeApplied = false;
+    pageRangeSet = false;
+    assignmentPageButton->setText(QString());
+    assignmentPageLabelsDisposeBag_ = rx::DisposeBag();
+    assignmentPageLabels.clear();
+    if (!assignment_)
+        return;
+    const std::size_t titled = std::size_t(selectedReading.value_or(0));
+    if (titled < assignment_->readings.size())
+        assignmentNavBarShowDrawerButton->setText(assignment_->readings[titled].desc);
+    if (!selectedReading)
+        return;
+    const auto range = assignmentTextRange(*selectedReading);
+    if (!range) {
+        LOG_DEBUG("Invalid assignment (pageRange):");
+        if (assignment_->assignmentRecord && !assignment_->assignmentRecord->readings.empty()) {
+            const auto& first = assignment_->assignmentRecord->readings.front();
+            static const char* const kinds[] = { "CFI", "PAGELABEL", "PAGEINDEX" };
+            LOG_DEBUG("start: {}", first.start.toStdString());
+            LOG_DEBUG("end: {}", first.end.toStdString());
+            LOG_DEBUG("kind: {}",
+                first.rangeKind >= 0 && first.rangeKind <= 2 ? kinds[first.rangeKind] : "unknown default");
+            LOG_DEBUG("exclusive: {}", first.exclusive ? "true" : "false");
+        }
+        leaveAssignmentWithAlert();
+        return;
+    }
+    if (bookVC)
+        bookVC->setContentLimit(*range);
+    pageRangeSet = true;
+    auto b = book();
+    if (!b)
+        return;
+    const QPointer<BookContainerViewController> self(this);
+    assignmentPageLabelsDisposeBag_.add(
+        b->loadPageLabels({ *range })
+            .subscribe(
+                [self](const std::optional<KRPageLabelCollection>& labels) {
+                    if (!self || !labels)
+                        return;
+                    self->assignmentPageLabels = pageLabelItems(*labels);
+                    LOG_DEBUG("loadPageLabels count: {}", self->assignmentPageLabels.size());
+                    platform::mainAsync([self] {
+                        if (self)
+                            self->goToSelectedAssignmentPage();
+                    });
+                },
+                [](const rx::Error&) {}));
+}
+
+void BookContainerViewController::updateAssignmentPageButtonTitle()
+{
+    assignmentPageButton->setText(QString());
+    selectedReadingPageNumber = std::max(selectedReadingPageNumber, 0);
+    if (std::size_t(selectedReadingPageNumber) < assignmentPageLabels.size()) {
+        const auto& item = assignmentPageLabels[std::size_t(selectedReadingPageNumber)];
+        assignmentPageButton->setText(item.collection.getPageLabel(item.token));
+    }
+}
+
+void BookContainerViewController::goToSelectedAssignmentPage()
+{
+    updateAssignmentPageButtonTitle();
+    if (assignmentPageLabels.empty() || selectedReadingPageNumber <= 0
+        || std::size_t(selectedReadingPageNumber) >= assignmentPageLabels.size() || !bookVC)
+        return;
+    const auto& item = assignmentPageLabels[std::size_t(selectedReadingPageNumber)];
+    if (const auto location = item.collection.getBookLocation(item.token))
+        bookVC->navigate(*location);
+}
+
+void BookContainerViewController::showAssignmentPagePopup()
+{
+    if (assignmentPageSelectPopup_)
+        assignmentPageSelectPopup_->close();
+    if (assignmentPageLabels.empty())
+        return;
+    if (!popupMenuVC_) {
+        popupMenuVC_ = new popups::PopupMenuViewController(this);
+        popupMenuVC_->appConfig = appConfig_.get();
+    }
+    QStringList labels;
+    for (const auto& item : assignmentPageLabels)
+        labels << item.collection.getPageLabel(item.token);
+    popupMenuVC_->setup(labels, selectedReadingPageNumber, toolkit::WeakRef<popups::GoToPageProtocol>(this));
+    popups::PopupsOptions options;
+    options.sourceView = assignmentPageButton.data();
+    options.preferredEdge = platform::RectEdge::MaxY;
+    assignmentPageSelectPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::transient, popupMenuVC_,
+        platform::localized(QStringLiteral("Go to Page...")), options);
+    assignmentPageSelectPopup_->show();
 }
 
 } // namespace reader

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "assignments/BookAndAssignmentViewController.h"
+#include "assignments/model/AssignmentListViewModel.h"
 #include "engine/pageview/KRBookReaderProtocol.h"
 #include "platform/ViewController.h"
+#include "popups/InfoPopups.h"
+#include "popups/Menus.h"
+#include "popups/Popups.h"
+#include "popups/StackViewControllers.h"
 #include "reader/core/model/ReaderBookModel.h"
 #include "reader/core/model/ReaderCoordinatorProtocol.h"
 #include "reader/core/model/ReaderViewModel.h"
@@ -9,15 +15,19 @@
 #include "shell/config/AppConfiguration.h"
 
 #include <QPointer>
+#include <QPushButton>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QAbstractButton;
 class QLabel;
+class QListWidget;
+class QProgressBar;
+class QVBoxLayout;
 class QLineEdit;
-class QPushButton;
 class QSlider;
 
 namespace reader {
@@ -26,11 +36,14 @@ namespace reader {
 // the bottom navigation bar with its chapter and page buttons, location
 // slider, page-number field, jump buttons and the brand's tool bar; the page
 // toast; keyboard page turns.
-class BookContainerViewController : public platform::ViewController {
+class BookContainerViewController : public platform::ViewController, public popups::GoToPageProtocol {
     Q_OBJECT
 public:
     static inline const QString navBarOpenKey = QStringLiteral("NavBarOpenKey");
     static inline const QString navBarOptionsExpandedKey = QStringLiteral("NavBarOptionsExpandedKey");
+    static inline const QString seenContentControlsKey = QStringLiteral("UserHasSeenContentControlsTooltip");
+    static inline const QString hasSeenContinuousScrollingKey
+        = QStringLiteral("UserHasSeenContinuousScrollingTooltip");
     static constexpr int bottomBarShownSize = 50;
     static constexpr int bottomBarCollapsedSize = 5;
     // The slider's steps for the fraction 0 to 1.
@@ -50,8 +63,11 @@ public:
     void configure(const std::shared_ptr<shell::AppConfiguration>& appConfig);
     // The page's background for a content mode.
     void refreshAppearance(int contentMode);
-    // A page label chosen or typed elsewhere.
-    void goToPage(const QString& label);
+    // A page label chosen or typed elsewhere (the go-to-page popup, the
+    // assignment's page list).
+    void goToPage(const QString& label) override;
+    // A tap on play/pause of the read-aloud bar.
+    void playPause();
     // The slider moved to a fraction by the keyboard or a command.
     void scrub(float value);
     void goToNextPage();
@@ -62,7 +78,71 @@ public:
     void hideReadAloudControls();
     bool isReadAloudBarShown() const { return ttsBarShown_; }
     bool readAloudPaused = false;
+    // Both skip buttons of the read-aloud bar are enabled.
+    bool canSkipReadAloud() const
+    {
+        return skipBackButton && skipForwardButton && skipBackButton->isEnabled()
+            && skipForwardButton->isEnabled();
+    }
     bool isNavigationBarOpen() const { return navBarOpen_; }
+
+    // ---- assignment reading mode ----
+    // The tab's assignment views and the user's assignment list (which
+    // stores reading progress); filled by the reader coordinator.
+    QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentDelegate;
+    std::function<std::shared_ptr<assignments::AssignmentListViewModel>()> assignmentListViewModel;
+    // Turns the container into the assignment reader (for the tab's life);
+    // an assignment without readings is left at the next main-loop turn.
+    void setAssignment(const std::shared_ptr<assignments::AssignmentViewModel>& assignment,
+        std::optional<assignments::AssignmentReadingViewModel> reading);
+    const std::shared_ptr<assignments::AssignmentViewModel>& assignment() const { return assignment_; }
+    assignments::AssignmentProgress assignmentProgress() const;
+    std::int32_t updateAssignmentDrawer();
+    void selectReading(int index);
+    std::optional<int> nextReadingIndex() const;
+    void goToNextReading();
+    // The reading's end was passed: its progress becomes 100.
+    void readingFinished();
+    void toggleAssignmentDrawer();
+    void closeAssignmentDrawer();
+    bool isAssignmentDrawerOpen() const { return drawerOpen_; }
+    // The selected reading's range: the content limit, its page labels and
+    // the page button; a reading whose range cannot be made leaves the
+    // assignment at the next main-loop turn with an alert.
+    void setPagePopupContentsAndPageRange();
+    std::optional<KRBookTextRange> assignmentTextRange(int readingIndex) const;
+    void goToSelectedAssignmentPage();
+    void showAssignmentPagePopup();
+    std::optional<int> selectedReading;
+    bool readAgainMode = false;
+    int selectedReadingPageNumber = 0;
+    PageLabelItemList assignmentPageLabels;
+    bool pageRangeSet = false;
+    bool pageRangeApplied = false;
+
+    QPointer<QWidget> assignmentNavBar;
+    QPointer<QPushButton> assignmentNavBarShowDrawerButton;
+    QPointer<QPushButton> assignmentPageButton;
+    QPointer<QPushButton> assignmentBookmarkButton;
+    QPointer<QPushButton> assignmentReadAloudButton;
+    QPointer<QPushButton> assignmentReaderOptions;
+    QPointer<QWidget> assignmentDrawerView;
+    QPointer<QLabel> drawerViewXofXLabel;
+    QPointer<QLabel> drawerViewAssignmentLabel;
+    QPointer<QLabel> drawerViewBookTitle;
+    QPointer<QLabel> drawerViewBookVersion;
+    QPointer<QProgressBar> drawerViewProgressCircle;
+    QPointer<QListWidget> drawerViewReadingsTable;
+    popups::Popups* assignmentPageSelectPopup() const { return assignmentPageSelectPopup_.get(); }
+
+    // The one-time tips at the view-options button.
+    void showContentControlsTip(const QString& text);
+    void showContinuousScrollingTip();
+    popups::Popups* instructionPopup() const { return instructionPopup_.get(); }
+    popups::InfoViewController* infoPopupVC();
+    // A per-book flag of the user's storage; the default when absent.
+    bool storedBool(const QString& key, bool defaultValue) const;
+    void storeBool(bool value, const QString& key);
 
     // Views (present once the view has loaded).
     QPointer<QWidget> contentsView;
@@ -107,6 +187,7 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear() override;
+    void viewDidAppear() override;
 
 private:
     void buildToolbar();
@@ -124,6 +205,10 @@ private:
     void hideToast();
     void didFinishLoadingPage();
     void observeReadAloud();
+    void buildAssignmentViews(QWidget* root, QVBoxLayout* layout);
+    void updateAssignmentPageButtonTitle();
+    void setDrawerCircle(std::int32_t average, bool complete);
+    void leaveAssignmentWithAlert();
     std::shared_ptr<StorageEntityProtocol> bookState() const;
     std::shared_ptr<BookProtocol> book() const;
     bool isEpub() const;
@@ -139,6 +224,17 @@ private:
     rx::PublishSubject<rx::Unit> playPauseTaps_;
     rx::PublishSubject<rx::Unit> skipForwardTaps_;
     rx::DisposeBag observingTTSBag_;
+    std::shared_ptr<assignments::AssignmentViewModel> assignment_;
+    std::optional<assignments::AssignmentReadingViewModel> reading_;
+    bool drawerOpen_ = false;
+    rx::DisposeBag assignmentDisposeBag_;
+    rx::DisposeBag assignmentPageLabelsDisposeBag_;
+    std::unique_ptr<popups::Popups> assignmentPageSelectPopup_;
+    QPointer<popups::PopupMenuViewController> popupMenuVC_;
+    bool haveShownContentControlHelp_ = false;
+    std::unique_ptr<popups::Popups> instructionPopup_;
+    QPointer<popups::InfoViewController> infoPopupVC_;
+    void showTip(const QString& text, const QString& emphasis, const std::optional<QColor>& emphasisColor);
 };
 
 } // namespace reader

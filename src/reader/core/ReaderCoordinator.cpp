@@ -5,6 +5,7 @@
 #include "shell/adapters/StudyProtocols.h"
 
 #include "assignments/BookAndAssignmentViewController.h"
+#include "engine/highlights/HighlightStore.h"
 #include "engine/session/KRLink.h"
 #include "log/Log.h"
 #include "platform/Alert.h"
@@ -19,38 +20,23 @@
 #include "reader/panels/PanelViewController2.h"
 #include "shell/adapters/UserDataStoreProtocol.h"
 
+#include "platform/Pasteboard.h"
+#include "toolkit/images/ImageHelpers.h"
+
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <cstdio>
 
 namespace reader {
-
-namespace {
-
-// The highlight popover's requests that the reader answers.
-class PopoverRequests : public highlighters::HighlightPopoverDelegate {
-public:
-    explicit PopoverRequests(std::weak_ptr<ReaderCoordinator> reader)
-        : reader_(std::move(reader))
-    {
-    }
-    void deleteHighlight(const KRHighlightToken&, const KRHighlightCollection&) override { }
-    void createFlashcard(const QString& text, std::optional<int> deck) override
-    {
-        if (auto reader = reader_.lock())
-            reader->createFlashcard(text, deck);
-    }
-
-private:
-    std::weak_ptr<ReaderCoordinator> reader_;
-};
-
-} // namespace
 
 // ---- the book view model as the reader holds it ------------------------------
 
@@ -154,6 +140,17 @@ windows::PanelType panelTypeFor(SplitViewControllerMasterVCType type)
     return P::none;
 }
 
+// Closes the popover without the popover's own reaction (clearing the
+// selection, dismissing the menu): the reader replaces or hides it.
+void closeQuietly(highlighters::HighlightViewController* popover, bool& hidingForInteraction)
+{
+    if (!popover || !popover->highlightPopupShowing())
+        return;
+    const bool hiding = std::exchange(hidingForInteraction, true);
+    popover->closePopup();
+    hidingForInteraction = hiding;
+}
+
 std::optional<bool> menuToggle(int state)
 {
     if (state == 2)
@@ -175,6 +172,14 @@ ReaderCoordinator::~ReaderCoordinator()
     // The notebook panel's views sit in the tab's views: they go first.
     notebookCoordinator_.reset();
     stopUpdateTimer();
+    cancelPendingMenu();
+    if (currentLoc_)
+        currentLoc_->release();
+    if (currentPopup_)
+        currentPopup_->close();
+    if (highlightViewController_)
+        highlightViewController_->configure(
+            nullptr, nullptr, std::nullopt, nullptr, std::nullopt, nullptr, {}, false);
     LOG_DEBUG("Closing ReaderCoordinator for {}", bookDescription().toStdString());
     bag_ = rx::DisposeBag();
     if (container_)
@@ -202,7 +207,20 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
         self.bookVC_->setContinuousScroll(true);
     self.setUpViews();
     self.bindReaderViewModel();
+    self.bindHighlighters();
+    if (auto book = self.bookModel_->book())
+        self.bag_.add(
+            book->loadTableOfContents()
+                .observeOn(rx::MainScheduler::instance())
+                .subscribe(rx::weakly(coordinator->weak_from_this(),
+                               [](ReaderCoordinator& reader, const KRTableOfContentsCollection& contents) {
+                                   if (reader.tocTopLevel_.empty())
+                                       reader.tocTopLevel_
+                                           = TableOfContentsItemViewModel::topLevelItems(contents);
+                               }),
+                    [](const rx::Error&) { LOG_INFO("the contents menu has no contents"); }));
     self.tabContents_->lastOpened = self.loadOpenedPanel();
+    self.clearAssignmentFilter();
     LOG_DEBUG("Created ReaderCoordinator for {}", self.bookDescription().toStdString());
     return coordinator;
 }
@@ -361,13 +379,39 @@ void ReaderCoordinator::setUpViews()
     container_->view();
     container_->configure(args_.appConfig);
     bookAndAssignmentVC_->bookContainerVC = container_;
+    container_->bookAndAssignmentDelegate = bookAndAssignmentVC_;
+    container_->assignmentListViewModel = args_.assignmentList;
+    {
+        auto book = bookModel_->book();
+        const auto metadata = book ? book->metadata() : std::nullopt;
+        bookAndAssignmentVC_->bookTitle = metadata ? metadata->getTitle() : QString();
+        bookAndAssignmentVC_->bookVersion = book ? book->version() : QString();
+    }
+    const QPointer<BookContainerViewController> container = container_;
+    bookAndAssignmentVC_->progress = [container] {
+        return container ? container->assignmentProgress() : assignments::AssignmentProgress();
+    };
+    bookAndAssignmentVC_->selectedReading
+        = [container] { return container ? container->selectedReading : std::nullopt; };
+    bookAndAssignmentVC_->selectReading = [container](int index) {
+        if (container)
+            container->selectReading(index);
+    };
+    bookAndAssignmentVC_->goToNextReading = [container] {
+        if (container)
+            container->goToNextReading();
+    };
+    bookAndAssignmentVC_->leaveAssignment = [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->leaveAssignment(true);
+    };
     bookAndAssignmentVC_->setCurrentSubViewController(container_);
     tabContents_->embedPanel(bookAndAssignmentVC_);
     sidePanels_ = std::make_unique<navigation::ReaderSidePanels>(navigation::ReaderSidePanels::Dependencies {
-        tabContents_, readerViewModel_, bookModel_->book(), bookModel_->hasPageLabels(), bookVC_, args_.appConfig,
-        args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr });
-    sidePanels_->setPanelMaker(SplitViewControllerMasterVCType::notebook,
-        [weak = weak_from_this()]() -> platform::ViewController* {
+        tabContents_, readerViewModel_, bookModel_->book(), bookModel_->hasPageLabels(), bookVC_,
+        args_.appConfig, args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr });
+    sidePanels_->setPanelMaker(
+        SplitViewControllerMasterVCType::notebook, [weak = weak_from_this()]() -> platform::ViewController* {
             auto self = weak.lock();
             auto* coordinator = self ? self->notebookCoordinator() : nullptr;
             return coordinator ? coordinator->panelViewController() : nullptr;
@@ -413,21 +457,30 @@ void ReaderCoordinator::bindPageView()
         }
         notebookViewModel_ = NotebookViewModel2::make(std::move(inputs));
     }
-    popoverRequests_ = std::make_unique<PopoverRequests>(weak);
-    highlightMenu_ = highlighters::HighlightMenuCoordinator::make(bookVC_, popoverRequests_.get(),
-        bookVC_->viewController(), args_.appConfig && args_.appConfig->flashcardsEnabled());
     bag_.add(
         bookVC_->highlightCreated()
             .filter([](const KRHighlightCreatedEvent& event) { return !event.userData.isEmpty(); })
             .subscribe(rx::weakly(weak, [](ReaderCoordinator& self, const KRHighlightCreatedEvent& event) {
                 self.handleHighlightCreated(event.token, event.userData);
             })));
+    bag_.add(bookVC_->highlightSelected().subscribe(
+        rx::weakly(weak, [](ReaderCoordinator& self, const KRHighlightSelectedEvent& event) {
+            self.handleHighlightSelected(event);
+        })));
+    bag_.add(bookVC_->imageSelected().subscribe(
+        rx::weakly(weak, [](ReaderCoordinator& self, const KRImageSelectedEvent& event) {
+            self.handleImageSelected(event);
+        })));
+    bag_.add(bookVC_->selectionChanged().subscribe(
+        rx::weakly(weak, [](ReaderCoordinator& self, const KRSelectionChangedEvent& event) {
+            self.handleSelectionChanged(event);
+        })));
+    bag_.add(bookVC_->openURL().subscribe(
+        rx::weakly(weak, [](ReaderCoordinator& self, const QUrl& url) { self.handleOpenURL(url); })));
     bag_.add(bookVC_->didScroll().subscribe(rx::weakly(weak,
         [](ReaderCoordinator& self, const KRBookLocation& location) { self.lastLocation = location; })));
     bag_.add(bookVC_->didNavigate().subscribe(rx::weakly(weak,
-        [](ReaderCoordinator& self, const KRBookLocation& location) { self.lastLocation = location; })));
-    bag_.add(bookVC_->openURL().subscribe(
-        rx::weakly(weak, [](ReaderCoordinator& self, const QUrl& url) { self.handleOpenURL(url); })));
+        [](ReaderCoordinator& self, const KRBookLocation& location) { self.handleDidNavigate(location); })));
 }
 
 void ReaderCoordinator::bindReaderViewModel()
@@ -436,9 +489,7 @@ void ReaderCoordinator::bindReaderViewModel()
     auto& model = *readerViewModel_;
     bag_.add(model._splitVCStatus.asObservable().skip(1).subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const SplitViewControllerStatus& status) {
-            const auto panel = status.isOpen() ? status.masterVCType : SplitViewControllerMasterVCType::none;
-            LOG_INFO("panel {} for {}", rawValue(panel), self.bookDescription().toStdString());
-            self.saveOpenedPanel(panel);
+            self.setMasterVC(status.isOpen() ? status.masterVCType : SplitViewControllerMasterVCType::none);
         })));
     bag_.add(model._errorMessages.asObservable().subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<QString>& message) {
@@ -462,6 +513,57 @@ void ReaderCoordinator::bindReaderViewModel()
     }
     model.bindFastHighlighting(_fastHighlightingIsOn.asObservable().catchErrorJustReturn(false));
     _fastHighlightingIsOn.onNext(model.savedFastHighlighting());
+}
+
+// ---- side panels ------------------------------------------------------------
+
+namespace {
+
+struct PanelText {
+    const char* log;
+    const char* title;
+};
+
+std::optional<PanelText> panelText(SplitViewControllerMasterVCType type)
+{
+    using T = SplitViewControllerMasterVCType;
+    switch (type) {
+    case T::search:
+        return PanelText { "opening search panel", "tab_search_title" };
+    case T::toc:
+        return PanelText { "opening TOC panel", "toc_tag" };
+    case T::bookmarks:
+        return PanelText { "opening bookmarks panel", "bookmarks_title" };
+    case T::notebook:
+        return PanelText { "opening notebook panel", "notebook_tag" };
+    case T::figures:
+        return PanelText { "opening figures panel", "figures_title" };
+    case T::flashcards:
+        return PanelText { "opening flashcards panel", "Flashcards" };
+    case T::oem:
+    case T::more:
+    case T::none:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void ReaderCoordinator::setMasterVC(SplitViewControllerMasterVCType type)
+{
+    // The search marks and the selection belong to the panel that goes.
+    bookVC_->search(QString());
+    bookVC_->clearTextSelection();
+    const auto text = panelText(type);
+    if (!text) {
+        LOG_INFO("closing panels {}", bookDescription().toStdString());
+        saveOpenedPanel(SplitViewControllerMasterVCType::none);
+        return;
+    }
+    // The side panels follow the same status (navigation::ReaderSidePanels).
+    LOG_INFO("{} {}", text->log, bookDescription().toStdString());
+    saveOpenedPanel(type);
 }
 
 // ---- per-book state ---------------------------------------------------------
@@ -636,11 +738,25 @@ void ReaderCoordinator::readerViewWillDisappear()
 {
     readerViewModel_->_ttsIsOn.accept(false);
     stopUpdateTimer();
+    closeCurrentPopup();
+    hidingForInteraction_ = false;
+    closeQuietly(highlightViewController_, hidingForInteraction_);
 }
 
-void ReaderCoordinator::showContinueToFullBook(const KRBookLocation&)
+void ReaderCoordinator::showContinueToFullBook(const KRBookLocation& location)
 {
-    bookVC_->clearTextSelection();
+    if (!gotoFullBookVC_) {
+        gotoFullBookVC_ = new assignments::GoToFullBookViewController(tabContents_.data());
+        gotoFullBookVC_->view();
+    }
+    gotoFullBookVC_->location = location;
+    gotoFullBookVC_->openInFullBook = [weak = weak_from_this()](const KRBookLocation& target) {
+        if (auto self = weak.lock())
+            if (self->args_.openInFullBook)
+                self->args_.openInFullBook(self->args_.bookViewModel, target);
+    };
+    presentPopup(gotoFullBookVC_, platform::localized(QStringLiteral("Continue to full book")), nullptr,
+        QImage(), QColor(QStringLiteral("#757575")), false);
 }
 
 // ---- page geometry ----------------------------------------------------------
@@ -819,15 +935,247 @@ QColor ReaderCoordinator::placeholderBackgroundColor()
 
 void ReaderCoordinator::handleHighlightCreated(const KRHighlightToken& token, const QString& userData)
 {
-    if (!userData.startsWith(noteToAddPrefix) || !notebookViewModel_)
+    if (!notebookViewModel_)
         return;
-    notebookViewModel_->addNote(userData.mid(noteToAddPrefix.size()), token);
+    // A highlight made with a note typed beforehand carries it after the
+    // prefix; anything else is not a note.
+    const QString note
+        = userData.startsWith(noteToAddPrefix) ? userData.mid(noteToAddPrefix.size()) : QString();
+    notebookViewModel_->addNote(note, token);
+}
+
+highlighters::HighlightViewController* ReaderCoordinator::highlightViewController()
+{
+    if (!highlightViewController_)
+        highlightViewController_ = new highlighters::HighlightViewController(tabContents_.data());
+    return highlightViewController_;
+}
+
+void ReaderCoordinator::bindHighlighters()
+{
+    auto list = args_.highlighterList;
+    if (!list)
+        return;
+    bag_.add(
+        rx::combineLatest(list->_activeHighlighter.asObservable(), list->_myHighlighters.asObservable(),
+            [](const std::shared_ptr<KRHighlighter>& active, const highlighters::HighlighterList& mine) {
+                return std::make_pair(active, mine);
+            })
+            .subscribe(rx::weakly(weak_from_this(),
+                [](ReaderCoordinator& self,
+                    const std::pair<std::shared_ptr<KRHighlighter>, highlighters::HighlighterList>& pair) {
+                    self.activeHighlighter_ = pair.first;
+                    self.highlighters_.clear();
+                    if (pair.first)
+                        self.highlighters_.push_back(pair.first);
+                    for (const auto& highlighter : pair.second)
+                        if (highlighter != pair.first)
+                            self.highlighters_.push_back(highlighter);
+                })));
+}
+
+void ReaderCoordinator::cancelPendingMenu()
+{
+    if (pendingMenu_ != 0)
+        platform::MainClock::current().cancel(pendingMenu_);
+    pendingMenu_ = 0;
+}
+
+void ReaderCoordinator::handleSelectionChanged(const KRSelectionChangedEvent& event)
+{
+    hasSelection_ = event.hasSelection;
+    if (!(event.hasSelection && event.menuWanted)) {
+        cancelPendingMenu();
+        dismissHighlightMenu();
+        return;
+    }
+    if (!event.location)
+        return;
+    highlightForMenu_.reset();
+    rangeForMenu_ = event.range;
+    locationForMenu_ = event.location;
+    auto book = bookModel_->book();
+    if (book && book->contentKind() == 1) {
+        showHighlightMenu(event.location, std::nullopt, event.range);
+        return;
+    }
+    // Other books: one menu, half a second after the last change.
+    cancelPendingMenu();
+    pendingMenu_ = platform::mainAfter(highlightMenuDelay, [weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->pendingMenu_ = 0;
+        if (self->locationForMenu_)
+            self->showHighlightMenu(self->locationForMenu_, std::nullopt, self->rangeForMenu_);
+    });
+}
+
+void ReaderCoordinator::handleHighlightSelected(const KRHighlightSelectedEvent& event)
+{
+    if (!event.location || !notebookViewModel_)
+        return;
+    auto item = notebookViewModel_->highlightItem(event.token);
+    if (!item)
+        return;
+    highlightForMenu_ = item;
+    rangeForMenu_.reset();
+    locationForMenu_ = event.location;
+    showHighlightMenu(event.location, item, std::nullopt);
+}
+
+void ReaderCoordinator::handleImageSelected(const KRImageSelectedEvent& event)
+{
+    pendingImageLocation = event.location;
+    pendingImagePath = event.imagePath;
+    pendingAltText = event.altText;
+    closeCurrentPopup();
+}
+
+void ReaderCoordinator::handleDidNavigate(const KRBookLocation& location)
+{
+    lastLocation = location;
+    // A menu still waiting shows nothing; an open popover stays.
+    highlightForMenu_.reset();
+    rangeForMenu_.reset();
+    locationForMenu_.reset();
+}
+
+void ReaderCoordinator::showHighlightMenu(const std::shared_ptr<KRPopupMenuLocation>& location,
+    std::optional<HighlightItem> highlight, std::optional<KRBookTextRange> range)
+{
+    hidingForInteraction_ = false;
+    closeQuietly(highlightViewController_, hidingForInteraction_);
+    if (!bookVC_ || !location)
+        return;
+    if (currentLoc_ && currentLoc_ != location)
+        currentLoc_->release();
+    currentLoc_ = location;
+
+    std::shared_ptr<KRHighlighter> active = activeHighlighter_;
+    std::vector<std::shared_ptr<KRHighlighter>> list = highlighters_;
+    if (!args_.highlighterList) {
+        // Without the user's list: the highlighters of the book's store,
+        // the active one first.
+        const auto pageBook = bookVC_->book();
+        if (const auto store = pageBook ? pageBook->userData() : nullptr) {
+            active = store->activeHighlighter();
+            list.clear();
+            if (active)
+                list.push_back(active);
+            for (const auto& highlighter : store->highlighters())
+                if (!highlighter->isSubscribed() && highlighter != active)
+                    list.push_back(highlighter);
+        }
+    }
+    std::optional<highlighters::HighlightItem> item;
+    if (highlight)
+        item = highlighters::HighlightItem { tokenOf(*highlight), collectionOf(*highlight) };
+    const bool flashcards = args_.appConfig && args_.appConfig->flashcardsEnabled() && bookModel_->book()
+        && !bookModel_->book()->isSideLoaded();
+    highlightViewController()->configure(
+        bookVC_.get(), this, std::move(item), location, std::move(range), active, list, flashcards);
+    // The page view asks for the menu through the interaction delegate.
+    location->setMenuInteractionDelegate(
+        std::static_pointer_cast<KRMenuInteractionDelegate>(shared_from_this()));
+}
+
+QPoint ReaderCoordinator::highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect) const
+{
+    const int height = (highlightViewController_ ? highlightViewController_->buttonAreaHeight()
+                                   + highlightViewController_->highlightersViewHeight()
+                                                 : 0)
+        + 155;
+    QWidget* view = location.view();
+    if (view && view->isVisible()) {
+        const QRect onScreen(view->mapToGlobal(rect.topLeft()), rect.size());
+        QScreen* screen = view->screen();
+        // The popover's top meets the selection's bottom; when it would
+        // leave the screen at the bottom it sits on top of the selection.
+        int y = onScreen.top() + onScreen.height();
+        if (screen && y + height > screen->geometry().bottom() + 1)
+            y = onScreen.top() - height;
+        return QPoint(onScreen.left(), y);
+    }
+    return QPoint(rect.left() + location.rect().width() / 2, rect.top());
+}
+
+void ReaderCoordinator::hideMenuForInteraction()
+{
+    hidingForInteraction_ = true;
+    auto* popover = highlightViewController_.data();
+    if (popover && popover->highlightPopup() && popover->highlightPopup()->window())
+        popover->highlightPopup()->window()->hide();
+}
+
+void ReaderCoordinator::showMenu(double x, double y, double width, double height)
+{
+    hidingForInteraction_ = false;
+    if (!currentLoc_ || !highlightViewController_)
+        return;
+    const QRect rect { int(x), int(y), int(width), int(height) };
+    highlightViewController_->showHighlightMenu(highlightMenuOrigin(*currentLoc_, rect));
+}
+
+void ReaderCoordinator::dismissMenu()
+{
+    hidingForInteraction_ = false;
+    closeQuietly(highlightViewController_, hidingForInteraction_);
+    dismissHighlightMenu();
+}
+
+void ReaderCoordinator::positionHighlightMenu()
+{
+    if (!currentLoc_ || !currentLoc_->mayMove() || !highlightViewController_)
+        return;
+    auto* popup = highlightViewController_->highlightPopup();
+    if (!highlightViewController_->highlightPopupShowing() || !popup)
+        return;
+    const QPoint at = highlightMenuOrigin(*currentLoc_, currentLoc_->rect());
+    popup->show(platform::Point { double(at.x()), double(at.y()) });
+}
+
+void ReaderCoordinator::dismissHighlightMenu()
+{
+    if (auto location = std::exchange(currentLoc_, nullptr))
+        location->release();
+    highlightForMenu_.reset();
+    rangeForMenu_.reset();
+    locationForMenu_.reset();
+    hidingForInteraction_ = false;
+    closeQuietly(highlightViewController_, hidingForInteraction_);
+}
+
+void ReaderCoordinator::deleteHighlight(
+    const KRHighlightToken& token, const KRHighlightCollection& collection)
+{
+    if (!collection.getNoteText(token).isEmpty()) {
+        const bool sure = askQuestion(
+            platform::localized(QStringLiteral("This highlight has a note associated with it.")),
+            platform::localized(QStringLiteral(
+                "Deleting the highlight will also delete the note. Are you sure you want to continue?")),
+            false, platform::localized(QStringLiteral("Delete")),
+            platform::localized(QStringLiteral("Yes, delete the highlight and the note")),
+            platform::localized(QStringLiteral("Cancel")),
+            platform::localized(QStringLiteral("No, do not delete the highlight or the note")));
+        if (!sure)
+            return;
+    }
+    collection.remove(token);
 }
 
 // ---- links ------------------------------------------------------------------
 
 void ReaderCoordinator::handleOpenURL(const QUrl& url)
 {
+    // Links into a book of the library are followed by the library.
+    const auto link = args_.session ? args_.session->createLink(url.toString()) : nullptr;
+    if (link && !link->isSystemLink() && args_.followBookLink) {
+        args_.followBookLink(link);
+        return;
+    }
+    // Only web and mail links leave the application; other schemes could
+    // start programs.
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
         || scheme == QLatin1String("mailto")) {
@@ -840,54 +1188,109 @@ void ReaderCoordinator::handleOpenURL(const QUrl& url)
 
 // ---- commands ---------------------------------------------------------------
 
+void ReaderCoordinator::closeCurrentPopup()
+{
+    if (currentPopup_)
+        currentPopup_->close();
+}
+
+void ReaderCoordinator::presentPopup(platform::ViewController* controller, const QString& title,
+    QAbstractButton* button, const QImage& image, const QColor& untint, bool willCloseToCoordinator)
+{
+    if (bookVC_)
+        bookVC_->clearTextSelection();
+    if (auto previous = std::move(currentPopup_)) {
+        previous->close();
+        // It may still be on the stack of a modal run.
+        previous.release()->deleteLater();
+    }
+    if (!controller)
+        return;
+    popups::PopupsOptions options;
+    options.tintButton = button;
+    if (!image.isNull())
+        options.tintImage = image;
+    if (args_.appConfig)
+        options.tintColor = args_.appConfig->themeColorB(6);
+    options.untintColor = untint;
+    currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, controller, title, options);
+    if (willCloseToCoordinator)
+        currentPopup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>(
+            std::static_pointer_cast<popups::PopupsWillCloseProtocol>(shared_from_this()));
+    currentPopup_->show();
+}
+
+void ReaderCoordinator::popupWillClose(platform::Window*)
+{
+    pendingImageLocation.reset();
+    pendingImagePath.reset();
+    pendingAltText.reset();
+    if (readerOptionsButton && !readerOptionsImage.isNull())
+        readerOptionsButton->setIcon(QIcon(
+            QPixmap::fromImage(toolkit::tintedImage(readerOptionsImage, QColor(QStringLiteral("#757575"))))));
+}
+
 void ReaderCoordinator::showViewOptions(QAbstractButton* button, const QImage& image)
 {
     readerOptionsButton = button;
     readerOptionsImage = image;
-    if (viewOptionsPopup_)
-        viewOptionsPopup_->close();
     if (!readerViewModel_ || !bookVC_)
         return;
     const auto prepared = viewOptions_.prepare(args_.appConfig, readerViewModel_, bookVC_,
         toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
             std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())));
-    popups::PopupsOptions options;
-    options.tintButton = button;
-    options.tintImage = image;
-    viewOptionsPopup_ = std::make_unique<popups::Popups>(
-        popups::PopupStyle::modal, prepared.controller, prepared.title, options);
-    viewOptionsPopup_->show();
+    presentPopup(prepared.controller, prepared.title, button, image, QColor(QStringLiteral("#757575")), true);
 }
 
 void ReaderCoordinator::showGoToPage()
 {
-    if (!container_)
-        return;
-    container_->setNavigationBarOpen(true);
-    container_->pageLabel->setFocus(Qt::OtherFocusReason);
-    container_->pageLabel->selectAll();
+    if (!goToPageVC_) {
+        goToPageVC_ = new panels::GoToPageViewController(tabContents_.data());
+        goToPageVC_->view();
+    }
+    goToPageVC_->delegate = toolkit::WeakRef<popups::GoToPageProtocol>(container_.data());
+    presentPopup(goToPageVC_, platform::localized(QStringLiteral("Go to Page...")), nullptr, QImage(),
+        QColor(QStringLiteral("#757575")), false);
+}
+
+void ReaderCoordinator::copyToPasteboard(const QString& text, const QString& message, const QString& title)
+{
+    auto& pasteboard = platform::Pasteboard::general();
+    pasteboard.clearContents();
+    pasteboard.setString(text);
+    notification(platform::localized(title), platform::localizedFormat(message, text));
 }
 
 void ReaderCoordinator::copyCitationToPasteboard(const QString& citation)
 {
-    platform::Pasteboard::general().clearContents();
-    platform::Pasteboard::general().setString(citation);
-    notification(platform::localized(QStringLiteral("Copy Citation")),
-        platform::localizedFormat(QStringLiteral("Copied citation '%@' to clipboard"), citation));
+    copyToPasteboard(
+        citation, QStringLiteral("Copied citation '%@' to clipboard"), QStringLiteral("Copy Citation"));
 }
 
 void ReaderCoordinator::copyURLToPasteboard(const QString& url)
 {
-    platform::Pasteboard::general().clearContents();
-    platform::Pasteboard::general().setString(url);
-    notification(platform::localized(QStringLiteral("Copy URL")),
-        platform::localizedFormat(QStringLiteral("URL '%@' copied to clipboard"), url));
+    copyToPasteboard(url, QStringLiteral("URL '%@' copied to clipboard"), QStringLiteral("Copy URL"));
 }
 
 void ReaderCoordinator::readAloud(const KRBookLocation& location)
 {
+    // A fresh start.
+    readerViewModel_->_ttsIsOn.accept(false);
     readerViewModel_->_ttsIsOn.accept(true);
     readerViewModel_->ttsViewModel()->readAloud(location);
+}
+
+void ReaderCoordinator::toggleReadAloud()
+{
+    if (readAloudOn) {
+        // Never through play/pause: a click there could start the speech
+        // again.
+        readerViewModel_->_ttsIsOn.accept(false);
+        return;
+    }
+    readerViewModel_->_ttsIsOn.accept(true);
+    if (container_)
+        container_->playPause();
 }
 
 void ReaderCoordinator::goToBookmark(const KRBookLocation& location)
@@ -899,16 +1302,12 @@ void ReaderCoordinator::printPages(const QString&, const QString&) { }
 
 void ReaderCoordinator::addBookmark()
 {
-    bookVC_->makeUserBookmark();
+    if (bookVC_->makeUserBookmark())
+        notification(bookTitle(), platform::localized(QStringLiteral("Bookmark added")));
 }
 
 void ReaderCoordinator::showCitations(QAbstractButton* button, const QImage& image)
 {
-    bookVC_->clearTextSelection();
-    if (viewOptionsPopup_)
-        viewOptionsPopup_->close();
-    if (pagePopup_)
-        pagePopup_->close();
     const auto delegate = toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
         std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this()));
     if (!citationVC_) {
@@ -919,12 +1318,8 @@ void ReaderCoordinator::showCitations(QAbstractButton* button, const QImage& ima
     }
     citationVC_->location = lastLocation ? lastLocation : bookVC_->currentLocation();
     citationVC_->updateCitations();
-    popups::PopupsOptions options;
-    options.tintButton = button;
-    options.tintImage = image;
-    pagePopup_ = std::make_unique<popups::Popups>(
-        popups::PopupStyle::modal, citationVC_, platform::localized(QStringLiteral("Citation")), options);
-    pagePopup_->show();
+    presentPopup(citationVC_, platform::localized(QStringLiteral("Citation")), button, image,
+        QColor(QStringLiteral("#757575")), false);
     // The popup's window goes when it closes; the controller (and the tab
     // chosen in it) stays for the next showing.
     if (citationVC_ && citationVC_->parentController())
@@ -935,11 +1330,6 @@ void ReaderCoordinator::showCitations(QAbstractButton* button, const QImage& ima
 
 void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image)
 {
-    bookVC_->clearTextSelection();
-    if (viewOptionsPopup_)
-        viewOptionsPopup_->close();
-    if (pagePopup_)
-        pagePopup_->close();
     if (!copyURLVC_) {
         copyURLVC_ = new navigation::CopyURLViewController(tabContents_);
         copyURLVC_->book = bookModel_->book();
@@ -949,18 +1339,90 @@ void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image
     }
     copyURLVC_->location = lastLocation ? lastLocation : bookVC_->currentLocation();
     copyURLVC_->updateURL();
-    popups::PopupsOptions options;
-    options.tintButton = button;
-    options.tintImage = image;
-    pagePopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, copyURLVC_,
-        platform::localized(QStringLiteral("copy_link_title")), options);
-    pagePopup_->show();
+    presentPopup(copyURLVC_, platform::localized(QStringLiteral("copy_link_title")), button, image,
+        QColor(QStringLiteral("#757575")), false);
     if (copyURLVC_ && copyURLVC_->parentController())
         copyURLVC_->removeFromParent();
     if (copyURLVC_)
         copyURLVC_->setParent(tabContents_);
 }
 void ReaderCoordinator::showPrintPage(QAbstractButton*, const QImage&) { }
+
+// ---- the Table of Contents menu ----------------------------------------------
+
+QAction* ReaderCoordinator::addTOCMenuItem(
+    QMenu* menu, const std::shared_ptr<TableOfContentsItemViewModel>& entry)
+{
+    auto* action = menu->addAction(entry->title());
+    platform::setSelector(action, QStringLiteral("handleTOCSubLevel:"));
+    action->setData(int(tocMenuEntries_.size()));
+    tocMenuEntries_.push_back(entry);
+    platform::MenuValidation::connect(action);
+    return action;
+}
+
+bool ReaderCoordinator::buildTOCMenu(QAction* item)
+{
+    QMenu* menu = item ? item->menu() : nullptr;
+    if (!menu)
+        return false;
+    // Built afresh at every validation.
+    menu->clear();
+    tocMenuEntries_.clear();
+    if (!tocEnabled || tocTopLevel_.empty())
+        return false;
+    for (const auto& chapter : tocTopLevel_) {
+        QAction* action = addTOCMenuItem(menu, chapter);
+        if (!chapter->collection.hasChildren(chapter->token))
+            continue;
+        // The chapter itself comes first in its submenu; its sections
+        // follow when the submenu opens.
+        auto* submenu = new QMenu(
+            platform::localizedFormat(QStringLiteral("NEVER SEEN? - Go to %@"), chapter->title()), menu);
+        addTOCMenuItem(submenu, chapter)
+            ->setText(platform::localizedFormat(QStringLiteral("Go to: %@"), chapter->title()));
+        action->setMenu(submenu);
+        platform::MenuValidation::watch(submenu);
+    }
+    return true;
+}
+
+bool ReaderCoordinator::fillTOCSubmenu(QAction* item)
+{
+    if (!item)
+        return false;
+    bool ok = false;
+    const int index = item->data().toInt(&ok);
+    if (!ok || index < 0 || std::size_t(index) >= tocMenuEntries_.size())
+        return false;
+    const auto entry = tocMenuEntries_[std::size_t(index)];
+    QMenu* submenu = item->menu();
+    if (submenu && submenu->actions().size() < 2)
+        for (const auto& section : entry->children()) {
+            QAction* action = addTOCMenuItem(submenu, section);
+            if (section->collection.hasChildren(section->token)) {
+                auto* deeper = new QMenu(section->title(), submenu);
+                addTOCMenuItem(deeper, section)
+                    ->setText(platform::localizedFormat(QStringLiteral("Go to: %@"), section->title()));
+                action->setMenu(deeper);
+                platform::MenuValidation::watch(deeper);
+            }
+        }
+    return true;
+}
+
+void ReaderCoordinator::handleTOCMenuItem(QAction* item)
+{
+    if (!item)
+        return;
+    bool ok = false;
+    const int index = item->data().toInt(&ok);
+    if (!ok || index < 0 || std::size_t(index) >= tocMenuEntries_.size())
+        return;
+    const auto& entry = tocMenuEntries_[std::size_t(index)];
+    if (auto location = entry->collection.getBookLocation(entry->token); location && bookVC_)
+        bookVC_->navigate(*location);
+}
 
 // ---- what the window manager and the menus see -------------------------------
 
@@ -974,9 +1436,70 @@ platform::ViewController* ReaderCoordinator::flashcardReviewViewController()
     return nullptr;
 }
 
-void ReaderCoordinator::openAssignment(std::shared_ptr<windows::AssignmentViewModel>,
-    std::optional<windows::AssignmentReadingViewModel>, std::optional<int>)
+void ReaderCoordinator::openAssignment(std::shared_ptr<windows::AssignmentViewModel> opened,
+    std::optional<windows::AssignmentReadingViewModel> reading, std::optional<int> readingIndex)
 {
+    readerViewModel_->_splitVCStatus.accept(
+        SplitViewControllerStatus::closed(SplitViewControllerMasterVCType::none));
+    tabContents_->lastOpened = SplitViewControllerMasterVCType::none;
+    assignment = opened;
+    if (!opened)
+        return;
+    applyAssignmentFilter(opened, readingIndex);
+    bookAndAssignmentVC_->assignment = opened;
+    container_->setAssignment(opened, std::move(reading));
+}
+
+std::vector<KRBookTextRange> ReaderCoordinator::assignmentTextRanges(
+    const windows::AssignmentViewModel& target) const
+{
+    std::vector<KRBookTextRange> ranges;
+    const auto book = bookModel_->book();
+    if (!book || !target.assignmentRecord)
+        return ranges;
+    for (const auto& reading : target.assignmentRecord->readings)
+        if (auto range = book->createRange(reading.start, reading.end, reading.rangeKind, reading.exclusive))
+            ranges.push_back(*range);
+    return ranges;
+}
+
+void ReaderCoordinator::applyAssignmentFilter(
+    const std::shared_ptr<assignments::AssignmentViewModel>& target, std::optional<int> readingIndex)
+{
+    readerViewModel_->_splitVCStatus.accept(
+        SplitViewControllerStatus::closed(SplitViewControllerMasterVCType::none));
+    tabContents_->lastOpened = SplitViewControllerMasterVCType::none;
+    tocEnabled = false;
+    pageFilter.clear();
+    if (!target)
+        return;
+    if (!readingIndex) {
+        pageFilter = assignmentTextRanges(*target);
+    } else if (auto range = container_ ? container_->assignmentTextRange(*readingIndex) : std::nullopt) {
+        pageFilter = { *range };
+    }
+}
+
+void ReaderCoordinator::clearAssignmentFilter()
+{
+    tocEnabled = true;
+    pageFilter.clear();
+}
+
+void ReaderCoordinator::leaveAssignment(bool returnToLibrary)
+{
+    platform::mainAsync([weak = weak_from_this(), returnToLibrary] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        // Closing the tab drops this coordinator: keep it to the end.
+        if (self->args_.closeAssignment)
+            self->args_.closeAssignment(self->args_.bookViewModel);
+        self->assignment.reset();
+        self->clearAssignmentFilter();
+        if (returnToLibrary && self->args_.showLibrary)
+            self->args_.showLibrary();
+    });
 }
 
 void ReaderCoordinator::configureFlashcardReview(std::shared_ptr<windows::FlashcardDeckViewModel>) { }
@@ -1005,13 +1528,15 @@ windows::ReaderMenuState ReaderCoordinator::menuState() const
     state.savedContinuousScrolling = readerViewModel_->savedContinuousScrolling();
     state.readAloudOn = readAloudOn;
     state.readAloudPaused = container_ && container_->readAloudPaused;
+    state.canSkipReadAloud = container_ && container_->canSkipReadAloud();
+    state.assignmentOpen = bool(assignment);
     state.hasNextPage = bookVC_->hasNextPage();
     state.hasPreviousPage = bookVC_->hasPreviousPage();
     state.locationSliderValue = readerViewModel_->_scrubberValue.value();
     return state;
 }
 
-void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
+void ReaderCoordinator::performMenuAction(const QString& selector, QObject* sender)
 {
     if (selector == QLatin1String("increaseTextSizeOrZoom:"))
         increaseTextSizeOrZoom();
@@ -1035,7 +1560,7 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
         bookVC_->clearTextSelection();
         addBookmark();
     } else if (selector == QLatin1String("toggleReadAloud:"))
-        readerViewModel_->_ttsIsOn.accept(!readerViewModel_->_ttsIsOn.value());
+        toggleReadAloud();
     else if (selector == QLatin1String("stopReadAloud:"))
         readerViewModel_->_ttsIsOn.accept(false);
     else if (selector == QLatin1String("nextChapterWithSender:")) {
@@ -1057,6 +1582,15 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
     } else if (selector == QLatin1String("showSearchPanel:") || selector == QLatin1String("find:")) {
         readerViewModel_->_splitVCStatus.accept(
             SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
+    } else if (selector == QLatin1String("handleTOCTopLevel:")
+        || selector == QLatin1String("handleTOCSubLevel:")) {
+        handleTOCMenuItem(qobject_cast<QAction*>(sender));
+    } else if (selector == QLatin1String("showCitations:")) {
+        showCitations(nullptr, platform::AssetCatalog::image(QStringLiteral("icon_citation")));
+    } else if (selector == QLatin1String("showCopyURL:")) {
+        showCopyURL(nullptr, platform::AssetCatalog::image(QStringLiteral("icon_copy_link")));
+    } else if (selector == QLatin1String("printBookWithSender:")) {
+        showPrintPage(nullptr, platform::AssetCatalog::image(QStringLiteral("icon_print")));
     } else if (selector == QLatin1String("showNotebookPanel:")) {
         readerViewModel_->_splitVCStatus.accept(
             SplitViewControllerStatus::open(SplitViewControllerMasterVCType::notebook));

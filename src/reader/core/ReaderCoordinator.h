@@ -5,14 +5,18 @@
 #include "engine/pageview/KRBookReaderProtocol.h"
 #include "platform/MainClock.h"
 #include "popups/AlertPresentable.h"
+#include "popups/PopupsProtocols.h"
 #include "reader/core/BookContainerViewController.h"
 #include "reader/core/model/ReaderCoordinatorProtocol.h"
 #include "reader/core/model/ReaderViewModel.h"
-#include "reader/highlighters/HighlightMenuCoordinator.h"
+#include "reader/highlighters/HighlightPopoverDelegate.h"
+#include "reader/highlighters/HighlightViewController.h"
+#include "reader/highlighters/model/HighlighterListViewModel.h"
 #include "reader/navigation/BookTabContentsViewController.h"
 #include "reader/navigation/CitationViewController.h"
 #include "reader/navigation/ReaderSidePanels.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
+#include "reader/panels/GoToPageViewController.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
 #include "rx/Rx.h"
 #include "shell/adapters/SessionProtocol.h"
@@ -21,6 +25,11 @@
 #include "windows/TabScreens.h"
 
 #include <QPointer>
+
+class QAction;
+class QMenu;
+
+#include <map>
 
 #include <functional>
 #include <memory>
@@ -74,6 +83,9 @@ class ReaderCoordinator : public windows::ReaderCoordinatorProtocol,
                           public reader::ReaderCoordinatorProtocol,
                           public popups::AlertPresentableProtocol,
                           public KRBookReaderDelegate,
+                          public KRMenuInteractionDelegate,
+                          public highlighters::HighlightPopoverDelegate,
+                          public popups::PopupsWillCloseProtocol,
                           public std::enable_shared_from_this<ReaderCoordinator> {
 public:
     // Makes the page view of a book; throws BookOpenError (or another
@@ -97,6 +109,22 @@ public:
         // Empty: no library coordinator.
         UpdateCheck checkForBookUpdate;
         PageViewMaker makePageView;
+        // The user's highlighters; without them the popover offers those of
+        // the book's highlight store.
+        std::shared_ptr<highlighters::HighlighterListViewModel> highlighterList;
+        // Hands a link into a book of the library to the library (its links
+        // subject); empty: such links are not followed.
+        std::function<void(const std::shared_ptr<KRLink>&)> followBookLink;
+        // Closes the book's Assignment tab (the window manager's
+        // closeAssignment) and shows the Library tab.
+        std::function<void(const std::shared_ptr<windows::BookViewModel>&)> closeAssignment;
+        std::function<void()> showLibrary;
+        // The user's assignment list (made on first use), which stores the
+        // progress of readings.
+        std::function<std::shared_ptr<assignments::AssignmentListViewModel>()> assignmentList;
+        // Opens the book's own tab at a location outside the assignment.
+        std::function<void(const std::shared_ptr<windows::BookViewModel>&, const KRBookLocation&)>
+            openInFullBook;
     };
 
     static inline const QString openPanelKey = QStringLiteral("OpenPanelKey");
@@ -135,6 +163,10 @@ public:
         std::optional<windows::AssignmentReadingViewModel> reading, std::optional<int> readingIndex) override;
     void configureFlashcardReview(std::shared_ptr<windows::FlashcardDeckViewModel> deck) override;
     windows::ReaderMenuState menuState() const override;
+    bool buildTOCMenu(QAction* item) override;
+    bool fillTOCSubmenu(QAction* item) override;
+    // Goes to the chapter or section of a Table of Contents menu item.
+    void handleTOCMenuItem(QAction* item);
     void performMenuAction(const QString& selector, QObject* sender) override;
 
     // reader::ReaderCoordinatorProtocol
@@ -157,12 +189,23 @@ public:
     void restorePageView() override;
     void readerViewWillDisappear() override;
     void showContinueToFullBook(const KRBookLocation& location) override;
-    void positionHighlightMenu() override { }
-    void dismissHighlightMenu() override { }
+    void applyAssignmentFilter(const std::shared_ptr<assignments::AssignmentViewModel>& assignment,
+        std::optional<int> readingIndex) override;
+    // Leaves at the next main-loop turn: the Assignment tab closes with this
+    // coordinator.
+    void leaveAssignment(bool returnToLibrary) override;
+    platform::ViewController* fatalErrorViewController() const override { return args_.fatalErrorVC.data(); }
+    // The highlight popover (also the popover's delegate calls).
+    void positionHighlightMenu() override;
+    void dismissHighlightMenu() override;
 
     // KRBookReaderDelegate
     std::optional<QImage> placeholderImage() override;
     QColor placeholderBackgroundColor() override;
+
+    // Side panels: follows the reader view model's panel status; an opening
+    // type is saved, a closing type (oem, more, none) saves none.
+    void setMasterVC(SplitViewControllerMasterVCType type);
 
     // Per-book state.
     SplitViewControllerMasterVCType loadOpenedPanel() const;
@@ -204,12 +247,51 @@ public:
     const std::shared_ptr<NotebookViewModel2>& notebookViewModel() const { return notebookViewModel_; }
     // The notebook side panel, made when first shown.
     notebook::NotebookCoordinator* notebookCoordinator();
-    // Shows the highlight popover on a finished selection or a highlight click.
-    const std::shared_ptr<highlighters::HighlightMenuCoordinator>& highlightMenu() const
-    {
-        return highlightMenu_;
-    }
     static inline const QString noteToAddPrefix = QStringLiteral("NoteToAdd:");
+
+    // The highlight menu: shown at once for a selection in a reflowable
+    // book, half a second after the last selection change in other books,
+    // and at once for a click on a highlight.
+    static constexpr double highlightMenuDelay = 0.5;
+    void handleSelectionChanged(const KRSelectionChangedEvent& event);
+    void handleHighlightSelected(const KRHighlightSelectedEvent& event);
+    void handleImageSelected(const KRImageSelectedEvent& event);
+    void handleDidNavigate(const KRBookLocation& location);
+    void showHighlightMenu(const std::shared_ptr<KRPopupMenuLocation>& location,
+        std::optional<HighlightItem> highlight, std::optional<KRBookTextRange> range);
+    // The popover's window origin (top left, screen coordinates) for a
+    // selection rectangle in the location's view: below the selection, or
+    // above it when the popover would leave the screen at the bottom.
+    QPoint highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect) const;
+    highlighters::HighlightViewController* highlightViewController();
+    bool highlightMenuPending() const { return pendingMenu_ != 0; }
+    bool isHidingForInteraction() const { return hidingForInteraction_; }
+
+    // KRMenuInteractionDelegate
+    void hideMenuForInteraction() override;
+    void showMenu(double x, double y, double width, double height) override;
+    void dismissMenu() override;
+
+    // highlighters::HighlightPopoverDelegate
+    void deleteHighlight(const KRHighlightToken& token, const KRHighlightCollection& collection) override;
+    bool hidingForInteraction() const override { return hidingForInteraction_; }
+
+    // The page image clicked last (for the figure menu).
+    std::optional<KRBookLocation> pendingImageLocation;
+    std::optional<QString> pendingImagePath;
+    std::optional<QString> pendingAltText;
+
+    // The one command popup of this reader that is open now.
+    popups::Popups* currentPopup() const { return currentPopup_.get(); }
+    void closeCurrentPopup();
+    // popups::PopupsWillCloseProtocol: the view-options popup closed.
+    void popupWillClose(platform::Window* window) override;
+    // The menu's read-aloud switch: on starts reading through play/pause,
+    // off only switches it off.
+    void toggleReadAloud();
+    // Puts the text on the pasteboard and tells the user.
+    void copyToPasteboard(const QString& text, const QString& message, const QString& title);
+    panels::GoToPageViewController* goToPageViewController() const { return goToPageVC_; }
 
     // Links clicked in the page.
     void handleOpenURL(const QUrl& url);
@@ -219,13 +301,26 @@ public:
     // The flashcards panel of the tab, made on first use; null without a
     // flashcards service.
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator();
-    // Create Flashcard from the page, in the deck at a position of the
-    // panel's list or a new one: selects the flashcards panel first.
-    void createFlashcard(const QString& text, std::optional<int> deck = std::nullopt);
+    // Create Flashcard from the page or the highlight popover, in the deck at
+    // a position of the panel's list or a new one: selects the flashcards
+    // panel first.
+    void createFlashcard(const QString& text, std::optional<int> deck = std::nullopt) override;
 
     std::optional<KRBookLocation> lastLocation;
     bool readAloudOn = false;
     bool tocEnabled = true;
+
+    // Assignment reading mode.
+    std::shared_ptr<windows::AssignmentViewModel> assignment;
+    // The text ranges the panels cover; empty: the whole book.
+    std::vector<KRBookTextRange> pageFilter;
+    std::vector<KRBookTextRange> assignmentTextRanges(const windows::AssignmentViewModel& assignment) const;
+    void clearAssignmentFilter();
+    assignments::GoToFullBookViewController* goToFullBookViewController() const { return gotoFullBookVC_; }
+    assignments::BookAndAssignmentViewController* bookAndAssignmentViewController() const
+    {
+        return bookAndAssignmentVC_;
+    }
 
     // The book identifier and the description that ends the reader's log
     // lines ("EPUB <id> '<title>'").
@@ -250,24 +345,42 @@ private:
     std::shared_ptr<KRBookReaderProtocol> bookVC_;
     std::shared_ptr<ReaderViewModel> readerViewModel_;
     std::shared_ptr<NotebookViewModel2> notebookViewModel_;
+    QPointer<highlighters::HighlightViewController> highlightViewController_;
+    std::shared_ptr<KRPopupMenuLocation> currentLoc_;
+    std::optional<HighlightItem> highlightForMenu_;
+    std::optional<KRBookTextRange> rangeForMenu_;
+    std::shared_ptr<KRPopupMenuLocation> locationForMenu_;
+    bool hasSelection_ = false;
+    bool hidingForInteraction_ = false;
+    platform::MainClock::TimerId pendingMenu_ = 0;
+    std::shared_ptr<KRHighlighter> activeHighlighter_;
+    std::vector<std::shared_ptr<KRHighlighter>> highlighters_;
+    void bindHighlighters();
+    void presentPopup(platform::ViewController* controller, const QString& title, QAbstractButton* button,
+        const QImage& image, const QColor& untint, bool willCloseToCoordinator);
+    void cancelPendingMenu();
+    QPointer<panels::GoToPageViewController> goToPageVC_;
+    QPointer<assignments::GoToFullBookViewController> gotoFullBookVC_;
+    // The contents' top level (the Table of Contents menu) and the entries
+    // the menu items stand for (their data is the position here).
+    TableOfContentsItemList tocTopLevel_;
+    TableOfContentsItemList tocMenuEntries_;
+    QAction* addTOCMenuItem(QMenu* menu, const std::shared_ptr<TableOfContentsItemViewModel>& entry);
+    std::unique_ptr<popups::Popups> currentPopup_;
     std::shared_ptr<notebook::NotebookReaderDelegate> notebookReader_;
     std::unique_ptr<notebook::NotebookCoordinator> notebookCoordinator_;
-    std::shared_ptr<highlighters::HighlightMenuCoordinator> highlightMenu_;
     QPointer<BookTabContentsViewController> tabContents_;
     std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
     QPointer<BookContainerViewController> container_;
     // The display-option popup of the book and its presenter while it shows.
     options::ViewOptionsMaker viewOptions_;
-    std::unique_ptr<popups::Popups> viewOptionsPopup_;
-    // The citation and page-link popups, made on first use, and the
-    // presenter of the one showing.
+    // The citation and page-link popups, made on first use (shown as the
+    // current popup).
     QPointer<navigation::CitationViewController> citationVC_;
     QPointer<navigation::CopyURLViewController> copyURLVC_;
-    std::unique_ptr<popups::Popups> pagePopup_;
     platform::MainClock::TimerId updateTimer_ = 0;
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
-    std::unique_ptr<highlighters::HighlightPopoverDelegate> popoverRequests_;
     rx::DisposeBag bag_;
 };
 

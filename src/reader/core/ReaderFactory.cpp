@@ -1,5 +1,6 @@
 #include "reader/core/ReaderFactory.h"
 
+#include "account/model/UserViewModel.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "shell/adapters/StudyProtocols.h"
 
@@ -43,6 +44,30 @@ windows::WindowManager::ReaderFactory makeReaderFactory(std::weak_ptr<windows::W
                 strong->close(model);
         };
         args.makePageView = makePageView;
+        if (auto user = manager->userViewModel()) {
+            args.highlighterList = user->highlighterListViewModel();
+            args.assignmentList = [weakUser = std::weak_ptr(user)] {
+                auto strong = weakUser.lock();
+                return strong ? strong->assignmentListViewModel() : nullptr;
+            };
+        }
+        args.followBookLink = [windowManager](const std::shared_ptr<KRLink>& link) {
+            if (auto strong = windowManager.lock(); strong && strong->libraryViewModel)
+                strong->libraryViewModel->links.onNext(link);
+        };
+        args.closeAssignment = [windowManager](const std::shared_ptr<windows::BookViewModel>& model) {
+            if (auto strong = windowManager.lock())
+                strong->closeAssignment(model);
+        };
+        args.showLibrary = [windowManager] {
+            if (auto strong = windowManager.lock())
+                strong->selectTab(0);
+        };
+        args.openInFullBook = [windowManager](const std::shared_ptr<windows::BookViewModel>& model,
+                                  const KRBookLocation& location) {
+            if (auto strong = windowManager.lock())
+                strong->openBook(model, nullptr, location);
+        };
         return ReaderCoordinator::make(std::move(args));
     };
 }

@@ -44,6 +44,13 @@ public:
         return rx::just(std::shared_ptr<KRImage>());
     }
     // The location a link names in this book; none for a link elsewhere.
+    // A text range of the book from two ends of a kind (0 CFI, 1 page label,
+    // 2 page index); none when it cannot be made.
+    virtual std::optional<KRBookTextRange> createRange(
+        const QString& /*start*/, const QString& /*end*/, int /*kind*/, bool /*exclusive*/) const
+    {
+        return std::nullopt;
+    }
     virtual std::optional<KRBookLocation> resolveLink(const KRLink& /*link*/) const { return std::nullopt; }
     // The page labels inside the ranges (empty: the whole book), in book
     // order; none for a book without labels. One element, then completion.
@@ -122,6 +129,11 @@ public:
     QString getChapterTitle(const KRBookLocation& location) const override
     {
         return book_->getChapterTitleForLocation(location);
+    }
+    std::optional<KRBookTextRange> createRange(
+        const QString& start, const QString& end, int kind, bool exclusive) const override
+    {
+        return book_->createRange(start, end, kind, exclusive);
     }
     std::optional<KRBookLocation> resolveLink(const KRLink& link) const override
     {

@@ -40,6 +40,12 @@ rx::Observable<rx::Unit> KRAssignmentServiceAdapter::archiveAssignment(const QSt
     return service_->archiveAssignment(assignmentId);
 }
 
+rx::Observable<rx::Unit> KRAssignmentServiceAdapter::setReadingProgress(
+    const QString& assignmentId, const KRReadingRecord& reading, std::int32_t progress)
+{
+    return service_->setReadingProgress(assignmentId, reading, progress);
+}
+
 rx::Observable<rx::Unit> KRAssignmentServiceAdapter::unarchiveAssignment(const QString& assignmentId)
 {
     return service_->unarchiveAssignment(assignmentId);

@@ -38,6 +38,16 @@ public:
         (void)assignmentId;
         return rx::empty<rx::Unit>();
     }
+    // One empty value once the progress (0 to 100) of the reading is stored,
+    // then completion.
+    virtual rx::Observable<rx::Unit> setReadingProgress(
+        const QString& assignmentId, const KRReadingRecord& reading, std::int32_t progress)
+    {
+        (void)assignmentId;
+        (void)reading;
+        (void)progress;
+        return rx::empty<rx::Unit>();
+    }
 };
 
 class KRFlashcardsAdapter : public FlashcardsProtocol {
@@ -60,6 +70,8 @@ public:
     rx::Observable<std::vector<KRAssignmentRecord>> getAssignmentList() override;
     rx::Observable<rx::Unit> archiveAssignment(const QString& assignmentId) override;
     rx::Observable<rx::Unit> unarchiveAssignment(const QString& assignmentId) override;
+    rx::Observable<rx::Unit> setReadingProgress(
+        const QString& assignmentId, const KRReadingRecord& reading, std::int32_t progress) override;
 
 private:
     std::shared_ptr<KRAssignmentService> service_;

@@ -1,5 +1,10 @@
 #include "reader/core/ReaderCoreTestSupport.h"
 
+#include "popups/EscapableWindow.h"
+#include "popups/Popups.h"
+#include "toolkit/buttons/BasicButton.h"
+#include "toolkit/text/TextFields.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -7,6 +12,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace reader;
@@ -188,11 +194,22 @@ TEST_F(BookContainerTest, ThePageFieldGoesToALabel)
     QTest::keyClick(container->pageLabel, Qt::Key_Return);
     EXPECT_TRUE(page->navigated.empty());
 
-    // "Go to Page..." brings the field up for typing.
-    container->setNavigationBarOpen(false);
+    // "Go to Page..." asks in a popup of its own; its entry goes to the
+    // same page request.
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* popup = coordinator->currentPopup();
+        ASSERT_TRUE(popup);
+        title = popup->title();
+        auto* asking = coordinator->goToPageViewController();
+        asking->pageNumber->setText(labelText(5));
+        QTest::mouseClick(asking->okButton, Qt::LeftButton);
+    });
     coordinator->performMenuAction("gotoPageWithSender:", nullptr);
-    EXPECT_TRUE(container->isNavigationBarOpen());
-    EXPECT_TRUE(container->pageLabel->hasFocus());
+    EXPECT_EQ(title, "Go to Page...");
+    ASSERT_FALSE(page->navigated.empty());
+    EXPECT_EQ(page->navigated.back(), labelLocation(5));
+    EXPECT_FALSE(coordinator->currentPopup()->window()->isVisible());
 }
 
 TEST_F(BookContainerTest, NavigationUpdatesFieldSliderAndJumps)
@@ -326,4 +343,47 @@ TEST_F(BookContainerTest, DraggingAContinuousPageShowsItsPageInTheToast)
     page->dragBeganEvents.onNext(QPoint(10, 10));
     page->scrollEvents.onNext(labelLocation(4));
     EXPECT_FALSE(container->toastTextField->isVisible());
+}
+
+TEST_F(BookContainerTest, EachTipIsShownOncePerBook)
+{
+    struct Case {
+        bool contentControls;
+        int kind;
+        QString flag;
+        QString emphasis;
+    };
+    const Case cases[] = {
+        { true, 1, BookContainerViewController::seenContentControlsKey, "Aa" },
+        { false, 0, BookContainerViewController::hasSeenContinuousScrollingKey, "New!" },
+        { false, 1, QString(), QString() },
+    };
+    const auto state = userEntity->getOrCreateChild(
+        QStringLiteral("BookStateEntity_") + book->metadata()->getBookIdentifier());
+    for (const auto& c : cases) {
+        for (const auto& key : { BookContainerViewController::seenContentControlsKey,
+                 BookContainerViewController::hasSeenContinuousScrollingKey })
+            state->removeAttribute(key);
+        page = std::make_shared<ScriptedPageView>();
+        if (c.contentControls)
+            page->controls = std::make_unique<FakeContentControls>();
+        book->kind = c.kind;
+        open();
+        auto* tip = container->instructionPopup();
+        EXPECT_EQ(tip != nullptr, !c.flag.isEmpty()) << c.kind;
+        if (tip) {
+            EXPECT_EQ(tip->title(), "View Options");
+            EXPECT_TRUE(state->getBool(c.flag));
+            const QString shown = container->infoPopupVC()->label()->text();
+            EXPECT_TRUE(shown.contains("font-weight:600") && shown.contains(c.emphasis))
+                << shown.toStdString();
+        }
+        // The same book opened again shows no tip.
+        coordinator.reset();
+        window.reset();
+        open();
+        EXPECT_FALSE(container->instructionPopup());
+        coordinator.reset();
+        window.reset();
+    }
 }

@@ -225,7 +225,10 @@ TEST_F(ReaderCoordinatorTest, RequestsFollowLinkThenLocationThenSearch)
     page->navigated.clear();
     coordinator->navigate(nullptr, std::nullopt, QStringLiteral("sand"), std::nullopt);
     EXPECT_TRUE(page->navigated.empty());
-    EXPECT_EQ(page->searches, QStringList({ "sand" }));
+    // Opening the search panel clears the marks first; the term is marked last.
+    ASSERT_FALSE(page->searches.isEmpty());
+    EXPECT_EQ(page->searches.front(), "");
+    EXPECT_EQ(page->searches.back(), "sand");
     EXPECT_EQ(coordinator->readerViewModel()->_splitVCStatus.value(),
         SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
 

@@ -23,6 +23,7 @@ public:
     bool sideLoaded = false;
     QStringList calls;
     std::optional<KRBookLocation> linkTarget;
+    mutable std::vector<std::vector<KRBookTextRange>> labelRequests;
     rx::Observable<KRHighlightCollection> highlights = rx::just(KRHighlightCollection());
 
     QString identifier() const override { return real_->identifier(); }
@@ -52,14 +53,20 @@ public:
         return real_->getChapterTitle(location);
     }
     std::optional<KRBookLocation> resolveLink(const KRLink&) const override { return linkTarget; }
+    std::optional<KRBookTextRange> createRange(
+        const QString& start, const QString& end, int kind, bool exclusive) const override
+    {
+        return real_->createRange(start, end, kind, exclusive);
+    }
     rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
         const std::vector<KRBookTextRange>& ranges) const override
     {
         // Synchronously, so that the tests need no event loop.
         const auto& book = static_cast<KRBookAdapter&>(*real_).book();
-        (void)ranges;
-        return rx::just(book->hasPageLabels() ? std::optional<KRPageLabelCollection>(book->pageLabels())
-                                              : std::optional<KRPageLabelCollection>());
+        labelRequests.push_back(ranges);
+        if (!book->hasPageLabels())
+            return rx::just(std::optional<KRPageLabelCollection>());
+        return rx::just(std::optional<KRPageLabelCollection>(book->pageLabels(ranges)));
     }
     rx::Observable<KRTableOfContentsCollection> loadTableOfContents() const override
     {

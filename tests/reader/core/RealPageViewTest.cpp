@@ -159,7 +159,7 @@ TEST_F(RealPageViewTest, AWordDoubleClickedOnThePageShowsTheHighlightPopover)
     ASSERT_TRUE(canvas);
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, word->center());
     settle();
-    auto* popover = coordinator->highlightMenu()->popover();
+    auto* popover = coordinator->highlightViewController();
     ASSERT_TRUE(popover->highlightPopupShowing());
     EXPECT_EQ(popover->highlightButtons().size(), 3u) << "two swatches and the gear";
     QTest::mouseClick(popover->highlightButtons()[1], Qt::LeftButton);

@@ -1,4 +1,7 @@
 #include "reader/core/ReaderCoreTestSupport.h"
+
+#include "popups/EscapableWindow.h"
+#include "popups/Popups.h"
 #include "reader/core/ReaderFactory.h"
 #include "windows/WindowsTestSupport.h"
 
@@ -7,6 +10,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace reader;
 using namespace readertest;
@@ -80,8 +84,15 @@ TEST(WindowManagerReader, MenuCommandsReachTheSelectedReader)
 
     QAction* goToPage = menuAction(w.h.bar, "gotoPageWithSender:");
     ASSERT_TRUE(goToPage);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = w.reader()->currentPopup();
+        asked = popup && popup->title() == "Go to Page..." && popup->window()->isVisible();
+        if (popup)
+            popup->close();
+    });
     goToPage->trigger();
-    EXPECT_TRUE(w.reader()->bookContainerVC()->pageLabel->hasFocus());
+    EXPECT_TRUE(asked);
 }
 
 TEST(WindowManagerReader, ClosingTheTabEndsTheReader)
@@ -104,4 +115,38 @@ TEST(WindowManagerReader, TheLibrarysOpenCommandOpensItsBook)
     w.h.manager->libraryCoordinator->downloadOrOpenBook(w.model(), false);
     EXPECT_EQ(w.pages.size(), 1u);
     EXPECT_TRUE(w.reader());
+}
+
+TEST(WindowManagerReader, AnAssignmentTabClosesItselfFromItsCompletedView)
+{
+    ReaderInWindow w;
+    w.h.manager->openBook(w.model());
+    const auto labels = static_cast<KRBookAdapter&>(*w.book).book()->pageLabels();
+    KRAssignmentRecord record;
+    record.uuid = QStringLiteral("assignment-w");
+    record.title = QStringLiteral("Two pages");
+    KRReadingRecord reading;
+    reading.uuid = QStringLiteral("reading-w");
+    reading.desc = QStringLiteral("The first pages");
+    reading.start = labels.getPageLabel(labels.tokens().at(2));
+    reading.end = labels.getPageLabel(labels.tokens().at(3));
+    reading.rangeKind = 1;
+    reading.completion = 100;
+    record.readings.push_back(reading);
+    auto assignment = std::make_shared<windows::AssignmentViewModel>(record);
+    w.h.manager->openBook(w.model(), assignment, assignment->readings[0], 0);
+    ASSERT_EQ(w.h.tabTitles().size(), 3) << w.h.tabTitles().join(",").toStdString();
+    auto* reader = w.reader();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->assignment);
+    ASSERT_TRUE(w.pages.back()->limit) << "the reading's range limits the page";
+
+    std::weak_ptr<windows::ReaderCoordinatorProtocol> weak = w.h.manager->currentReaderCoordinator();
+    reader->bookAndAssignmentViewController()->showAssignmentCompletedView();
+    QTest::mouseClick(
+        reader->bookAndAssignmentViewController()->completedView()->buttons().at(0), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(weak.expired()) << "the Assignment tab closed with its reader";
+    EXPECT_EQ(w.h.tabTitles().size(), 2);
 }

@@ -8,8 +8,16 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
+
+namespace assignments {
+class AssignmentViewModel;
+}
+namespace platform {
+class ViewController;
+}
 
 namespace reader {
 
@@ -62,6 +70,18 @@ public:
     // The highlight menu.
     virtual void positionHighlightMenu() = 0;
     virtual void dismissHighlightMenu() = 0;
+
+    // Assignment reading mode: the panels limited to one reading (or, with
+    // none, to all of them), and leaving the assignment (its tab closes).
+    virtual void applyAssignmentFilter(
+        const std::shared_ptr<assignments::AssignmentViewModel>& assignment, std::optional<int> readingIndex)
+    {
+        (void)assignment;
+        (void)readingIndex;
+    }
+    virtual void leaveAssignment(bool returnToLibrary) { (void)returnToLibrary; }
+    // Where the reader's error alerts are shown.
+    virtual platform::ViewController* fatalErrorViewController() const { return nullptr; }
 };
 
 } // namespace reader

@@ -1,0 +1,367 @@
+#include "reader/core/ReaderCoreTestSupport.h"
+
+#include "assignments/BookAndAssignmentViewController.h"
+#include "popups/EscapableWindow.h"
+#include "popups/Popups.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace reader;
+using namespace readertest;
+
+namespace {
+
+const QString userId = QStringLiteral("assignment-user");
+
+// An assignment service whose writes finish when the test says so.
+class ScriptedAssignments : public AssignmentsProtocol {
+public:
+    struct Write {
+        QString assignment;
+        QString reading;
+        std::int32_t progress;
+        rx::PublishSubject<rx::Unit> answer;
+    };
+    std::vector<std::shared_ptr<Write>> writes;
+
+    rx::Observable<std::vector<KRAssignmentRecord>> getAssignmentList() override
+    {
+        return rx::empty<std::vector<KRAssignmentRecord>>();
+    }
+    rx::Observable<rx::Unit> setReadingProgress(
+        const QString& assignmentId, const KRReadingRecord& reading, std::int32_t progress) override
+    {
+        auto write = std::make_shared<Write>(Write { assignmentId, reading.uuid, progress, {} });
+        writes.push_back(write);
+        return write->answer.asObservable();
+    }
+    // The service stored the last write.
+    void finishLast()
+    {
+        auto write = writes.back();
+        write->answer.onNext(rx::Unit());
+        write->answer.onCompleted();
+    }
+};
+
+class AssignmentReadingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
+        book = std::make_shared<RecordingBook>(openBook(true));
+        bookViewModel = library::BookViewModel::make(
+            book, nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
+        page = std::make_shared<ScriptedPageView>();
+        service = std::make_shared<ScriptedAssignments>();
+        list = assignments::AssignmentListViewModel::make(service);
+        const auto labels = static_cast<KRBookAdapter&>(*book->real()).book()->pageLabels();
+        for (const auto& token : labels.tokens())
+            labelTexts << labels.getPageLabel(token);
+    }
+    void TearDown() override
+    {
+        coordinator.reset();
+        window.reset();
+    }
+
+    void open()
+    {
+        ReaderCoordinator::Arguments args;
+        args.bookViewModel = bookViewModel;
+        args.userIdentifier = userId;
+        args.appStorageRoot = storage.root;
+        args.userStorageEntity = storage.root->getOrCreateChild(userId);
+        args.appConfig = std::make_shared<shell::AppConfiguration>();
+        args.makePageView
+            = [this](const std::shared_ptr<BookProtocol>&) -> std::shared_ptr<KRBookReaderProtocol> {
+            return page;
+        };
+        args.assignmentList = [this] { return list; };
+        args.closeAssignment = [this](const std::shared_ptr<windows::BookViewModel>&) { ++assignmentClosed; };
+        args.showLibrary = [this] { ++libraryShown; };
+        args.openInFullBook = [this](const std::shared_ptr<windows::BookViewModel>&,
+                                  const KRBookLocation& at) { fullBook.push_back(at); };
+        coordinator = ReaderCoordinator::make(args);
+        ASSERT_TRUE(coordinator);
+        coordinator->readerViewModel()->speechControllerSource = [speech = page->speech] { return speech; };
+        coordinator->start();
+        container = coordinator->bookContainerVC();
+        tabView = coordinator->bookAndAssignmentViewController();
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        layout->addWidget(coordinator->bookTabContentsViewController()->view());
+        window->show();
+        QApplication::processEvents();
+    }
+    // An assignment of readings over the book's page labels, each two pages
+    // long, with the given completions.
+    std::shared_ptr<windows::AssignmentViewModel> assignmentOf(std::vector<std::int32_t> completions)
+    {
+        KRAssignmentRecord record;
+        record.uuid = QStringLiteral("assignment-1");
+        record.title = QStringLiteral("Read the first pages");
+        for (std::size_t i = 0; i < completions.size(); ++i) {
+            KRReadingRecord reading;
+            reading.uuid = QStringLiteral("reading-%1").arg(i);
+            reading.desc = QStringLiteral("Reading %1").arg(i + 1);
+            reading.start = labelTexts.at(int(2 * i));
+            reading.end = labelTexts.at(int(2 * i + 1));
+            reading.rangeKind = 1;
+            reading.completion = completions[i];
+            record.readings.push_back(reading);
+        }
+        return std::make_shared<windows::AssignmentViewModel>(record);
+    }
+    QString shownView() const
+    {
+        auto* current = tabView->currentSubViewController();
+        return current ? current->identifier() : QString();
+    }
+
+    VirtualTime time;
+    Storage storage;
+    std::shared_ptr<RecordingBook> book;
+    std::shared_ptr<windows::BookViewModel> bookViewModel;
+    std::shared_ptr<ScriptedPageView> page;
+    std::shared_ptr<ScriptedAssignments> service;
+    std::shared_ptr<assignments::AssignmentListViewModel> list;
+    QStringList labelTexts;
+    std::shared_ptr<ReaderCoordinator> coordinator;
+    QPointer<BookContainerViewController> container;
+    QPointer<assignments::BookAndAssignmentViewController> tabView;
+    std::unique_ptr<QWidget> window;
+    int assignmentClosed = 0;
+    int libraryShown = 0;
+    std::vector<KRBookLocation> fullBook;
+};
+
+} // namespace
+
+TEST_F(AssignmentReadingTest, OpeningShowsTheViewThatFitsTheProgress)
+{
+    struct Case {
+        std::vector<std::int32_t> completions;
+        bool withReading;
+        const char* view;
+        bool readAgain;
+    };
+    const Case cases[] = {
+        { { 0, 0 }, false, "AssignmentFullView", false },
+        { { 100, 50, 0 }, false, "AssignmentFullView", false },
+        { { 100, 50, 0 }, true, "AssignmentInProgressView", false },
+        { { 100, 100 }, false, "BookContainerViewController", true },
+    };
+    for (const auto& c : cases) {
+        open();
+        auto assignment = assignmentOf(c.completions);
+        std::optional<windows::AssignmentReadingViewModel> reading;
+        if (c.withReading)
+            reading = assignment->readings[1];
+        coordinator->openAssignment(
+            assignment, reading, c.withReading ? std::optional<int>(1) : std::nullopt);
+        EXPECT_EQ(shownView(), c.view);
+        EXPECT_EQ(container->readAgainMode, c.readAgain);
+        EXPECT_FALSE(coordinator->tocEnabled);
+        EXPECT_FALSE(container->assignmentNavBar->isHidden());
+        EXPECT_TRUE(container->bottomNavBar->isHidden());
+        coordinator.reset();
+    }
+}
+
+TEST_F(AssignmentReadingTest, TheDrawerCountsReadingsAndNextReadingWraps)
+{
+    open();
+    auto assignment = assignmentOf({ 100, 50, 0 });
+    coordinator->openAssignment(assignment, assignment->readings[0], 0);
+    const auto progress = container->assignmentProgress();
+    EXPECT_EQ(progress.average, 50);
+    EXPECT_EQ(progress.readings, 3);
+    EXPECT_EQ(progress.completed, 1);
+    EXPECT_EQ(container->drawerViewXofXLabel->text(), "1/3");
+    ASSERT_EQ(container->drawerViewReadingsTable->count(), 3);
+    EXPECT_TRUE(container->drawerViewReadingsTable->item(0)->text().endsWith("Complete"));
+    EXPECT_EQ(container->assignmentNavBarShowDrawerButton->text(), "Reading 1");
+
+    EXPECT_EQ(container->nextReadingIndex(), 1);
+    container->selectReading(2);
+    EXPECT_EQ(container->nextReadingIndex(), 1) << "after the last it wraps to the first incomplete";
+
+    // A click on a row of the open drawer selects that reading and closes it.
+    QTest::mouseClick(container->assignmentNavBarShowDrawerButton, Qt::LeftButton);
+    EXPECT_TRUE(container->isAssignmentDrawerOpen());
+    auto* table = container->drawerViewReadingsTable.data();
+    const QRect row = table->visualItemRect(table->item(1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(container->selectedReading, 1);
+    EXPECT_FALSE(container->isAssignmentDrawerOpen());
+}
+
+TEST_F(AssignmentReadingTest, SelectingAReadingLimitsThePageAndThePanels)
+{
+    open();
+    auto assignment = assignmentOf({ 0, 0 });
+    coordinator->openAssignment(assignment, std::nullopt, std::nullopt);
+    EXPECT_EQ(coordinator->pageFilter.size(), 2u) << "every reading before one is chosen";
+
+    container->selectReading(1);
+    ASSERT_EQ(coordinator->pageFilter.size(), 1u);
+    ASSERT_TRUE(page->limit);
+    EXPECT_EQ(*page->limit, coordinator->pageFilter[0]);
+    EXPECT_TRUE(container->pageRangeSet);
+    ASSERT_FALSE(book->labelRequests.empty());
+    EXPECT_EQ(book->labelRequests.back(), coordinator->pageFilter);
+    EXPECT_EQ(container->assignmentPageLabels.size(), 2u);
+    time.settle();
+    EXPECT_EQ(container->assignmentPageButton->text(), labelTexts.at(2)) << "the reading's first page";
+    EXPECT_TRUE(page->navigated.empty()) << "the first page is not navigated to";
+
+    // The page shown names its place in the reading.
+    container->selectedReadingPageNumber = 0;
+    page->navigateAndReport(*container->assignmentPageLabels[1].collection.getBookLocation(
+        container->assignmentPageLabels[1].token));
+    EXPECT_EQ(container->selectedReadingPageNumber, 1);
+}
+
+TEST_F(AssignmentReadingTest, FinishingTheLastReadingShowsTheCompletedView)
+{
+    open();
+    auto assignment = assignmentOf({ 100, 0 });
+    coordinator->openAssignment(assignment, assignment->readings[1], 1);
+    page->nextPagePossible = false;
+    container->goToNextPage();
+    EXPECT_FALSE(page->calls.contains("nextPage"));
+    ASSERT_EQ(service->writes.size(), 1u);
+    EXPECT_EQ(service->writes[0]->assignment, "assignment-1");
+    EXPECT_EQ(service->writes[0]->reading, "reading-1");
+    EXPECT_EQ(service->writes[0]->progress, 100);
+    EXPECT_EQ(shownView(), "AssignmentCompletedView") << "the finished reading counts as complete";
+
+    // The service answers: the reading and the drawer follow.
+    service->finishLast();
+    time.settle();
+    EXPECT_EQ(assignment->readings[1].completion, 100);
+    EXPECT_EQ(assignment->overallCompletionPercent.value(), 100);
+    EXPECT_EQ(container->drawerViewXofXLabel->text(), "2/2");
+
+    // Close leaves the assignment at the next turn and shows the library.
+    QTest::mouseClick(tabView->completedView()->buttons().at(0), Qt::LeftButton);
+    EXPECT_EQ(assignmentClosed, 0);
+    time.settle();
+    EXPECT_EQ(assignmentClosed, 1);
+    EXPECT_EQ(libraryShown, 1);
+    EXPECT_TRUE(coordinator->tocEnabled);
+    EXPECT_TRUE(coordinator->pageFilter.empty());
+}
+
+TEST_F(AssignmentReadingTest, FinishingAMiddleReadingShowsProgressAndContinueGoesOn)
+{
+    open();
+    auto assignment = assignmentOf({ 0, 0, 0 });
+    coordinator->openAssignment(assignment, assignment->readings[0], 0);
+    page->nextPagePossible = false;
+    container->goToNextPage();
+    EXPECT_EQ(shownView(), "AssignmentInProgressView");
+    QTest::mouseClick(tabView->inProgressView()->buttons().at(0), Qt::LeftButton);
+    EXPECT_EQ(container->selectedReading, 1);
+    EXPECT_EQ(shownView(), "BookContainerViewController");
+}
+
+TEST_F(AssignmentReadingTest, ReadAgainGoesThroughTheReadingsWithoutStoring)
+{
+    open();
+    auto assignment = assignmentOf({ 100, 100 });
+    coordinator->openAssignment(assignment, std::nullopt, std::nullopt);
+    ASSERT_TRUE(container->readAgainMode);
+    EXPECT_EQ(container->selectedReading, 0);
+    container->readingFinished();
+    EXPECT_TRUE(service->writes.empty());
+    EXPECT_EQ(shownView(), "AssignmentInProgressView");
+    QTest::mouseClick(tabView->inProgressView()->buttons().at(0), Qt::LeftButton);
+    EXPECT_EQ(container->selectedReading, 1);
+}
+
+TEST_F(AssignmentReadingTest, ThePreviousPageOnTheReadingsFirstPageShowsTheFullView)
+{
+    open();
+    auto assignment = assignmentOf({ 0, 50 });
+    coordinator->openAssignment(assignment, assignment->readings[1], 1);
+    page->previousPagePossible = false;
+    container->goToPreviousPage();
+    EXPECT_FALSE(page->calls.contains("previousPage"));
+    EXPECT_EQ(shownView(), "AssignmentFullView");
+    // Choosing a reading there opens it in the book.
+    QTest::mouseClick(tabView->fullView()->buttons().at(0), Qt::LeftButton);
+    EXPECT_EQ(container->selectedReading, 0);
+    EXPECT_EQ(shownView(), "BookContainerViewController");
+}
+
+TEST_F(AssignmentReadingTest, InvalidAssignmentsCloseTheirTabAtTheNextTurnWithAnAlert)
+{
+    // Without readings, and with a reading whose range cannot be made.
+    for (const bool noReadings : { true, false }) {
+        open();
+        platform::ScriptedAlertPresenter alerts;
+        auto assignment = assignmentOf({ 0 });
+        if (noReadings) {
+            assignment->readings.clear();
+        } else {
+            assignment->assignmentRecord->readings[0].start = QStringLiteral("no such page");
+            assignment->readings[0].rawReading.start = QStringLiteral("no such page");
+        }
+        assignmentClosed = 0;
+        coordinator->openAssignment(
+            assignment, std::nullopt, noReadings ? std::nullopt : std::optional<int>(0));
+        if (!noReadings)
+            container->selectReading(0);
+        EXPECT_EQ(assignmentClosed, 0) << "never inside the caller";
+        time.settle();
+        time.settle();
+        EXPECT_EQ(assignmentClosed, 1);
+        time.clock.advanceBy(1000);
+        ASSERT_FALSE(alerts.shown().empty());
+        EXPECT_EQ(alerts.shown().back().alert.messageText, "Assignments");
+        EXPECT_EQ(alerts.shown().back().alert.informativeText, "Assignment is invalid.");
+        EXPECT_FALSE(page->limit) << "the content limit is left alone";
+        coordinator.reset();
+    }
+}
+
+TEST_F(AssignmentReadingTest, ABlockedPageOffersTheFullBookOnlyOnceTheRangeApplies)
+{
+    open();
+    auto assignment = assignmentOf({ 0, 0 });
+    coordinator->openAssignment(assignment, assignment->readings[0], 0);
+    const KRBookLocation outside(5, 0);
+    page->blockedEvents.onNext(outside);
+    EXPECT_FALSE(coordinator->currentPopup()) << "the range has not applied yet";
+
+    page->loadFinishedEvents.onNext(rx::Unit());
+    EXPECT_TRUE(container->pageRangeApplied);
+    QString title;
+    QTimer::singleShot(0, [&] {
+        title = coordinator->currentPopup() ? coordinator->currentPopup()->title() : QString();
+        QTest::mouseClick(coordinator->goToFullBookViewController()->openButton, Qt::LeftButton);
+    });
+    page->blockedEvents.onNext(outside);
+    EXPECT_EQ(title, "Continue to full book");
+    ASSERT_EQ(fullBook.size(), 1u);
+    EXPECT_EQ(fullBook[0], outside);
+}
+
+TEST_F(AssignmentReadingTest, BooksWithoutAnAssignmentIgnoreBlockedPages)
+{
+    open();
+    page->loadFinishedEvents.onNext(rx::Unit());
+    page->blockedEvents.onNext(KRBookLocation(5, 0));
+    EXPECT_FALSE(coordinator->currentPopup());
+    EXPECT_TRUE(coordinator->tocEnabled);
+}
