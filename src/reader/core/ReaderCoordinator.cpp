@@ -1,13 +1,18 @@
 #include "reader/core/ReaderCoordinator.h"
 
 #include "assignments/BookAndAssignmentViewController.h"
+#include "engine/net/Reachability.h"
 #include "engine/session/KRLink.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
+#include "platform/Storyboard.h"
 #include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
 #include "popups/Popups.h"
 #include "reader/navigation/BookTabContentsViewController.h"
+#include "reader/printing/PercentBasedPrintViewController.h"
+#include "reader/printing/PrintToastViewController.h"
+#include "reader/printing/Storyboards.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -15,6 +20,7 @@
 #include <QLayout>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace reader {
@@ -142,6 +148,12 @@ ReaderCoordinator::~ReaderCoordinator()
     stopUpdateTimer();
     LOG_DEBUG("Closing ReaderCoordinator for {}", bookDescription().toStdString());
     bag_ = rx::DisposeBag();
+    if (currentPopup_)
+        currentPopup_->close();
+    // Running jobs end with the tab: their toasts close.
+    for (auto& toast : printToastVCs_)
+        delete toast.data();
+    delete percentPrintPageVC_.data();
     if (container_)
         container_->delegate.reset();
     // The page view keeps its own view: take it out of the tab's views
@@ -166,6 +178,8 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
         self.bookVC_->setContinuousScroll(true);
     self.setUpViews();
     self.bindReaderViewModel();
+    self.bindPageLabels();
+    self.loadPrintHistory();
     self.tabContents_->lastOpened = self.loadOpenedPanel();
     LOG_DEBUG("Created ReaderCoordinator for {}", self.bookDescription().toStdString());
     return coordinator;
@@ -816,8 +830,6 @@ void ReaderCoordinator::goToBookmark(const KRBookLocation& location)
     bookVC_->navigate(location);
 }
 
-void ReaderCoordinator::printPages(const QString&, const QString&) { }
-
 void ReaderCoordinator::addBookmark()
 {
     bookVC_->makeUserBookmark();
@@ -825,7 +837,125 @@ void ReaderCoordinator::addBookmark()
 
 void ReaderCoordinator::showCitations(QAbstractButton*, const QImage&) { }
 void ReaderCoordinator::showCopyURL(QAbstractButton*, const QImage&) { }
-void ReaderCoordinator::showPrintPage(QAbstractButton*, const QImage&) { }
+
+// ---- printing -----------------------------------------------------------------
+
+void ReaderCoordinator::bindPageLabels()
+{
+    const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+    bag_.add(bookModel_->pageLabels().subscribe(
+        rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<KRPageLabelCollection>& collection) {
+            QStringList labels;
+            if (collection)
+                for (const auto& token : collection->tokens())
+                    labels.append(collection->getPageLabel(token));
+            self.pageLabels = labels;
+        })));
+}
+
+void ReaderCoordinator::loadPrintHistory()
+{
+    auto book = bookModel_->book();
+    if (!book)
+        return;
+    auto relay = _printHistory;
+    bag_.add(book->getPrintHistory().subscribe(
+        [relay](const std::vector<KRPrintRangeHistoryRecord>& records) { relay.accept(records); },
+        [](const rx::Error& error) {
+            std::fprintf(stdout, "getPrintHistory - error: %s\n", error.what().c_str());
+            std::fflush(stdout);
+        }));
+}
+
+reader::printing::PercentBasedPrintViewController* ReaderCoordinator::percentPrintPageVC()
+{
+    if (!percentPrintPageVC_) {
+        reader::printing::registerStoryboardScenes();
+        percentPrintPageVC_
+            = platform::Storyboard::named(QStringLiteral("Reader"))
+                  .instantiateController<reader::printing::PercentBasedPrintViewController>(
+                      QString::fromLatin1(
+                          reader::printing::PercentBasedPrintViewController::storyboardIdentifier));
+        percentPrintPageVC_->view();
+        percentPrintPageVC_->appConfig = args_.appConfig;
+    }
+    return percentPrintPageVC_;
+}
+
+platform::ViewController* ReaderCoordinator::printAlertPresenter()
+{
+    return percentPrintPageVC();
+}
+
+void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& image)
+{
+    bookVC_->clearTextSelection();
+    const auto book = bookModel_->book();
+    const QString title = platform::localized(QStringLiteral("print_title"));
+    // A book without page labels cannot be printed; the user is told so
+    // rather than nothing happening.
+    if (!book || !book->hasPageLabels() || pageLabels.isEmpty()) {
+        LOG_ERROR("Cannot print book, it does not have page labels - {}", bookDescription().toStdString());
+        presentError(container_.data(), platform::localized(QStringLiteral("Printing failed")),
+            platform::localized(QStringLiteral("Cannot print book, it does not have page labels")));
+        return;
+    }
+    if (!Reachability::shared().isReachable()) {
+        presentError(container_.data(), title,
+            platform::localized(QStringLiteral("You need to be online to use the Print service. Please "
+                                               "connect to a network and try again")));
+        return;
+    }
+    if (currentPopup_)
+        currentPopup_->close();
+    if (viewOptionsPopup_)
+        viewOptionsPopup_->close();
+    auto* dialog = percentPrintPageVC();
+    dialog->view();
+    popups::PopupsOptions options;
+    options.tintButton = button ? button : (container_ ? container_->printButton.data() : nullptr);
+    if (!image.isNull())
+        options.tintImage = image;
+    currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
+    dialog->populate(lastLocation, book,
+        toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
+            std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())),
+        std::weak_ptr<void>(bookVC_), _printHistory.asObservable(), pageLabels);
+    currentPopup_->show();
+}
+
+void ReaderCoordinator::printPages(const QString& fromPage, const QString& toPage)
+{
+    LOG_DEBUG("ReaderCoordinator:printPages()");
+    const auto user = args_.session ? args_.session->currentUser() : nullptr;
+    const QString name = user ? user->getFirstName() + QLatin1Char(' ') + user->getLastName() : QString();
+    const QString disclaimer = platform::localizedFormat(
+        QStringLiteral("PrintDisclaimer"), name, user ? user->emailAddress() : QString());
+    reader::printing::registerStoryboardScenes();
+    auto* toast = platform::Storyboard::named(QStringLiteral("Reader"))
+                      .instantiateController<reader::printing::PrintToastViewController>(QString::fromLatin1(
+                          reader::printing::PrintToastViewController::storyboardIdentifier));
+    if (!toast)
+        return;
+    toast->view();
+    printToastVCs_.emplace_back(toast);
+    toast->startPrintJob(fromPage, toPage, 0, 0, bookModel_->book(), disclaimer,
+        std::static_pointer_cast<reader::printing::PrintJobDelegate>(shared_from_this()), std::any(toast));
+}
+
+void ReaderCoordinator::printJobFinished(const std::any& context)
+{
+    loadPrintHistory();
+    const auto* toast = std::any_cast<reader::printing::PrintToastViewController*>(&context);
+    if (!toast)
+        return;
+    const auto found = std::find(printToastVCs_.begin(), printToastVCs_.end(), *toast);
+    if (found == printToastVCs_.end())
+        return;
+    printToastVCs_.erase(found);
+    // The toast is still finishing its job on the stack.
+    (*toast)->deleteLater();
+}
 
 // ---- what the window manager and the menus see -------------------------------
 
@@ -899,7 +1029,9 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
     else if (selector == QLatin1String("createBookmark:")) {
         bookVC_->clearTextSelection();
         addBookmark();
-    } else if (selector == QLatin1String("toggleReadAloud:"))
+    } else if (selector == QLatin1String("printBookWithSender:"))
+        showPrintPage(nullptr, QImage());
+    else if (selector == QLatin1String("toggleReadAloud:"))
         readerViewModel_->_ttsIsOn.accept(!readerViewModel_->_ttsIsOn.value());
     else if (selector == QLatin1String("stopReadAloud:"))
         readerViewModel_->_ttsIsOn.accept(false);

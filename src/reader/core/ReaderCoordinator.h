@@ -12,6 +12,7 @@
 #include "reader/navigation/BookTabContentsViewController.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
+#include "reader/printing/PrintJobDelegate.h"
 #include "rx/Rx.h"
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
@@ -19,7 +20,9 @@
 #include "windows/TabScreens.h"
 
 #include <QPointer>
+#include <QStringList>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +34,11 @@ class WindowManager;
 namespace popups {
 class Popups;
 }
+
+namespace reader::printing {
+class PercentBasedPrintViewController;
+class PrintToastViewController;
+} // namespace reader::printing
 
 namespace reader {
 
@@ -63,6 +71,7 @@ class ReaderCoordinator : public windows::ReaderCoordinatorProtocol,
                           public reader::ReaderCoordinatorProtocol,
                           public popups::AlertPresentableProtocol,
                           public KRBookReaderDelegate,
+                          public reader::printing::PrintJobDelegate,
                           public std::enable_shared_from_this<ReaderCoordinator> {
 public:
     // Makes the page view of a book; throws BookOpenError (or another
@@ -149,6 +158,25 @@ public:
     std::optional<QImage> placeholderImage() override;
     QColor placeholderBackgroundColor() override;
 
+    // Printing. The print dialog, made on first use and kept for every print
+    // command of this book; the running jobs' toasts in start order; the
+    // book's printed ranges (loaded at opening and after every job); the
+    // texts of the book's page labels in book order; the print dialog's
+    // popup while it shows.
+    reader::printing::PercentBasedPrintViewController* percentPrintPageVC();
+    const std::vector<QPointer<reader::printing::PrintToastViewController>>& printToastVCs() const
+    {
+        return printToastVCs_;
+    }
+    rx::BehaviorRelay<std::vector<KRPrintRangeHistoryRecord>> _printHistory {
+        std::vector<KRPrintRangeHistoryRecord>()
+    };
+    QStringList pageLabels;
+    popups::Popups* currentPopup() const { return currentPopup_.get(); }
+    // reader::printing::PrintJobDelegate
+    platform::ViewController* printAlertPresenter() override;
+    void printJobFinished(const std::any& context) override;
+
     // Per-book state.
     SplitViewControllerMasterVCType loadOpenedPanel() const;
     void saveOpenedPanel(SplitViewControllerMasterVCType panel);
@@ -220,6 +248,8 @@ private:
     std::shared_ptr<StorageEntityProtocol> bookState() const;
     QString bookTitle() const;
     void stopUpdateTimer();
+    void loadPrintHistory();
+    void bindPageLabels();
 
     Arguments args_;
     std::shared_ptr<ReaderBookModel> bookModel_;
@@ -233,6 +263,9 @@ private:
     // The display-option popup of the book and its presenter while it shows.
     options::ViewOptionsMaker viewOptions_;
     std::unique_ptr<popups::Popups> viewOptionsPopup_;
+    QPointer<reader::printing::PercentBasedPrintViewController> percentPrintPageVC_;
+    std::vector<QPointer<reader::printing::PrintToastViewController>> printToastVCs_;
+    std::unique_ptr<popups::Popups> currentPopup_;
     platform::MainClock::TimerId updateTimer_ = 0;
     rx::DisposeBag bag_;
 };
