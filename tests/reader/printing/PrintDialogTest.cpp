@@ -405,4 +405,27 @@ TEST_F(PrintDialogTest, AGoneReaderPrintsNothing)
     EXPECT_TRUE(alerts.shown().empty());
 }
 
+// Pictures of the dialog in its states for a person to look at (written
+// only when SCREENSHOT_DIR is set).
+TEST_F(PrintDialogTest, ScreensAsTheUserSeesThem)
+{
+    book->labelAtLocation = QStringLiteral("1");
+    fill();
+    testsupport::saveScreenshot(dialog.view(), QStringLiteral("print-dialog"));
+    type(dialog.fromTextField(), QStringLiteral("x"));
+    testsupport::saveScreenshot(dialog.view(), QStringLiteral("print-dialog-page-not-found"));
+    type(dialog.fromTextField(), QStringLiteral("5"));
+    type(dialog.toTextField(), QStringLiteral("2"));
+    clickPrint();
+    testsupport::saveScreenshot(dialog.view(), QStringLiteral("print-dialog-invalid-range"));
+    for (int count : { 1, 2, 5 }) {
+        history.accept(ranges(count));
+        fill();
+        clickHeader();
+        run(0.5);
+        ASSERT_TRUE(dialog.isExpanded());
+        testsupport::saveScreenshot(dialog.view(), QStringLiteral("print-dialog-history-%1-open").arg(count));
+    }
+}
+
 } // namespace
