@@ -175,18 +175,25 @@ int main(int argc, char** argv)
     const double sizePage = msSince(timer);
     bench::report(QStringLiteral("text_size_change_page_ms"), sizePage, QStringLiteral("ms"),
         bench::quantile(blanks, 0.5), QStringLiteral("painting a blank page of the same size"));
+    // The whole book: the shown chapter at once, every other chapter's page
+    // table on workers.
     view->navigate(KRBookLocation(0, 0));
     timer.restart();
     view->setTextSize(4);
-    int chapters = 1;
-    while (view->hasNextChapter()) {
-        view->nextChapter();
-        ++chapters;
-    }
+    while (!view->arePageTablesComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double sizeBook = msSince(timer);
+    std::size_t pages = 0;
+    int chapters = 0;
+    for (int s = 0; s < epub->spineCount(); ++s)
+        if (const auto starts = view->pageStarts(s)) {
+            pages += starts->size();
+            ++chapters;
+        }
     bench::report(QStringLiteral("text_size_change_book_ms"), sizeBook, QStringLiteral("ms"), inflate,
         QStringLiteral("inflating every spine document of the same book with libzip"));
-    std::fprintf(stderr, "%zu page turns, %d chapters\n", turns.size(), chapters);
+    std::fprintf(stderr, "%zu pages at text size 4 in %d chapters\n", pages, chapters);
+    std::fprintf(stderr, "%zu page turns\n", turns.size());
     view->view()->hide();
     return 0;
 }

@@ -602,11 +602,14 @@ void WindowManager::addWindowsMenuTabItem(const QString& title, int index, bool 
     menu->insertAction(position < items.size() ? menu->actions()[position] : nullptr, item);
 }
 
-void WindowManager::openBook(const std::shared_ptr<BookViewModel>& book, std::shared_ptr<KRLink> link,
+void WindowManager::openBook(const std::shared_ptr<BookViewModel>& bookRef, std::shared_ptr<KRLink> link,
     std::optional<KRBookLocation> location, std::optional<QString> searchQuery,
     std::optional<PanelType> panel)
 {
     LOG_DEBUG("WindowManager::openBook()");
+    // The caller's pointer may be a member of a view the opening rebuilds
+    // (a library card): hold the book for the whole opening.
+    const std::shared_ptr<BookViewModel> book = bookRef;
     if (!isOnDevice(book))
         return;
     if (!indexOfBookTab(book))
@@ -626,11 +629,14 @@ void WindowManager::openBook(const std::shared_ptr<BookViewModel>& book, std::sh
         bookOpenHistory->add(book);
 }
 
-void WindowManager::openBook(const std::shared_ptr<BookViewModel>& book,
+void WindowManager::openBook(const std::shared_ptr<BookViewModel>& bookRef,
     const std::shared_ptr<AssignmentViewModel>& assignment, std::optional<AssignmentReadingViewModel> reading,
     std::optional<int> readingIndex)
 {
     LOG_DEBUG("WindowManager::openBook()");
+    // The caller's pointer may be a member of a view the opening rebuilds
+    // (a library card): hold the book for the whole opening.
+    const std::shared_ptr<BookViewModel> book = bookRef;
     if (!isOnDevice(book))
         return;
     if (!indexOfBookTab(book))
@@ -646,9 +652,12 @@ void WindowManager::openBook(const std::shared_ptr<BookViewModel>& book,
 }
 
 void WindowManager::openFlashcardReview(
-    const std::shared_ptr<BookViewModel>& book, const std::shared_ptr<FlashcardDeckViewModel>& deck)
+    const std::shared_ptr<BookViewModel>& bookRef, const std::shared_ptr<FlashcardDeckViewModel>& deck)
 {
     LOG_DEBUG("WindowManager::openFlashcardReview()");
+    // The caller's pointer may be a member of a view the opening rebuilds
+    // (a library card): hold the book for the whole opening.
+    const std::shared_ptr<BookViewModel> book = bookRef;
     if (!isOnDevice(book))
         return;
     if (!indexOfBookTab(book))

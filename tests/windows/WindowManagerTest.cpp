@@ -154,6 +154,24 @@ TEST(WindowManager, ABookThatFailsToOpenIsNotAnOpenBook)
     EXPECT_EQ(h.manager->bookRecentHistory->entryIdentifiers(), QStringList { "A" });
 }
 
+TEST(WindowManager, OpeningHoldsTheBookWhenTheCallersPointerGoesMeanwhile)
+{
+    // A library card passes its own member; making the reader can rebuild the
+    // card and drop that pointer before the tab is made.
+    Harness h;
+    h.addBook("A", "Alpha");
+    h.startManager();
+    h.publish();
+    auto held = h.model("A");
+    auto makeReader = h.manager->readerFactory;
+    h.manager->readerFactory = [&held, makeReader](const auto& book) {
+        held.reset();
+        return makeReader(book);
+    };
+    h.manager->openBook(held);
+    EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha" }));
+}
+
 TEST(WindowManager, TabsNeverShrinkBelowTheirMinimum)
 {
     Harness h;

@@ -109,6 +109,10 @@ BookSpec cjkBook(); // long Chinese and Japanese paragraphs, ruby
 BookSpec html5Book(); // sections, figures, asides, display:none, hidden, MathML, inline SVG, a script
 BookSpec bigContentBook(); // a 3000×2000 image and a wide table
 BookSpec prePaginatedBook(); // fixed-layout pages
+// The HTML5 book with an embedded, IDPF-obfuscated font (the system's DejaVu
+// Sans, when installed) named "Book Face" by its headings, a font shorthand
+// on paragraphs and monospaced code.
+BookSpec embeddedFontBook();
 // A textbook of about targetBytes of text in chapterCount chapters, with a
 // figure every few pages.
 BookSpec textbook(int chapterCount = 120, qint64 targetBytes = 10ll * 1024 * 1024);

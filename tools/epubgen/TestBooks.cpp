@@ -143,6 +143,24 @@ BookSpec prePaginatedBook()
     return book;
 }
 
+BookSpec embeddedFontBook()
+{
+    BookSpec book = html5Book();
+    book.title = QStringLiteral("Embedded Faces");
+    book.isbn = QStringLiteral("9780000000963");
+    QFile face(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (face.open(QIODevice::ReadOnly))
+        book.extraFiles.push_back({ QStringLiteral("fonts/face.ttf"), face.readAll(),
+            QStringLiteral("application/vnd.ms-opentype"), true });
+    book.extraCss += QStringLiteral("@font-face { font-family: 'Book Face'; src: url(fonts/face.ttf); }\n"
+                                    "h1 { font-family: 'Book Face', serif; }\n"
+                                    "p { font: 1em Georgia, serif; }\n"
+                                    "code { font-family: monospace; }\n");
+    book.rawBodies[book.chapters.at(1).id]
+        += QStringLiteral("<p id=\"code\">Run <code>make all</code> first.</p>");
+    return book;
+}
+
 BookSpec textbook(int chapterCount, qint64 targetBytes)
 {
     BookSpec book = base(QStringLiteral("The Large Textbook"), QStringLiteral("9780000000956"));

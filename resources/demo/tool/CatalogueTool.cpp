@@ -96,8 +96,16 @@ int main(int argc, char** argv)
     QJsonObject catalogue = readJson(source.filePath(QStringLiteral("catalogue.json")), &ok);
     if (!ok)
         return fail(QStringLiteral("catalogue.json is not a JSON object"));
-    QByteArray key(32, 0);
-    QRandomGenerator::system()->generate(key.begin(), key.end());
+    // A catalogue assembled again keeps its key, so that sign-ins saved
+    // against the earlier one stay valid.
+    bool hadCatalogue = false;
+    const QJsonObject previous = readJson(target.filePath(QStringLiteral("catalogue.json")), &hadCatalogue);
+    QByteArray key
+        = QByteArray::fromBase64(previous.value(QStringLiteral("signingKey")).toString().toLatin1());
+    if (!hadCatalogue || key.size() < 32) {
+        key = QByteArray(32, 0);
+        QRandomGenerator::system()->generate(key.begin(), key.end());
+    }
     catalogue[QStringLiteral("signingKey")] = QString::fromLatin1(key.toBase64());
     if (!writeJson(target.filePath(QStringLiteral("catalogue.json")), catalogue))
         return fail(QStringLiteral("cannot write catalogue.json"));

@@ -109,10 +109,8 @@ int KRBook::getContentKind() const
 bool KRBook::isPdf() const
 {
     std::lock_guard lock(cache_->mutex);
-    if (!cache_->pdf) {
-        QFile file(info_.filePath);
-        cache_->pdf = !info_.filePath.isEmpty() && file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
-    }
+    if (!cache_->pdf)
+        cache_->pdf = engine::isPdfFile(info_.filePath);
     return *cache_->pdf;
 }
 
@@ -290,6 +288,9 @@ std::optional<KRBookTextRange> KRBook::createRange(
 
 namespace {
 
+// A PDF's cover is its first page at about the size of an EPUB cover.
+constexpr int kPdfCoverSide = 600;
+
 std::shared_ptr<KRImage> decode(const std::optional<QByteArray>& data, const QString& path)
 {
     if (!data)
@@ -310,6 +311,10 @@ std::shared_ptr<KRImage> decode(const std::optional<QByteArray>& data, const QSt
 
 std::shared_ptr<KRImage> KRBook::coverImage() const
 {
+    if (isPdf()) {
+        QImage cover = engine::pdfCoverImage(info_.filePath, kPdfCoverSide);
+        return cover.isNull() ? nullptr : std::make_shared<KRImage>(std::move(cover));
+    }
     const auto book = content();
     if (!book || book->package().coverImagePath.isEmpty())
         return nullptr;

@@ -1,5 +1,6 @@
 #include "engine/books/PdfNavigation.h"
 
+#include <QFile>
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
 
@@ -45,6 +46,24 @@ std::shared_ptr<const BookNavigation> pdfNavigation(const QString& path)
     addOutline(outline, QModelIndex(), -1, 1, &toc);
     return std::make_shared<BookNavigation>(
         std::move(toc), std::move(pages), KRBookLocation(0, 0), KRBookLocation(document.pageCount(), 0));
+}
+
+bool isPdfFile(const QString& path)
+{
+    QFile file(path);
+    return !path.isEmpty() && file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+}
+
+QImage pdfCoverImage(const QString& path, int maxSide)
+{
+    QPdfDocument document;
+    if (maxSide <= 0 || document.load(path) != QPdfDocument::Error::None || document.pageCount() <= 0)
+        return {};
+    const QSizeF points = document.pagePointSize(0);
+    if (points.isEmpty())
+        return {};
+    const QSize size = points.scaled(maxSide, maxSide, Qt::KeepAspectRatio).toSize();
+    return document.render(0, size.expandedTo(QSize(1, 1)));
 }
 
 } // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/books/BookNavigation.h"
 
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -14,5 +15,12 @@ namespace engine {
 
 // Nothing when the file is not a readable PDF.
 std::shared_ptr<const BookNavigation> pdfNavigation(const QString& path);
+
+// Whether the file starts as a PDF does.
+bool isPdfFile(const QString& path);
+
+// The first page, scaled to fit a square of the given side: a PDF's cover.
+// A null image when the file is not a readable PDF.
+QImage pdfCoverImage(const QString& path, int maxSide);
 
 } // namespace engine

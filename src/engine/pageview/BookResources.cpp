@@ -99,6 +99,7 @@ std::optional<QByteArray> BookResources::read(const QString& path)
     if (!ref || !archive_->contains(ref->path))
         return std::nullopt;
     QString error;
+    std::lock_guard lock(mutex_);
     auto data = archive_->read(ref->path, &error);
     if (!data)
         LOG_WARN("Book {}: {}", book_->filePath(), error);
@@ -167,6 +168,7 @@ QByteArray BookResources::deobfuscate(const QString& path, QByteArray data) cons
 
 QString BookResources::registerFont(const QString& path)
 {
+    std::lock_guard lock(fontMutex_);
     if (const auto it = fonts_.constFind(path); it != fonts_.constEnd())
         return *it;
     QString family;

@@ -4,7 +4,8 @@
 // reference is resolved against the document that holds it and confined to
 // the container (no scheme, no absolute path, no ".." leaving the root).
 // Embedded fonts are de-obfuscated (IDPF and Adobe schemes) and registered
-// once. Main thread.
+// once. Safe to use from several threads at once (the page view prepares
+// chapters on workers).
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace engine {
@@ -49,6 +51,8 @@ private:
     QByteArray deobfuscate(const QString& containerPath, QByteArray data) const;
 
     std::shared_ptr<const EpubBook> book_;
+    std::mutex mutex_; // the archive
+    std::mutex fontMutex_; // the font table, held through a registration
     std::unique_ptr<EpubArchive> archive_;
     QHash<QString, QString> obfuscation_; // container path -> algorithm
     QHash<QString, QString> fonts_; // container path -> family

@@ -21,14 +21,14 @@ bool isGap(QChar c)
         || u == 0x00AD || u == 0x200B;
 }
 
-const QStringList& fallbackFamilies()
+} // namespace
+
+const QStringList& fallbackFontFamilies()
 {
     static const QStringList families = { QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("KacstOne"),
         QStringLiteral("DejaVu Sans") };
     return families;
 }
-
-} // namespace
 
 QStringList fontFamiliesFor(int font)
 {
@@ -37,7 +37,7 @@ QStringList fontFamiliesFor(int font)
         QStringLiteral("OpenDyslexic") };
     if (font <= 0 || font >= names.size())
         return {};
-    return QStringList { names.at(font) } + fallbackFamilies();
+    return QStringList { names.at(font) } + fallbackFontFamilies();
 }
 
 QColor modeBackground(int mode)
@@ -69,8 +69,8 @@ QColor modeText(int mode)
 }
 
 ChapterTextDocument::ChapterTextDocument(
-    BookResources* resources, const ConvertedDocument* converted, QSizeF box)
-    : resources_(resources)
+    std::shared_ptr<BookResources> resources, const ConvertedDocument* converted, QSizeF box)
+    : resources_(std::move(resources))
     , converted_(converted)
     , box_(box)
 {
@@ -105,17 +105,23 @@ QVariant ChapterTextDocument::loadResource(int type, const QUrl& name)
 }
 
 ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
-    std::shared_ptr<const ConvertedDocument> converted, BookResources* resources, const ChapterStyle& style)
+    std::shared_ptr<const ConvertedDocument> converted, std::shared_ptr<BookResources> resources,
+    const ChapterStyle& style)
     : spineIndex_(spineIndex)
     , plainText_(std::move(plainText))
     , converted_(std::move(converted))
     , style_(style)
-    , document_(std::make_unique<ChapterTextDocument>(resources, converted_.get(), style.pageSize))
+    , document_(std::make_unique<ChapterTextDocument>(std::move(resources), converted_.get(), style.pageSize))
 {
     document_->setUndoRedoEnabled(false);
     document_->setDocumentMargin(0);
-    QFont base(fallbackFamilies().first());
-    base.setFamilies(QStringList { QStringLiteral("DejaVu Serif") } + fallbackFamilies());
+    // What the book names nothing for: the chosen family, else a serif face.
+    // The families the book names were rewritten by the XHTML pass.
+    QStringList families = fontFamiliesFor(style_.font);
+    if (families.isEmpty())
+        families = QStringList { QStringLiteral("DejaVu Serif") } + fallbackFontFamilies();
+    QFont base(families.first());
+    base.setFamilies(families);
     base.setPixelSize(16);
     document_->setDefaultFont(base);
     QTextOption option = document_->defaultTextOption();
@@ -137,13 +143,8 @@ void ChapterDocument::applyStyle()
 {
     QTextCursor cursor(document_.get());
     cursor.select(QTextCursor::Document);
-    const QStringList families = fontFamiliesFor(style_.font);
     QTextCharFormat chars;
     bool changeChars = false;
-    if (!families.isEmpty()) {
-        chars.setFontFamilies(families);
-        changeChars = true;
-    }
     if (style_.mode != 0) {
         chars.setForeground(modeText(style_.mode));
         chars.setBackground(Qt::NoBrush);

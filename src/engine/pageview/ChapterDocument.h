@@ -4,12 +4,14 @@
 // converted XHTML, paginated by its page size, with the exact map between the
 // engine's plain-text offsets and the document's positions (the two texts come
 // from the same content and differ only in white space and object marks).
-// Resources come only from the book's container.
+// Resources come only from the book's container. Any thread may make one;
+// it is then used on one thread at a time.
 
 #include "engine/pageview/XhtmlConverter.h"
 
 #include <QSizeF>
 #include <QTextDocument>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -29,13 +31,14 @@ struct ChapterStyle {
 
 class ChapterTextDocument : public QTextDocument {
 public:
-    ChapterTextDocument(BookResources* resources, const ConvertedDocument* converted, QSizeF box);
+    ChapterTextDocument(
+        std::shared_ptr<BookResources> resources, const ConvertedDocument* converted, QSizeF box);
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
-    BookResources* resources_;
+    std::shared_ptr<BookResources> resources_;
     const ConvertedDocument* converted_;
     QSizeF box_;
 };
@@ -43,9 +46,11 @@ private:
 class ChapterDocument {
 public:
     ChapterDocument(int spineIndex, QString plainText, std::shared_ptr<const ConvertedDocument> converted,
-        BookResources* resources, const ChapterStyle& style);
+        std::shared_ptr<BookResources> resources, const ChapterStyle& style);
 
     int spineIndex() const { return spineIndex_; }
+    // Hands a document made on a worker to the thread that paints it.
+    void moveToThread(QThread* thread) { document_->moveToThread(thread); }
     QTextDocument* document() const { return document_.get(); }
     const ChapterStyle& style() const { return style_; }
     bool rightToLeft() const { return converted_->rightToLeft; }
@@ -79,8 +84,6 @@ private:
     std::vector<int> pageStarts_; // document positions
 };
 
-// The family list of a FontName (empty for 0, the book's own fonts).
-QStringList fontFamiliesFor(int font);
 // The page and text colours of a content mode.
 QColor modeBackground(int mode);
 QColor modeText(int mode);

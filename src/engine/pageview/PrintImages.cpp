@@ -79,14 +79,14 @@ std::vector<QImage> PrintImages::renderNow(const KRBook& book, const QString& fr
     }
     if (!start || !end)
         throw PrintRangeError("unknown page label");
-    BookResources resources(epub);
+    auto resources = std::make_shared<BookResources>(epub);
     ChapterStyle style;
     style.pageSize = QSizeF(size.width() - 2 * kMargin, size.height() - 2 * kMargin);
     std::vector<QImage> out;
     for (int s = start->spineIndex(); s <= end->spineIndex() && s < epub->spineCount(); ++s) {
-        XhtmlConverter converter(&resources, epub->spineItem(s).path);
+        XhtmlConverter converter(resources.get(), epub->spineItem(s).path);
         auto converted = std::make_shared<ConvertedDocument>(converter.convert(epub->documentHtml(s)));
-        ChapterDocument doc(s, epub->documentText(s), converted, &resources, style);
+        ChapterDocument doc(s, epub->documentText(s), converted, resources, style);
         for (int p = 0; p < doc.pageCount(); ++p) {
             if ((cancelled && cancelled()) || static_cast<int>(out.size()) >= kMaxPages)
                 return out;

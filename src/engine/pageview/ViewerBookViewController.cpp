@@ -5,6 +5,7 @@
 #include "engine/highlights/HighlightStore.h"
 #include "engine/pageview/BookResources.h"
 #include "engine/pageview/ChapterDocument.h"
+#include "engine/pageview/ChapterPreparer.h"
 #include "engine/pageview/PageCanvas.h"
 #include "engine/pageview/PdfPages.h"
 #include "engine/pageview/XhtmlConverter.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -132,7 +134,7 @@ struct ViewerBookViewController::State {
     mutable std::map<int, QSizeF> fixedSizes;
     double zoom = 1.0;
     enum class Fit { None, Width, Height } fit = Fit::Height;
-    std::unique_ptr<engine::BookResources> resources;
+    std::shared_ptr<engine::BookResources> resources;
     QPointer<engine::PageCanvas> canvas;
     std::vector<int> readingOrder; // spine indices shown, a repeated document once
 
@@ -159,14 +161,17 @@ struct ViewerBookViewController::State {
     bool laidOut = false;
     bool loading = false;
     double wheelAccumulator = 0;
-    bool prefetchScheduled = false;
     // The location a relayout keeps on screen: the target of the last jump,
     // else the start of the page turned or scrolled to.
     std::optional<KRBookLocation> anchor;
 
-    std::map<int, std::shared_ptr<const engine::ConvertedDocument>> converted;
     std::map<int, std::unique_ptr<ChapterDocument>> chapters;
     std::deque<int> recent;
+    // The page starts (engine offsets) of chapters under the current
+    // settings, laid out or not; complete once the workers are done.
+    std::map<int, std::vector<int>> pageTables;
+    bool pageTablesComplete = false;
+    bool painting = false;
 
     // Selection, in the shown spine document, as document positions.
     bool selecting = false;
@@ -207,6 +212,9 @@ struct ViewerBookViewController::State {
     rx::PublishSubject<rx::Unit> finishLoading;
     rx::PublishSubject<std::shared_ptr<KRAppearance>> customizeAppearance;
     rx::PublishSubject<KRBookLocation> blocked;
+
+    // Last, so that its work is dropped before anything it reports to goes.
+    std::unique_ptr<engine::ChapterPreparer> preparer;
 
     // --- Geometry --------------------------------------------------------------
 
@@ -309,34 +317,39 @@ struct ViewerBookViewController::State {
 
     // --- Chapters ----------------------------------------------------------------
 
-    std::shared_ptr<const engine::ConvertedDocument> convertedDocument(int index)
+    bool isLaidOut(int index) const
     {
-        if (auto it = converted.find(index); it != converted.end())
-            return it->second;
-        engine::XhtmlConverter converter(resources.get(), epub->spineItem(index).path);
-        auto doc = std::make_shared<engine::ConvertedDocument>(converter.convert(epub->documentHtml(index)));
-        converted[index] = doc;
-        return doc;
+        const auto it = chapters.find(index);
+        return it != chapters.end() && sameStyle(it->second->style(), style(index));
+    }
+
+    // Keeps a laid-out chapter; the shown one is never let go.
+    void keep(std::unique_ptr<ChapterDocument> doc, bool mostRecent)
+    {
+        const int index = doc->spineIndex();
+        if (!fixedEpub && !continuous)
+            pageTables[index] = engine::pageTableOf(*doc);
+        chapters.insert_or_assign(index, std::move(doc));
+        recent.erase(std::remove(recent.begin(), recent.end(), index), recent.end());
+        if (mostRecent || recent.empty())
+            recent.push_front(index);
+        else
+            recent.insert(recent.begin() + 1, index);
+        while (recent.size() > kLaidOutChapters) {
+            const int old = recent.back();
+            recent.pop_back();
+            if (old != spine)
+                chapters.erase(old);
+        }
     }
 
     ChapterDocument& chapter(int index)
     {
-        const auto wanted = style(index);
-        auto it = chapters.find(index);
-        if (it == chapters.end() || !sameStyle(it->second->style(), wanted)) {
-            auto doc = std::make_unique<ChapterDocument>(
-                index, epub->documentText(index), convertedDocument(index), resources.get(), wanted);
-            it = chapters.insert_or_assign(index, std::move(doc)).first;
-        }
-        recent.erase(std::remove(recent.begin(), recent.end(), index), recent.end());
-        recent.push_front(index);
-        while (recent.size() > kLaidOutChapters) {
-            const int old = recent.back();
-            recent.pop_back();
-            if (old != spine) {
-                chapters.erase(old);
-                converted.erase(old);
-            }
+        if (!isLaidOut(index)) {
+            keep(engine::buildChapter(*epub, resources, index, style(index)), true);
+        } else {
+            recent.erase(std::remove(recent.begin(), recent.end(), index), recent.end());
+            recent.push_front(index);
         }
         return *chapters.at(index);
     }
@@ -439,6 +452,14 @@ struct ViewerBookViewController::State {
         finishLoading.onNext(rx::Unit {});
     }
 
+    // Between the loading events, while a chapter is laid out on this thread:
+    // the placeholder is on screen meanwhile.
+    void showPlaceholder()
+    {
+        if (canvas && canvas->isVisible() && !painting)
+            canvas->repaint();
+    }
+
     void askAppearance()
     {
         appearanceAsked = true;
@@ -470,6 +491,8 @@ struct ViewerBookViewController::State {
         if (changing && !loading)
             startLoadingPage();
         spine = target;
+        if (changing && !isLaidOut(spine))
+            showPlaceholder();
         ChapterDocument& doc = chapter(spine);
         if (continuous) {
             const int pos = doc.positionOfOffset(location.offset());
@@ -489,6 +512,8 @@ struct ViewerBookViewController::State {
         if (changing)
             finishLoadingPage();
         update();
+        if (changing)
+            prepareNeighbours();
     }
 
     double clampScroll(double y)
@@ -521,7 +546,33 @@ struct ViewerBookViewController::State {
         const int previousSpine = spine;
         const int previousPage = page;
         const double previousScroll = scrollY;
-        spine = spineIndex;
+        const bool changing = spineIndex != spine;
+        // A chapter known only by its page table is refused without laying
+        // it out.
+        if (changing && limit && !continuous && !isLaidOut(spineIndex)) {
+            if (const auto it = pageTables.find(spineIndex); it != pageTables.end() && !it->second.empty()) {
+                const auto& starts = it->second;
+                const std::size_t p = toEnd ? starts.size() - 1
+                                            : static_cast<std::size_t>(std::clamp(
+                                                targetPage, 0, static_cast<int>(starts.size()) - 1));
+                const std::size_t first = facing() ? p - (p % 2) : p;
+                const std::size_t after = first + static_cast<std::size_t>(pageStep());
+                const KRBookLocation start = locationAt(spineIndex, starts[first]);
+                const KRBookLocation end = after < starts.size()
+                    ? locationAt(spineIndex, starts[after])
+                    : locationAt(spineIndex, static_cast<int>(epub->documentText(spineIndex).size()) + 1);
+                if (!allowed(start, end)) {
+                    blocked.onNext(start);
+                    return false;
+                }
+            }
+        }
+        if (changing) {
+            spine = spineIndex;
+            startLoadingPage();
+            if (!isLaidOut(spine))
+                showPlaceholder();
+        }
         ChapterDocument& doc = chapter(spine);
         if (continuous) {
             scrollY = toEnd ? clampScroll(doc.contentHeight()) : 0;
@@ -535,51 +586,84 @@ struct ViewerBookViewController::State {
             spine = previousSpine;
             page = previousPage;
             scrollY = previousScroll;
+            if (changing) {
+                chapter(spine); // the shown chapter stays the most recent
+                finishLoadingPage();
+            }
+            update();
             blocked.onNext(start);
             return false;
         }
-        if (spine != previousSpine) {
-            startLoadingPage();
+        if (changing)
             finishLoadingPage();
-        }
         if (clearOnTurn)
             clearHistory();
         anchor = start;
         remember();
         dismissSelection(true);
         update();
-        prepareNeighbour();
+        if (changing)
+            prepareNeighbours();
         didNavigate.onNext(start);
         return true;
     }
 
-    // Lays out the next chapter while the reader is on the last pages of
-    // this one, on a later turn of the main loop, so that turning over the
-    // chapter end does not wait for it.
-    void prepareNeighbour()
+    // The chapters before and after the shown one are laid out on workers,
+    // so that turning over a chapter end finds them ready.
+    void prepareNeighbours()
     {
-        if (prefetchScheduled || continuous)
+        if (!preparer || pdf || fixedEpub)
             return;
         const int at = orderIndex(spine);
-        if (at < 0 || at + 1 >= static_cast<int>(readingOrder.size()))
+        if (at < 0)
             return;
-        if (page + 3 * pageStep() < chapter(spine).pageCount())
+        for (const int step : { 1, -1 }) {
+            const int to = at + step;
+            if (to < 0 || to >= static_cast<int>(readingOrder.size()))
+                continue;
+            const int index = readingOrder[static_cast<std::size_t>(to)];
+            if (isLaidOut(index) || preparer->isPreparingDocument(index))
+                continue;
+            const engine::ChapterStyle wanted = style(index);
+            preparer->prepareDocument(index, wanted, [this](std::unique_ptr<ChapterDocument> doc) {
+                const int index = doc->spineIndex();
+                if (!sameStyle(doc->style(), style(index)) || isLaidOut(index))
+                    return; // the settings changed meanwhile
+                const int at = orderIndex(spine);
+                const int there = orderIndex(index);
+                if (at < 0 || there < 0 || std::abs(at - there) > 1)
+                    return; // no longer a neighbour
+                keep(std::move(doc), false);
+            });
+        }
+    }
+
+    // The page tables of every chapter not laid out, nearest first, on
+    // workers.
+    void preparePageTables()
+    {
+        pageTablesComplete = false;
+        if (!preparer || pdf || fixedEpub || continuous) {
+            pageTablesComplete = true;
             return;
-        const int nextSpine = readingOrder[static_cast<std::size_t>(at + 1)];
-        if (auto it = chapters.find(nextSpine);
-            it != chapters.end() && sameStyle(it->second->style(), style(nextSpine)))
-            return;
-        prefetchScheduled = true;
-        QPointer<ViewerBookViewController> self(owner);
-        platform::mainAsync([self, nextSpine] {
-            if (!self)
-                return;
-            State* st = self->state_.get();
-            st->prefetchScheduled = false;
-            const int current = st->spine;
-            st->chapter(nextSpine);
-            st->chapter(current); // keep the shown chapter the most recent
-        });
+        }
+        const int at = std::max(0, orderIndex(spine));
+        std::vector<int> order;
+        for (int distance = 1; distance < static_cast<int>(readingOrder.size()); ++distance)
+            for (const int to : { at + distance, at - distance })
+                if (to >= 0 && to < static_cast<int>(readingOrder.size())) {
+                    const int index = readingOrder[static_cast<std::size_t>(to)];
+                    if (!pageTables.count(index))
+                        order.push_back(index);
+                }
+        const engine::ChapterStyle wanted = style(spine);
+        preparer->preparePageTables(
+            std::move(order), wanted,
+            [this, wanted](int index, std::vector<int> starts) {
+                if (sameStyle(wanted, style(index)) && !isLaidOut(index))
+                    pageTables[index] = std::move(starts);
+            },
+            [this] { pageTablesComplete = true; });
     }
 
     // --- Fixed layout ---------------------------------------------------------------
@@ -822,20 +906,27 @@ struct ViewerBookViewController::State {
 
     void relayout(const std::function<void()>& change)
     {
-        std::optional<KRBookLocation> keep;
+        std::optional<KRBookLocation> kept;
         if (laidOut) {
             const KRBookLocation start = current();
-            keep = anchor && anchor->spineIndex() == start.spineIndex() && start <= *anchor
+            kept = anchor && anchor->spineIndex() == start.spineIndex() && start <= *anchor
                     && *anchor < shownEnd()
                 ? *anchor
                 : start;
         }
         change();
+        // The shown chapter relays first, here; its neighbours and the page
+        // tables of the rest follow on workers.
+        if (preparer)
+            preparer->cancel();
         chapters.clear();
         recent.clear();
-        converted.clear();
-        if (keep)
-            show(*keep);
+        pageTables.clear();
+        if (kept) {
+            show(*kept);
+            prepareNeighbours();
+            preparePageTables();
+        }
         update();
     }
 
@@ -927,6 +1018,7 @@ struct ViewerBookViewController::State {
 
     void paint(QPainter& painter)
     {
+        const QScopedValueRollback<bool> inPaint(painting, true);
         if (!appearanceAsked)
             askAppearance();
         const QSize size = viewSize();
@@ -1570,7 +1662,8 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
     if (!state_->epub || state_->epub->spineCount() == 0)
         throw BookOpenError(
             BookOpenError::Case::ContentCorrupted, QStringLiteral("%1 has no spine").arg(path));
-    state_->resources = std::make_unique<engine::BookResources>(state_->epub);
+    state_->resources = std::make_shared<engine::BookResources>(state_->epub);
+    state_->preparer = std::make_unique<engine::ChapterPreparer>(state_->epub, state_->resources);
     state_->fixedEpub = state_->epub->package().fixedLayout;
     QSet<QString> seen;
     for (int i = 0; i < state_->epub->spineCount(); ++i) {
@@ -1599,6 +1692,7 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
 
 ViewerBookViewController::~ViewerBookViewController()
 {
+    state_->preparer.reset();
     state_->highlightSubscription.dispose();
     if (state_->menu)
         state_->menu->dismiss();
@@ -1664,6 +1758,7 @@ void ViewerBookViewController::loadView()
                 start = st->locationAt(last->spineIndex(), std::max(0, last->offset()));
         st->show(start);
         st->anchor = start;
+        st->preparePageTables();
     });
 }
 
@@ -2036,4 +2131,22 @@ QWidget* ViewerBookViewController::pageWidget()
 {
     view();
     return state_->canvas;
+}
+
+std::optional<std::vector<int>> ViewerBookViewController::pageStarts(int spineIndex) const
+{
+    const auto it = state_->pageTables.find(spineIndex);
+    if (it == state_->pageTables.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool ViewerBookViewController::isChapterLaidOut(int spineIndex) const
+{
+    return !state_->pdf && state_->isLaidOut(spineIndex);
+}
+
+bool ViewerBookViewController::arePageTablesComplete() const
+{
+    return state_->laidOut && state_->pageTablesComplete;
 }

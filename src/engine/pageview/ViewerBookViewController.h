@@ -106,6 +106,13 @@ public:
     // The page widget (the accessible document element).
     QWidget* pageWidget();
 
+    // Pagination under the current settings (ours): the engine offsets where
+    // a chapter's pages start, once laid out or tabled on a worker; whether
+    // a chapter is laid out, ready to show; whether every chapter's table is.
+    std::optional<std::vector<int>> pageStarts(int spineIndex) const;
+    bool isChapterLaidOut(int spineIndex) const;
+    bool arePageTablesComplete() const;
+
     struct State;
 
 protected:

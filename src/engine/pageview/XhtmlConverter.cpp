@@ -3,7 +3,6 @@
 #include "engine/books/HtmlTree.h"
 #include "engine/pageview/BookResources.h"
 
-#include <QFont>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
@@ -152,40 +151,163 @@ struct XhtmlConverter::HiddenRules {
     }
 };
 
-XhtmlConverter::XhtmlConverter(BookResources* resources, QString documentPath)
+XhtmlConverter::XhtmlConverter(BookResources* resources, QString documentPath, int font)
     : resources_(resources)
     , documentPath_(std::move(documentPath))
+    , font_(font)
 {
 }
 
-QString XhtmlConverter::processStyleSheet(const QString& css, const QString& sheetPath)
+namespace {
+
+const QRegularExpression& fontFaceRule()
 {
-    QString out = css;
-    // @font-face: register the font under the family it declares.
-    static const QRegularExpression fontFace(
+    static const QRegularExpression rule(
         QStringLiteral("@font-face\\s*\\{([^}]*)\\}"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression familyDecl(QStringLiteral("font-family\\s*:\\s*['\"]?([^;'\"]+)['\"]?"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression urlRef(
+    return rule;
+}
+
+const QRegularExpression& urlReference()
+{
+    static const QRegularExpression ref(
         QStringLiteral("url\\(\\s*(['\"]?)([^'\")]*)\\1\\s*\\)"), QRegularExpression::CaseInsensitiveOption);
-    auto faces = fontFace.globalMatch(out);
+    return ref;
+}
+
+QString unquoted(QString family)
+{
+    family = family.trimmed();
+    if (family.size() >= 2
+        && ((family.startsWith(QLatin1Char('"')) && family.endsWith(QLatin1Char('"')))
+            || (family.startsWith(QLatin1Char('\'')) && family.endsWith(QLatin1Char('\'')))))
+        family = family.mid(1, family.size() - 2).trimmed();
+    return family;
+}
+
+bool monospaced(const QString& family)
+{
+    const QString f = family.toLower();
+    return f == QLatin1String("monospace") || f.contains(QLatin1String("mono"))
+        || f.contains(QLatin1String("courier")) || f.contains(QLatin1String("consol"));
+}
+
+} // namespace
+
+void XhtmlConverter::registerFontFaces(const QString& css, const QString& sheetPath)
+{
+    // @font-face: register the font and name it as the book names it.
+    static const QRegularExpression familyDecl(
+        QStringLiteral("font-family\\s*:\\s*([^;]+)"), QRegularExpression::CaseInsensitiveOption);
+    if (!resources_)
+        return;
+    auto faces = fontFaceRule().globalMatch(css);
     while (faces.hasNext()) {
         const auto face = faces.next();
         const auto fam = familyDecl.match(face.captured(1));
-        const auto src = urlRef.match(face.captured(1));
-        if (!fam.hasMatch() || !src.hasMatch() || !resources_)
+        const auto src = urlReference().match(face.captured(1));
+        if (!fam.hasMatch() || !src.hasMatch())
             continue;
         const auto path = BookResources::resolve(src.captured(2), sheetPath);
         if (!path)
             continue;
         const QString registered = resources_->registerFont(*path);
-        const QString declared = fam.captured(1).trimmed();
-        if (!registered.isEmpty() && registered != declared) {
-            fontFamilies_.insert(declared, registered);
-            QFont::insertSubstitution(declared, registered);
+        const QString declared = unquoted(fam.captured(1));
+        if (!registered.isEmpty() && !declared.isEmpty())
+            fontFamilies_.insert(declared.toLower(), registered);
+    }
+}
+
+QString XhtmlConverter::rewriteFamilies(const QString& value) const
+{
+    QStringList families;
+    bool mono = false;
+    for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString family = unquoted(part);
+        family.remove(QRegularExpression(QStringLiteral("\\s*!\\s*important$")));
+        if (family.isEmpty())
+            continue;
+        mono = mono || monospaced(family);
+        // Qt looks generic names up as families; name the faces they mean.
+        const QString generic = family.toLower();
+        if (generic == QLatin1String("monospace"))
+            family = QStringLiteral("DejaVu Sans Mono");
+        else if (generic == QLatin1String("serif"))
+            family = QStringLiteral("DejaVu Serif");
+        else if (generic == QLatin1String("sans-serif"))
+            family = QStringLiteral("DejaVu Sans");
+        families.push_back(fontFamilies_.value(generic, family));
+    }
+    if (font_ > 0 && !mono)
+        families = fontFamiliesFor(font_);
+    else
+        for (const QString& fallback : fallbackFontFamilies())
+            if (!families.contains(fallback, Qt::CaseInsensitive))
+                families.push_back(fallback);
+    QStringList quoted;
+    for (const QString& family : families)
+        quoted.push_back(QLatin1Char('"') + family + QLatin1Char('"'));
+    return quoted.join(QStringLiteral(", "));
+}
+
+QString XhtmlConverter::rewriteDeclarations(const QString& declarations) const
+{
+    // font-family values name what Qt knows; a font shorthand gets the
+    // rewritten family after it (the shorthand's own family would win
+    // otherwise).
+    static const QRegularExpression family(
+        QStringLiteral("(^|[;{\\s])font-family\\s*:\\s*([^;}]*)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression shorthand(
+        QStringLiteral("(^|[;{\\s])font\\s*:\\s*([^;}]*)"), QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    auto it = family.globalMatch(declarations);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += declarations.mid(last, m.capturedStart(2) - last);
+        out += rewriteFamilies(m.captured(2));
+        last = m.capturedEnd(2);
+    }
+    out += declarations.mid(last);
+    const auto font = shorthand.match(out);
+    if (font.hasMatch()) {
+        // The family list follows the size ("12px/1.2 Serif Name, serif").
+        static const QRegularExpression size(
+            QStringLiteral("(?:^|\\s)(?:[\\d.]+(?:px|pt|em|rem|ex|%)|xx-small|x-small|small|medium|large|x-"
+                           "large|xx-large|smaller|"
+                           "larger)(?:\\s*/\\s*[^\\s]+)?\\s+(.+)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto families = size.match(font.captured(2).trimmed());
+        if (families.hasMatch() || font_ > 0) {
+            const QString list = rewriteFamilies(families.hasMatch() ? families.captured(1) : QString());
+            QString tail = QStringLiteral(";font-family:") + list;
+            out.insert(font.capturedEnd(2), tail);
         }
     }
-    out.remove(fontFace);
+    return out;
+}
+
+QString XhtmlConverter::processStyleSheet(const QString& css, const QString& sheetPath)
+{
+    registerFontFaces(css, sheetPath);
+    QString out = css;
+    out.remove(fontFaceRule());
+    static const QRegularExpression block(QStringLiteral("\\{([^{}]*)\\}"));
+    if (css.contains(QLatin1Char('{'))) {
+        QString rewritten;
+        qsizetype last = 0;
+        auto blocks = block.globalMatch(out);
+        while (blocks.hasNext()) {
+            const auto m = blocks.next();
+            rewritten += out.mid(last, m.capturedStart(1) - last);
+            rewritten += rewriteDeclarations(m.captured(1));
+            last = m.capturedEnd(1);
+        }
+        rewritten += out.mid(last);
+        out = rewritten;
+    } else {
+        out = rewriteDeclarations(out); // a style attribute
+    }
+    const QRegularExpression& urlRef = urlReference();
     // Every other url(): into the container, or nothing.
     QString result;
     qsizetype last = 0;
@@ -445,9 +567,10 @@ ConvertedDocument XhtmlConverter::convert(const QByteArray& xhtml, bool bookRigh
     const HtmlTree tree = HtmlTree::parse(xhtml);
     out.wellFormed = tree.reading() == HtmlTree::Reading::Xml;
 
-    // The style sheets, linked and inline, for the hiding rules and the page.
+    // The style sheets, linked and inline, for the hiding rules and the page;
+    // every sheet's fonts are registered before any family is rewritten.
     HiddenRules hidden;
-    QString styles;
+    std::vector<std::pair<QString, QString>> sheets; // text, path
     for (int i = 0; i < tree.size(); ++i) {
         const HtmlNode& node = tree.node(i);
         if (!node.isElement() || node.ns != HtmlNamespace::Html)
@@ -459,16 +582,19 @@ ConvertedDocument XhtmlConverter::convert(const QByteArray& xhtml, bool bookRigh
             const auto path = BookResources::resolve(node.attribute(u"href"), documentPath_);
             if (!path)
                 continue;
-            if (const auto data = resources_->read(*path)) {
-                const QString css = processStyleSheet(QString::fromUtf8(*data), *path);
-                hidden.add(css);
-                styles += css + QLatin1Char('\n');
-            }
+            if (const auto data = resources_->read(*path))
+                sheets.emplace_back(QString::fromUtf8(*data), *path);
         } else if (node.name == QLatin1String("style")) {
-            const QString css = processStyleSheet(tree.textContent(node), documentPath_);
-            hidden.add(css);
-            styles += css + QLatin1Char('\n');
+            sheets.emplace_back(tree.textContent(node), documentPath_);
         }
+    }
+    for (const auto& [css, path] : sheets)
+        registerFontFaces(css, path);
+    QString styles;
+    for (const auto& [css, path] : sheets) {
+        const QString processed = processStyleSheet(css, path);
+        hidden.add(processed);
+        styles += processed + QLatin1Char('\n');
     }
 
     Emitter emitter;

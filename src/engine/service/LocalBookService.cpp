@@ -5,12 +5,14 @@
 #include "engine/EngineSettings.h"
 
 #include "engine/books/EpubBook.h"
+#include "engine/books/PdfNavigation.h"
 #include "engine/net/Reachability.h"
 #include "engine/service/FileCopyTask.h"
 #include "engine/service/ServiceErrors.h"
 #include "engine/service/SignedToken.h"
 #include "log/Log.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -27,6 +29,8 @@ namespace {
 
 // Progress steps of a paced download.
 constexpr int kPacedSteps = 20;
+// The service draws a PDF's cover from its first page.
+constexpr int kPdfCoverSide = 600;
 const QString kSession = QStringLiteral("session");
 const QString kRedirect = QStringLiteral("redirect");
 const QString kSso = QStringLiteral("sso");
@@ -386,6 +390,16 @@ QByteArray LocalBookService::coverImage(const QString& sessionToken, const QStri
     const QString source = catalogue_.cloudPathForFile(book->file);
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return {};
+    if (isPdfFile(source)) {
+        const QImage cover = pdfCoverImage(source, kPdfCoverSide);
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (cover.isNull() || !buffer.open(QIODevice::WriteOnly) || !cover.save(&buffer, "PNG")) {
+            LOG_WARN("cover of the service copy of book {} unreadable: not a readable PDF", bookId);
+            return {};
+        }
+        return png;
+    }
     try {
         const auto epub = EpubBook::open(source);
         const QString path = epub->package().coverImagePath;

@@ -394,6 +394,12 @@ void LibraryCoordinator::libraryError(const ErrorMessage& message)
 {
     if (message.title == QLatin1String("Download Failed"))
         return;
+    // A refresh that fails because the sign-in has ended is answered by the
+    // sign-in screen, not by an alert over it.
+    if (userViewModel && !userViewModel->isSignedIn()) {
+        LOG_INFO("library error after sign-out not shown: {}", message.title);
+        return;
+    }
     presentError(container_, message.title, message.description);
     refreshErrorShown_ = true;
 }

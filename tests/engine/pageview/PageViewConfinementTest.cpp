@@ -25,7 +25,7 @@ QString outsideFile()
 struct Converted {
     std::shared_ptr<KRBook> book;
     std::shared_ptr<const engine::EpubBook> epub;
-    std::unique_ptr<engine::BookResources> resources;
+    std::shared_ptr<engine::BookResources> resources;
     engine::ConvertedDocument document;
 };
 
@@ -34,7 +34,7 @@ Converted convertFirst(const epubgen::BookSpec& spec, const QString& name)
     Converted c;
     c.book = KRBook::fromFile(writeBook(spec, name));
     c.epub = c.book->openContent();
-    c.resources = std::make_unique<engine::BookResources>(c.epub);
+    c.resources = std::make_shared<engine::BookResources>(c.epub);
     engine::XhtmlConverter converter(c.resources.get(), c.epub->spineItem(0).path);
     c.document = converter.convert(c.epub->documentHtml(0));
     return c;
@@ -68,7 +68,7 @@ TEST(PageViewConfinement, ReferencesLeavingTheContainerLoadNothing)
     engine::ChapterStyle style;
     style.pageSize = QSizeF(400, 600);
     auto converted = std::make_shared<engine::ConvertedDocument>(c.document);
-    engine::ChapterDocument doc(0, c.epub->documentText(0), converted, c.resources.get(), style);
+    engine::ChapterDocument doc(0, c.epub->documentText(0), converted, c.resources, style);
     for (const QString& name : { QStringLiteral("file://") + outside, outside,
              QStringLiteral("../") + outside, QStringLiteral("http://127.0.0.1:9/x.png"),
              QStringLiteral("rdbook:../../outside.png"), QStringLiteral("rdbook:/etc/hostname") }) {
@@ -93,7 +93,8 @@ TEST(PageViewConfinement, ObfuscatedEmbeddedFontsAreRegisteredUnderTheirFamily)
     spec.extraCss += QStringLiteral("@font-face { font-family: \"Book Face\"; src: url(fonts/embedded.ttf); "
                                     "}\nh1 { font-family: \"Book Face\"; }\n");
     const auto c = convertFirst(spec, QStringLiteral("pv-font"));
-    EXPECT_EQ(QFont::substitute(QStringLiteral("Book Face")).toLower(), QStringLiteral("dejavu sans mono"))
-        << "de-obfuscated, registered and named as the book names it";
+    EXPECT_TRUE(c.document.html.contains(QStringLiteral("font-family: \"DejaVu Sans Mono\"")))
+        << "de-obfuscated, registered, and the book's name for it rewritten to the registered family";
+    EXPECT_FALSE(c.document.html.contains(QStringLiteral("Book Face")));
     EXPECT_FALSE(c.document.html.contains(QStringLiteral("@font-face")));
 }

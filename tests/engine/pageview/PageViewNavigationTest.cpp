@@ -251,3 +251,38 @@ TEST(PageViewInput, TheMenuFollowsTheSelectionThroughAScroll)
     ASSERT_EQ(menu->shownAt.size(), 2u);
     EXPECT_LT(menu->shownAt[1], menu->shownAt[0]) << "the text moved up";
 }
+
+TEST(PageViewInput, AClickOnAnImageGivesItsContainerPathAndAltText)
+{
+    OpenPageView pv(writeBook(epubgen::html5Book(), QStringLiteral("pv-image-click")), QSize(700, 1400));
+    Recorder<KRImageSelectedEvent> images(pv.view->imageSelected());
+    Recorder<KRSelectionChangedEvent> selections(pv.view->selectionChanged());
+    // The figure's red dot, found by its pixels.
+    const QImage page = pv.grab();
+    QRect dot;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 60 && c.blue() < 60)
+                dot = dot.united(QRect(x, y, 1, 1));
+        }
+    ASSERT_FALSE(dot.isEmpty()) << "the figure's image is on the first page";
+    QTest::mouseClick(pv.canvas(), Qt::LeftButton, Qt::NoModifier, dot.center());
+    ASSERT_EQ(images.values.size(), 1u);
+    const KRImageSelectedEvent& event = images.values[0];
+    EXPECT_EQ(event.imagePath, QStringLiteral("OEBPS/images/dot.svg"));
+    EXPECT_EQ(event.altText, QStringLiteral("A red dot"));
+    EXPECT_EQ(event.location.spineIndex(), 0);
+    ASSERT_TRUE(event.menuLocation);
+    EXPECT_TRUE(event.menuLocation->rect().intersects(dot)) << "the menu points at the image";
+    EXPECT_TRUE(pv.book->openContent()
+                    ->documentText(0)
+                    .mid(event.location.offset())
+                    .contains(QStringLiteral("Figure 1 A red dot")))
+        << "the location is at the figure";
+
+    // Beside the image, on plain text: no image.
+    QTest::mouseClick(
+        pv.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(dot.right() + 200, dot.center().y()));
+    EXPECT_EQ(images.values.size(), 1u);
+}

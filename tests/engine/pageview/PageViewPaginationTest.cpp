@@ -176,7 +176,7 @@ TEST(PageViewLocations, AnchorsPageTargetsAndFiguresLandOnTheSameCharacter)
     const QString path = writeBook(epubgen::sampleBook(), QStringLiteral("pv-anchors"));
     auto book = KRBook::fromFile(path);
     auto epub = book->openContent();
-    engine::BookResources resources(epub);
+    auto resources = std::make_shared<engine::BookResources>(epub);
     std::vector<KRBookLocation> targets;
     for (const auto& t : epub->pageTargets())
         if (t.location)
@@ -186,12 +186,12 @@ TEST(PageViewLocations, AnchorsPageTargetsAndFiguresLandOnTheSameCharacter)
     ASSERT_GT(targets.size(), 3u);
     for (const auto& target : targets) {
         const int s = target.spineIndex();
-        engine::XhtmlConverter converter(&resources, epub->spineItem(s).path);
+        engine::XhtmlConverter converter(resources.get(), epub->spineItem(s).path);
         auto converted
             = std::make_shared<engine::ConvertedDocument>(converter.convert(epub->documentHtml(s)));
         engine::ChapterStyle style;
         style.pageSize = QSizeF(500, 700);
-        engine::ChapterDocument doc(s, epub->documentText(s), converted, &resources, style);
+        engine::ChapterDocument doc(s, epub->documentText(s), converted, resources, style);
         const QString text = epub->documentText(s);
         int offset = target.offset();
         while (offset < text.size() && text.at(offset).isSpace())
@@ -209,12 +209,12 @@ TEST(PageViewLocations, EveryVisibleCharacterMapsBothWays)
     const QString path = writeBook(epubgen::html5Book(), QStringLiteral("pv-map"));
     auto book = KRBook::fromFile(path);
     auto epub = book->openContent();
-    engine::BookResources resources(epub);
-    engine::XhtmlConverter converter(&resources, epub->spineItem(0).path);
+    auto resources = std::make_shared<engine::BookResources>(epub);
+    engine::XhtmlConverter converter(resources.get(), epub->spineItem(0).path);
     auto converted = std::make_shared<engine::ConvertedDocument>(converter.convert(epub->documentHtml(0)));
     engine::ChapterStyle style;
     style.pageSize = QSizeF(500, 700);
-    engine::ChapterDocument doc(0, epub->documentText(0), converted, &resources, style);
+    engine::ChapterDocument doc(0, epub->documentText(0), converted, resources, style);
     const QString text = epub->documentText(0);
     const QString shown = doc.document()->toPlainText();
     EXPECT_FALSE(shown.contains(QStringLiteral("SECRET"))) << "hidden content goes";

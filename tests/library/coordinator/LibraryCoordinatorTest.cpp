@@ -449,3 +449,30 @@ TEST(LibraryCoordinatorRefresh, ASuccessfulRefreshIsAnnouncedAFailedOneReported)
     EXPECT_FALSE(h.notificationTitles().contains("Library Update Complete"));
     EXPECT_EQ(c.numberOfBooks, 2);
 }
+
+TEST_F(LibraryCoordinatorTest, ALibraryErrorAfterTheSignInEndedShowsNoAlert)
+{
+    add("a", "Atoms");
+    publish();
+    const ErrorMessage failed { QStringLiteral("Library Update Failed"), QString() };
+    const auto library = h.library();
+    library->_errors.accept(failed);
+    turn();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(h.alertTitles(), QStringList { "Library Update Failed" });
+
+    // The saved sign-in turned out to be expired: the refresh that was
+    // already running fails after the sign-out.
+    bool ended = false;
+    h.user->user->signOut().subscribe(
+        nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+    for (int i = 0; i < 200 && !ended; ++i) {
+        turn(0.05);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_FALSE(h.user->isSignedIn());
+    library->_errors.accept(failed);
+    turn();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.alertTitles(), QStringList { "Library Update Failed" });
+}

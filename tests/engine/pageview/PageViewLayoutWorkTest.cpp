@@ -1,0 +1,239 @@
+#include "PageViewFixture.h"
+
+#include "engine/pageview/BookResources.h"
+#include "engine/pageview/ChapterPreparer.h"
+#include "engine/pageview/KRBookReaderDelegate.h"
+
+#include <QFontInfo>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QThreadPool>
+
+using namespace pageviewtest;
+
+namespace {
+
+// Lets every worker finish and delivers what they handed to the main thread
+// (no waiting on a clock).
+void drainWorkers()
+{
+    for (int round = 0; round < 50; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0) {
+            QThreadPool::globalInstance()->waitForDone();
+            settle();
+            if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+                return;
+        }
+    }
+}
+
+// The page starts of the shown chapter, collected by turning its pages.
+std::vector<int> turnThroughChapter(ViewerBookViewController& view, int spine)
+{
+    std::vector<int> starts;
+    view.navigate(KRBookLocation(spine, 0));
+    while (view.currentLocation() && view.currentLocation()->spineIndex() == spine) {
+        starts.push_back(view.currentLocation()->offset());
+        if (!view.hasNextPage())
+            break;
+        view.nextPage();
+    }
+    return starts;
+}
+
+} // namespace
+
+TEST(PageViewLayoutWork, PageTablesFromWorkersMatchThePagesShown)
+{
+    const QString path = writeBook(epubgen::textbook(4, 60000), QStringLiteral("pv-tables"));
+    OpenPageView pv(path, QSize(600, 800));
+    auto& view = *pv.view;
+    const int spines = view.book()->openContent()->spineCount();
+    for (const int size : { 1, 4, 20 }) {
+        view.navigate(KRBookLocation(0, 0));
+        view.setTextSize(size);
+        EXPECT_TRUE(view.isChapterLaidOut(0)) << "the shown chapter relays at once";
+        drainWorkers();
+        ASSERT_TRUE(view.arePageTablesComplete()) << "size " << size;
+        std::vector<std::vector<int>> tables;
+        for (int s = 0; s < spines; ++s) {
+            const auto table = view.pageStarts(s);
+            ASSERT_TRUE(table) << "spine " << s << " size " << size;
+            tables.push_back(*table);
+        }
+        for (int s = 0; s < spines; ++s)
+            EXPECT_EQ(turnThroughChapter(view, s), tables[static_cast<std::size_t>(s)])
+                << "spine " << s << " size " << size;
+    }
+}
+
+TEST(PageViewLayoutWork, NeighboursAreLaidOutAheadAndAfterEveryChange)
+{
+    const QString path = writeBook(epubgen::textbook(5, 50000), QStringLiteral("pv-neighbours"));
+    OpenPageView pv(path, QSize(600, 800));
+    auto& view = *pv.view;
+    drainWorkers();
+    EXPECT_TRUE(view.isChapterLaidOut(0));
+    EXPECT_TRUE(view.isChapterLaidOut(1)) << "the next chapter, before any turn";
+    EXPECT_FALSE(view.isChapterLaidOut(3));
+
+    view.navigate(KRBookLocation(3, 0));
+    drainWorkers();
+    EXPECT_TRUE(view.isChapterLaidOut(2));
+    EXPECT_TRUE(view.isChapterLaidOut(4));
+
+    view.contentControls()->setLineHeight(2.0f);
+    EXPECT_TRUE(view.isChapterLaidOut(3));
+    EXPECT_FALSE(view.isChapterLaidOut(4)) << "laid out with the old settings";
+    drainWorkers();
+    EXPECT_TRUE(view.isChapterLaidOut(4));
+
+    // Over the chapter end the next chapter is already there: its page shows.
+    while (view.currentLocation()->spineIndex() == 3)
+        view.nextPage();
+    EXPECT_EQ(view.currentLocation()->spineIndex(), 4);
+    EXPECT_EQ(view.currentLocation()->offset(), 0);
+}
+
+namespace {
+
+// Counts how often the page view asks for its placeholder.
+class RecordingDelegate : public KRBookReaderDelegate {
+public:
+    std::optional<QImage> placeholderImage() override { return std::nullopt; }
+    QColor placeholderBackgroundColor() override
+    {
+        ++asked;
+        return QColor(255, 0, 255);
+    }
+    int asked = 0;
+};
+
+// Records each paint of a widget as 'p'.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(std::vector<char>* events)
+        : events_(events)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            events_->push_back('p');
+        return false;
+    }
+
+private:
+    std::vector<char>* events_;
+};
+
+} // namespace
+
+TEST(PageViewLayoutWork, TheLoadingPlaceholderIsPaintedBetweenTheLoadingEvents)
+{
+    const QString path = writeBook(epubgen::textbook(5, 50000), QStringLiteral("pv-placeholder"));
+    OpenPageView pv(path, QSize(600, 800));
+    auto& view = *pv.view;
+    drainWorkers();
+    std::vector<char> events;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto registration = view.setDelegate(delegate);
+    PaintRecorder recorder(&events);
+    pv.canvas()->installEventFilter(&recorder);
+    auto a = view.didStartLoadingPage().subscribe([&](const rx::Unit&) { events.push_back('s'); });
+    auto b = view.didFinishLoadingPage().subscribe([&](const rx::Unit&) { events.push_back('f'); });
+
+    view.navigate(KRBookLocation(3, 0)); // not laid out yet
+    EXPECT_EQ(events, (std::vector<char> { 's', 'p', 'f' })) << "painted while loading";
+    EXPECT_GE(delegate->asked, 2) << "asked when loading began and for the paint";
+    EXPECT_NE(pv.grab().pixelColor(3, 3), QColor(255, 0, 255)) << "the page itself after loading";
+
+    drainWorkers();
+    events.clear();
+    view.nextChapter(); // prepared meanwhile: nothing to wait for
+    EXPECT_EQ(events, (std::vector<char> { 's', 'f' }));
+    pv.canvas()->removeEventFilter(&recorder);
+    registration.dispose();
+}
+
+namespace {
+
+struct FontBook {
+    std::shared_ptr<KRBook> book;
+    std::shared_ptr<const engine::EpubBook> epub;
+    std::shared_ptr<engine::BookResources> resources;
+};
+
+FontBook fontBook(const QString& name)
+{
+    FontBook out;
+    out.book = KRBook::fromFile(writeBook(epubgen::embeddedFontBook(), name));
+    out.epub = out.book->openContent();
+    out.resources = std::make_shared<engine::BookResources>(out.epub);
+    return out;
+}
+
+QFontInfo fontAt(const engine::ChapterDocument& doc, const QString& text)
+{
+    const QTextCursor found = doc.document()->find(text);
+    EXPECT_FALSE(found.isNull()) << text.toStdString();
+    QTextCursor at(doc.document());
+    at.setPosition(found.selectionStart() + 1);
+    return QFontInfo(at.charFormat().font());
+}
+
+} // namespace
+
+TEST(PageViewLayoutWork, FontNamesRewriteTheBooksFamiliesButMonospace)
+{
+    const FontBook fb = fontBook(QStringLiteral("pv-fonts"));
+    if (QFontInfo(QFont(QStringLiteral("Liberation Sans"))).family() != QLatin1String("Liberation Sans"))
+        GTEST_SKIP() << "the reading fonts are not installed";
+    engine::ChapterStyle style;
+    style.pageSize = QSizeF(500, 700);
+    const struct {
+        int font;
+        QString body;
+    } cases[] = {
+        { 1, QStringLiteral("Liberation Sans") },
+        { 2, QStringLiteral("C059") },
+        { 3, QStringLiteral("Nimbus Roman") },
+        { 4, QStringLiteral("DejaVu Sans") },
+        { 5, QStringLiteral("Liberation Mono") },
+        { 6, QStringLiteral("OpenDyslexic") },
+    };
+    for (const auto& c : cases) {
+        style.font = c.font;
+        const auto doc = engine::buildChapter(*fb.epub, fb.resources, 1, style);
+        // Families may carry their foundry ("C059 [UKWN]").
+        EXPECT_TRUE(fontAt(*doc, QStringLiteral("target paragraph")).family().startsWith(c.body))
+            << "font " << c.font << ": "
+            << fontAt(*doc, QStringLiteral("target paragraph")).family().toStdString();
+        EXPECT_TRUE(fontAt(*doc, QStringLiteral("Second document")).family().startsWith(c.body))
+            << "the book's own face gives way, font " << c.font;
+        EXPECT_TRUE(fontAt(*doc, QStringLiteral("make all")).fixedPitch())
+            << "code stays monospaced: " << fontAt(*doc, QStringLiteral("make all")).family().toStdString();
+    }
+    style.font = 0;
+    const auto own = engine::buildChapter(*fb.epub, fb.resources, 1, style);
+    EXPECT_TRUE(
+        fontAt(*own, QStringLiteral("Second document")).family().startsWith(QStringLiteral("DejaVu Sans")))
+        << "the embedded face under the name the book gives it";
+    EXPECT_TRUE(own->document()->toHtml().contains(QStringLiteral("WenQuanYi Micro Hei")))
+        << "the CJK fallback behind the book's families";
+}
+
+TEST(PageViewLayoutWork, AChosenFontChangesThePixelsAndTheDefaultBringsThemBack)
+{
+    const QString path = writeBook(epubgen::textbook(1, 8000), QStringLiteral("pv-font-pixels"));
+    OpenPageView pv(path, QSize(600, 800));
+    const QImage book = pv.grab();
+    pv.view->contentControls()->setFont(6);
+    const QImage dyslexic = pv.grab();
+    EXPECT_NE(book, dyslexic);
+    testsupport::saveScreenshot(pv.canvas(), QStringLiteral("pageview-font-6"));
+    pv.view->contentControls()->setFont(0);
+    EXPECT_EQ(pv.grab(), book);
+}
