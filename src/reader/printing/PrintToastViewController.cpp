@@ -11,6 +11,7 @@
 #include "reader/printing/PrintJobDelegate.h"
 #include "shell/adapters/BookProtocol.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QImage>
@@ -163,10 +164,17 @@ void PrintToastViewController::positionToast()
         return;
     const platform::Rect w = window->frame();
     const QSize v = view()->size();
+    // The toast never takes the focus: the window that had it (the print
+    // dialog) keeps it.
+    QPointer<QWidget> focused = QApplication::activeWindow();
     currentPopup_->show(platform::Point {
         w.minX() + (w.width() - v.width()) - xOffset_, w.minY() + (w.height() - v.height()) - yOffset_ });
-    if (auto* toast = currentPopup_->window())
+    if (auto* toast = currentPopup_->window()) {
         toast->setAttribute(Qt::WA_ShowWithoutActivating);
+        toast->setFocusPolicy(Qt::NoFocus);
+    }
+    if (focused && focused != currentPopup_->window())
+        focused->activateWindow();
 }
 
 void PrintToastViewController::callOutToPrintService(const QString& fromPage, const QString& toPage)

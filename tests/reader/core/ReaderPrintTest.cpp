@@ -178,6 +178,10 @@ TEST_F(ReaderPrintTest, TheDialogPrintsARangeAndTheHistoryListsIt)
         ASSERT_EQ(coordinator->printToastVCs().size(), 1u);
         auto toast = coordinator->printToastVCs().front();
         EXPECT_EQ(toast->headerText(), QStringLiteral("Print Job: Pages i - 2"));
+        // The toast lies over the dialog and never takes the focus.
+        if (toast->currentPopup() && toast->currentPopup()->window()) {
+            EXPECT_NE(QApplication::activeWindow(), toast->currentPopup()->window());
+        }
         testsupport::saveScreenshot(toast->view(), QStringLiteral("print-toast"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->printToastVCs().empty(); }, 30000));
         // The history gains the range; what the user typed stays.
