@@ -627,6 +627,11 @@ void PercentBasedPrintViewController::updateLayout()
     toolkit::AttributedString text;
     text.string = enterPagesText_;
     enterPagesLabelHeight_ = std::ceil(toolkit::heightForWidth(text, labelWidth, systemFont(13), 2));
+    // The line is set in Helvetica with a bold run: it may need more room
+    // than the system font measures.
+    if (!enterPagesText_.isEmpty())
+        enterPagesLabelHeight_
+            = std::max(enterPagesLabelHeight_, double(enterPagesLabel_->heightForWidth(int(labelWidth))));
     const bool errorShowing = !errorLabel_->isHidden();
     topConstraintNoErrors_ = enterPagesLabelHeight_ + topConstraintJustInputsSize;
     topConstraint1Error_ = topConstraintNoErrors_ + topConstraint1ErrorSize;

@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QTest>
@@ -202,6 +204,17 @@ TEST_F(ReaderPrintTest, TheDialogPrintsARangeAndTheHistoryListsIt)
     const QString text = document.getAllText(0).text().simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Demo Reader"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("demo@example.org"))) << text.toStdString();
+    {
+        // The first printed page as the paper shows it.
+        const QImage rendered = document.render(0, document.pagePointSize(0).toSize());
+        QImage paper(rendered.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter(&paper).drawImage(0, 0, rendered);
+        QLabel page;
+        page.setPixmap(QPixmap::fromImage(paper));
+        page.setFixedSize(paper.size());
+        testsupport::saveScreenshot(&page, QStringLiteral("print-printed-book-page"));
+    }
     ASSERT_EQ(coordinator->_printHistory.value().size(), 1u);
 
     // After a restart the history is still there; its row prints it again.

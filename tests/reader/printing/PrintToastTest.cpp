@@ -16,10 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLabel>
-#include <QPainter>
 #include <QPdfDocument>
-#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -156,15 +153,6 @@ TEST_F(PrintToastTest, FetchesThePagesInOrderOneAtATimeThenPrintsThem)
     QPdfDocument document;
     ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
     EXPECT_TRUE(document.getAllText(2).text().contains(QStringLiteral("For Demo Reader")));
-    // A printed page as the paper shows it.
-    const QImage rendered = document.render(0, (document.pagePointSize(0) * 1.5).toSize());
-    QImage paper(rendered.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter(&paper).drawImage(0, 0, rendered);
-    QLabel page;
-    page.setPixmap(QPixmap::fromImage(paper));
-    page.adjustSize();
-    testsupport::saveScreenshot(&page, QStringLiteral("print-printed-page"));
 }
 
 struct Failure {
