@@ -916,11 +916,13 @@ void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& ima
     options.tintButton = button ? button : (container_ ? container_->printButton.data() : nullptr);
     if (!image.isNull())
         options.tintImage = image;
-    currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
+    // Filled before the popup is made, so that its window takes the size
+    // of the filled dialog.
     dialog->populate(lastLocation, book,
         toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
             std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())),
         std::weak_ptr<void>(bookVC_), _printHistory.asObservable(), pageLabels);
+    currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
     currentPopup_->show();
 }
 
