@@ -1,5 +1,7 @@
 #include "developer/StackTestCoordinator.h"
 
+#include "developer/BenchHeaderViewController.h"
+#include "developer/BenchNullScreenViewController.h"
 #include "developer/ExamplePanelScreens.h"
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
@@ -10,9 +12,6 @@
 #include "popups/Storyboards.h"
 #include "popups/TextRows.h"
 #include "reader/core/ReaderCoordinator.h"
-#include "reader/notebook/HeaderForNotebookViewController.h"
-#include "reader/notebook/NotebookNullScreenViewController.h"
-#include "reader/notebook/Storyboards.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "reader/panels/Storyboards.h"
@@ -77,8 +76,11 @@ StackTestCoordinator::StackTestCoordinator(QObject* parent)
 {
     popups::registerStoryboardScenes();
     panels::registerStoryboardScenes();
-    notebook::registerStoryboardScenes();
     registerDeveloperScenes();
+    platform::Storyboard::registerOnce<BenchHeaderViewController>(
+        "Panels", BenchHeaderViewController::storyboardIdentifier);
+    platform::Storyboard::registerOnce<BenchNullScreenViewController>(
+        "Panels", BenchNullScreenViewController::storyboardIdentifier);
 }
 
 StackTestCoordinator::~StackTestCoordinator()
@@ -97,10 +99,10 @@ panels::PanelViewController2* StackTestCoordinator::panelViewController()
     return panelViewController_;
 }
 
-notebook::HeaderForNotebookViewController* StackTestCoordinator::topHeaderViewController()
+BenchHeaderViewController* StackTestCoordinator::topHeaderViewController()
 {
     if (!topHeaderViewController_)
-        topHeaderViewController_ = fromPanels<notebook::HeaderForNotebookViewController>();
+        topHeaderViewController_ = fromPanels<BenchHeaderViewController>();
     return topHeaderViewController_;
 }
 
@@ -111,19 +113,19 @@ popups::NullScreenViewController* StackTestCoordinator::noItemsNullScreenViewCon
     return noItemsNullScreenViewController_;
 }
 
-notebook::NotebookNullScreenViewController* StackTestCoordinator::noMatchesInSegmentNullScreenViewController()
+BenchNullScreenViewController* StackTestCoordinator::noMatchesInSegmentNullScreenViewController()
 {
     if (noMatchesInSegmentNullScreenViewController_)
         return noMatchesInSegmentNullScreenViewController_;
-    auto* screen = fromPanels<notebook::NotebookNullScreenViewController>();
+    auto* screen = fromPanels<BenchNullScreenViewController>();
     noMatchesInSegmentNullScreenViewController_ = screen;
     const QString nothing = platform::localized(QStringLiteral("Nothing here!"));
-    notebook::NotebookNullScreenViewController::Segments segments;
+    BenchNullScreenViewController::Segments segments;
     segments.titles
         = { platform::localized(QStringLiteral("Highlights")), platform::localized(QStringLiteral("Notes")) };
     segments.width = 146;
     segments.selected = 1;
-    notebook::NotebookNullScreenViewController::Action action;
+    BenchNullScreenViewController::Action action;
     action.title = platform::localized(QStringLiteral("Manage Highlighters"));
     action.color = appConfig ? appConfig->themeColorA(6) : QColor();
     QPointer<StackTestCoordinator> weak(this);

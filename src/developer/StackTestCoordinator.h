@@ -9,12 +9,12 @@
 // only after one.
 #include <QObject>
 
+#include "developer/BenchHeaderViewController.h"
+#include "developer/BenchNullScreenViewController.h"
 #include "platform/ViewController.h"
 #include "popups/KRStack.h"
 #include "popups/StackViewControllers.h"
 #include "popups/TextRows.h"
-#include "reader/notebook/HeaderForNotebookViewController.h"
-#include "reader/notebook/NotebookNullScreenViewController.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "rx/Rx.h"
@@ -89,9 +89,9 @@ public:
 
     // Made on first use from the "Panels" storyboard, views loaded.
     panels::PanelViewController2* panelViewController();
-    notebook::HeaderForNotebookViewController* topHeaderViewController();
+    BenchHeaderViewController* topHeaderViewController();
     popups::NullScreenViewController* noItemsNullScreenViewController();
-    notebook::NotebookNullScreenViewController* noMatchesInSegmentNullScreenViewController();
+    BenchNullScreenViewController* noMatchesInSegmentNullScreenViewController();
     // The stack of the last results, if any.
     popups::ScrollingStackViewController* resultsStackViewController() const { return resultsStack_; }
 
@@ -122,9 +122,9 @@ private:
     void showInTopPage(platform::ViewController* content);
 
     QPointer<panels::PanelViewController2> panelViewController_;
-    QPointer<notebook::HeaderForNotebookViewController> topHeaderViewController_;
+    QPointer<BenchHeaderViewController> topHeaderViewController_;
     QPointer<popups::NullScreenViewController> noItemsNullScreenViewController_;
-    QPointer<notebook::NotebookNullScreenViewController> noMatchesInSegmentNullScreenViewController_;
+    QPointer<BenchNullScreenViewController> noMatchesInSegmentNullScreenViewController_;
     QPointer<popups::ScrollingStackViewController> resultsStack_;
     std::uint64_t reloadTimer_ = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-// The notebook panel's empty-result screen (least): an image, a title, the
-// instructions, a two-segment control and an action button.
+// The bench's empty-result screen, as the notebook panel has one: an image,
+// a title, the instructions, a two-segment control and an action button.
 
 #include "platform/ViewController.h"
 #include "toolkit/views/AttributedString.h"
@@ -16,12 +16,12 @@
 
 #include <functional>
 
-namespace notebook {
+namespace developer {
 
-class NotebookNullScreenViewController : public platform::ViewController {
+class BenchNullScreenViewController : public platform::ViewController {
     Q_OBJECT
 public:
-    static constexpr const char* storyboardIdentifier = "NotebookNullScreenViewController";
+    static constexpr const char* storyboardIdentifier = "BenchNullScreenViewController";
 
     struct Segments {
         QStringList titles; // two
@@ -34,7 +34,7 @@ public:
         std::function<void()> method;
     };
 
-    explicit NotebookNullScreenViewController(QObject* parent = nullptr);
+    explicit BenchNullScreenViewController(QObject* parent = nullptr);
 
     void configure(const QImage& image, const QString& imageHelp, const toolkit::AttributedString& title,
         const toolkit::AttributedString& instructions, const Segments& segments, const Action& action,
@@ -61,4 +61,4 @@ private:
     std::function<void(int)> segmentChanged_;
 };
 
-} // namespace notebook
+} // namespace developer

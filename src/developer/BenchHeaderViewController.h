@@ -1,7 +1,7 @@
 #pragma once
 
-// The notebook panel's header (least): the result count line and the search
-// field, whose cancel button shows while it holds text.
+// The bench's header, as the notebook panel has one: the result count line
+// and the search field, whose cancel button shows while it holds text.
 
 #include "platform/ViewController.h"
 
@@ -10,14 +10,14 @@
 #include <QPointer>
 #include <QToolButton>
 
-namespace notebook {
+namespace developer {
 
-class HeaderForNotebookViewController : public platform::ViewController {
+class BenchHeaderViewController : public platform::ViewController {
     Q_OBJECT
 public:
-    static constexpr const char* storyboardIdentifier = "HeaderForNotebookViewController";
+    static constexpr const char* storyboardIdentifier = "BenchHeaderViewController";
 
-    explicit HeaderForNotebookViewController(QObject* parent = nullptr);
+    explicit BenchHeaderViewController(QObject* parent = nullptr);
 
     QPointer<QLabel> countLabel;
     QLineEdit* searchField() const { return searchField_; }
@@ -36,4 +36,4 @@ private:
     QPointer<QToolButton> cancelButton_;
 };
 
-} // namespace notebook
+} // namespace developer

@@ -1,4 +1,4 @@
-#include "reader/notebook/NotebookNullScreenViewController.h"
+#include "developer/BenchNullScreenViewController.h"
 
 #include "platform/accessibility/Accessibility.h"
 
@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-namespace notebook {
+namespace developer {
 
 namespace {
 
@@ -21,12 +21,12 @@ void show(QLabel* label, const toolkit::AttributedString& text)
 
 } // namespace
 
-NotebookNullScreenViewController::NotebookNullScreenViewController(QObject* parent)
+BenchNullScreenViewController::BenchNullScreenViewController(QObject* parent)
     : ViewController(parent)
 {
 }
 
-void NotebookNullScreenViewController::loadView()
+void BenchNullScreenViewController::loadView()
 {
     auto* root = new QWidget;
     auto* column = new QVBoxLayout(root);
@@ -65,7 +65,7 @@ void NotebookNullScreenViewController::loadView()
     setView(root);
 }
 
-void NotebookNullScreenViewController::configure(const QImage& image, const QString& imageHelp,
+void BenchNullScreenViewController::configure(const QImage& image, const QString& imageHelp,
     const toolkit::AttributedString& title, const toolkit::AttributedString& instructions,
     const Segments& segments, const Action& action, std::function<void(int)> segmentChanged)
 {
@@ -95,7 +95,7 @@ void NotebookNullScreenViewController::configure(const QImage& image, const QStr
     segmentChanged_ = std::move(segmentChanged);
 }
 
-QList<QPushButton*> NotebookNullScreenViewController::segmentButtons() const
+QList<QPushButton*> BenchNullScreenViewController::segmentButtons() const
 {
     QList<QPushButton*> out;
     if (segments_)
@@ -104,9 +104,9 @@ QList<QPushButton*> NotebookNullScreenViewController::segmentButtons() const
     return out;
 }
 
-int NotebookNullScreenViewController::selectedSegment() const
+int BenchNullScreenViewController::selectedSegment() const
 {
     return segments_ ? segments_->checkedId() : -1;
 }
 
-} // namespace notebook
+} // namespace developer

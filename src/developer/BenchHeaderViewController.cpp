@@ -1,18 +1,18 @@
-#include "reader/notebook/HeaderForNotebookViewController.h"
+#include "developer/BenchHeaderViewController.h"
 
 #include "platform/Localization.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace notebook {
+namespace developer {
 
-HeaderForNotebookViewController::HeaderForNotebookViewController(QObject* parent)
+BenchHeaderViewController::BenchHeaderViewController(QObject* parent)
     : ViewController(parent)
 {
 }
 
-void HeaderForNotebookViewController::loadView()
+void BenchHeaderViewController::loadView()
 {
     auto* root = new QWidget;
     auto* column = new QVBoxLayout(root);
@@ -36,16 +36,16 @@ void HeaderForNotebookViewController::loadView()
     setView(root);
 }
 
-void HeaderForNotebookViewController::setSearchText(const QString& text)
+void BenchHeaderViewController::setSearchText(const QString& text)
 {
     view();
     searchField_->setText(text);
     showCancel();
 }
 
-void HeaderForNotebookViewController::showCancel()
+void BenchHeaderViewController::showCancel()
 {
     cancelButton_->setVisible(!searchField_->text().isEmpty());
 }
 
-} // namespace notebook
+} // namespace developer
