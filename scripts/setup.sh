@@ -17,6 +17,7 @@ RD_PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   qt6-pdf-dev fonts-liberation2 fonts-urw-base35 fonts-opendyslexic fonts-kacst-one
   clang-14 libclang-rt-14-dev
+  wordnet-base
 )
 
 rd_missing_packages() {

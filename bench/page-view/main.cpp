@@ -135,14 +135,25 @@ int main(int argc, char** argv)
     // Page turns through the whole book, chapter ends included.
     std::vector<double> turns;
     std::vector<double> blanks;
+    std::vector<double> crossingTurns;
+    int crossings = 0;
+    int crossingsUnready = 0;
     int spineAtMiddle = book->openContent()->spineCount() / 2;
     bool middleWritten = false;
     while (view->hasNextPage() && turns.size() < 20000) {
         settle(); // the reader's pause between turns
         timer.restart();
+        const int before = view->currentLocation() ? view->currentLocation()->spineIndex() : -1;
+        const bool ready = before >= 0 && view->isChapterLaidOut(before + 1);
         view->nextPage();
         page->repaint();
         turns.push_back(msSince(timer));
+        if (view->currentLocation() && view->currentLocation()->spineIndex() != before) {
+            ++crossings;
+            if (!ready)
+                ++crossingsUnready;
+            crossingTurns.push_back(turns.back());
+        }
         blanks.push_back(blankPaint(page));
         if (!middleWritten && !pngDir.isEmpty() && view->currentLocation()
             && view->currentLocation()->spineIndex() >= spineAtMiddle) {
@@ -193,7 +204,9 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("text_size_change_book_ms"), sizeBook, QStringLiteral("ms"), inflate,
         QStringLiteral("inflating every spine document of the same book with libzip"));
     std::fprintf(stderr, "%zu pages at text size 4 in %d chapters\n", pages, chapters);
-    std::fprintf(stderr, "%zu page turns\n", turns.size());
+    std::fprintf(stderr,
+        "%zu page turns; %d over a chapter end (%d found the next chapter not laid out yet; p50 %.1f ms)\n",
+        turns.size(), crossings, crossingsUnready, bench::quantile(crossingTurns, 0.5));
     view->view()->hide();
     return 0;
 }

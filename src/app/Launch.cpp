@@ -5,10 +5,12 @@
 #include "app/delegate/AppDelegate.h"
 #include "app/menu/MainMenu.h"
 #include "app/screens/Screens.h"
+#include "engine/dictionary/WordNetDictionary.h"
 #include "engine/pageview/PrintImages.h"
 #include "platform/Application.h"
 #include "platform/Storyboard.h"
 #include "platform/Window.h"
+#include "platform/dictionary/DictionaryLookup.h"
 #include "platform/web/WebEngineView.h"
 #include "shell/fatal/PresentFatalError.h"
 #include "toolkit/views/FatalError.h"
@@ -60,6 +62,7 @@ int launch(int argc, char** argv)
         { QStringLiteral("qzk"), QStringLiteral(RD_BUNDLE_URL_SCHEME), QStringLiteral("emitmessage") });
     platform::Application application(argc, argv);
     engine::PrintImages::installAsPrintPageRenderer();
+    platform::DictionaryLookup::setDictionary(std::make_shared<engine::WordNetDictionary>());
     AppDelegate delegate;
     registerStoryboards(delegate);
     application.setDelegate(&delegate);

@@ -9,6 +9,7 @@
 #include "popups/WindowPlacement.h"
 #include "toolkit/images/ImageHelpers.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
 #include <QPixmap>
@@ -394,8 +395,15 @@ bool Popups::windowShouldClose(platform::Window*)
     if (closingWindow_)
         return true;
     platform::mainAsync([self = QPointer<Popups>(this)] {
-        if (self)
-            self->close();
+        if (!self)
+            return;
+        // Its own child window (a chooser beside it) taking the keys keeps it.
+        if (self->window_) {
+            const auto children = self->window_->childWindows();
+            if (std::find(children.begin(), children.end(), QApplication::activeWindow()) != children.end())
+                return;
+        }
+        self->close();
     });
     return true;
 }
@@ -429,8 +437,15 @@ void Popups::windowDidResignKey(platform::Window*)
     if (popupType_ != PopupStyle::noTitleBar)
         return;
     platform::mainAsync([self = QPointer<Popups>(this)] {
-        if (self)
-            self->close();
+        if (!self)
+            return;
+        // Its own child window (a chooser beside it) taking the keys keeps it.
+        if (self->window_) {
+            const auto children = self->window_->childWindows();
+            if (std::find(children.begin(), children.end(), QApplication::activeWindow()) != children.end())
+                return;
+        }
+        self->close();
     });
 }
 

@@ -167,7 +167,9 @@ TEST_F(HighlightStoreTest, DeletingAHighlighterRemovesItsHighlightsMergeMovesThe
     EXPECT_EQ(snapshot.getHighlighter(token), nullptr) << "a gone highlighter reads as none, no crash";
     list[1]->remove();
     EXPECT_TRUE(store->highlights(book, {}).tokens().empty());
-    EXPECT_EQ(store->activeHighlighter(), nullptr) << "deleting the active one leaves none active";
+    ASSERT_FALSE(store->highlighters().empty());
+    EXPECT_EQ(store->activeHighlighter(), store->highlighters().front())
+        << "when the active one goes, the first own one becomes active";
 }
 
 TEST_F(HighlightStoreTest, BookmarksOncePerLocationInBookOrderAndReEmitted)

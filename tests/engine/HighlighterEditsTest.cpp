@@ -276,11 +276,18 @@ TEST_F(HighlighterEditsTest, RefusedEditsChangeNothingEmitNothingAndAreLogged)
     EXPECT_EQ(oldSnapshot.getNoteText(a1), "") << "an old snapshot stays as it was";
 }
 
-TEST_F(HighlighterEditsTest, DeletingTheActiveHighlighterLeavesNoneActive)
+TEST_F(HighlighterEditsTest, WhenTheActiveHighlighterGoesTheFirstOwnOneBecomesActive)
 {
     h[0]->remove();
-    EXPECT_EQ(store->activeHighlighter(), nullptr);
-    EXPECT_EQ(store->highlighters().size(), 3u);
+    EXPECT_EQ(store->activeHighlighter(), h[1]);
+    h[1]->mergeInto(h[3]);
+    EXPECT_EQ(store->activeHighlighter(), h[2]) << "merged away: the first own one";
+    h[3]->makeActive();
+    h[2]->remove();
+    EXPECT_EQ(store->activeHighlighter(), h[3]) << "another going leaves the active one";
+    h[3]->remove();
+    EXPECT_EQ(store->activeHighlighter(), nullptr) << "none left";
+    EXPECT_TRUE(store->highlighters().empty());
 }
 
 TEST_F(HighlighterEditsTest, EditsSurviveARestart)

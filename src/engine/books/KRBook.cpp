@@ -414,6 +414,18 @@ QString KRBook::getBookUrl() const
     return library && !info_.sideLoaded ? library->bookUrl(info_.identifier) : QString();
 }
 
+rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRBook::search(
+    const QString& terms, std::int32_t, const std::vector<KRBookTextRange>& filter) const
+{
+    using Result = std::optional<std::shared_ptr<KRBookSearchResults>>;
+    auto library = KRLibrary::current();
+    auto self = std::const_pointer_cast<KRBook>(weak_from_this().lock());
+    if (!library || !self)
+        return rx::error<Result>(rx::Error(ReactiveTessalyError(
+            ReactiveTessalyError::StorageFailure, QStringLiteral("The book cannot be searched."))));
+    return library->searchBook(terms, self, filter);
+}
+
 rx::Observable<std::pair<float, bool>> KRBook::download(bool)
 {
     auto library = KRLibrary::current();

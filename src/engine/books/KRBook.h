@@ -192,6 +192,17 @@ public:
     // The web address of the book in the service's store; "" without one.
     QString getBookUrl() const;
 
+    // The web address of a page: an https address on the first book-linking
+    // host that names the book and the location, which createLink accepts
+    // back and resolveLink maps to the same location; "" without a library,
+    // a host or an identifier.
+    QString getBookUrlForLocation(const KRBookLocation& location) const;
+    // The citation of the page at the location, and of the whole book, in a
+    // style (1 MLA, 2 APA, 3 Harvard, 4 Vancouver), from the book's facts,
+    // its page label and address; never empty when the book has a title.
+    QString getAttribution(const KRBookLocation& location, std::int32_t format) const;
+    QString getAttribution(std::int32_t format) const;
+
     // The device copy, through the library of the process (see KRLibrary):
     // download progress, the version check and removal. Without a library the
     // streams fail with ReactiveTessalyError and removal does nothing.
@@ -208,6 +219,14 @@ public:
         const std::vector<KRBookTextRange>& filter = {}) const;
     rx::Observable<KRTableOfContentsCollection> loadTableOfContents(
         const std::vector<KRBookTextRange>& ranges = {}) const;
+
+    // Searches the book's text in the library's full-text index (option 1:
+    // every word, the last also as a prefix, case and accents ignored),
+    // inside the ranges (empty: the whole book): one hit per paragraph at its
+    // first match, in book order. One element, then completion; fails
+    // without a library or an index.
+    rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> search(
+        const QString& terms, std::int32_t option, const std::vector<KRBookTextRange>& filter = {}) const;
 
     // The signed-in user's highlights and bookmarks of this book: the current
     // snapshot soon after subscription, a new one after every change. Empty

@@ -1,6 +1,7 @@
 // The reactive and link members of KRBook.
 
 #include "engine/books/BookNavigation.h"
+#include "engine/books/Citations.h"
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/highlights/HighlightStore.h"
@@ -25,6 +26,28 @@ template <class T> rx::Observable<T> onWorker(std::function<T()> work)
 }
 
 } // namespace
+
+QString KRBook::getBookUrlForLocation(const KRBookLocation& location) const
+{
+    auto library = KRLibrary::current();
+    if (!library || getIdentifier().isEmpty())
+        return QString();
+    return library->bookPageUrl(getIdentifier(), location.getCFI());
+}
+
+QString KRBook::getAttribution(const KRBookLocation& location, std::int32_t format) const
+{
+    engine::CitationFacts facts { info_.authors, info_.title, info_.publisher, info_.publicationDate,
+        getPageLabelForLocation(location), getBookUrlForLocation(location) };
+    return engine::citation(facts, format);
+}
+
+QString KRBook::getAttribution(std::int32_t format) const
+{
+    engine::CitationFacts facts { info_.authors, info_.title, info_.publisher, info_.publicationDate, QString(),
+        getBookUrl() };
+    return engine::citation(facts, format);
+}
 
 std::optional<KRBookLocation> KRBook::resolveLink(const KRLink& link) const
 {

@@ -117,6 +117,59 @@ void HighlightStore::ensureDefaultHighlighters(
         changed(true, {}, false);
 }
 
+void HighlightStore::setSubscribedHighlighters(const std::vector<SharedHighlighter>& shared)
+{
+    QSet<QString> books;
+    database_->query("SELECT DISTINCT book_id FROM highlight WHERE user_guid = ? AND published_by <> ''",
+        { userGuid_ }, [&](const std::vector<SqlValue>& row) { books.insert(asText(row[0])); });
+    QStringList old;
+    database_->query("SELECT guid FROM highlighter WHERE user_guid = ? AND owner <> ''", { userGuid_ },
+        [&](const std::vector<SqlValue>& row) { old << asText(row[0]); });
+    // One row per user: the service's identifier is scoped to the user.
+    const auto stored = [this](const QString& guid) { return guid + QLatin1Char('@') + userGuid_; };
+    const bool made = database_->transaction([&] {
+        if (!database_->exec(
+                "DELETE FROM highlight WHERE user_guid = ? AND published_by <> ''", { userGuid_ })
+            || !database_->exec("DELETE FROM highlighter WHERE user_guid = ? AND owner <> ''", { userGuid_ }))
+            return false;
+        std::int64_t seq = 1000000;
+        for (const auto& h : shared) {
+            if (h.guid.isEmpty() || h.publisher.isEmpty())
+                continue;
+            if (!database_->exec("INSERT OR REPLACE INTO highlighter(guid, user_guid, label, color, active, "
+                                 "shared, owner, seq) "
+                                 "VALUES (?, ?, ?, ?, 0, 1, ?, ?)",
+                    { stored(h.guid), userGuid_, h.label,
+                        std::int64_t(h.color >= 0 && h.color <= 9 ? h.color : 0), h.publisher, seq++ }))
+                return false;
+            for (const auto& l : h.highlights) {
+                if (l.bookId.isEmpty() || l.range.isEmpty())
+                    continue;
+                if (!database_->exec(
+                        "INSERT INTO highlight(user_guid, book_id, start_spine, start_offset, end_spine, "
+                        "end_offset, document_id, selection_text, note, highlighter_guid, published_by, "
+                        "modified) "
+                        "VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?)",
+                        { userGuid_, l.bookId, std::int64_t(l.range.start().spineIndex()),
+                            std::int64_t(l.range.start().offset()), std::int64_t(l.range.end().spineIndex()),
+                            std::int64_t(l.range.end().offset()), l.text, l.note, stored(h.guid), h.publisher,
+                            nowText() }))
+                    return false;
+                books.insert(l.bookId);
+            }
+        }
+        return true;
+    });
+    if (!made) {
+        LOG_ERROR("subscribed highlighters not stored: {}", database_->lastError());
+        return;
+    }
+    for (const auto& guid : old)
+        interned_.remove(guid);
+    if (!old.isEmpty() || !shared.empty())
+        changed(true, books, false);
+}
+
 std::optional<HighlighterRecord> HighlightStore::highlighterRecord(const QString& guid) const
 {
     std::optional<HighlighterRecord> out;
@@ -309,7 +362,8 @@ bool HighlightStore::mergeHighlighter(const QString& guid, const QString& target
                    "AND user_guid = ?",
                    { targetGuid, nowText(), guid, userGuid_ })
             && database_->exec(
-                "DELETE FROM highlighter WHERE guid = ? AND user_guid = ?", { guid, userGuid_ });
+                "DELETE FROM highlighter WHERE guid = ? AND user_guid = ?", { guid, userGuid_ })
+            && keepOneActive();
     });
     if (!made) {
         LOG_ERROR("merge of highlighter {} failed: {}", guid, database_->lastError());
@@ -329,7 +383,8 @@ bool HighlightStore::deleteHighlighter(const QString& guid)
         return database_->exec(
                    "DELETE FROM highlight WHERE highlighter_guid = ? AND user_guid = ?", { guid, userGuid_ })
             && database_->exec(
-                "DELETE FROM highlighter WHERE guid = ? AND user_guid = ?", { guid, userGuid_ });
+                "DELETE FROM highlighter WHERE guid = ? AND user_guid = ?", { guid, userGuid_ })
+            && keepOneActive();
     });
     if (!made) {
         LOG_ERROR("deleting highlighter {} failed: {}", guid, database_->lastError());
@@ -338,6 +393,15 @@ bool HighlightStore::deleteHighlighter(const QString& guid)
     interned_.remove(guid);
     changed(true, books, false);
     return true;
+}
+
+bool HighlightStore::keepOneActive()
+{
+    return database_->exec(
+        "UPDATE highlighter SET active = 1 WHERE guid = (SELECT guid FROM highlighter WHERE user_guid = ? "
+        "AND owner = '' ORDER BY seq LIMIT 1) AND NOT EXISTS (SELECT 1 FROM highlighter WHERE user_guid = ? "
+        "AND owner = '' AND active = 1)",
+        { userGuid_, userGuid_ });
 }
 
 QSet<QString> HighlightStore::booksOfHighlighter(const QString& guid) const

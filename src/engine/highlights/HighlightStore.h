@@ -47,6 +47,22 @@ struct HighlighterPalette {
     static HighlighterPalette from(const QStringList& light, const QStringList& dark);
 };
 
+// Someone else's public highlighter the user subscribes to, with its
+// highlights, as the book service gives it.
+struct SharedHighlighter {
+    struct Highlight {
+        QString bookId;
+        KRBookTextRange range;
+        QString text;
+        QString note;
+    };
+    QString guid;
+    QString label;
+    KRHighlighterColorEnum color = 0;
+    QString publisher;
+    std::vector<Highlight> highlights;
+};
+
 class HighlightStore : public std::enable_shared_from_this<HighlightStore> {
 public:
     static std::shared_ptr<HighlightStore> create(
@@ -59,6 +75,10 @@ public:
     // active, none shared) when the user owns none yet.
     void ensureDefaultHighlighters(
         const QStringList& names, const std::vector<KRHighlighterColorEnum>& colors);
+    // Replaces the subscribed highlighters and their highlights with the
+    // given ones, in one transaction (read-only for the user; a colour
+    // outside 0-9 reads as 0).
+    void setSubscribedHighlighters(const std::vector<SharedHighlighter>& shared);
     std::vector<std::shared_ptr<KRHighlighter>> highlighters() const;
     // The whole list, at once and after every change.
     rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> observeHighlighters();
@@ -79,8 +99,8 @@ public:
     bool setHighlighterLabel(const QString& guid, const QString& label);
     // Moves every highlight (notes too) to the target and deletes the source.
     bool mergeHighlighter(const QString& guid, const QString& targetGuid);
-    // Deletes the highlighter and its highlights; deleting the active one
-    // leaves none active.
+    // Deletes the highlighter and its highlights. When the active one goes
+    // (here or by a merge), the first own highlighter becomes active.
     bool deleteHighlighter(const QString& guid);
     QString hexColor(KRHighlighterColorEnum color, bool dark) const;
 
@@ -127,6 +147,8 @@ private:
     void changed(bool highlighters, const QSet<QString>& books, bool bookmarks);
     void emitChanges();
     QSet<QString> booksOfHighlighter(const QString& guid) const;
+    // Inside a transaction: makes the first own highlighter active when none is.
+    bool keepOneActive();
     QSet<QString> bookOfHighlight(std::int32_t highlightId) const;
     // The record of an own highlighter; logs the refusal of `what` otherwise.
     std::optional<HighlighterRecord> editable(const QString& guid, const char* what) const;

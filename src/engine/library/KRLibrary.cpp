@@ -9,7 +9,9 @@
 #include "engine/service/ServiceErrors.h"
 #include "engine/service/VersionCompare.h"
 #include "engine/session/EngineNotifications.h"
+#include "engine/session/KRLink.h"
 #include "engine/session/SessionContext.h"
+#include "engine/session/KRSessionConfig.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/UserNotificationCenter.h"
@@ -725,6 +727,69 @@ rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> KRLibrary::sea
             o.onNext(results);
             o.onCompleted();
         });
+}
+
+rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRLibrary::searchBook(
+    const QString& query, const std::shared_ptr<KRBook>& book, const std::vector<KRBookTextRange>& ranges)
+{
+    using Result = std::optional<std::shared_ptr<KRBookSearchResults>>;
+    const QStringList words = engine::searchWords(query);
+    const QString terms = words.join(QLatin1Char(' '));
+    if (!book || !book->isOnDevice())
+        return rx::just(Result());
+    if (words.isEmpty())
+        return rx::just(Result(std::make_shared<KRBookSearchResults>(book->getIdentifier(), terms, false, false,
+            std::make_shared<KRBookTextCollection>(std::vector<KRBookTextToken> {}, words))));
+    auto index = textIndex();
+    if (!index)
+        return rx::error<Result>(rx::Error(ReactiveTessalyError(
+            ReactiveTessalyError::StorageFailure, QStringLiteral("The search index cannot be opened."))));
+    return engine::backgroundStream<Result, Result>(
+        [index, words, terms, book, ranges](const CallToken&) -> Result {
+            const QFileInfo file(book->filePath());
+            const QString stamp = QString::number(file.size()) + QLatin1Char(':')
+                + QString::number(file.lastModified().toMSecsSinceEpoch());
+            auto content = book->content();
+            if (!content)
+                return Result();
+            // A book not indexed yet is indexed now, never answered "no hits".
+            if (!index->isIndexed(book->getIdentifier(), stamp))
+                index->ensureIndexed(book->getIdentifier(), stamp, *content);
+            const auto all = index->search(book->getIdentifier(), words, content.get());
+            std::vector<KRBookTextToken> kept;
+            std::optional<std::pair<std::int32_t, QString>> lastPassage;
+            std::int32_t id = 0;
+            for (const auto& token : all) {
+                const auto& location = token.location();
+                if (!ranges.empty()
+                    && std::none_of(ranges.begin(), ranges.end(),
+                        [&](const KRBookTextRange& range) { return range.contains(location); }))
+                    continue;
+                // One hit per passage: the tokens of a passage are adjacent and
+                // in text order, so the first one kept is its first match.
+                const std::pair<std::int32_t, QString> passage { location.spineIndex(), token.passage() };
+                if (lastPassage && *lastPassage == passage)
+                    continue;
+                lastPassage = passage;
+                kept.emplace_back(id++, location, token.length(), token.passage());
+            }
+            return Result(std::make_shared<KRBookSearchResults>(book->getIdentifier(), terms, false, false,
+                std::make_shared<KRBookTextCollection>(std::move(kept), words)));
+        },
+        [](Result result, const rx::Observer<Result>& o) {
+            o.onNext(result);
+            o.onCompleted();
+        });
+}
+
+QString KRLibrary::bookPageUrl(const QString& identifier, const QString& location) const
+{
+    const auto& config = context_->config();
+    const auto app = config ? config->appConfig() : nullptr;
+    const QStringList hosts = app ? app->bookLinkingURLHostnameList() : QStringList();
+    if (hosts.isEmpty() || identifier.isEmpty())
+        return QString();
+    return KRLink::bookUrl(hosts.front(), identifier, location);
 }
 
 QString KRLibrary::bookUrl(const QString& identifier) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/books/KRBookLocation.h"
 #include "engine/library/KRCategory.h"
 
 #include "rx/Rx.h"
@@ -67,6 +68,18 @@ public:
     rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> searchContent(
         const QString& query, const std::vector<std::shared_ptr<KRBook>>& books);
 
+    // Text search of one book in the same index (indexed first when its copy
+    // is new or changed, off the main thread): a passage matches when it
+    // holds every word; one hit per passage, at its first match, in book
+    // order, inside the ranges (empty: the whole book). One element (none
+    // for a book that is not on the device), then completion; fails when
+    // the index cannot be opened.
+    rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> searchBook(const QString& query,
+        const std::shared_ptr<KRBook>& book, const std::vector<KRBookTextRange>& ranges);
+
+    // The web address of a place in a book on the first book-linking host of
+    // the application; "" without a host.
+    QString bookPageUrl(const QString& identifier, const QString& location) const;
     // The web address of a book in the service's store; "" when unknown.
     QString bookUrl(const QString& identifier) const;
     // The encoded cover of the service copy of a book, read off the main

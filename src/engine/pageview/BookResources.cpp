@@ -137,6 +137,32 @@ QImage BookResources::image(const QString& path)
     return out;
 }
 
+QSize BookResources::imageSize(const QString& path)
+{
+    const auto data = read(path);
+    if (!data)
+        return {};
+    QSize size;
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) || data->left(512).contains("<svg")) {
+        QSvgRenderer renderer(*data);
+        if (!renderer.isValid())
+            return {};
+        size = renderer.defaultSize();
+        if (size.isEmpty())
+            size = QSize(300, 300);
+        return size.boundedTo(QSize(kMaxImageSide, kMaxImageSide));
+    }
+    QBuffer buffer;
+    buffer.setData(*data);
+    QImageReader reader(&buffer);
+    size = reader.size();
+    if (!size.isValid())
+        return reader.canRead() ? reader.read().size() : QSize();
+    if (size.width() > kMaxImageSide || size.height() > kMaxImageSide)
+        size = size.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio);
+    return size;
+}
+
 QByteArray BookResources::deobfuscate(const QString& path, QByteArray data) const
 {
     const QString algorithm = obfuscation_.value(path);

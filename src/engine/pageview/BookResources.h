@@ -42,6 +42,9 @@ public:
     std::optional<QByteArray> read(const QString& containerPath);
     // A decoded image (SVG rasterised); null for anything else.
     QImage image(const QString& containerPath);
+    // The size image() would answer, read from the image's header only;
+    // empty for anything that is not an image.
+    QSize imageSize(const QString& containerPath);
 
     // Registers an embedded font (de-obfuscated when the container says so)
     // and answers the family it gives; "" when it cannot be read.

@@ -68,11 +68,12 @@ QColor modeText(int mode)
     }
 }
 
-ChapterTextDocument::ChapterTextDocument(
-    std::shared_ptr<BookResources> resources, const ConvertedDocument* converted, QSizeF box)
+ChapterTextDocument::ChapterTextDocument(std::shared_ptr<BookResources> resources,
+    const ConvertedDocument* converted, QSizeF box, bool measureOnly)
     : resources_(std::move(resources))
     , converted_(converted)
     , box_(box)
+    , measureOnly_(measureOnly)
 {
 }
 
@@ -93,15 +94,34 @@ QVariant ChapterTextDocument::loadResource(int type, const QUrl& name)
         }
         if (type != QTextDocument::ImageResource)
             return QVariant();
+        if (measureOnly_) {
+            // Only its size takes part in the layout: a blank 1-bit picture
+            // of the size the page would show.
+            const QSize size = resources_->imageSize(*path);
+            if (size.isEmpty())
+                return QVariant();
+            QImage stand(fitted(size), QImage::Format_Mono);
+            stand.fill(0);
+            return stand;
+        }
         image = resources_->image(*path);
     }
     if (image.isNull())
         return QVariant();
+    const QSize size = fitted(image.size());
+    if (size != image.size())
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QSize ChapterTextDocument::fitted(QSize size) const
+{
+    // Images fit the page box (a little shorter, so a line fits beside one).
     const QSize box(
         std::max(16, static_cast<int>(box_.width())), std::max(16, static_cast<int>(box_.height() * 0.95)));
-    if (image.width() > box.width() || image.height() > box.height())
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    if (size.width() > box.width() || size.height() > box.height())
+        return size.scaled(box, Qt::KeepAspectRatio);
+    return size;
 }
 
 ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
@@ -111,7 +131,8 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     , plainText_(std::move(plainText))
     , converted_(std::move(converted))
     , style_(style)
-    , document_(std::make_unique<ChapterTextDocument>(std::move(resources), converted_.get(), style.pageSize))
+    , document_(std::make_unique<ChapterTextDocument>(
+          std::move(resources), converted_.get(), style.pageSize, style.measureOnly))
 {
     document_->setUndoRedoEnabled(false);
     document_->setDocumentMargin(0);

@@ -27,20 +27,26 @@ struct ChapterStyle {
     float lineHeight = 1.0f;
     int mode = 0; // KRBookContentModeEnum raw
     bool continuous = false; // one page as tall as the content
+    // Laid out only to be measured (page tables): images are read for their
+    // size and never decoded. Not part of what a layout looks like.
+    bool measureOnly = false;
 };
 
 class ChapterTextDocument : public QTextDocument {
 public:
-    ChapterTextDocument(
-        std::shared_ptr<BookResources> resources, const ConvertedDocument* converted, QSizeF box);
+    ChapterTextDocument(std::shared_ptr<BookResources> resources, const ConvertedDocument* converted,
+        QSizeF box, bool measureOnly = false);
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
+    QSize fitted(QSize size) const;
+
     std::shared_ptr<BookResources> resources_;
     const ConvertedDocument* converted_;
     QSizeF box_;
+    bool measureOnly_;
 };
 
 class ChapterDocument {

@@ -172,7 +172,9 @@ void ChapterPreparer::startNextTable()
             const Flights::Guard inFlight(*flights);
             if (token.isCancelled())
                 return {};
-            return pageTableOf(*buildChapter(*book, resources, spineIndex, style));
+            ChapterStyle measured = style;
+            measured.measureOnly = true;
+            return pageTableOf(*buildChapter(*book, resources, spineIndex, measured));
         },
         [finished](std::vector<int> starts) { finished(std::move(starts), true); },
         [finished](std::exception_ptr) { finished({}, false); }));

@@ -40,7 +40,9 @@ namespace {
 using engine::ChapterDocument;
 
 constexpr int kMinFacingPageWidth = 400;
-constexpr std::size_t kLaidOutChapters = 5;
+// A resize relays the shown chapter at once, the others once it held this long.
+constexpr double kResizeSettleSeconds = 0.3;
+constexpr std::size_t kLaidOutChapters = 3; // the shown one and its neighbours
 
 float snap(float value, const float (&choices)[3])
 {
@@ -172,6 +174,7 @@ struct ViewerBookViewController::State {
     std::map<int, std::vector<int>> pageTables;
     bool pageTablesComplete = false;
     bool painting = false;
+    platform::MainClock::TimerId othersTimer = 0;
 
     // Selection, in the shown spine document, as document positions.
     bool selecting = false;
@@ -904,7 +907,30 @@ struct ViewerBookViewController::State {
 
     // --- Settings ------------------------------------------------------------------
 
-    void relayout(const std::function<void()>& change)
+    // The work for the chapters not shown, now or (while the window is being
+    // resized) once the size has held for a moment.
+    void prepareOthers(double delay)
+    {
+        if (othersTimer) {
+            platform::MainClock::current().cancel(othersTimer);
+            othersTimer = 0;
+        }
+        if (delay <= 0) {
+            prepareNeighbours();
+            preparePageTables();
+            return;
+        }
+        pageTablesComplete = false;
+        QPointer<ViewerBookViewController> self(owner);
+        othersTimer = platform::mainAfter(delay, [self] {
+            if (!self)
+                return;
+            self->state_->othersTimer = 0;
+            self->state_->prepareOthers(0);
+        });
+    }
+
+    void relayout(const std::function<void()>& change, double othersDelay = 0)
     {
         std::optional<KRBookLocation> kept;
         if (laidOut) {
@@ -924,8 +950,7 @@ struct ViewerBookViewController::State {
         pageTables.clear();
         if (kept) {
             show(*kept);
-            prepareNeighbours();
-            preparePageTables();
+            prepareOthers(othersDelay);
         }
         update();
     }
@@ -1692,6 +1717,8 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
 
 ViewerBookViewController::~ViewerBookViewController()
 {
+    if (state_->othersTimer)
+        platform::MainClock::current().cancel(state_->othersTimer);
     state_->preparer.reset();
     state_->highlightSubscription.dispose();
     if (state_->menu)
@@ -1736,7 +1763,7 @@ void ViewerBookViewController::loadView()
         [s](QKeyEvent* e) { s->key(e); },
         [s] {
             if (s->laidOut)
-                s->relayout([] {});
+                s->relayout([] {}, kResizeSettleSeconds);
         },
         [s](double angle) { s->swipe(angle); },
     });

@@ -96,6 +96,13 @@ public:
     virtual CatalogueTerms terms() = 0;
     virtual std::vector<CatalogueAssignment> assignments(const QString& sessionToken) = 0;
     virtual std::vector<CatalogueDeck> decks(const QString& sessionToken) = 0;
+    // Other people's public highlighters the account subscribes to, with
+    // their highlights.
+    virtual std::vector<CatalogueSubscribedHighlighter> subscribedHighlighters(const QString& sessionToken)
+    {
+        (void)sessionToken;
+        return {};
+    }
     // The version of the service copy of a book.
     virtual QString bookVersion(const QString& sessionToken, const QString& bookId) = 0;
     // The address of a service page with a short-lived sign-in token added;

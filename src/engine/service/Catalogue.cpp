@@ -95,9 +95,38 @@ CatalogueDeck parseDeck(const QJsonObject& o)
         card.uuid = str(co, "uuid");
         card.front = parseContent(co.value(QLatin1String("front")).toObject());
         card.back = parseContent(co.value(QLatin1String("back")).toObject());
+        for (const QJsonValue& m : co.value(QLatin1String("marks")).toArray()) {
+            const QJsonObject mo = m.toObject();
+            card.marks.push_back(
+                CatalogueMark { mo.value(QLatin1String("level")).toInt(-1), str(mo, "markedAt") });
+        }
         d.cards.push_back(card);
     }
     return d;
+}
+
+CatalogueSubscribedHighlighter parseSubscribedHighlighter(const QJsonObject& o)
+{
+    CatalogueSubscribedHighlighter h;
+    h.guid = str(o, "guid");
+    h.label = str(o, "label");
+    h.color = o.value(QLatin1String("color")).toInt(0);
+    h.publisher = str(o, "publisher");
+    for (const QJsonValue& v : o.value(QLatin1String("highlights")).toArray()) {
+        const QJsonObject ho = v.toObject();
+        CatalogueSharedHighlight s;
+        s.bookId = str(ho, "book");
+        const QJsonObject start = ho.value(QLatin1String("start")).toObject();
+        const QJsonObject end = ho.value(QLatin1String("end")).toObject();
+        s.startSpine = start.value(QLatin1String("spine")).toInt();
+        s.startOffset = start.value(QLatin1String("offset")).toInt();
+        s.endSpine = end.value(QLatin1String("spine")).toInt();
+        s.endOffset = end.value(QLatin1String("offset")).toInt();
+        s.text = str(ho, "text");
+        s.note = str(ho, "note");
+        h.highlights.push_back(s);
+    }
+    return h;
 }
 
 CatalogueAccount parseAccount(const QJsonObject& o)
@@ -121,6 +150,8 @@ CatalogueAccount parseAccount(const QJsonObject& o)
         a.assignments.push_back(parseAssignment(v.toObject()));
     for (const QJsonValue& v : o.value(QLatin1String("decks")).toArray())
         a.decks.push_back(parseDeck(v.toObject()));
+    for (const QJsonValue& v : o.value(QLatin1String("subscribedHighlighters")).toArray())
+        a.subscribedHighlighters.push_back(parseSubscribedHighlighter(v.toObject()));
     return a;
 }
 

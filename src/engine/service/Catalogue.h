@@ -59,10 +59,16 @@ struct CatalogueContent {
     std::map<int, QString> metadata;
 };
 
+struct CatalogueMark {
+    int level = -1; // 100 know it, 0 don't know it, -1 not marked
+    QString markedAt; // ISO 8601
+};
+
 struct CatalogueCard {
     QString uuid;
     CatalogueContent front;
     CatalogueContent back;
+    std::vector<CatalogueMark> marks; // newest first
 };
 
 struct CatalogueDeck {
@@ -71,6 +77,26 @@ struct CatalogueDeck {
     QString createdAt; // ISO 8601
     std::map<QString, QString> metadata; // "isbn" → book identifier
     std::vector<CatalogueCard> cards;
+};
+
+// A highlight of someone else's public highlighter.
+struct CatalogueSharedHighlight {
+    QString bookId;
+    int startSpine = 0;
+    int startOffset = 0;
+    int endSpine = 0;
+    int endOffset = 0;
+    QString text;
+    QString note;
+};
+
+// Someone else's public highlighter an account subscribes to (read-only).
+struct CatalogueSubscribedHighlighter {
+    QString guid;
+    QString label;
+    int color = 0; // 0-9
+    QString publisher; // who shares it
+    std::vector<CatalogueSharedHighlight> highlights;
 };
 
 struct CatalogueAccount {
@@ -89,6 +115,7 @@ struct CatalogueAccount {
     std::vector<CatalogueCollection> collections;
     std::vector<CatalogueAssignment> assignments;
     std::vector<CatalogueDeck> decks;
+    std::vector<CatalogueSubscribedHighlighter> subscribedHighlighters;
 };
 
 struct CatalogueDocument {

@@ -417,6 +417,12 @@ std::vector<CatalogueDeck> LocalBookService::decks(const QString& sessionToken)
     return accountForSession(sessionToken, ReactiveTessalyError::NoNetwork).decks;
 }
 
+std::vector<CatalogueSubscribedHighlighter> LocalBookService::subscribedHighlighters(
+    const QString& sessionToken)
+{
+    return accountForSession(sessionToken, ReactiveTessalyError::NoNetwork).subscribedHighlighters;
+}
+
 QString LocalBookService::bookVersion(const QString& sessionToken, const QString& bookId)
 {
     const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);

@@ -44,6 +44,7 @@ public:
     CatalogueTerms terms() override;
     std::vector<CatalogueAssignment> assignments(const QString& sessionToken) override;
     std::vector<CatalogueDeck> decks(const QString& sessionToken) override;
+    std::vector<CatalogueSubscribedHighlighter> subscribedHighlighters(const QString& sessionToken) override;
     QString bookVersion(const QString& sessionToken, const QString& bookId) override;
     QString redirect(const QString& sessionToken, const QString& url) override;
     std::shared_ptr<DownloadTask> download(

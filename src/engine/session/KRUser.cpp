@@ -102,6 +102,7 @@ KRUser::KRUser(std::shared_ptr<engine::SessionContext> context)
 void KRUser::accountChanged()
 {
     library_->accountChanged();
+    flashcards_->accountChanged();
 }
 
 QString KRUser::getEmailAddress() const

@@ -116,7 +116,33 @@ void SessionContext::setSession(std::optional<ServiceSession> session)
         if (app)
             highlightStore_->ensureDefaultHighlighters(
                 app->defaultHighlighterNames(), app->defaultHighlighterColors());
+        storeSubscribedHighlighters();
     }
+}
+
+void SessionContext::storeSubscribedHighlighters()
+{
+    if (!service_ || !session_ || !highlightStore_)
+        return;
+    std::vector<CatalogueSubscribedHighlighter> subscribed;
+    try {
+        subscribed = service_->subscribedHighlighters(session_->token);
+    } catch (const std::exception& e) {
+        // Offline: the ones stored at the last sign-in stay.
+        LOG_WARN("subscribed highlighters not refreshed: {}", e.what());
+        return;
+    }
+    std::vector<SharedHighlighter> shared;
+    for (const auto& s : subscribed) {
+        SharedHighlighter h { s.guid, s.label, s.color, s.publisher, {} };
+        for (const auto& l : s.highlights)
+            h.highlights.push_back({ l.bookId,
+                KRBookTextRange(
+                    KRBookLocation(l.startSpine, l.startOffset), KRBookLocation(l.endSpine, l.endOffset)),
+                l.text, l.note });
+        shared.push_back(std::move(h));
+    }
+    highlightStore_->setSubscribedHighlighters(shared);
 }
 
 void SessionContext::updateAccount(const ServiceAccount& account)

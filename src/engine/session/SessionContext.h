@@ -93,6 +93,8 @@ private:
     std::optional<ServiceSession> session_;
     std::shared_ptr<KRUserDataStore> userDataStore_;
     std::shared_ptr<HighlightStore> highlightStore_;
+    // Puts the service's subscribed highlighters into the highlight store.
+    void storeSubscribedHighlighters();
     std::shared_ptr<PrintPageServer> printPageServer_;
     std::uint64_t generation_ = 0;
     rx::BehaviorRelay<std::optional<KRNetworkLocations>> locations_ { std::nullopt };

@@ -71,6 +71,10 @@ public:
     // The text of the last failure, for diagnostics.
     const QString& lastError() const { return lastError_; }
 
+    // The connection itself, for SQLite's own hooks (tests that stop a
+    // process in the middle of a statement); none once closed.
+    sqlite3* handle() const { return db_; }
+
 private:
     sqlite3_stmt* prepare(const char* sql) const;
     bool bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) const;

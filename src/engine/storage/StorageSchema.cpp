@@ -97,6 +97,38 @@ CREATE TABLE print_history (
 );
 CREATE INDEX print_history_book ON print_history(user_guid, book_id, id);
 )sql",
+        // 4 → 5: each user's flashcard decks, cards and marks; which users'
+        // decks were seeded from their account.
+        R"sql(
+CREATE TABLE flashcard_deck (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    uuid TEXT NOT NULL UNIQUE,
+    user_guid TEXT NOT NULL,
+    title TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    metadata TEXT NOT NULL
+);
+CREATE INDEX flashcard_deck_user ON flashcard_deck(user_guid, id);
+CREATE TABLE flashcard_card (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    uuid TEXT NOT NULL UNIQUE,
+    deck_id INTEGER NOT NULL REFERENCES flashcard_deck(id) ON DELETE CASCADE,
+    front TEXT NOT NULL,
+    back TEXT NOT NULL
+);
+CREATE INDEX flashcard_card_deck ON flashcard_card(deck_id, id);
+CREATE TABLE flashcard_mark (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    uuid TEXT NOT NULL UNIQUE,
+    card_id INTEGER NOT NULL REFERENCES flashcard_card(id) ON DELETE CASCADE,
+    level INTEGER NOT NULL,
+    marked_at TEXT NOT NULL
+);
+CREATE INDEX flashcard_mark_card ON flashcard_mark(card_id, id);
+CREATE TABLE flashcard_seeded (
+    user_guid TEXT PRIMARY KEY
+);
+)sql",
     };
     return migrations;
 }

@@ -23,6 +23,19 @@
 // Version 3:
 //   reading_position(user_guid, book_id, spine, offset): where each book was
 //                    last read; key (user_guid, book_id).
+//
+// Version 4:
+//   print_history(id, user_guid, book_id, from_label, to_label).
+//
+// Version 5:
+//   flashcard_deck(id, uuid unique, user_guid, title, created_at ISO text,
+//                  metadata JSON object); index (user_guid, id).
+//   flashcard_card(id, uuid unique, deck_id -> flashcard_deck ON DELETE
+//                  CASCADE, front and back as JSON content); index (deck_id, id).
+//   flashcard_mark(id, uuid unique, card_id -> flashcard_card ON DELETE
+//                  CASCADE, level, marked_at ISO text); index (card_id, id).
+//   flashcard_seeded(user_guid key): the users whose account decks were copied.
+//   Ids only grow: the newest row has the highest id.
 
 #include <string>
 #include <vector>

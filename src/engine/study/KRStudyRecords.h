@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 // Records of the study services (flashcards and course assignments).
@@ -37,6 +38,7 @@ private:
 
 class KRFlashcardProficiencyRecord {
 public:
+    KRFlashcardProficiencyRecord() = default;
     KRFlashcardProficiencyRecord(
         QString uuid, QString deckUuid, QString cardUuid, std::int32_t level, QDateTime markedDate)
         : uuid_(std::move(uuid))
@@ -83,6 +85,63 @@ struct KRFlashcardDeckRecord {
     std::vector<KRFlashcardProficiencyRecord> latestProficiencies;
 
     bool operator==(const KRFlashcardDeckRecord&) const = default;
+};
+
+// Where a failed flashcard request failed.
+enum class KRTaskErrorDomainEnum : std::int32_t {
+    storage = 0,
+    network = 1,
+    service = 2,
+    validation = 3,
+};
+
+inline QString debugDescription(KRTaskErrorDomainEnum domain)
+{
+    switch (domain) {
+    case KRTaskErrorDomainEnum::storage:
+        return QStringLiteral("storage");
+    case KRTaskErrorDomainEnum::network:
+        return QStringLiteral("network");
+    case KRTaskErrorDomainEnum::service:
+        return QStringLiteral("service");
+    case KRTaskErrorDomainEnum::validation:
+        return QStringLiteral("validation");
+    }
+    return QStringLiteral("unknown");
+}
+
+// The answer of one flashcard request: success with its value, an error with
+// a value to show instead (the last one delivered for the same request, or
+// an empty one), or cancelled because the user signed out.
+enum class KRTaskStatusKind { success, error, cancel };
+
+template <class T> struct TessalyTaskStatusWithResult {
+    using Kind = KRTaskStatusKind;
+    Kind kind = Kind::cancel;
+    T value {};
+    KRTaskErrorDomainEnum domain = KRTaskErrorDomainEnum::storage;
+    std::int32_t code = 0;
+    QString message;
+
+    static TessalyTaskStatusWithResult success(T value)
+    {
+        TessalyTaskStatusWithResult s;
+        s.kind = Kind::success;
+        s.value = std::move(value);
+        return s;
+    }
+    static TessalyTaskStatusWithResult error(
+        KRTaskErrorDomainEnum domain, std::int32_t code, QString message, T value)
+    {
+        TessalyTaskStatusWithResult s;
+        s.kind = Kind::error;
+        s.domain = domain;
+        s.code = code;
+        s.message = std::move(message);
+        s.value = std::move(value);
+        return s;
+    }
+    static TessalyTaskStatusWithResult cancel() { return {}; }
 };
 
 struct KRReadingRecord {

@@ -48,35 +48,6 @@ KRFlashcardDeckRecord engine::toDeckRecord(const CatalogueDeck& deck)
     return r;
 }
 
-KRFlashcards::KRFlashcards(std::shared_ptr<engine::SessionContext> context)
-    : context_(std::move(context))
-{
-}
-
-rx::Observable<std::vector<KRFlashcardDeckRecord>> KRFlashcards::getDeckList(
-    const std::map<QString, QString>& filter)
-{
-    using Result = std::vector<KRFlashcardDeckRecord>;
-    if (!context_->isSignedIn())
-        return rx::error<Result>(notSignedIn());
-    const QString token = context_->token();
-    return engine::backgroundStream<Result, std::vector<engine::CatalogueDeck>>(
-        [service = context_->service(), token](const engine::CallToken&) { return service->decks(token); },
-        [filter](std::vector<engine::CatalogueDeck> decks, const rx::Observer<Result>& o) {
-            Result out;
-            for (const auto& deck : decks) {
-                const bool matches = std::all_of(filter.begin(), filter.end(), [&](const auto& pair) {
-                    const auto it = deck.metadata.find(pair.first);
-                    return it != deck.metadata.end() && it->second == pair.second;
-                });
-                if (matches)
-                    out.push_back(engine::toDeckRecord(deck));
-            }
-            o.onNext(out);
-            o.onCompleted();
-        });
-}
-
 rx::Observable<rx::Unit> KRAssignmentService::setArchived(const QString& assignmentId, bool archived)
 {
     if (!context_->isSignedIn())

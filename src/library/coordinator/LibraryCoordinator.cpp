@@ -1,4 +1,6 @@
 #include "library/coordinator/LibraryCoordinator.h"
+#include "reader/highlighters/ManageHighlightsCoordinator.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 
 #include "library/model/BookNotifications.h"
 #include "library/views/DownloadCompleteViewController.h"
@@ -7,6 +9,7 @@
 #include "library/views/LibraryWebViewController.h"
 #include "library/views/LoadingViewController.h"
 #include "library/views/NullLibraryViewController.h"
+#include "library/views/Storyboards.h"
 
 #include "engine/net/ReactiveReachability.h"
 #include "log/Log.h"
@@ -31,6 +34,7 @@ std::shared_ptr<LibraryCoordinator> LibraryCoordinator::make(
 
 void LibraryCoordinator::install()
 {
+    registerStoryboardScenes();
     windows::WindowManager::libraryCoordinatorFactory = [](const windows::LibraryCoordinatorContext& context)
         -> std::shared_ptr<windows::LibraryCoordinatorProtocol> { return make(context); };
 }
@@ -112,10 +116,22 @@ void LibraryCoordinator::start()
     if (mainViewController)
         mainViewController->delegate = shared_from_this();
     const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
+    // The highlight popover's gear and the notebook reach management here.
+    highlighters::ManageHighlightersHandle::install({
+        [weak] {
+            const auto self = weak.lock();
+            return self && self->signedIn;
+        },
+        [weak](QWidget* from) {
+            if (const auto self = weak.lock())
+                self->manageHighlightsCoordinator()->showManageHighlighters(from);
+        },
+    });
     container_ = new LibraryContainerViewController;
     container_->setTitle(localized("Library"));
     container_->delegate = weak;
     container_->view();
+    container_->setAppConfig(appConfig);
     loading_ = new LoadingViewController;
     loading_->delegate = weak;
     loading_->view();
@@ -183,6 +199,7 @@ DownloadCompleteViewController* LibraryCoordinator::downloadCompletedVC()
 {
     if (!downloadCompleted_) {
         downloadCompleted_ = std::make_unique<DownloadCompleteViewController>();
+        downloadCompleted_->delegate = weak_from_this();
         downloadCompleted_->view();
     }
     return downloadCompleted_.get();
@@ -249,8 +266,14 @@ void LibraryCoordinator::showLibraryViewController()
     if (!libraryView_) {
         libraryView_ = new LibraryViewController;
         libraryView_->delegate = weak_from_this();
+        libraryView_->setAppConfig(appConfig);
         libraryView_->view();
         libraryView_->setLibraryViewModel(libraryViewModel);
+        if (userViewModel)
+            if (auto assignments = userViewModel->assignmentListViewModel()) {
+                assignments->setActive(true);
+                libraryView_->bindAssignments(assignments->_assignments.asObservable());
+            }
         const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
         libraryView_->showLibraryTab = [weak] {
             if (auto self = weak.lock()) {
@@ -271,6 +294,7 @@ void LibraryCoordinator::showNullLibraryViewController(const std::shared_ptr<Boo
         nullLibrary_ = new NullLibraryViewController;
         nullLibrary_->delegate = weak_from_this();
         nullLibrary_->view();
+        nullLibrary_->setAppConfig(appConfig);
         nullLibrary_->debugButton()->hide();
     } else if (container_) {
         container_->transition(nullLibrary_);
@@ -317,6 +341,20 @@ void LibraryCoordinator::showWebPage(LibraryWebViewController*& field, LibraryWe
     }
     if (container_)
         container_->transition(field);
+}
+
+void LibraryCoordinator::openBookOnDevice(const std::shared_ptr<BookViewModel>& book)
+{
+    if (auto manager = windowManagerDelegate.lock())
+        manager->openBook(book, nullptr);
+}
+
+std::shared_ptr<BookViewModel> LibraryCoordinator::findBookViewModel(const QString& identifier) const
+{
+    for (const auto& book : unfilteredBooklist)
+        if (book && book->identifier() == identifier)
+            return book;
+    return nullptr;
 }
 
 void LibraryCoordinator::showAllAssignments()

@@ -32,6 +32,10 @@
 
 class KRLink;
 
+namespace highlighters {
+class ManageHighlightsCoordinator;
+}
+
 namespace library {
 
 // Coordinates the Library tab: which view shows, the book notifications,
@@ -85,6 +89,10 @@ public:
     void libraryViewDidLayout() override;
     void setAssignmentArchived(bool archived, const QString& uuid) override;
     void openAssignmentWithIdentifier(const QString& uuid) override;
+    bool isInfoPanelShowing() const override { return infoPanelShowing; }
+    std::optional<rx::Observable<bool>> infoPanelShown() const override { return _infoPanelShown.asObservable(); }
+    void openBookOnDevice(const std::shared_ptr<BookViewModel>& book) override;
+    std::shared_ptr<BookViewModel> findBookViewModel(const QString& identifier) const override;
 
     // The rest of the Library tab's operations.
     void applyBookList(const std::optional<BookViewModelList>& books);
@@ -105,6 +113,8 @@ public:
     ViewPanelViewController* viewPanelViewController() const { return panel_; }
     DownloadCompleteViewController* downloadCompletedVC();
     popups::PopupToastViewController* popupToastVC();
+    // The one highlighter management, made on first use.
+    std::shared_ptr<highlighters::ManageHighlightsCoordinator> manageHighlightsCoordinator();
 
     const std::shared_ptr<account::UserViewModel> userViewModel;
     const std::shared_ptr<LibraryViewModel_V2> libraryViewModel;
@@ -128,6 +138,7 @@ public:
     rx::DisposeBag disposeBag;
     // The update check in flight of each book.
     std::map<QString, rx::DisposeBag> bookUpdateDisposeBags;
+    std::shared_ptr<highlighters::ManageHighlightsCoordinator> manageHighlightsCoordinator_;
 
 private:
     explicit LibraryCoordinator(const windows::LibraryCoordinatorContext& context);

@@ -1,4 +1,5 @@
 #include "library/coordinator/LibraryCoordinator.h"
+#include "reader/highlighters/ManageHighlightsCoordinator.h"
 
 #include "library/views/LibraryContainerViewController.h"
 #include "library/views/LibraryViewController.h"
@@ -529,10 +530,24 @@ bool LibraryCoordinator::notifyIfOffline(const QString& title)
     return true;
 }
 
+std::shared_ptr<highlighters::ManageHighlightsCoordinator> LibraryCoordinator::manageHighlightsCoordinator()
+{
+    if (!manageHighlightsCoordinator_) {
+        const std::weak_ptr<account::UserViewModel> user = userViewModel;
+        manageHighlightsCoordinator_ = std::make_shared<highlighters::ManageHighlightsCoordinator>(
+            appConfig, [user]() -> std::shared_ptr<highlighters::HighlighterListViewModel> {
+                const auto model = user.lock();
+                return model ? model->highlighterListViewModel() : nullptr;
+            });
+        LOG_DEBUG("manageHighlightsCoordinator created");
+    }
+    return manageHighlightsCoordinator_;
+}
+
 void LibraryCoordinator::showManageHighlighters()
 {
-    // Highlighter management comes with the highlighters' screens.
-    LOG_VERBOSE("manageHighlightsCoordinator created");
+    if (signedIn)
+        manageHighlightsCoordinator()->showManageHighlighters(nullptr);
 }
 
 void LibraryCoordinator::libraryViewDidLayout()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -48,6 +49,18 @@ public:
     virtual void showShop() = 0;
     // Called by the library views on each layout.
     virtual void libraryViewDidLayout() = 0;
+
+    // What the cards and rows ask besides: whether the info panel shows and
+    // its shown stream (none without one), opening a book that is on the
+    // device in its tab, and the books of the library by identifier.
+    virtual bool isInfoPanelShowing() const { return false; }
+    virtual std::optional<rx::Observable<bool>> infoPanelShown() const { return std::nullopt; }
+    virtual void openBookOnDevice(const std::shared_ptr<BookViewModel>& book) { downloadOrOpenBook(book, false); }
+    virtual std::shared_ptr<BookViewModel> findBookViewModel(const QString& identifier) const
+    {
+        (void)identifier;
+        return nullptr;
+    }
 
     // Assignments of the info panel and the all-assignments list.
     virtual void setAssignmentArchived(bool archived, const QString& uuid) = 0;

@@ -332,6 +332,8 @@ rx::Observable<BookViewModelList> LibraryViewModel_V2::books(const std::shared_p
 
 rx::Observable<BookViewModelList> LibraryViewModel_V2::titleSearch(const QString& query)
 {
+    if (titleSearchOverride)
+        return titleSearchOverride(query);
     if (!library)
         return rx::just(BookViewModelList {});
     const std::weak_ptr<LibraryViewModel_V2> weak = weak_from_this();
@@ -356,6 +358,8 @@ rx::Observable<ContentSearchResultList> LibraryViewModel_V2::contentSearch(
     const QString& query, const std::vector<std::shared_ptr<KRBook>>& books, bool requireHits)
 {
     logEvent(shell::AnalyticsEvent::search_scope_library);
+    if (contentSearchOverride)
+        return contentSearchOverride(query);
     if (!library)
         return rx::just(ContentSearchResultList {});
     // The answer is mapped off the main thread over a copy of the map made

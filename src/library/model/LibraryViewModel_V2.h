@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -125,6 +126,11 @@ public:
     // The message of a failed refresh; none when the refresh was refused
     // because one runs.
     static std::optional<ErrorMessage> updateErrorMessage(const rx::ActionError& error);
+
+    // Title and content searches that replace the engine's when set (the
+    // screens' tests drive their answers).
+    std::function<rx::Observable<BookViewModelList>(const QString&)> titleSearchOverride;
+    std::function<rx::Observable<ContentSearchResultList>(const QString&)> contentSearchOverride;
 
     const std::shared_ptr<KRLibrary> library;
     const std::shared_ptr<UserDataStoreProtocol> userDataStore;

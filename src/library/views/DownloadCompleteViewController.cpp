@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace library {
@@ -45,9 +46,23 @@ void DownloadCompleteViewController::loadView()
     message_ = new QLabel(view);
     message_->setObjectName("message");
     message_->setWordWrap(true);
+    open_ = new QPushButton(platform::localized("Open"), view);
+    open_->setObjectName("openButton");
     layout->addWidget(cover_, 0, Qt::AlignCenter);
     layout->addWidget(message_);
+    layout->addWidget(open_, 0, Qt::AlignRight);
     setView(view);
+    connect(open_, &QPushButton::clicked, this, [this] {
+        if (auto coordinator = delegate.lock(); coordinator && bookViewModel)
+            coordinator->openBookOnDevice(bookViewModel);
+        closePopup();
+    });
+}
+
+void DownloadCompleteViewController::closePopup()
+{
+    if (popup_)
+        popup_->close();
 }
 
 void DownloadCompleteViewController::showPopup(
@@ -60,11 +75,14 @@ void DownloadCompleteViewController::showPopup(
     const auto cover = book ? book->_coverImageData.value() : std::nullopt;
     if (!(cover && pixmap.loadFromData(*cover)))
         pixmap = QPixmap::fromImage(image);
-    cover_->setPixmap(pixmap.scaled(cover_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    message_->setText(
-        platform::localized("\"%@\" has been downloaded.").replace("%@", book ? book->title() : QString()));
+    if (!pixmap.isNull())
+        cover_->setPixmap(pixmap.scaled(cover_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        cover_->clear();
+    message_->setText(platform::localizedFormat(
+        QStringLiteral("'%@' was successfully downloaded."), book ? book->title() : QString()));
     popup_ = std::make_unique<popups::Popups>(
-        popups::PopupStyle::noTitleBar, this, platform::localized("Download Complete"));
+        popups::PopupStyle::noTitleBar, this, platform::localized("Book download completed"));
     // At the bottom right of the window in front, clear of its tabs.
     if (const QWidget* front = QApplication::activeWindow()) {
         const QSize size = view()->sizeHint();

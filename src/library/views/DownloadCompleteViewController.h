@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/model/BookViewModel.h"
+#include "library/model/LibraryCoordinatorProtocol.h"
 
 #include "platform/ViewController.h"
 #include "popups/Popups.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 
 namespace library {
 
@@ -28,6 +30,10 @@ public:
     void showPopup(const std::shared_ptr<BookViewModel>& book, const QImage& image);
 
     std::shared_ptr<BookViewModel> bookViewModel;
+    // Opens the shown book ("Open").
+    std::weak_ptr<LibraryCoordinatorProtocol> delegate;
+    QPushButton* openButton() const { return open_; }
+    void closePopup();
     // The popup while it is up; none after it closed.
     popups::Popups* currentPopup() const;
     QLabel* messageLabel() const { return message_; }
@@ -40,6 +46,7 @@ private:
 
     QLabel* cover_ = nullptr;
     QLabel* message_ = nullptr;
+    QPushButton* open_ = nullptr;
     std::unique_ptr<popups::Popups> popup_;
     std::uint64_t shown_ = 0;
 };

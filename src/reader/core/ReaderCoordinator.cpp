@@ -1,11 +1,17 @@
 #include "reader/core/ReaderCoordinator.h"
 
+#include "reader/flashcards/FlashcardsCoordinator.h"
+#include "shell/adapters/StudyProtocols.h"
+
+#include <QVBoxLayout>
+
 #include "assignments/BookAndAssignmentViewController.h"
 #include "engine/net/Reachability.h"
 #include "engine/session/KRLink.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/Storyboard.h"
+#include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
 #include "popups/Popups.h"
@@ -24,6 +30,28 @@
 #include <cstdio>
 
 namespace reader {
+
+namespace {
+
+// The highlight popover's requests that the reader answers.
+class PopoverRequests : public highlighters::HighlightPopoverDelegate {
+public:
+    explicit PopoverRequests(std::weak_ptr<ReaderCoordinator> reader)
+        : reader_(std::move(reader))
+    {
+    }
+    void deleteHighlight(const KRHighlightToken&, const KRHighlightCollection&) override { }
+    void createFlashcard(const QString& text) override
+    {
+        if (auto reader = reader_.lock())
+            reader->createFlashcard(text);
+    }
+
+private:
+    std::weak_ptr<ReaderCoordinator> reader_;
+};
+
+} // namespace
 
 // ---- the book view model as the reader holds it ------------------------------
 
@@ -160,6 +188,7 @@ ReaderCoordinator::~ReaderCoordinator()
     // before they go.
     if (bookVC_ && bookVC_->viewController()->isViewLoaded())
         bookVC_->viewController()->view()->setParent(nullptr);
+    sidePanels_.reset();
     delete tabContents_.data();
 }
 
@@ -325,6 +354,9 @@ void ReaderCoordinator::setUpViews()
 {
     tabContents_ = new BookTabContentsViewController();
     tabContents_->readerViewModel = readerViewModel_;
+    tabContents_->book = bookModel_->book();
+    if (args_.appConfig)
+        tabContents_->configure(args_.appConfig);
     bookAndAssignmentVC_ = new assignments::BookAndAssignmentViewController(tabContents_);
     container_ = new BookContainerViewController(bookAndAssignmentVC_);
     container_->bookVC = bookVC_;
@@ -338,6 +370,9 @@ void ReaderCoordinator::setUpViews()
     bookAndAssignmentVC_->bookContainerVC = container_;
     bookAndAssignmentVC_->setCurrentSubViewController(container_);
     tabContents_->embedPanel(bookAndAssignmentVC_);
+    sidePanels_ = std::make_unique<navigation::ReaderSidePanels>(navigation::ReaderSidePanels::Dependencies {
+        tabContents_, readerViewModel_, bookModel_->book(), bookModel_->hasPageLabels(), bookVC_, args_.appConfig,
+        args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr });
 }
 
 void ReaderCoordinator::embedReaderView(KRBookReaderProtocol& page)
@@ -361,8 +396,9 @@ void ReaderCoordinator::bindPageView()
     const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
     if (auto book = bookModel_->book())
         notebookViewModel_ = NotebookViewModel2::make(book->observeHighlights({}));
-    highlightMenu_ = highlighters::HighlightMenuCoordinator::make(
-        bookVC_, nullptr, bookVC_->viewController(), args_.appConfig && args_.appConfig->flashcardsEnabled());
+    popoverRequests_ = std::make_unique<PopoverRequests>(weak);
+    highlightMenu_ = highlighters::HighlightMenuCoordinator::make(bookVC_, popoverRequests_.get(),
+        bookVC_->viewController(), args_.appConfig && args_.appConfig->flashcardsEnabled());
     bag_.add(
         bookVC_->highlightCreated()
             .filter([](const KRHighlightCreatedEvent& event) { return !event.userData.isEmpty(); })
@@ -386,6 +422,7 @@ void ReaderCoordinator::bindReaderViewModel()
             const auto panel = status.isOpen() ? status.masterVCType : SplitViewControllerMasterVCType::none;
             LOG_INFO("panel {} for {}", rawValue(panel), self.bookDescription().toStdString());
             self.saveOpenedPanel(panel);
+            self.updateFlashcardsPanel(status);
         })));
     bag_.add(model._errorMessages.asObservable().subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<QString>& message) {
@@ -466,8 +503,8 @@ void ReaderCoordinator::restorePageView()
 
 void ReaderCoordinator::searchBook(const QString& term)
 {
-    readerViewModel_->_splitVCStatus.accept(
-        SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
+    if (sidePanels_)
+        sidePanels_->searchFor(term);
     bookVC_->search(term);
 }
 
@@ -485,11 +522,8 @@ void ReaderCoordinator::open(const std::shared_ptr<KRLink>& link, const std::opt
 void ReaderCoordinator::navigate(
     const std::optional<KRBookLocation>& location, const std::optional<QString>& searchQuery)
 {
-    if (searchQuery) {
-        readerViewModel_->_splitVCStatus.accept(
-            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
-        bookVC_->search(*searchQuery);
-    }
+    if (searchQuery)
+        searchBook(*searchQuery);
     if (location)
         bookVC_->navigate(*location);
 }
@@ -816,8 +850,21 @@ void ReaderCoordinator::showGoToPage()
     container_->pageLabel->selectAll();
 }
 
-void ReaderCoordinator::copyCitationToPasteboard(const QString&) { }
-void ReaderCoordinator::copyURLToPasteboard(const QString&) { }
+void ReaderCoordinator::copyCitationToPasteboard(const QString& citation)
+{
+    platform::Pasteboard::general().clearContents();
+    platform::Pasteboard::general().setString(citation);
+    notification(platform::localized(QStringLiteral("Copy Citation")),
+        platform::localizedFormat(QStringLiteral("Copied citation '%@' to clipboard"), citation));
+}
+
+void ReaderCoordinator::copyURLToPasteboard(const QString& url)
+{
+    platform::Pasteboard::general().clearContents();
+    platform::Pasteboard::general().setString(url);
+    notification(platform::localized(QStringLiteral("Copy URL")),
+        platform::localizedFormat(QStringLiteral("URL '%@' copied to clipboard"), url));
+}
 
 void ReaderCoordinator::readAloud(const KRBookLocation& location)
 {
@@ -835,8 +882,64 @@ void ReaderCoordinator::addBookmark()
     bookVC_->makeUserBookmark();
 }
 
-void ReaderCoordinator::showCitations(QAbstractButton*, const QImage&) { }
-void ReaderCoordinator::showCopyURL(QAbstractButton*, const QImage&) { }
+void ReaderCoordinator::showCitations(QAbstractButton* button, const QImage& image)
+{
+    bookVC_->clearTextSelection();
+    if (viewOptionsPopup_)
+        viewOptionsPopup_->close();
+    if (pagePopup_)
+        pagePopup_->close();
+    const auto delegate = toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
+        std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this()));
+    if (!citationVC_) {
+        citationVC_ = new navigation::CitationViewController(tabContents_);
+        citationVC_->book = bookModel_->book();
+        citationVC_->readerDelegate = delegate;
+        citationVC_->configure(args_.appConfig);
+    }
+    citationVC_->location = lastLocation ? lastLocation : bookVC_->currentLocation();
+    citationVC_->updateCitations();
+    popups::PopupsOptions options;
+    options.tintButton = button;
+    options.tintImage = image;
+    pagePopup_ = std::make_unique<popups::Popups>(
+        popups::PopupStyle::modal, citationVC_, platform::localized(QStringLiteral("Citation")), options);
+    pagePopup_->show();
+    // The popup's window goes when it closes; the controller (and the tab
+    // chosen in it) stays for the next showing.
+    if (citationVC_ && citationVC_->parentController())
+        citationVC_->removeFromParent();
+    if (citationVC_)
+        citationVC_->setParent(tabContents_);
+}
+
+void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image)
+{
+    bookVC_->clearTextSelection();
+    if (viewOptionsPopup_)
+        viewOptionsPopup_->close();
+    if (pagePopup_)
+        pagePopup_->close();
+    if (!copyURLVC_) {
+        copyURLVC_ = new navigation::CopyURLViewController(tabContents_);
+        copyURLVC_->book = bookModel_->book();
+        copyURLVC_->appConfig = args_.appConfig;
+        copyURLVC_->coordinatorDelegate = toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
+            std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this()));
+    }
+    copyURLVC_->location = lastLocation ? lastLocation : bookVC_->currentLocation();
+    copyURLVC_->updateURL();
+    popups::PopupsOptions options;
+    options.tintButton = button;
+    options.tintImage = image;
+    pagePopup_ = std::make_unique<popups::Popups>(
+        popups::PopupStyle::modal, copyURLVC_, platform::localized(QStringLiteral("copy_link_title")), options);
+    pagePopup_->show();
+    if (copyURLVC_ && copyURLVC_->parentController())
+        copyURLVC_->removeFromParent();
+    if (copyURLVC_)
+        copyURLVC_->setParent(tabContents_);
+}
 
 // ---- printing -----------------------------------------------------------------
 
@@ -910,6 +1013,8 @@ void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& ima
         currentPopup_->close();
     if (viewOptionsPopup_)
         viewOptionsPopup_->close();
+    if (pagePopup_)
+        pagePopup_->close();
     auto* dialog = percentPrintPageVC();
     dialog->view();
     popups::PopupsOptions options;
@@ -924,6 +1029,12 @@ void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& ima
         std::weak_ptr<void>(bookVC_), _printHistory.asObservable(), pageLabels);
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
     currentPopup_->show();
+    // The popup's window goes when it closes; the dialog stays for the next
+    // print command.
+    if (percentPrintPageVC_ && percentPrintPageVC_->parentController())
+        percentPrintPageVC_->removeFromParent();
+    if (percentPrintPageVC_)
+        percentPrintPageVC_->setParent(tabContents_);
 }
 
 void ReaderCoordinator::printPages(const QString& fromPage, const QString& toPage)
@@ -1059,6 +1170,59 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
     } else if (selector == QLatin1String("closePanels:")) {
         readerViewModel_->_splitVCStatus.accept(SplitViewControllerStatus::closed(openedPanel));
     }
+}
+
+// ---- flashcards ---------------------------------------------------------------
+
+std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcardsCoordinator()
+{
+    if (flashcardsCoordinator_)
+        return flashcardsCoordinator_;
+    const auto* adapter = dynamic_cast<const KRFlashcardsAdapter*>(args_.flashcards.get());
+    const auto book = bookModel_ ? bookModel_->book() : nullptr;
+    const auto* krBook = dynamic_cast<const KRBookAdapter*>(book.get());
+    flashcardsCoordinator_
+        = flashcards::FlashcardsCoordinator::make(adapter ? adapter->krFlashcards() : nullptr,
+            krBook ? krBook->krBook() : nullptr, book ? book->identifier() : QString());
+    return flashcardsCoordinator_;
+}
+
+void ReaderCoordinator::createFlashcard(const QString& text)
+{
+    readerViewModel_->_splitVCStatus.accept(
+        SplitViewControllerStatus::open(SplitViewControllerMasterVCType::flashcards));
+    flashcardsCoordinator()->createFlashcard(nullptr, text);
+}
+
+void ReaderCoordinator::updateFlashcardsPanel(const SplitViewControllerStatus& status)
+{
+    if (!tabContents_ || !tabContents_->panelSide())
+        return;
+    QWidget* side = tabContents_->panelSide();
+    const bool shown = status.isOpen() && status.masterVCType == SplitViewControllerMasterVCType::flashcards;
+    if (!shown) {
+        if (flashcardsCoordinator_ && flashcardsCoordinator_->panelViewController()) {
+            QWidget* panel = flashcardsCoordinator_->panelViewController()->view();
+            if (panel->parentWidget() == side && panel->isVisible()) {
+                panel->hide();
+                side->hide();
+            }
+        }
+        return;
+    }
+    QWidget* panel = flashcardsCoordinator()->panelViewController()->view();
+    if (!side->layout()) {
+        auto* layout = new QVBoxLayout(side);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    for (QWidget* other : side->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (other != panel)
+            other->hide();
+    if (panel->parentWidget() != side)
+        side->layout()->addWidget(panel);
+    side->setMinimumWidth(336);
+    panel->show();
+    side->show();
 }
 
 } // namespace reader

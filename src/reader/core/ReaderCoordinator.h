@@ -10,6 +10,8 @@
 #include "reader/core/model/ReaderViewModel.h"
 #include "reader/highlighters/HighlightMenuCoordinator.h"
 #include "reader/navigation/BookTabContentsViewController.h"
+#include "reader/navigation/CitationViewController.h"
+#include "reader/navigation/ReaderSidePanels.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
 #include "reader/printing/PrintJobDelegate.h"
@@ -39,6 +41,9 @@ namespace reader::printing {
 class PercentBasedPrintViewController;
 class PrintToastViewController;
 } // namespace reader::printing
+namespace flashcards {
+class FlashcardsCoordinator;
+}
 
 namespace reader {
 
@@ -112,6 +117,10 @@ public:
     const std::shared_ptr<KRBookReaderProtocol>& bookVC() const { return bookVC_; }
     BookContainerViewController* bookContainerVC() const { return container_; }
     BookTabContentsViewController* tabContents() const { return tabContents_; }
+    // The contents, search and bookmark panels and the other side panels.
+    navigation::ReaderSidePanels* sidePanels() const { return sidePanels_.get(); }
+    navigation::CitationViewController* citationViewController() const { return citationVC_; }
+    navigation::CopyURLViewController* copyURLViewController() const { return copyURLVC_; }
     const std::shared_ptr<windows::BookViewModel>& bookViewModel() const { return args_.bookViewModel; }
     const std::shared_ptr<ReaderBookModel>& readerBookModel() const { return bookModel_; }
 
@@ -227,6 +236,12 @@ public:
     // Opens a URL in the browser (replaced by tests).
     std::function<void(const QUrl&)> openInBrowser;
 
+    // The flashcards panel of the tab, made on first use; null without a
+    // flashcards service.
+    std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator();
+    // Create Flashcard from the page: selects the flashcards panel first.
+    void createFlashcard(const QString& text);
+
     std::optional<KRBookLocation> lastLocation;
     bool readAloudOn = false;
     bool tocEnabled = true;
@@ -250,6 +265,8 @@ private:
     void stopUpdateTimer();
     void loadPrintHistory();
     void bindPageLabels();
+    // Shows the flashcards panel on the panel side while it is the open one.
+    void updateFlashcardsPanel(const SplitViewControllerStatus& status);
 
     Arguments args_;
     std::shared_ptr<ReaderBookModel> bookModel_;
@@ -258,6 +275,7 @@ private:
     std::shared_ptr<NotebookViewModel2> notebookViewModel_;
     std::shared_ptr<highlighters::HighlightMenuCoordinator> highlightMenu_;
     QPointer<BookTabContentsViewController> tabContents_;
+    std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
     QPointer<BookContainerViewController> container_;
     // The display-option popup of the book and its presenter while it shows.
@@ -266,7 +284,14 @@ private:
     QPointer<reader::printing::PercentBasedPrintViewController> percentPrintPageVC_;
     std::vector<QPointer<reader::printing::PrintToastViewController>> printToastVCs_;
     std::unique_ptr<popups::Popups> currentPopup_;
+    // The citation and page-link popups, made on first use, and the
+    // presenter of the one showing.
+    QPointer<navigation::CitationViewController> citationVC_;
+    QPointer<navigation::CopyURLViewController> copyURLVC_;
+    std::unique_ptr<popups::Popups> pagePopup_;
     platform::MainClock::TimerId updateTimer_ = 0;
+    std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
+    std::unique_ptr<highlighters::HighlightPopoverDelegate> popoverRequests_;
     rx::DisposeBag bag_;
 };
 

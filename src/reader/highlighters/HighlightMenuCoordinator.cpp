@@ -4,6 +4,7 @@
 #include "engine/highlights/HighlightStore.h"
 #include "popups/Popups.h"
 #include "reader/highlighters/HighlightViewController.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 
 #include <QWidget>
 
@@ -143,18 +144,14 @@ void HighlightMenuCoordinator::showManageHighlighters()
 {
     if (reader_)
         reader_->showManageHighlighters();
+    else
+        ManageHighlightersHandle::showManageHighlighters(nullptr);
 }
 
-void HighlightMenuCoordinator::createFlashcard(const QString& text)
+void HighlightMenuCoordinator::createFlashcard(const QString& text, std::optional<int> deck)
 {
     if (reader_)
-        reader_->createFlashcard(text);
-}
-
-void HighlightMenuCoordinator::showDefinition(const QString& text, const QPoint& globalPoint)
-{
-    if (reader_)
-        reader_->showDefinition(text, globalPoint);
+        reader_->createFlashcard(text, deck);
 }
 
 } // namespace highlighters

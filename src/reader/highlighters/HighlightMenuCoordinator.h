@@ -37,8 +37,7 @@ public:
     bool hidingForInteraction() const override;
     void positionHighlightMenu() override;
     void showManageHighlighters() override;
-    void createFlashcard(const QString& text) override;
-    void showDefinition(const QString& text, const QPoint& globalPoint) override;
+    void createFlashcard(const QString& text, std::optional<int> deck) override;
 
 private:
     void bind();

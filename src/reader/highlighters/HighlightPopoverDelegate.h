@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace highlighters {
 
 class HighlightPopoverDelegate {
@@ -19,15 +21,14 @@ public:
     virtual bool hidingForInteraction() const { return false; }
     // The button area changed height: place the popover again.
     virtual void positionHighlightMenu() { }
-    // The gear.
+    // The gear (the popover has closed).
     virtual void showManageHighlighters() { }
-    // Create Flashcard with the highlight's or selection's text.
-    virtual void createFlashcard(const QString& text) { Q_UNUSED(text); }
-    // Define: looks the text up at a point of the popover (global).
-    virtual void showDefinition(const QString& text, const QPoint& globalPoint)
+    // Create Flashcard with the highlight's or selection's text, in the
+    // deck at a position of the list the popover was given, or none.
+    virtual void createFlashcard(const QString& text, std::optional<int> deck)
     {
         Q_UNUSED(text);
-        Q_UNUSED(globalPoint);
+        Q_UNUSED(deck);
     }
 };
 

@@ -4,18 +4,25 @@
 #include "engine/pageview/KRBookReaderProtocol.h"
 #include "engine/speech/KRBookSpeechController.h"
 #include "log/Log.h"
+#include "platform/Geometry.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/dictionary/DictionaryLookup.h"
+#include "popups/ButtonRows.h"
+#include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
+#include "popups/Storyboards.h"
 #include "reader/highlighters/WebSearch.h"
 #include "reader/highlighters/model/HighlighterSwatch.h"
 #include "toolkit/palette/ColorPalette.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -32,17 +39,17 @@ constexpr int areaWidth = 200;
 constexpr int buttonRowHeight = 38;
 constexpr const char* highlighterNameProperty = "highlighterName";
 
-QString tr(const char* key)
+QString ui(const char* key)
 {
     return platform::localized(QString::fromUtf8(key));
 }
 
 QPushButton* actionButton(QWidget* parent, const char* title, const char* name)
 {
-    auto* b = new QPushButton(tr(title), parent);
+    auto* b = new QPushButton(ui(title), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setFlat(true);
-    b->setAccessibleName(tr(title));
+    b->setAccessibleName(ui(title));
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 12px; border: none; "
                                     "background: #FFFFFF; color: #000000; font-size: 14px; }"
@@ -102,7 +109,7 @@ void HighlightViewController::loadView()
 
     highlightersScrollView_ = new QScrollArea(theView_);
     highlightersScrollView_->setObjectName(QStringLiteral("highlightersScrollView"));
-    highlightersScrollView_->setAccessibleName(tr("Highlighters"));
+    highlightersScrollView_->setAccessibleName(ui("Highlighters"));
     highlightersScrollView_->setFrameShape(QFrame::NoFrame);
     highlightersScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     highlightersScrollView_->setFixedWidth(areaWidth + 6);
@@ -125,10 +132,10 @@ void HighlightViewController::loadView()
 
     noteTextView_ = new QPlainTextEdit(theView_);
     noteTextView_->setObjectName(QStringLiteral("noteTextView"));
-    noteTextView_->setPlaceholderText(tr("Add Note"));
-    noteTextView_->setAccessibleName(tr("Add Note"));
-    noteTextView_->setToolTip(tr("Enter a note to add to the highlight"));
-    noteTextView_->setAccessibleDescription(tr("Enter a note to add to the highlight"));
+    noteTextView_->setPlaceholderText(ui("Add Note"));
+    noteTextView_->setAccessibleName(ui("Add Note"));
+    noteTextView_->setToolTip(ui("Enter a note to add to the highlight"));
+    noteTextView_->setAccessibleDescription(ui("Enter a note to add to the highlight"));
     noteTextView_->setFixedHeight(64);
     noteTextView_->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #000000; font-size: 14px; }"));
     noteTextView_->installEventFilter(this);
@@ -150,14 +157,16 @@ void HighlightViewController::loadView()
     connect(lookupButton_, &QPushButton::clicked, this, [this] { define(); });
     connect(wikipediaButton_, &QPushButton::clicked, this, [this] { searchWeb(); });
     connect(readAloudFromHere_, &QPushButton::clicked, this, [this] { readAloud(); });
-    connect(createFlashcardButton_, &QPushButton::clicked, this, [this] { createFlashcard(); });
+    connect(createFlashcardButton_, &QPushButton::clicked, this, [this] { createFlashcardTapped(); });
+    createFlashcardButton_->setMouseTracking(true);
+    createFlashcardButton_->installEventFilter(this);
     setView(theView_);
 }
 
 void HighlightViewController::configure(KRBookReaderProtocol* bookVC, HighlightPopoverDelegate* delegate,
     std::optional<HighlightItem> highlight, std::shared_ptr<KRPopupMenuLocation> location,
     std::optional<KRBookTextRange> range, std::shared_ptr<KRHighlighter> activeHighlighter,
-    std::vector<std::shared_ptr<KRHighlighter>> highlighters, bool flashcardsEnabled)
+    std::vector<std::shared_ptr<KRHighlighter>> highlighters, bool flashcardsEnabled, QStringList decks)
 {
     view();
     bookVC_ = bookVC;
@@ -171,6 +180,9 @@ void HighlightViewController::configure(KRBookReaderProtocol* bookVC, HighlightP
     buildHighlighterButtons(highlighters);
     flashcardsEnabled_
         = flashcardsEnabled && !(bookVC_ && bookVC_->book() && bookVC_->book()->isSideLoaded());
+    decks_ = std::move(decks);
+    useMenu_ = !decks_.isEmpty();
+    selectedFlashcardDeck_.reset();
     updateContent();
 }
 
@@ -282,10 +294,10 @@ void HighlightViewController::buildHighlighterButtons(const std::vector<std::sha
     gear->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     gear->setIcon(QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("settings"))));
     gear->setIconSize(QSize(D - 8, D - 8));
-    gear->setToolTip(tr("Manage Highlighters"));
-    gear->setAccessibleName(tr("Manage Highlighters"));
-    gear->setAccessibleDescription(tr("Manage Highlighters"));
-    gear->setProperty(highlighterNameProperty, tr("Manage Highlighters"));
+    gear->setToolTip(ui("Manage Highlighters"));
+    gear->setAccessibleName(ui("Manage Highlighters"));
+    gear->setAccessibleDescription(ui("Manage Highlighters"));
+    gear->setProperty(highlighterNameProperty, ui("Manage Highlighters"));
     gear->installEventFilter(this);
     connect(gear, &QPushButton::clicked, this, [this] {
         closePopup();
@@ -340,7 +352,7 @@ void HighlightViewController::setHighlightButtonState()
             image = highlighterSwatch(std::nullopt, dark, light, false, h->isShared());
         }
         b->setIcon(QPixmap::fromImage(image));
-        const QString tip = current ? tr("Delete highlight")
+        const QString tip = current ? ui("Delete highlight")
             : highlight_ ? platform::localized(QStringLiteral("Change to %1 highlight")).arg(h->getLabel())
                          : platform::localized(QStringLiteral("Create %1 highlight")).arg(h->getLabel());
         b->setToolTip(tip);
@@ -365,24 +377,24 @@ void HighlightViewController::restLabel()
 void HighlightViewController::updateContent()
 {
     if (highlight_) {
-        copyButton_->setToolTip(tr("Copy the highlight to the clipboard"));
-        createFlashcardButton_->setToolTip(tr("Create a flashcard using the highlight text"));
-        lookupButton_->setToolTip(tr("Get the definition and more of the highlight"));
-        wikipediaButton_->setToolTip(tr("Get the definition and more of the highlight"));
+        copyButton_->setToolTip(ui("Copy the highlight to the clipboard"));
+        createFlashcardButton_->setToolTip(ui("Create a flashcard using the highlight text"));
+        lookupButton_->setToolTip(ui("Get the definition and more of the highlight"));
+        wikipediaButton_->setToolTip(ui("Get the definition and more of the highlight"));
         readOnly_ = highlight_->collection.isSubscribed(highlight_->token);
         const QString note = highlight_->collection.getNoteText(highlight_->token);
         noteTextView_->setPlainText(note);
-        noteTextView_->setToolTip(note.isEmpty() ? tr("Enter a note to add to the highlight") : note);
+        noteTextView_->setToolTip(note.isEmpty() ? ui("Enter a note to add to the highlight") : note);
         noteTextView_->setReadOnly(readOnly_);
     } else {
-        copyButton_->setToolTip(tr("Copy the selected text to the clipboard"));
-        createFlashcardButton_->setToolTip(tr("Create a flashcard using the selected text"));
-        lookupButton_->setToolTip(tr("Get the definition and more of the selected text"));
-        wikipediaButton_->setToolTip(tr("Get the definition and more of the selected text"));
+        copyButton_->setToolTip(ui("Copy the selected text to the clipboard"));
+        createFlashcardButton_->setToolTip(ui("Create a flashcard using the selected text"));
+        lookupButton_->setToolTip(ui("Get the definition and more of the selected text"));
+        wikipediaButton_->setToolTip(ui("Get the definition and more of the selected text"));
         readOnly_ = false;
         noteTextView_->clear();
         noteTextView_->setReadOnly(false);
-        noteTextView_->setToolTip(tr("Enter a note to add to the highlight"));
+        noteTextView_->setToolTip(ui("Enter a note to add to the highlight"));
     }
     createFlashcardButton_->setIcon(
         QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("chevron_right_list"))));
@@ -548,7 +560,7 @@ void HighlightViewController::showHighlightMenu(const QPoint& screenPoint)
         highlightPopup_->close();
     }
     highlightPopup_
-        = std::make_unique<popups::Popups>(popups::PopupStyle::noTitleBar, this, tr("Highlight Menu"));
+        = std::make_unique<popups::Popups>(popups::PopupStyle::noTitleBar, this, ui("Highlight Menu"));
     highlightPopup_->willCloseDelegate = static_cast<popups::PopupsWillCloseProtocol*>(this);
     highlightPopup_->show(platform::Point { double(screenPoint.x()), double(screenPoint.y()) });
 }
@@ -563,8 +575,7 @@ void HighlightViewController::closePopup()
 
 void HighlightViewController::popupWillClose(platform::Window*)
 {
-    if (highlightPopup_)
-        highlightPopup_->closeChildWindows();
+    closeFlashcardChooser();
     saveNote();
     if (!highlightPopupShowing_)
         return;
@@ -596,6 +607,41 @@ bool HighlightViewController::eventFilter(QObject* watched, QEvent* event)
                     closePopup();
                 return true;
             }
+        }
+    } else if (watched == createFlashcardButton_) {
+        if (event->type() == QEvent::MouseMove)
+            lastPointerX_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint().x();
+        if (event->type() == QEvent::Enter) {
+            if (auto* enter = static_cast<QEnterEvent*>(event))
+                lastPointerX_ = enter->globalPosition().toPoint().x();
+            markFlashcardButton(true);
+            if (!flashcardChooser())
+                showFlashcardDeckMenu();
+        } else if (event->type() == QEvent::Leave) {
+            const QWidget* window = createFlashcardButton_->window();
+            const int rightEdge = window ? window->mapToGlobal(QPoint(window->width(), 0)).x() : 0;
+            // Leaving towards the chooser keeps it and the mark.
+            const int x = std::max(lastPointerX_, QCursor::pos().x());
+            if (!(window && x >= rightEdge - chooserEdge)) {
+                markFlashcardButton(false);
+                if (!buttonLaunchedMenu_)
+                    closeFlashcardChooser();
+            }
+        }
+    } else if (chooserWindow_ && watched == chooserWindow_) {
+        if (event->type() == QEvent::Enter) {
+            markFlashcardButton(true);
+        } else if (event->type() == QEvent::Leave) {
+            markFlashcardButton(false);
+            // Closing inside the window's own event: on the next turn.
+            const QPointer<HighlightViewController> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (self)
+                        self->closeFlashcardChooser();
+                },
+                Qt::QueuedConnection);
         }
     } else if (auto* b = qobject_cast<QPushButton*>(watched)) {
         if (event->type() == QEvent::Enter)
@@ -639,22 +685,22 @@ void HighlightViewController::copy()
 
 void HighlightViewController::define()
 {
-    if (!bookText_)
+    if (!bookText_ || !location_ || !location_->view())
         return;
-    const QString text = *bookText_;
-    const QPoint at = lookupButton_->mapToGlobal(QPoint(0, lookupButton_->height() / 2));
-    closePopup();
-    if (delegate_)
-        delegate_->showDefinition(text, at);
+    // At the corner (minimum x, maximum y) of the text's rectangle; the
+    // popover stays open.
+    const QRect rect = location_->rect();
+    platform::DictionaryLookup::show(*bookText_, location_->view(), QPoint(rect.left(), rect.bottom()));
 }
 
 void HighlightViewController::searchWeb()
 {
     if (!bookText_)
         return;
-    const QUrl url = webSearchURL(bookText_->trimmed());
-    closePopup();
-    platform::Workspace::shared().openURL(url);
+    // The text goes into the address as it was selected.
+    const QUrl url = webSearchURL(*bookText_);
+    if (url.isValid())
+        platform::Workspace::shared().openURL(url);
 }
 
 void HighlightViewController::readAloud()
@@ -670,14 +716,140 @@ void HighlightViewController::readAloud()
     bookVC_->speechController().playFromLocation(*start);
 }
 
-void HighlightViewController::createFlashcard()
+void HighlightViewController::createFlashcardTapped()
 {
-    if (!bookText_)
+    if (!flashcardsEnabled_)
         return;
-    const QString text = *bookText_;
+    // A click keeps the chooser open (the pointer's hover may have opened
+    // it already); a second click closes it. The flag is cleared whenever
+    // the chooser closes, so a closed chooser always opens.
+    if (buttonLaunchedMenu_ && flashcardChooser()) {
+        closeFlashcardChooser();
+        return;
+    }
+    if (!flashcardChooser())
+        showFlashcardDeckMenu();
+    buttonLaunchedMenu_ = flashcardChooser() != nullptr;
+}
+
+popups::SimpleMenuViewController* HighlightViewController::flashcardMenuVC()
+{
+    if (!flashcardMenuVC_) {
+        flashcardMenuVC_ = popups::instantiateController<popups::SimpleMenuViewController>(
+            "Reader", "SimpleMenuViewController");
+        flashcardMenuVC_->setParent(this);
+        flashcardMenuVC_->view();
+    }
+    return flashcardMenuVC_;
+}
+
+popups::SimpleButtonViewController* HighlightViewController::flashcardButtonVC()
+{
+    if (!flashcardButtonVC_) {
+        flashcardButtonVC_ = popups::instantiateController<popups::SimpleButtonViewController>(
+            "Reader", "SimpleButtonViewController");
+        flashcardButtonVC_->setParent(this);
+        flashcardButtonVC_->view();
+    }
+    return flashcardButtonVC_;
+}
+
+QWidget* HighlightViewController::flashcardChooser() const
+{
+    return chooserWindow_ && chooserWindow_->isVisible() ? chooserWindow_.data() : nullptr;
+}
+
+void HighlightViewController::showFlashcardDeckMenu()
+{
+    if (!createFlashcardButton_->isEnabled() || !highlightPopup_ || !highlightPopup_->window())
+        return;
+    selectedFlashcardDeck_.reset();
+    // The chooser is filled for each showing: its view may have gone with
+    // the window that showed it last.
+    platform::ViewController* chooser = nullptr;
+    if (useMenu_) {
+        auto* menu = flashcardMenuVC();
+        menu->setup(buttonHighlightColor_, static_cast<popups::RowSelectedProtocol*>(this),
+            ui("Choose a Deck"), decks_, std::nullopt, ui("FLASHCARD DECKS"),
+            ui("Flashcard decks scroll area"));
+        chooser = menu;
+    } else {
+        auto* single = flashcardButtonVC();
+        single->setup(buttonHighlightColor_, static_cast<toolkit::MouseClickProtocol*>(this),
+            ui("Go to your flashcards panel to create a new deck!"), std::nullopt);
+        chooser = single;
+    }
+    QWidget* popupWindow = highlightPopup_->window();
+    const QWidget* content = chooser->view();
+    const int h = content->sizeHint().height() > 0 ? content->sizeHint().height() : content->height();
+    // Desktop coordinates: the chooser's top lines up with the button's top,
+    // at the popover window's right edge.
+    const platform::Rect windowFrame = highlightPopup_->window()->frame();
+    const QRect button(createFlashcardButton_->mapToGlobal(QPoint(0, 0)), createFlashcardButton_->size());
+    const platform::Rect buttonFrame = platform::fromQtScreen(QRectF(button));
+    const platform::Point origin { windowFrame.maxX(),
+        createFlashcardButton_->window() ? buttonFrame.maxY() - h : windowFrame.midY() - h / 2.0 };
+    highlightPopup_->closeChildWindows();
+    auto* window = popups::Popups::makeChildWindow(chooser, origin);
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    // Like a child panel: the popover's window stays key (it closes when it
+    // stops being key).
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    static_cast<popups::EscapableWindow*>(popupWindow)->addChildWindow(window);
+    window->show();
+    chooserWindow_ = window;
+    if (useMenu_)
+        flashcardMenuVC()->focusFirstItemLater();
+    else
+        flashcardButtonVC()->focusButtonLater();
+}
+
+void HighlightViewController::closeFlashcardChooser()
+{
+    buttonLaunchedMenu_ = false;
+    if (chooserWindow_)
+        chooserWindow_->removeEventFilter(this);
+    chooserWindow_ = nullptr;
+    if (highlightPopup_)
+        highlightPopup_->closeChildWindows();
+}
+
+void HighlightViewController::markFlashcardButton(bool marked)
+{
+    createFlashcardButton_->setProperty("marked", marked);
+    createFlashcardButton_->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding-left: 12px; border: none; background: %1; "
+                       "color: #000000; font-size: 14px; } QPushButton:hover { background: %2; }")
+            .arg((marked ? buttonHighlightColor_ : QColor(0xFF, 0xFF, 0xFF)).name(),
+                buttonHighlightColor_.name()));
+}
+
+void HighlightViewController::rowSelected(int index)
+{
+    closeFlashcardChooser();
     closePopup();
+    selectedFlashcardDeck_.reset();
+    if (index >= 0 && index < decks_.size())
+        selectedFlashcardDeck_ = index;
+    if (bookText_)
+        createFlashcard(*bookText_);
+}
+
+void HighlightViewController::onSingleClick(QWidget*, const toolkit::Context&)
+{
+    closeFlashcardChooser();
+    closePopup();
+    selectedFlashcardDeck_.reset();
+    if (bookText_)
+        createFlashcard(*bookText_);
+}
+
+void HighlightViewController::createFlashcard(const QString& text)
+{
     if (delegate_)
-        delegate_->createFlashcard(text);
+        delegate_->createFlashcard(text, selectedFlashcardDeck_);
 }
 
 } // namespace highlighters

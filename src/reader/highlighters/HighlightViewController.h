@@ -8,8 +8,11 @@
 #include "engine/highlights/KRHighlightCollection.h"
 #include "engine/highlights/KRHighlighter.h"
 #include "platform/ViewController.h"
+#include "popups/Menus.h"
 #include "popups/PopupsProtocols.h"
+#include "popups/StackViewControllers.h" // before Menus.h, whose QPointer needs it
 #include "reader/highlighters/HighlightPopoverDelegate.h"
+#include "toolkit/views/Protocols.h"
 
 #include <QPointer>
 
@@ -28,7 +31,8 @@ class QWidget;
 
 namespace popups {
 class Popups;
-}
+class SimpleButtonViewController;
+} // namespace popups
 
 namespace highlighters {
 
@@ -40,7 +44,9 @@ struct HighlightItem {
 
 class HighlightViewController : public platform::ViewController,
                                 public popups::PopupsViewController,
-                                public popups::PopupsWillCloseProtocol {
+                                public popups::PopupsWillCloseProtocol,
+                                public popups::RowSelectedProtocol,
+                                public toolkit::MouseClickProtocol {
     Q_OBJECT
 public:
     static constexpr int highlightDiameter = 35;
@@ -49,16 +55,26 @@ public:
     explicit HighlightViewController(QObject* parent = nullptr);
     ~HighlightViewController() override;
 
-    // Before each showing. highlighters: the user's own, the active one first.
+    // How far from its window's right edge the pointer may leave Create
+    // Flashcard towards the deck chooser.
+    static constexpr int chooserEdge = 15;
+
+    // Before each showing. highlighters: the user's own, the active one
+    // first; decks: the titles of the book's flashcard decks.
     void configure(KRBookReaderProtocol* bookVC, HighlightPopoverDelegate* delegate,
         std::optional<HighlightItem> highlight, std::shared_ptr<KRPopupMenuLocation> location,
         std::optional<KRBookTextRange> range, std::shared_ptr<KRHighlighter> activeHighlighter,
-        std::vector<std::shared_ptr<KRHighlighter>> highlighters, bool flashcardsEnabled);
+        std::vector<std::shared_ptr<KRHighlighter>> highlighters, bool flashcardsEnabled,
+        QStringList decks = {});
     // Shows the popover with its top left at a screen point.
     void showHighlightMenu(const QPoint& screenPoint);
     void closePopup();
 
     void setDelegate(popups::PopupsProtocol* presenter) override { popupDelegate_ = presenter; }
+    // A deck of the chooser's menu was chosen.
+    void rowSelected(int index) override;
+    // The chooser's single button (no decks yet).
+    void onSingleClick(QWidget* sender, const toolkit::Context& context) override;
     void popupWillClose(platform::Window* window) override;
 
     // Read by the reader to place the popover.
@@ -82,6 +98,11 @@ public:
     QPushButton* lookupButton() const { return lookupButton_; }
     QPushButton* wikipediaButton() const { return wikipediaButton_; }
     QPushButton* readAloudButton() const { return readAloudFromHere_; }
+    // The deck chooser while it is shown, and the controllers it shows.
+    QWidget* flashcardChooser() const;
+    bool buttonLaunchedMenu() const { return buttonLaunchedMenu_; }
+    popups::SimpleMenuViewController* flashcardMenuVC();
+    popups::SimpleButtonViewController* flashcardButtonVC();
 
 protected:
     void loadView() override;
@@ -107,7 +128,11 @@ private:
     void define();
     void searchWeb();
     void readAloud();
-    void createFlashcard();
+    void createFlashcardTapped();
+    void showFlashcardDeckMenu();
+    void closeFlashcardChooser();
+    void createFlashcard(const QString& text);
+    void markFlashcardButton(bool marked);
     std::shared_ptr<KRHighlighter> highlightsHighlighter() const;
     bool isCurrent(const std::shared_ptr<KRHighlighter>& h) const;
 
@@ -148,6 +173,17 @@ private:
     bool noteSaveSuppressed_ = false;
     // The note of a selection already made its highlight in this showing.
     bool noteHighlightMade_ = false;
+    QColor buttonHighlightColor_ { 0xEA, 0xF7, 0xFC };
+    QStringList decks_;
+    std::optional<int> selectedFlashcardDeck_;
+    // The chooser is open because Create Flashcard was clicked.
+    bool buttonLaunchedMenu_ = false;
+    bool useMenu_ = false;
+    QPointer<popups::SimpleMenuViewController> flashcardMenuVC_;
+    QPointer<popups::SimpleButtonViewController> flashcardButtonVC_;
+    QPointer<QWidget> chooserWindow_;
+    // Where the pointer last was over Create Flashcard (global x).
+    int lastPointerX_ = -1;
 };
 
 } // namespace highlighters

@@ -2,7 +2,9 @@
 
 #include "engine/books/KRBook.h"
 #include "engine/books/KRBookCollections.h"
+#include "engine/highlights/KRBookmarkCollection.h"
 #include "engine/highlights/KRHighlightCollection.h"
+#include "engine/library/KRBookSearch.h"
 #include "engine/library/KRLibrary.h"
 
 #include "rx/Rx.h"
@@ -55,12 +57,30 @@ public:
     {
         return rx::just(KRTableOfContentsCollection());
     }
+    // The citation of the page at the location in a style (1 MLA, 2 APA,
+    // 3 Harvard, 4 Vancouver), and the page's web address; "" by default.
+    virtual QString getAttribution(const KRBookLocation& /*location*/, int /*format*/) const { return QString(); }
+    virtual QString getBookUrlForLocation(const KRBookLocation& /*location*/) const { return QString(); }
+    // The book's text hits of the terms inside the ranges (empty: the whole
+    // book); one element, then completion, or a failure. None by default.
+    virtual rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> search(
+        const QString& /*terms*/, int /*option*/, const std::vector<KRBookTextRange>& /*filter*/) const
+    {
+        return rx::just(std::optional<std::shared_ptr<KRBookSearchResults>>());
+    }
     // The user's highlights inside the ranges (empty: the whole book): the
     // current collection, then a new one after every change.
     virtual rx::Observable<KRHighlightCollection> observeHighlights(
         const std::vector<KRBookTextRange>& /*ranges*/) const
     {
         return rx::just(KRHighlightCollection());
+    }
+    // The user's bookmarks inside the ranges (empty: the whole book): the
+    // current collection, then a new one after every change.
+    virtual rx::Observable<KRBookmarkCollection> observeUserBookmarks(
+        const std::vector<KRBookTextRange>& /*ranges*/) const
+    {
+        return rx::just(KRBookmarkCollection());
     }
     // The page-image addresses of a printed range; one element, then
     // completion. Fails (1014) for a range the service refuses.
@@ -116,10 +136,28 @@ public:
     {
         return book_->loadTableOfContents();
     }
+    QString getAttribution(const KRBookLocation& location, int format) const override
+    {
+        return book_->getAttribution(location, format);
+    }
+    QString getBookUrlForLocation(const KRBookLocation& location) const override
+    {
+        return book_->getBookUrlForLocation(location);
+    }
+    rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> search(
+        const QString& terms, int option, const std::vector<KRBookTextRange>& filter) const override
+    {
+        return book_->search(terms, option, filter);
+    }
     rx::Observable<KRHighlightCollection> observeHighlights(
         const std::vector<KRBookTextRange>& ranges) const override
     {
         return book_->observeHighlights(ranges);
+    }
+    rx::Observable<KRBookmarkCollection> observeUserBookmarks(
+        const std::vector<KRBookTextRange>& ranges) const override
+    {
+        return book_->observeUserBookmarks(ranges);
     }
     rx::Observable<std::vector<KRPrintPageRecord>> loadPrintData(
         const QString& fromPage, const QString& toPage) const override

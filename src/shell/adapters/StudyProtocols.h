@@ -46,6 +46,8 @@ public:
     static std::shared_ptr<FlashcardsProtocol> wrap(std::shared_ptr<KRFlashcards> flashcards);
     rx::Observable<std::vector<KRFlashcardDeckRecord>> getDeckList(
         const std::map<QString, QString>& filter) override;
+    // The engine's service (the flashcards panel calls it directly).
+    const std::shared_ptr<KRFlashcards>& krFlashcards() const { return flashcards_; }
 
 private:
     std::shared_ptr<KRFlashcards> flashcards_;

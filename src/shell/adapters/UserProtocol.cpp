@@ -101,3 +101,8 @@ rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> KRUserAdapter::obser
 {
     return user_->observeHighlighters();
 }
+
+std::shared_ptr<KRHighlighter> KRUserAdapter::createHighlighter(const QString& name, int color, bool shared)
+{
+    return user_->createHighlighter(name, KRHighlighterColorEnum(color), shared);
+}

@@ -52,6 +52,15 @@ public:
     {
         return rx::just(std::vector<std::shared_ptr<KRHighlighter>> {});
     }
+    // Creates an own highlighter (colour 0-9); its result reaches the
+    // screens through observeHighlighters(). None when nothing was made.
+    virtual std::shared_ptr<KRHighlighter> createHighlighter(const QString& name, int color, bool shared)
+    {
+        (void)name;
+        (void)color;
+        (void)shared;
+        return nullptr;
+    }
 };
 
 class KRUserAdapter : public UserProtocol {
@@ -80,6 +89,7 @@ public:
     rx::Observable<rx::Unit> acceptTermsOfUse() override;
     rx::Observable<QString> getRedirect(const QString& url) override;
     rx::Observable<std::vector<std::shared_ptr<KRHighlighter>>> observeHighlighters() override;
+    std::shared_ptr<KRHighlighter> createHighlighter(const QString& name, int color, bool shared) override;
 
     const std::shared_ptr<KRUser>& user() const { return user_; }
 

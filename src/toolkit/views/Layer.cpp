@@ -355,6 +355,12 @@ void ShapeLayer::setStrokeEnd(double end)
     notify();
 }
 
+void ShapeLayer::setShadow(const std::optional<Shadow>& shadow)
+{
+    shadow_ = shadow;
+    notify();
+}
+
 QVariant ShapeLayer::modelValue(const QString& keyPath) const
 {
     if (keyPath == QLatin1String("strokeEnd"))
@@ -389,6 +395,11 @@ void ShapeLayer::paintContents(QPainter& painter, const QRectF& rect) const
         }
         if (start == 0 && end == 1)
             part = path_;
+        if (shadow_ && shadow_->opacity > 0) {
+            QColor shade = shadow_->color;
+            shade.setAlphaF(std::clamp(shade.alphaF() * shadow_->opacity, 0.0, 1.0));
+            painter.strokePath(part.translated(shadow_->offset), QPen(shade, lineWidth_ + shadow_->radius));
+        }
         painter.strokePath(part, QPen(*strokeColor_, lineWidth_));
     }
     painter.restore();

@@ -149,6 +149,17 @@ public:
     void setStrokeStart(double start);
     double strokeEnd() const { return strokeEnd_; }
     void setStrokeEnd(double end);
+    // A shadow under the stroke: its colour at the opacity, moved by the
+    // offset and widened by the radius.
+    struct Shadow {
+        double opacity = 0;
+        QColor color;
+        QPointF offset;
+        double radius = 0;
+        friend bool operator==(const Shadow&, const Shadow&) = default;
+    };
+    std::optional<Shadow> shadow() const { return shadow_; }
+    void setShadow(const std::optional<Shadow>& shadow);
 
 protected:
     QVariant modelValue(const QString& keyPath) const override;
@@ -161,6 +172,7 @@ private:
     double lineWidth_ = 1;
     double strokeStart_ = 0;
     double strokeEnd_ = 1;
+    std::optional<Shadow> shadow_;
 };
 
 } // namespace toolkit

@@ -3,6 +3,7 @@
 #include "engine/pageview/BookResources.h"
 #include "engine/pageview/ChapterPreparer.h"
 #include "engine/pageview/KRBookReaderDelegate.h"
+#include "rx/TestScheduler.h"
 
 #include <QFontInfo>
 #include <QTextBlock>
@@ -47,25 +48,41 @@ std::vector<int> turnThroughChapter(ViewerBookViewController& view, int spine)
 
 TEST(PageViewLayoutWork, PageTablesFromWorkersMatchThePagesShown)
 {
-    const QString path = writeBook(epubgen::textbook(4, 60000), QStringLiteral("pv-tables"));
-    OpenPageView pv(path, QSize(600, 800));
-    auto& view = *pv.view;
-    const int spines = view.book()->openContent()->spineCount();
-    for (const int size : { 1, 4, 20 }) {
-        view.navigate(KRBookLocation(0, 0));
-        view.setTextSize(size);
-        EXPECT_TRUE(view.isChapterLaidOut(0)) << "the shown chapter relays at once";
-        drainWorkers();
-        ASSERT_TRUE(view.arePageTablesComplete()) << "size " << size;
-        std::vector<std::vector<int>> tables;
-        for (int s = 0; s < spines; ++s) {
-            const auto table = view.pageStarts(s);
-            ASSERT_TRUE(table) << "spine " << s << " size " << size;
-            tables.push_back(*table);
+    // Figures, a huge image and a wide table: tables measure images without
+    // decoding them, and still agree with the pages shown.
+    epubgen::BookSpec withBigChapter = epubgen::textbook(3, 30000);
+    {
+        const epubgen::BookSpec big = epubgen::bigContentBook();
+        withBigChapter.chapters.push_back(big.chapters.front()); // far from the first chapter
+        withBigChapter.rawBodies.insert(big.rawBodies);
+        withBigChapter.extraFiles.insert(
+            withBigChapter.extraFiles.end(), big.extraFiles.begin(), big.extraFiles.end());
+    }
+    const struct {
+        epubgen::BookSpec spec;
+        QString name;
+    } books[] = { { epubgen::textbook(4, 60000), QStringLiteral("pv-tables") },
+        { withBigChapter, QStringLiteral("pv-tables-big") } };
+    for (const auto& b : books) {
+        OpenPageView pv(writeBook(b.spec, b.name), QSize(600, 800));
+        auto& view = *pv.view;
+        const int spines = view.book()->openContent()->spineCount();
+        for (const int size : { 1, 4, 20 }) {
+            view.navigate(KRBookLocation(0, 0));
+            view.setTextSize(size);
+            EXPECT_TRUE(view.isChapterLaidOut(0)) << "the shown chapter relays at once";
+            drainWorkers();
+            ASSERT_TRUE(view.arePageTablesComplete()) << "size " << size;
+            std::vector<std::vector<int>> tables;
+            for (int s = 0; s < spines; ++s) {
+                const auto table = view.pageStarts(s);
+                ASSERT_TRUE(table) << b.name.toStdString() << " spine " << s << " size " << size;
+                tables.push_back(*table);
+            }
+            for (int s = 0; s < spines; ++s)
+                EXPECT_EQ(turnThroughChapter(view, s), tables[static_cast<std::size_t>(s)])
+                    << b.name.toStdString() << " spine " << s << " size " << size;
         }
-        for (int s = 0; s < spines; ++s)
-            EXPECT_EQ(turnThroughChapter(view, s), tables[static_cast<std::size_t>(s)])
-                << "spine " << s << " size " << size;
     }
 }
 
@@ -236,4 +253,75 @@ TEST(PageViewLayoutWork, AChosenFontChangesThePixelsAndTheDefaultBringsThemBack)
     testsupport::saveScreenshot(pv.canvas(), QStringLiteral("pageview-font-6"));
     pv.view->contentControls()->setFont(0);
     EXPECT_EQ(pv.grab(), book);
+}
+
+TEST(PageViewLayoutWork, ATurnBeyondTheLimitIsRefusedFromThePageTableWithoutLayingOut)
+{
+    const QString path = writeBook(epubgen::textbook(5, 50000), QStringLiteral("pv-table-limit"));
+    OpenPageView pv(path, QSize(600, 800));
+    auto& view = *pv.view;
+    drainWorkers();
+    ASSERT_TRUE(view.pageStarts(3)) << "tabled while the book opened";
+    const int length = static_cast<int>(view.book()->openContent()->documentText(2).size());
+    view.setContentLimit(KRBookTextRange(KRBookLocation(2, 0), KRBookLocation(2, length)));
+    view.navigate(KRBookLocation(2, length - 1)); // its neighbours are not delivered yet
+    ASSERT_FALSE(view.isChapterLaidOut(3));
+    const KRBookLocation shown = *view.currentLocation();
+
+    std::vector<KRBookLocation> blocked;
+    std::vector<char> loading;
+    auto a = view.didBlockNavigation().subscribe([&](const KRBookLocation& l) { blocked.push_back(l); });
+    auto b = view.didStartLoadingPage().subscribe([&](const rx::Unit&) { loading.push_back('s'); });
+    auto c = view.didFinishLoadingPage().subscribe([&](const rx::Unit&) { loading.push_back('f'); });
+    view.nextPage();
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_EQ(blocked[0], KRBookLocation(3, 0));
+    EXPECT_TRUE(loading.empty()) << "nothing was loaded";
+    EXPECT_FALSE(view.isChapterLaidOut(3));
+    EXPECT_EQ(*view.currentLocation(), shown);
+    a.dispose();
+    b.dispose();
+    c.dispose();
+}
+
+TEST(PageViewLayoutWork, AResizeRelaysTheShownChapterAtOnceAndTheOthersOnceTheSizeHeld)
+{
+    rx::TestScheduler clock; // milliseconds
+    platform::MainClock::install(&clock);
+    auto book = KRBook::fromFile(writeBook(epubgen::textbook(4, 40000), QStringLiteral("pv-resize")));
+    ViewerBookViewController view(book);
+    // Workers hand their results over through the clock: no time passes.
+    auto drain = [&] {
+        for (int i = 0; i < 10; ++i) {
+            QThreadPool::globalInstance()->waitForDone();
+            clock.advanceBy(0);
+            settle();
+        }
+    };
+    view.view()->resize(600, 800);
+    view.view()->show();
+    settle();
+    drain();
+    ASSERT_TRUE(view.currentLocation());
+    ASSERT_TRUE(view.arePageTablesComplete());
+    const auto before = view.pageStarts(0);
+
+    view.view()->resize(500, 700);
+    settle();
+    EXPECT_TRUE(view.isChapterLaidOut(0));
+    EXPECT_NE(view.pageStarts(0), before) << "the shown chapter relaid at the new size";
+    drain();
+    EXPECT_FALSE(view.arePageTablesComplete());
+    EXPECT_FALSE(view.isChapterLaidOut(1)) << "the others wait for the size to hold";
+
+    view.view()->resize(520, 700); // still resizing
+    settle();
+    clock.advanceBy(299);
+    drain();
+    EXPECT_FALSE(view.isChapterLaidOut(1));
+    clock.advanceBy(1);
+    drain();
+    EXPECT_TRUE(view.isChapterLaidOut(1));
+    EXPECT_TRUE(view.arePageTablesComplete());
+    view.view()->hide();
 }

@@ -82,8 +82,16 @@ TEST_F(LibraryCoordinatorTest, TheViewFollowsTheNumberOfBooksWithItsLoadingTexts
                 EXPECT_EQ(card->width(), 236);
         } else {
             ASSERT_TRUE(c.nullLibraryViewController());
-            EXPECT_EQ(c.container()->current(), c.nullLibraryViewController());
-            EXPECT_EQ(c.nullLibraryViewController()->card() != nullptr, k.books == 1);
+            // An empty library with web pages opens on one of them.
+            const bool web = k.books == 0 && (c.hasClasses() || c.hasExplore());
+            if (web) {
+                EXPECT_TRUE(c.container()->current() == c.exploreViewController()
+                    || c.container()->current() == c.classesViewController()
+                    || c.container()->current() == c.nullLibraryViewController());
+            } else {
+                EXPECT_EQ(c.container()->current(), c.nullLibraryViewController());
+            }
+            EXPECT_EQ(!c.nullLibraryViewController()->card()->isHidden(), k.books == 1);
         }
     }
     EXPECT_EQ(c.bookTitles(), (QStringList { "Book 0", "Book 1" }));
@@ -133,17 +141,24 @@ TEST_F(LibraryCoordinatorTest, TheCardsButtonDownloadsWithProgressAndThePopup)
     add("b", "Botany");
     publish();
     auto* card = c.libraryViewController()->cards().front();
-    EXPECT_EQ(card->actionButton()->text(), "Download");
-    QTest::mouseClick(card->actionButton(), Qt::LeftButton);
+    ASSERT_EQ(card->viewModel(), h.model("a"));
+    EXPECT_TRUE(card->downloadButton()->isHidden());
+    // A click on the card's body, confirmed after the double-click interval.
+    QTest::mouseClick(card->bookView(), Qt::LeftButton, {}, QPoint(20, 260));
+    turn(1.0);
     EXPECT_EQ(a->downloads, 1);
     EXPECT_EQ(h.model("a")->_downloadState.value(), DownloadState::downloadPending);
-    EXPECT_EQ(card->actionButton()->text(), "Cancel");
+    EXPECT_FALSE(card->downloadButton()->isHidden());
+    turn();
     EXPECT_FALSE(c.libraryViewController()->downloadsLabel()->isHidden());
     EXPECT_EQ(c.libraryViewController()->downloadsLabel()->text(), "1 download in progress...");
     a->progress(0.4f);
-    EXPECT_EQ(card->progressBar()->value(), 40);
+    turn();
+    EXPECT_NEAR(card->downloadButton()->progressLayer->strokeEnd(), 0.4, 1e-6);
     a->finish();
-    EXPECT_EQ(card->actionButton()->text(), "Open");
+    turn();
+    EXPECT_TRUE(card->bookIsOnDevice());
+    EXPECT_FALSE(card->downloadedImage()->isHidden());
     EXPECT_TRUE(c.libraryViewController()->downloadsLabel()->isHidden());
     auto* popup = c.downloadCompletedVC();
     ASSERT_TRUE(popup->currentPopup());
@@ -153,7 +168,7 @@ TEST_F(LibraryCoordinatorTest, TheCardsButtonDownloadsWithProgressAndThePopup)
     EXPECT_FALSE(popup->currentPopup());
 
     // Open: the book's tab, through the window manager.
-    QTest::mouseClick(card->actionButton(), Qt::LeftButton);
+    card->open();
     EXPECT_TRUE(h.manager->indexOfBookTab(h.model("a")).has_value());
 }
 
@@ -393,9 +408,12 @@ TEST_F(LibraryCoordinatorTest, APanelFromAContentMatchSelectsItsBook)
     add("b", "Botany", true);
     publish();
     c.showInfoPanel(h.model("a"), "Details", nullptr, QString(), nullptr);
+    // The panel slides in for half a second.
+    turn(0.6);
     EXPECT_EQ(c.selectedBookViewModel, h.model("a"));
     EXPECT_TRUE(c.infoPanelShowing);
     c.showInfoPanel(h.model("b"), QString(), nullptr, "cells", nullptr);
+    turn(0.6);
     EXPECT_EQ(c.selectedBookViewModel, h.model("b"));
     EXPECT_TRUE(c.viewPanelViewController()->resultsLabel()->text().contains("Nothing Here!"));
     EXPECT_TRUE(c._infoPanelShown.value());

@@ -14,14 +14,22 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/dictionary/DictionaryLookup.h"
+#include "platform/popover/Popover.h"
+#include "popups/ButtonRows.h"
+#include "popups/Menus.h"
 #include "popups/Popups.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,10 +48,37 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Moves the pointer onto a widget: the widget it leaves gets Leave, the new
+// one Enter, then the move itself, as the window system sends them.
+class Pointer {
+public:
+    void moveTo(QWidget* w, const QPoint& at)
+    {
+        const QPoint global = w->mapToGlobal(at);
+        QCursor::setPos(global);
+        if (over_ != w) {
+            if (over_) {
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(over_, &leave);
+            }
+            over_ = w;
+            QEnterEvent enter { QPointF(at), QPointF(at), QPointF(global) };
+            QCoreApplication::sendEvent(w, &enter);
+        }
+        QMouseEvent move(
+            QEvent::MouseMove, QPointF(at), QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &move);
+        settle();
+    }
+
+private:
+    QPointer<QWidget> over_;
+};
+
 struct Delegate : highlighters::HighlightPopoverDelegate {
     int deletions = 0, dismissals = 0, manage = 0;
     std::vector<QString> flashcards;
-    std::vector<QString> definitions;
+    std::vector<std::optional<int>> flashcardDecks;
     void deleteHighlight(const KRHighlightToken& token, const KRHighlightCollection& collection) override
     {
         ++deletions;
@@ -51,8 +86,11 @@ struct Delegate : highlighters::HighlightPopoverDelegate {
     }
     void dismissHighlightMenu() override { ++dismissals; }
     void showManageHighlighters() override { ++manage; }
-    void createFlashcard(const QString& text) override { flashcards.push_back(text); }
-    void showDefinition(const QString& text, const QPoint&) override { definitions.push_back(text); }
+    void createFlashcard(const QString& text, std::optional<int> deck) override
+    {
+        flashcards.push_back(text);
+        flashcardDecks.push_back(deck);
+    }
 };
 
 // A signed-in reader's store, a generated book reading it in a shown page
@@ -137,6 +175,26 @@ protected:
             = view->rectForRange(KRBookTextRange(KRBookLocation(0, offset), KRBookLocation(0, offset + 1)));
         EXPECT_TRUE(rect);
         QTest::mouseDClick(canvas(), Qt::LeftButton, Qt::NoModifier, rect->center());
+        sub.dispose();
+        EXPECT_TRUE(wanted && wanted->range);
+        return wanted.value_or(KRSelectionChangedEvent {});
+    }
+    // Drags from one offset to another; the page view then wants a menu.
+    KRSelectionChangedEvent dragAcross(int from, int to)
+    {
+        std::optional<KRSelectionChangedEvent> wanted;
+        auto sub = view->selectionChanged().subscribe([&](const KRSelectionChangedEvent& e) {
+            if (e.menuWanted)
+                wanted = e;
+        });
+        const auto a
+            = view->rectForRange(KRBookTextRange(KRBookLocation(0, from), KRBookLocation(0, from + 1)));
+        const auto b = view->rectForRange(KRBookTextRange(KRBookLocation(0, to), KRBookLocation(0, to + 1)));
+        QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, a->center());
+        QMouseEvent move(QEvent::MouseMove, QPointF(b->center()), canvas()->mapToGlobal(QPointF(b->center())),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas(), &move);
+        QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, b->center());
         sub.dispose();
         EXPECT_TRUE(wanted && wanted->range);
         return wanted.value_or(KRSelectionChangedEvent {});
@@ -361,11 +419,54 @@ TEST_F(HighlightPopoverTest, ActionsCopyReadAloudFlashcardsAndDefine)
     EXPECT_EQ(popover->buttonAreaHeight(), 152);
     const QString word = *popover->bookText();
     QTest::mouseClick(popover->createFlashcardButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(popover->flashcardChooser(), nullptr) << "a book without decks: the single button";
+    auto* single = popover->flashcardButtonVC()->actionButton();
+    EXPECT_EQ(single->text().simplified(), "Go to your flashcards panel to create a new deck!");
+    QTest::mouseClick(single, Qt::LeftButton);
+    settle();
     EXPECT_EQ(delegate.flashcards, std::vector<QString> { word });
+    EXPECT_EQ(delegate.flashcardDecks, std::vector<std::optional<int>> { std::nullopt });
+    EXPECT_FALSE(showing());
 
+    // Define: the dictionary's popover at the word; the highlight popover
+    // stays open.
+    auto dictionary = std::make_shared<platform::InMemoryDictionary>();
+    dictionary->add(word.trimmed(), { word.trimmed(), { { "noun", { "a word of the generated book" } } } });
+    platform::DictionaryLookup::setDictionary(dictionary);
     showForSelection(selectWordAt(40));
     QTest::mouseClick(popover->lookupButton(), Qt::LeftButton);
-    EXPECT_EQ(delegate.definitions, std::vector<QString> { word });
+    settle();
+    auto* shown = platform::DictionaryLookup::shown();
+    ASSERT_NE(shown, nullptr);
+    auto* headword = shown->frameView()->findChild<QLabel*>("headword");
+    ASSERT_NE(headword, nullptr);
+    EXPECT_EQ(headword->text(), word.trimmed());
+    EXPECT_TRUE(headword->font().bold());
+    EXPECT_EQ(headword->font().pointSize(), 36);
+    EXPECT_EQ(shown->frameView()->findChildren<QLabel*>("sense").size(), 1);
+    EXPECT_TRUE(showing()) << "the popover stays open";
+    testsupport::saveScreenshot(shown->frameView(), QStringLiteral("highlighters-dictionary"));
+    platform::DictionaryLookup::setDictionary(std::make_shared<platform::InMemoryDictionary>());
+    QTest::mouseClick(popover->lookupButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(platform::DictionaryLookup::shown(), nullptr);
+    EXPECT_NE(platform::DictionaryLookup::shown()->frameView()->findChild<QLabel*>("noDefinition"), nullptr);
+    platform::DictionaryLookup::close();
+    platform::DictionaryLookup::setDictionary(nullptr);
+
+    // Search with Wikipedia: the word as selected, in the default browser;
+    // the popover stays open.
+    std::vector<QUrl> opened;
+    platform::Workspace::shared().setUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    QTest::mouseClick(popover->wikipediaButton(), Qt::LeftButton);
+    platform::Workspace::shared().resetForTesting();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], highlighters::webSearchURL(word));
+    EXPECT_TRUE(showing());
 
     showForSelection(selectWordAt(40));
     QTest::mouseClick(popover->readAloudButton(), Qt::LeftButton);
@@ -394,8 +495,8 @@ TEST_F(HighlightPopoverTest, ASubscribedHighlightIsReadOnly)
     store->deleteHighlight(poke->id);
     settle();
     ASSERT_EQ(highlights().tokens().size(), 1u);
-    popover->configure(view.get(), &delegate, HighlightItem { highlights().tokens()[0], highlights() }, nullptr,
-        std::nullopt, store->activeHighlighter(), mine(), false);
+    popover->configure(view.get(), &delegate, HighlightItem { highlights().tokens()[0], highlights() },
+        nullptr, std::nullopt, store->activeHighlighter(), mine(), false);
     popover->showHighlightMenu(QPoint(100, 100));
     settle();
     EXPECT_TRUE(popover->isReadOnly());
@@ -415,6 +516,7 @@ TEST(WebSearchTest, TheTextIsEncodedAsAQueryValueAndTheHostIsASetting)
 {
     const std::vector<std::pair<QString, QString>> cases = {
         { "", "https://en.wikipedia.org/wiki/Special:Search?search=" },
+        { " ", "https://en.wikipedia.org/wiki/Special:Search?search=%20" },
         { "a b", "https://en.wikipedia.org/wiki/Special:Search?search=a%20b" },
         { "/", "https://en.wikipedia.org/wiki/Special:Search?search=%2F" },
         { "&", "https://en.wikipedia.org/wiki/Special:Search?search=%26" },
@@ -460,5 +562,196 @@ TEST_F(HighlightPopoverTest, TheMenuCoordinatorOpensThePopoverOnADragAndOnAHighl
     EXPECT_EQ(menu->highlightButtons()[0]->toolTip(), "Delete highlight");
     EXPECT_EQ(menu->colorLabel()->text(), "Groovy Green");
     menu->closePopup();
+    settle();
+}
+
+TEST_F(HighlightPopoverTest, TheDeckChooserFollowsThePointerAndClicks)
+{
+    const auto e = selectWordAt(40);
+    const auto show = [&] {
+        popover->configure(view.get(), &delegate, std::nullopt, e.location, e.range,
+            store->activeHighlighter(), mine(), true, { "Biology", "Chemistry" });
+        popover->showHighlightMenu(QPoint(100, 100));
+        settle();
+    };
+    show();
+    auto* button = popover->createFlashcardButton();
+    ASSERT_TRUE(button->isVisible());
+    const QPoint middle = button->rect().center();
+    const QPoint rightEnd(button->width() - 2, button->height() / 2);
+
+    // Hover opens it; leaving upwards closes it.
+    Pointer pointer;
+    pointer.moveTo(button, middle);
+    ASSERT_NE(popover->flashcardChooser(), nullptr);
+    EXPECT_FALSE(popover->buttonLaunchedMenu());
+    const auto rows = popover->flashcardMenuVC()->view()->findChildren<QAbstractButton*>();
+    EXPECT_GE(rows.size(), 2);
+    pointer.moveTo(popover->copyButton(), popover->copyButton()->rect().center());
+    EXPECT_EQ(popover->flashcardChooser(), nullptr);
+
+    // Straight right into the chooser keeps it open.
+    pointer.moveTo(button, middle);
+    pointer.moveTo(button, rightEnd);
+    QWidget* chooser = popover->flashcardChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_GE(chooser->x(), popover->highlightPopup()->window()->geometry().right() - 1);
+    pointer.moveTo(chooser, chooser->rect().center());
+    EXPECT_NE(popover->flashcardChooser(), nullptr);
+    EXPECT_TRUE(button->property("marked").toBool()) << "the button stays marked";
+    testsupport::saveScreenshot(chooser, QStringLiteral("highlighters-popover-chooser"));
+
+    // Leaving the chooser closes it. A click opens it for good: leaving the
+    // button does not close it; a second click does.
+    pointer.moveTo(popover->copyButton(), popover->copyButton()->rect().center());
+    EXPECT_EQ(popover->flashcardChooser(), nullptr) << "leaving the chooser closes it";
+    pointer.moveTo(button, middle);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, middle);
+    settle();
+    ASSERT_NE(popover->flashcardChooser(), nullptr);
+    EXPECT_TRUE(popover->buttonLaunchedMenu());
+    pointer.moveTo(popover->copyButton(), popover->copyButton()->rect().center());
+    EXPECT_NE(popover->flashcardChooser(), nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, middle);
+    settle();
+    EXPECT_EQ(popover->flashcardChooser(), nullptr);
+    EXPECT_FALSE(popover->buttonLaunchedMenu());
+
+    // Chosen by click: the deck and the text go to the reader.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, middle);
+    settle();
+    ASSERT_NE(popover->flashcardChooser(), nullptr);
+    const auto deckRows = popover->flashcardMenuVC()->view()->findChildren<QAbstractButton*>();
+    QAbstractButton* chemistry = nullptr;
+    for (auto* row : deckRows)
+        if (row->text() == "Chemistry" || row->accessibleName() == "Chemistry")
+            chemistry = row;
+    ASSERT_NE(chemistry, nullptr);
+    QTest::mouseClick(chemistry, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(showing());
+    ASSERT_EQ(delegate.flashcardDecks.size(), 1u);
+    EXPECT_EQ(delegate.flashcardDecks[0], 1);
+    EXPECT_EQ(delegate.flashcards[0], e.range ? popover->bookText().value_or("") : "");
+
+    // The next showing: one click opens the chooser again.
+    show();
+    QTest::mouseClick(popover->createFlashcardButton(), Qt::LeftButton, Qt::NoModifier, middle);
+    settle();
+    EXPECT_NE(popover->flashcardChooser(), nullptr);
+    popover->closePopup();
+    settle();
+    EXPECT_EQ(popover->flashcardChooser(), nullptr) << "the chooser closes with the popover";
+}
+
+TEST_F(HighlightPopoverTest, TheGearOpensManagementOnlyWhileSignedIn)
+{
+    std::shared_ptr<KRBookReaderProtocol> page(view.get(), [](KRBookReaderProtocol*) {});
+    auto coordinator = highlighters::HighlightMenuCoordinator::make(page, nullptr, owner.get(), false);
+    bool signedIn = false;
+    int opened = 0;
+    highlighters::ManageHighlightersHandle::install(
+        { [&] { return signedIn; }, [&](QWidget*) { ++opened; } });
+    for (const bool in : { false, true }) {
+        signedIn = in;
+        const auto range = *selectWordAt(40).range;
+        bool selection = true;
+        auto sub = view->selectionChanged().subscribe(
+            [&](const KRSelectionChangedEvent& e) { selection = e.hasSelection; });
+        coordinator->showForSelection(range, nullptr);
+        settle();
+        ASSERT_TRUE(coordinator->popover()->highlightPopupShowing());
+        QTest::mouseClick(coordinator->popover()->highlightButtons().back(), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(coordinator->popover()->highlightPopupShowing());
+        EXPECT_FALSE(selection) << "the selection is cleared";
+        EXPECT_EQ(opened, in ? 1 : 0);
+        sub.dispose();
+    }
+    highlighters::ManageHighlightersHandle::install({});
+}
+
+TEST_F(HighlightPopoverTest, TheButtonAreaFollowsTheTextAndTheFlashcardFlag)
+{
+    struct AreaCase {
+        const char* name;
+        bool oneWord;
+        bool flashcards;
+        int height;
+        int defineTop;
+    };
+    const std::vector<AreaCase> cases = {
+        { "many words", false, false, 38, 43 },
+        { "many words with flashcards", false, true, 76, 79 },
+        { "one word", true, false, 114, 43 },
+        { "one word with flashcards", true, true, 152, 79 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto e = c.oneWord ? selectWordAt(40) : dragAcross(20, 200);
+        showForSelection(e, c.flashcards);
+        EXPECT_EQ(popover->buttonAreaHeight(), c.height);
+        EXPECT_EQ(popover->defineTop(), c.defineTop);
+        EXPECT_EQ(popover->lookupButton()->isVisible(), c.oneWord);
+        EXPECT_EQ(popover->wikipediaButton()->isVisible(), c.oneWord);
+        EXPECT_EQ(popover->createFlashcardButton()->isVisible(), c.flashcards);
+        EXPECT_EQ(popover->copyButton()->toolTip(), "Copy the selected text to the clipboard");
+        EXPECT_EQ(popover->lookupButton()->toolTip(), "Get the definition and more of the selected text");
+        EXPECT_EQ(popover->highlightButtons()[0]->toolTip(), "Create Groovy Green highlight");
+        popover->closePopup();
+        settle();
+    }
+    popover->configure(
+        view.get(), &delegate, std::nullopt, nullptr, std::nullopt, store->activeHighlighter(), mine(), true);
+    EXPECT_EQ(popover->buttonAreaHeight(), 0) << "no text without a menu location";
+    EXPECT_FALSE(popover->copyButton()->isVisible());
+}
+
+namespace {
+
+// A page view whose selected text cannot be read.
+class FailingTextPage : public ViewerBookViewController {
+public:
+    using ViewerBookViewController::ViewerBookViewController;
+    void getSelectionTextAsync(std::shared_ptr<KRTaskDelegateForString> delegate) override
+    {
+        delegate->onComplete(QString(), KRTaskResult(QStringLiteral("the page is gone")));
+    }
+};
+
+} // namespace
+
+TEST_F(HighlightPopoverTest, AFailedTextRequestKeepsTheLastLayoutAndDefineAndSearchDoNothing)
+{
+    const auto e = selectWordAt(40);
+    showForSelection(e);
+    ASSERT_EQ(popover->buttonAreaHeight(), 114);
+    popover->closePopup();
+    settle();
+
+    FailingTextPage failing(book);
+    failing.view()->resize(700, 900);
+    failing.view()->show();
+    settle();
+    popover->configure(
+        &failing, &delegate, std::nullopt, e.location, e.range, store->activeHighlighter(), mine(), false);
+    popover->showHighlightMenu(QPoint(100, 100));
+    settle();
+    EXPECT_FALSE(popover->bookText());
+    EXPECT_EQ(popover->buttonAreaHeight(), 114) << "the button area as last laid out";
+    std::vector<QUrl> opened;
+    platform::Workspace::shared().setUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    platform::DictionaryLookup::setDictionary(std::make_shared<platform::InMemoryDictionary>());
+    QTest::mouseClick(popover->wikipediaButton(), Qt::LeftButton);
+    QTest::mouseClick(popover->lookupButton(), Qt::LeftButton);
+    settle();
+    platform::Workspace::shared().resetForTesting();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(platform::DictionaryLookup::shown(), nullptr);
+    platform::DictionaryLookup::setDictionary(nullptr);
+    popover->closePopup();
     settle();
 }

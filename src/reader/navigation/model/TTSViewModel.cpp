@@ -1,5 +1,9 @@
 #include "reader/navigation/model/TTSViewModel.h"
 
+#include "platform/MainClock.h"
+
+#include <algorithm>
+
 namespace reader {
 
 TTSViewModel::TTSViewModel(std::shared_ptr<BookProtocol> book,
@@ -24,6 +28,10 @@ std::shared_ptr<TTSViewModel> TTSViewModel::make(std::shared_ptr<BookProtocol> b
         self.speechController->enableAutoScroll();
         self.updateSpeechState();
     })));
+    model->disposeBag.add(
+        model->_ttsAutoscrollEnabled.asObservable().distinctUntilChanged().skip(1).subscribe(
+            rx::weakly(model, [](TTSViewModel& self, bool enabled) { self.autoscrollChanged(enabled); })));
+    model->loadSpeechSettings();
     return model;
 }
 
@@ -48,22 +56,155 @@ void TTSViewModel::readAloud(const KRBookLocation& location)
     _ttsFinishedReading.accept(false);
     speechController->playFromLocation(location);
     updateSpeechState();
+    logWithBook(shell::AnalyticsEvent::tts_play_from_location);
+}
+
+void TTSViewModel::play()
+{
+    if (!speechController)
+        return;
+    _ttsFinishedReading.accept(false);
+    if (speechController->isPaused())
+        speechController->resumeSpeaking();
+    else
+        speechController->playFromScrollLocation();
+    updateSpeechState();
+    logWithBook(shell::AnalyticsEvent::tts_play);
+}
+
+void TTSViewModel::pause()
+{
+    if (!speechController)
+        return;
+    speechController->pauseSpeaking();
+    updateSpeechState();
+    logWithBook(shell::AnalyticsEvent::tts_pause);
+}
+
+void TTSViewModel::logWithBook(shell::AnalyticsEvent event) const
+{
+    logEvent(event, { { QStringLiteral("qzid"), book ? book->identifier() : QString() } });
+}
+
+void TTSViewModel::bindRecenter(rx::Observable<rx::Unit> taps)
+{
+    disposeBag.add(taps.subscribe(rx::weakly(weak_from_this(), [](TTSViewModel& self, rx::Unit) {
+        self.logWithBook(shell::AnalyticsEvent::tts_recenter);
+        if (self.speechController) {
+            self.speechController->scrollToHighlight();
+            self.speechController->enableAutoScroll();
+        }
+        self.updateSpeechState();
+        self.markTTSOnboardingSeen();
+    })));
+}
+
+void TTSViewModel::bindUserPageEvents(
+    rx::Observable<rx::Unit> userChangedPage, rx::Observable<rx::Unit> userScrolledPage)
+{
+    const auto moved = [](TTSViewModel& self, rx::Unit) {
+        auto& speech = self.speechController;
+        if (!speech || !speech->isSpeaking())
+            return;
+        if (speech->isPaused()) {
+            speech->stopSpeaking();
+            speech->enableAutoScroll();
+        } else {
+            speech->disableAutoScroll();
+        }
+        self.updateSpeechState();
+    };
+    disposeBag.add(userChangedPage.subscribe(rx::weakly(weak_from_this(), moved)));
+    disposeBag.add(userScrolledPage.subscribe(rx::weakly(weak_from_this(), moved)));
+}
+
+void TTSViewModel::autoscrollChanged(bool enabled)
+{
+    if (enabled || hasSeenTTSOnboarding())
+        return;
+    _shouldShowTTSOnboardingReadFromHere.accept(true);
+    _shouldShowTTSOnboardingRecenter.accept(true);
+    platform::mainAfter(onboardingSeconds, [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->markTTSOnboardingSeen();
+    });
+}
+
+bool TTSViewModel::hasSeenTTSOnboarding() const
+{
+    return userLevelStorage && userLevelStorage->getBool(hasSeenOnboardingKey);
+}
+
+void TTSViewModel::markTTSOnboardingSeen()
+{
+    _shouldShowTTSOnboardingReadFromHere.accept(false);
+    _shouldShowTTSOnboardingRecenter.accept(false);
+    if (userLevelStorage)
+        userLevelStorage->setBool(true, hasSeenOnboardingKey);
+}
+
+float TTSViewModel::setSpeakingRate(float position)
+{
+    const float s = std::clamp(position, lowestSliderPosition, highestSliderPosition);
+    if (!speechController)
+        return 0.0f;
+    const float low = speechController->minimumSpeechRate();
+    const float range = speechController->maximumSpeechRate() - low;
+    const float rate = low + 0.25f * range + 0.5f * range * s;
+    speechController->setSpeechRate(rate);
+    _ttsSpeakingRate.accept(s);
+    if (userLevelStorage)
+        userLevelStorage->setFloat(double(rate), speedSettingKey);
+    return rate;
+}
+
+float TTSViewModel::sliderPosition(float rate) const
+{
+    if (!speechController)
+        return 0.5f;
+    const float low = speechController->minimumSpeechRate();
+    const float range = speechController->maximumSpeechRate() - low;
+    if (range <= 0.0f)
+        return 0.5f;
+    const float s = (rate - (low + 0.25f * range)) / (0.5f * range);
+    return std::clamp(s, lowestSliderPosition, highestSliderPosition);
+}
+
+void TTSViewModel::setReadAltText(bool read)
+{
+    _readAltText.accept(read);
+    if (userLevelStorage)
+        userLevelStorage->setBool(read, readAltTextKey);
+    // The running speech takes the choice at once.
+    if (speechController)
+        speechController->setIncludeAltText(read);
+}
+
+void TTSViewModel::loadSpeechSettings()
+{
+    if (!userLevelStorage || !speechController)
+        return;
+    if (userLevelStorage->getBool(ifThereIsASpeedStoredKey)) {
+        const float rate = float(userLevelStorage->getFloat(speedSettingKey));
+        speechController->setSpeechRate(rate);
+        _ttsSpeakingRate.accept(sliderPosition(rate));
+    } else {
+        setSpeakingRate(0.5f);
+        userLevelStorage->setBool(true, ifThereIsASpeedStoredKey);
+    }
+    const bool altText = userLevelStorage->getBool(readAltTextKey);
+    speechController->setIncludeAltText(altText);
+    _readAltText.accept(altText);
 }
 
 void TTSViewModel::playPause()
 {
     if (!speechController)
         return;
-    if (!speechController->isSpeaking() || speechController->isPaused()) {
-        _ttsFinishedReading.accept(false);
-        if (speechController->isPaused())
-            speechController->resumeSpeaking();
-        else
-            speechController->playFromScrollLocation();
-    } else {
-        speechController->pauseSpeaking();
-    }
-    updateSpeechState();
+    if (!speechController->isSpeaking() || speechController->isPaused())
+        play();
+    else
+        pause();
 }
 
 void TTSViewModel::bindControls(rx::Observable<rx::Unit> skipBack, rx::Observable<rx::Unit> playPauseTaps,
@@ -89,6 +230,7 @@ void TTSViewModel::bindControls(rx::Observable<rx::Unit> skipBack, rx::Observabl
         self._ttsFinishedReading.accept(false);
         self.speechController->playFromScrollLocation();
         self.updateSpeechState();
+        self.logWithBook(shell::AnalyticsEvent::tts_play_from_location);
     })));
 }
 

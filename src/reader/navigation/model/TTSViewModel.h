@@ -4,6 +4,7 @@
 #include "shell/adapters/BookProtocol.h"
 #include "shell/adapters/SpeechControllerProtocol.h"
 #include "shell/adapters/StorageEntityProtocol.h"
+#include "shell/analytics/AnalyticsLogger.h"
 
 #include <memory>
 
@@ -38,8 +39,17 @@ public:
 // controller: follows the reader's read-aloud switch and the navigation.
 class TTSViewModel : public rx::ReactiveViewModel,
                      public TTSViewModelProtocol,
+                     public shell::AnalyticsLoggable,
                      public std::enable_shared_from_this<TTSViewModel> {
 public:
+    static inline const QString ifThereIsASpeedStoredKey = QStringLiteral("IfThereIsASpeedStored");
+    static inline const QString speedSettingKey = QStringLiteral("speedSettingKey");
+    static inline const QString readAltTextKey = QStringLiteral("readAltTextKey");
+    static inline const QString hasSeenOnboardingKey = QStringLiteral("UserHasSeenTTSOnboarding");
+    static constexpr double onboardingSeconds = 10.0;
+    static constexpr float lowestSliderPosition = 0.0001f;
+    static constexpr float highestSliderPosition = 0.9999f;
+
     // Each false on ttsIsOn stops the speech and turns automatic scrolling
     // back on.
     static std::shared_ptr<TTSViewModel> make(std::shared_ptr<BookProtocol> book,
@@ -52,8 +62,31 @@ public:
         rx::Observable<rx::Unit> skipForward, rx::Observable<rx::Unit> settings,
         rx::Observable<rx::Unit> readFromScrollLocation) override;
     void playPause();
+    void play();
+    void pause();
+
+    // The re-center button: back to the spoken text, following it again.
+    void bindRecenter(rx::Observable<rx::Unit> taps);
+    // The user turned or scrolled the page: a paused reading is abandoned, a
+    // running one goes on without moving the page.
+    void bindUserPageEvents(
+        rx::Observable<rx::Unit> userChangedPage, rx::Observable<rx::Unit> userScrolledPage);
+
+    // The slider position (clamped to 0.0001 to 0.9999) covers the middle half
+    // of the engine's rates; answers the rate set, which is stored.
+    float setSpeakingRate(float sliderPosition);
+    float sliderPosition(float rate) const;
+    // Whether images' alternative texts are read: stored, and told to the
+    // running speech at once.
+    void setReadAltText(bool read);
+    void loadSpeechSettings();
+    bool hasSeenTTSOnboarding() const;
+    void markTTSOnboardingSeen();
 
     rx::PublishRelay<rx::Unit> _shouldShowTTSSettings;
+    rx::BehaviorRelay<float> _ttsSpeakingRate { 0.5f };
+    rx::BehaviorRelay<bool> _readAltText { false };
+    rx::BehaviorRelay<bool> _shouldShowTTSOnboardingReadFromHere { false };
 
     const std::shared_ptr<BookProtocol> book;
     const std::shared_ptr<SpeechControllerProtocol> speechController;
@@ -64,6 +97,8 @@ private:
         std::shared_ptr<SpeechControllerProtocol> speechController,
         std::shared_ptr<StorageEntityProtocol> userLevelStorage);
     void updateSpeechState();
+    void logWithBook(shell::AnalyticsEvent event) const;
+    void autoscrollChanged(bool enabled);
 };
 
 } // namespace reader

@@ -1,7 +1,7 @@
 #include "reader/navigation/model/TableOfContentsViewModel.h"
 
-#include "support/TestEnvironment.h"
 #include "EpubGenerator.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

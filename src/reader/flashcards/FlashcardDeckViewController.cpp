@@ -1,0 +1,463 @@
+#include "reader/flashcards/FlashcardDeckViewController.h"
+
+#include "platform/Localization.h"
+#include "platform/assets/AssetCatalog.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace flashcards {
+
+int percentOf(int count, int total)
+{
+    if (count <= 0 || total <= 0)
+        return 0;
+    return static_cast<int>(static_cast<long long>(count) * 100 / total);
+}
+
+ConfidenceRingButton::ConfidenceRingButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFixedSize(44, 44);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ConfidenceRingButton::setPercentages(int unanswered, int correct, int incorrect)
+{
+    unanswered_ = unanswered;
+    correct_ = correct;
+    incorrect_ = incorrect;
+    update();
+}
+
+void ConfidenceRingButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = QRectF(rect()).adjusted(5, 5, -5, -5);
+    p.setPen(QPen(QColor(QStringLiteral("#ECECEC")), 6));
+    p.drawEllipse(ring);
+    int start = 90 * 16;
+    auto arc = [&](int percent, const char* color) {
+        if (percent <= 0)
+            return;
+        const int span = -percent * 360 * 16 / 100;
+        p.setPen(QPen(QColor(QLatin1String(color)), 6, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(ring, start, span);
+        start += span;
+    };
+    arc(correct_, "#67be6c");
+    arc(incorrect_, "#ed6856");
+    arc(unanswered_, "#b3b3b3");
+}
+
+void ConfidenceRingButton::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    emit hovered(true);
+}
+
+void ConfidenceRingButton::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    emit hovered(false);
+}
+
+DeckTileBody::DeckTileBody(QWidget* parent)
+    : QFrame(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void DeckTileBody::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void DeckTileBody::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit activated();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void DeckTileBody::enterEvent(QEnterEvent* event)
+{
+    QFrame::enterEvent(event);
+    emit hoverChanged(true);
+}
+
+void DeckTileBody::leaveEvent(QEvent* event)
+{
+    QFrame::leaveEvent(event);
+    emit hoverChanged(false);
+}
+
+void DeckTileBody::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    emit focusChanged(true);
+}
+
+void DeckTileBody::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    emit focusChanged(false);
+}
+
+namespace {
+
+QToolButton* actionButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(18, 18));
+    b->setFixedSize(26, 26);
+    b->setToolTip(text);
+    b->setAccessibleName(text);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+QIcon icon(const QString& name)
+{
+    return QIcon(QPixmap::fromImage(platform::AssetCatalog::image(name)));
+}
+
+} // namespace
+
+FlashcardDeckViewController::FlashcardDeckViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+    setIdentifier(QStringLiteral("FlashcardDeckViewController"));
+}
+
+FlashcardDeckViewController::~FlashcardDeckViewController()
+{
+    if (popup)
+        popup->deleteLater();
+}
+
+void FlashcardDeckViewController::loadView()
+{
+    auto* outer = new QWidget();
+    outer->setObjectName(QStringLiteral("deckTile"));
+    auto* outerLayout = new QVBoxLayout(outer);
+    outerLayout->setContentsMargins(14, 6, 13, 6);
+    innerView = new DeckTileBody(outer);
+    innerView->setObjectName(QStringLiteral("deckTileBody"));
+    innerView->setStyleSheet(QStringLiteral(
+        "#deckTileBody { background: #FFFFFF; border: 1px solid #DADADA; border-radius: 4px; }"));
+    innerView->setMinimumHeight(150);
+    auto* shadow = new QGraphicsDropShadowEffect(innerView);
+    shadow->setBlurRadius(2);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0, 0, 0, 128));
+    innerView->setGraphicsEffect(shadow);
+    outerLayout->addWidget(innerView);
+
+    auto* body = new QVBoxLayout(innerView);
+    body->setContentsMargins(10, 6, 10, 10);
+    auto* actions = new QHBoxLayout();
+    deleteButton
+        = actionButton(innerView, "deleteButton", platform::localized(QStringLiteral("Delete deck")));
+    editButton
+        = actionButton(innerView, "editButton", platform::localized(QStringLiteral("Edit deck title")));
+    playButton = actionButton(innerView, "playButton", platform::localized(QStringLiteral("Review deck")));
+    actions->addWidget(deleteButton);
+    actions->addStretch(1);
+    actions->addWidget(editButton);
+    actions->addWidget(playButton);
+    body->addLayout(actions);
+
+    deckNameTextField = new QLineEdit(innerView);
+    deckNameTextField->setObjectName(QStringLiteral("deckNameTextField"));
+    deckNameTextField->setAlignment(Qt::AlignCenter);
+    QFont nameFont = deckNameTextField->font();
+    nameFont.setPointSizeF(17);
+    deckNameTextField->setFont(nameFont);
+    deckNameTextField->setStyleSheet(QStringLiteral("color: #3C3C3C"));
+    deckNameTextField->installEventFilter(this);
+    body->addWidget(deckNameTextField);
+
+    numberOfCardsLabel = new QLabel(innerView);
+    numberOfCardsLabel->setObjectName(QStringLiteral("numberOfCardsLabel"));
+    numberOfCardsLabel->setAlignment(Qt::AlignCenter);
+    numberOfCardsLabel->setStyleSheet(QStringLiteral("color: #3C3C3C"));
+    body->addWidget(numberOfCardsLabel);
+    addCardsButton = new QPushButton(platform::localized(QStringLiteral("Add cards")), innerView);
+    addCardsButton->setObjectName(QStringLiteral("addCardsButton"));
+    addCardsButton->setFlat(true);
+    body->addWidget(addCardsButton, 0, Qt::AlignHCenter);
+
+    auto* bottom = new QHBoxLayout();
+    confidenceLevelButton = new ConfidenceRingButton(innerView);
+    confidenceLevelButton->setObjectName(QStringLiteral("confidenceLevelButton"));
+    confidenceLevelButton->setAccessibleName(platform::localized(QStringLiteral("Confidence")));
+    confidenceLevelButton->setAccessibleDescription(
+        platform::localized(QStringLiteral("Show confidence levels")));
+    bottom->addStretch(1);
+    bottom->addWidget(confidenceLevelButton);
+    bottom->addStretch(1);
+    body->addLayout(bottom);
+
+    auto* editRow = new QHBoxLayout();
+    cancelButton = new QPushButton(platform::localized(QStringLiteral("Cancel")), innerView);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    saveButton = new QPushButton(platform::localized(QStringLiteral("Save")), innerView);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: #334A88; color: #FFFFFF; border-radius: 4px; "
+                       "padding: 6px 14px; } QPushButton:hover { background: #24386e; }"));
+    editRow->addStretch(1);
+    editRow->addWidget(cancelButton);
+    editRow->addWidget(saveButton);
+    body->addLayout(editRow);
+
+    connect(innerView, &DeckTileBody::clicked, this, [this] {
+        if (!isEditing() && openDeckMethod)
+            openDeckMethod(false);
+    });
+    connect(innerView, &DeckTileBody::activated, this, [this] {
+        if (!isEditing() && openDeckMethod)
+            openDeckMethod(false);
+    });
+    connect(innerView, &DeckTileBody::hoverChanged, this, [this](bool inside) {
+        if (inside)
+            highlightDeck();
+        else if (!innerView->hasFocus() && !innerView->isAncestorOf(QApplication::focusWidget()))
+            unhighlightDeck();
+    });
+    connect(innerView, &DeckTileBody::focusChanged, this, [this](bool focused) {
+        if (focused) {
+            if (focusMethod)
+                focusMethod();
+            highlightDeck();
+        } else if (!innerView->underMouse()) {
+            unhighlightDeck();
+        }
+    });
+    connect(deleteButton, &QToolButton::clicked, this, [this] {
+        if (!deleteButton->icon().isNull() && deleteDeckMethod)
+            deleteDeckMethod();
+    });
+    connect(playButton, &QToolButton::clicked, this, [this] {
+        if (!playButton->icon().isNull() && haveCards && playDeckMethod)
+            playDeckMethod();
+    });
+    connect(editButton, &QToolButton::clicked, this, [this] {
+        if (!editButton->icon().isNull())
+            startEditing();
+    });
+    connect(addCardsButton, &QPushButton::clicked, this, [this] {
+        if (openDeckMethod)
+            openDeckMethod(true);
+    });
+    connect(saveButton, &QPushButton::clicked, this, [this] { endEditing(true); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { endEditing(false); });
+    connect(deckNameTextField, &QLineEdit::returnPressed, this, [this] { endEditing(true); });
+    connect(confidenceLevelButton, &QAbstractButton::clicked, this, [this] { showConfidenceLevels(); });
+    connect(confidenceLevelButton, &ConfidenceRingButton::hovered, this, [this](bool inside) {
+        if (inside)
+            showConfidenceLevels();
+        else
+            closeConfidenceLevels();
+    });
+    setView(outer);
+}
+
+bool FlashcardDeckViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == deckNameTextField && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isEditing()) {
+        endEditing(false);
+        return true;
+    }
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void FlashcardDeckViewController::setup(const std::optional<QString>& title, std::optional<int> cards,
+    std::optional<int> unanswered, std::optional<int> correct, std::optional<int> incorrect,
+    FlashcardsCoordinatorProtocol* coordinator, std::function<void()> deleteDeck,
+    std::function<void(const QString&)> saveDeck, std::function<void()> playDeck,
+    std::function<void(bool)> openDeck, std::function<void()> focus)
+{
+    view();
+    deleteDeckMethod = std::move(deleteDeck);
+    saveDeckMethod = std::move(saveDeck);
+    playDeckMethod = std::move(playDeck);
+    openDeckMethod = std::move(openDeck);
+    focusMethod = std::move(focus);
+    numberUnanswered = std::max(0, unanswered.value_or(0));
+    numberCorrect = std::max(0, correct.value_or(0));
+    numberIncorrect = std::max(0, incorrect.value_or(0));
+    numberOfCards = std::max(0, cards.value_or(0));
+    delegate = coordinator;
+
+    savedTitle_ = title.value_or(QString());
+    deckNameTextField->setText(savedTitle_);
+    deckNameTextField->setToolTip(title ? *title : platform::localized(QStringLiteral("Type a deck name")));
+    deckNameTextField->setReadOnly(true);
+    deckNameTextField->setFrame(false);
+    deckNameTextField->setPlaceholderText(QString());
+    deckNameTextField->setFocusPolicy(Qt::NoFocus);
+    if (title) {
+        deckNameTextField->setAccessibleName(QStringLiteral("Deck title %1").arg(*title));
+        innerView->setAccessibleName(QStringLiteral("Deck title %1").arg(*title));
+        innerView->setAccessibleDescription(QStringLiteral("Deck %1, click to open").arg(*title));
+    }
+    haveCards = numberOfCards > 0;
+    updateCountViews();
+    saveButton->hide();
+    cancelButton->hide();
+    showActions(false);
+    confidenceLevelButton->setVisible(numberCorrect + numberIncorrect > 0);
+    const int total = numberUnanswered + numberCorrect + numberIncorrect;
+    confidenceLevelButton->setPercentages(percentOf(numberUnanswered, total), percentOf(numberCorrect, total),
+        percentOf(numberIncorrect, total));
+    if (!title) {
+        addCardsButton->hide();
+        startEditing();
+    }
+}
+
+void FlashcardDeckViewController::updateCountViews()
+{
+    numberOfCardsLabel->setVisible(haveCards);
+    addCardsButton->setVisible(!haveCards);
+    numberOfCardsLabel->setText(numberOfCards == 1
+            ? platform::localized(QStringLiteral("1 card"))
+            : platform::localizedFormat(QStringLiteral("%d cards"), QString::number(numberOfCards)));
+    playButton->setEnabled(haveCards);
+}
+
+bool FlashcardDeckViewController::isEditing() const
+{
+    return saveButton && !saveButton->isHidden();
+}
+
+void FlashcardDeckViewController::showActions(bool shown)
+{
+    deleteButton->setIcon(shown ? icon(QStringLiteral("delete_card")) : QIcon());
+    editButton->setIcon(shown ? icon(QStringLiteral("edit")) : QIcon());
+    playButton->setIcon(shown && haveCards ? icon(QStringLiteral("play_card")) : QIcon());
+    playButton->setVisible(shown && haveCards);
+    playButton->setEnabled(haveCards);
+}
+
+void FlashcardDeckViewController::startEditing()
+{
+    view();
+    saveButton->show();
+    cancelButton->show();
+    showActions(false);
+    deleteButton->hide();
+    editButton->hide();
+    deckNameTextField->setReadOnly(false);
+    deckNameTextField->setFrame(true);
+    deckNameTextField->setFocusPolicy(Qt::StrongFocus);
+    deckNameTextField->setPlaceholderText(platform::localized(QStringLiteral("Type a deck name")));
+    numberOfCardsLabel->hide();
+    addCardsButton->hide();
+    deckNameTextField->setFocus(Qt::OtherFocusReason);
+    deckNameTextField->selectAll();
+}
+
+void FlashcardDeckViewController::endEditing(bool save)
+{
+    if (deckNameTextField->isReadOnly())
+        return;
+    if (!save)
+        deckNameTextField->setText(savedTitle_);
+    deckNameTextField->setReadOnly(true);
+    deckNameTextField->setFrame(false);
+    deckNameTextField->setPlaceholderText(QString());
+    deckNameTextField->setFocusPolicy(Qt::NoFocus);
+    saveButton->hide();
+    cancelButton->hide();
+    updateCountViews();
+    deleteButton->show();
+    editButton->show();
+    if (save) {
+        deckNameTextField->setToolTip(deckNameTextField->text());
+        if (saveDeckMethod)
+            saveDeckMethod(deckNameTextField->text());
+    } else if (delegate) {
+        delegate->clearPendingCard();
+    }
+    if (highlighted_)
+        showActions(true);
+}
+
+void FlashcardDeckViewController::highlightDeck()
+{
+    if (isEditing())
+        return;
+    highlighted_ = true;
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(innerView->graphicsEffect()))
+        shadow->setBlurRadius(8);
+    showActions(true);
+}
+
+void FlashcardDeckViewController::unhighlightDeck()
+{
+    if (isEditing())
+        return;
+    highlighted_ = false;
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(innerView->graphicsEffect()))
+        shadow->setBlurRadius(2);
+    showActions(false);
+}
+
+void FlashcardDeckViewController::showConfidenceLevels()
+{
+    closeConfidenceLevels();
+    auto* window = view()->window();
+    popup = new QFrame(window, Qt::ToolTip);
+    popup->setObjectName(QStringLiteral("confidencePopover"));
+    popup->setStyleSheet(
+        QStringLiteral("#confidencePopover { background: #FFFFFF; border: 1px solid #DADADA; }"));
+    auto* layout = new QVBoxLayout(popup);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    auto line = [&](int count, const char* one, const char* many, const char* color, const char* name) {
+        auto* l
+            = new QLabel(count == 1 ? platform::localized(QLatin1String(one))
+                                    : platform::localizedFormat(QLatin1String(many), QString::number(count)),
+                popup);
+        l->setObjectName(QLatin1String(name));
+        l->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(color)));
+        layout->addWidget(l);
+    };
+    line(numberCorrect, "1 correct card", "%d correct cards", "#3C3C3C", "correct");
+    line(numberIncorrect, "1 wrong card", "%d wrong cards", "#3C3C3C", "wrong");
+    line(numberUnanswered, "1 unanswered card", "%d unanswered cards", "#3C3C3C", "unanswered");
+    popup->adjustSize();
+    popup->move(confidenceLevelButton->mapToGlobal(QPoint(confidenceLevelButton->width() + 4, 0)));
+    popup->show();
+}
+
+void FlashcardDeckViewController::closeConfidenceLevels()
+{
+    if (popup) {
+        popup->hide();
+        popup->deleteLater();
+        popup = nullptr;
+    }
+}
+
+} // namespace flashcards

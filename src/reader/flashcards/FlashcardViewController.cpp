@@ -1,0 +1,613 @@
+#include "reader/flashcards/FlashcardViewController.h"
+
+#include "platform/Localization.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/assets/AssetCatalog.h"
+#include "rx/Schedulers.h"
+
+#include <QFontMetrics>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace flashcards {
+
+void CardData::reset()
+{
+    isText = true;
+    text.reset();
+    image.reset();
+    tooltip.clear();
+    imagePath.reset();
+    imageLocation.reset();
+    altText.reset();
+}
+
+KRFlashcardContentRecord contentRecord(const QString& imagePath, const std::optional<QString>& altText)
+{
+    return KRFlashcardContentRecord(
+        1, imagePath, { { 0, altText.value_or(QString()) }, { 1, QString() }, { 2, QString() } });
+}
+
+QImage placeholderPicture()
+{
+    QImage image = platform::AssetCatalog::image(QStringLiteral("icon_tab_figures"));
+    if (image.isNull())
+        return image;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), QColor(Qt::lightGray));
+    return image;
+}
+
+CardBody::CardBody(QWidget* parent)
+    : QFrame(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void CardBody::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void CardBody::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space) {
+        emit spacePressed();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void CardBody::enterEvent(QEnterEvent* event)
+{
+    QFrame::enterEvent(event);
+    emit hoverChanged(true);
+}
+
+void CardBody::leaveEvent(QEvent* event)
+{
+    QFrame::leaveEvent(event);
+    emit hoverChanged(false);
+}
+
+void CardBody::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    emit focusChanged(true);
+}
+
+void CardBody::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    emit focusChanged(false);
+}
+
+namespace {
+
+QToolButton* smallButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(18, 18));
+    b->setFixedSize(26, 26);
+    b->setToolTip(text);
+    b->setAccessibleName(text);
+    return b;
+}
+
+QIcon icon(const QString& name)
+{
+    return QIcon(QPixmap::fromImage(platform::AssetCatalog::image(name)));
+}
+
+QPlainTextEdit* sideEditor(QWidget* parent, const char* name, const QString& placeholder)
+{
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(26 + 10);
+    return edit;
+}
+
+QLabel* errorLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(platform::localized(QStringLiteral("Text field can't be blank")), parent);
+    l->setObjectName(QLatin1String(name));
+    l->setStyleSheet(QStringLiteral("color: #FF0000"));
+    l->hide();
+    return l;
+}
+
+} // namespace
+
+FlashcardViewController::FlashcardViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+    setIdentifier(QStringLiteral("FlashcardViewController"));
+}
+
+void FlashcardViewController::loadView()
+{
+    auto* outer = new QWidget();
+    outer->setObjectName(QStringLiteral("cardTile"));
+    auto* outerLayout = new QVBoxLayout(outer);
+    outerLayout->setContentsMargins(14, 6, 13, 6);
+    innerView = new CardBody(outer);
+    innerView->setObjectName(QStringLiteral("cardBody"));
+    innerView->setStyleSheet(
+        QStringLiteral("#cardBody { background: #FFFFFF; border: 1px solid #DADADA; border-radius: 8px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(innerView);
+    shadow->setBlurRadius(2);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0, 0, 0, 128));
+    innerView->setGraphicsEffect(shadow);
+    outerLayout->addWidget(innerView);
+
+    auto* row = new QHBoxLayout(innerView);
+    row->setContentsMargins(4, 6, 8, 8);
+    confidenceGraphic = new QLabel(innerView);
+    confidenceGraphic->setObjectName(QStringLiteral("confidenceGraphic"));
+    confidenceGraphic->setFixedWidth(6);
+    row->addWidget(confidenceGraphic);
+    auto* column = new QVBoxLayout();
+    row->addLayout(column, 1);
+
+    auto* actions = new QHBoxLayout();
+    deleteButton = smallButton(innerView, "deleteButton", platform::localized(QStringLiteral("Delete card")));
+    editButton = smallButton(innerView, "editButton", platform::localized(QStringLiteral("Edit card")));
+    actions->addWidget(deleteButton);
+    actions->addStretch(1);
+    actions->addWidget(editButton);
+    column->addLayout(actions);
+
+    viewOnlyTextLabel = new QLabel(innerView);
+    viewOnlyTextLabel->setObjectName(QStringLiteral("viewOnlyTextLabel"));
+    viewOnlyTextLabel->setWordWrap(true);
+    viewOnlyTextLabel->setAlignment(Qt::AlignCenter);
+    viewOnlyTextLabel->setStyleSheet(QStringLiteral("color: #3C3C3C"));
+    QFont textFont = viewOnlyTextLabel->font();
+    textFont.setPointSizeF(15);
+    viewOnlyTextLabel->setFont(textFont);
+    column->addWidget(viewOnlyTextLabel);
+    viewOnlyImageView = new QLabel(innerView);
+    viewOnlyImageView->setObjectName(QStringLiteral("viewOnlyImageView"));
+    viewOnlyImageView->setAlignment(Qt::AlignCenter);
+    column->addWidget(viewOnlyImageView);
+    moreButton = new QPushButton(platform::localized(QStringLiteral("more")), innerView);
+    moreButton->setObjectName(QStringLiteral("moreButton"));
+    moreButton->setFlat(true);
+    column->addWidget(moreButton, 0, Qt::AlignRight);
+
+    editArea = new QWidget(innerView);
+    editArea->setObjectName(QStringLiteral("editArea"));
+    auto* edit = new QVBoxLayout(editArea);
+    edit->setContentsMargins(0, 0, 0, 0);
+    frontTextView
+        = sideEditor(editArea, "frontTextView", platform::localized(QStringLiteral("Front of card")));
+    frontTextImageView = new QLabel(editArea);
+    frontTextImageView->setObjectName(QStringLiteral("frontTextImageView"));
+    frontImageDelete = smallButton(
+        editArea, "frontImageDelete", platform::localized(QStringLiteral("Delete the front card's figure")));
+    frontImageDelete->setIcon(icon(QStringLiteral("remove_image")));
+    frontErrorLabel = errorLabel(editArea, "frontErrorLabel");
+    backTextView = sideEditor(editArea, "backTextView", platform::localized(QStringLiteral("Back of card")));
+    backTextImageView = new QLabel(editArea);
+    backTextImageView->setObjectName(QStringLiteral("backTextImageView"));
+    backImageDelete = smallButton(
+        editArea, "backImageDelete", platform::localized(QStringLiteral("Delete the back card's figure")));
+    backImageDelete->setIcon(icon(QStringLiteral("remove_image")));
+    backErrorLabel = errorLabel(editArea, "backErrorLabel");
+    auto imageRow = [&](QLabel* image, QToolButton* remove) {
+        auto* r = new QHBoxLayout();
+        r->addWidget(image, 1, Qt::AlignCenter);
+        r->addWidget(remove, 0, Qt::AlignTop);
+        edit->addLayout(r);
+    };
+    edit->addWidget(frontTextView);
+    imageRow(frontTextImageView, frontImageDelete);
+    edit->addWidget(frontErrorLabel);
+    edit->addWidget(backTextView);
+    imageRow(backTextImageView, backImageDelete);
+    edit->addWidget(backErrorLabel);
+    auto* buttons = new QHBoxLayout();
+    swapButton = new QPushButton(
+        icon(QStringLiteral("swap")), platform::localized(QStringLiteral("Swap")), editArea);
+    swapButton->setObjectName(QStringLiteral("swapButton"));
+    swapButton->setToolTip(platform::localized(QStringLiteral("Swap the front and back cards")));
+    cancelButton = new QPushButton(platform::localized(QStringLiteral("Cancel")), editArea);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    saveButton = new QPushButton(platform::localized(QStringLiteral("Save")), editArea);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: #334A88; color: #FFFFFF; border-radius: 4px; "
+                       "padding: 6px 14px; } QPushButton:hover { background: #24386e; }"));
+    buttons->addWidget(swapButton);
+    buttons->addStretch(1);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(saveButton);
+    edit->addLayout(buttons);
+    column->addWidget(editArea);
+    editArea->hide();
+    saveButton->hide();
+
+    frontTextView->installEventFilter(this);
+    backTextView->installEventFilter(this);
+    auto grow = [](QPlainTextEdit* e) {
+        const int lines = std::clamp(static_cast<int>(e->document()->size().height()), 1, maxLines);
+        e->setFixedHeight(std::max(26, QFontMetrics(e->font()).lineSpacing() * lines) + 10);
+    };
+    connect(frontTextView, &QPlainTextEdit::textChanged, this, [this, grow] {
+        const QString t = frontTextView->toPlainText();
+        frontCardData->text = t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+        frontErrorLabel->hide();
+        backErrorLabel->hide();
+        grow(frontTextView);
+    });
+    connect(backTextView, &QPlainTextEdit::textChanged, this, [this, grow] {
+        const QString t = backTextView->toPlainText();
+        backCardData->text = t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+        frontErrorLabel->hide();
+        backErrorLabel->hide();
+        grow(backTextView);
+    });
+    connect(innerView, &CardBody::clicked, this, [this] {
+        if (!isEditing())
+            flip();
+    });
+    connect(innerView, &CardBody::spacePressed, this, [this] {
+        if (!isEditing())
+            flip();
+    });
+    connect(innerView, &CardBody::hoverChanged, this,
+        [this](bool inside) { setHover(inside || innerView->hasFocus()); });
+    connect(innerView, &CardBody::focusChanged, this, [this](bool focused) {
+        if (focused && focusMethod)
+            focusMethod();
+        setHover(focused || innerView->underMouse());
+    });
+    connect(moreButton, &QPushButton::clicked, this, [this] {
+        expanded = !expanded;
+        updateContentViews();
+        if (sizeChangedMethod)
+            sizeChangedMethod();
+    });
+    connect(editButton, &QToolButton::clicked, this, [this] {
+        if (!editButton->icon().isNull())
+            startEditing();
+    });
+    connect(deleteButton, &QToolButton::clicked, this, [this] {
+        if (!deleteButton->icon().isNull() && delegate)
+            delegate->deleteCard(card);
+    });
+    connect(saveButton, &QPushButton::clicked, this, [this] { endEditing(true); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { endEditing(false); });
+    connect(swapButton, &QPushButton::clicked, this, [this] { swapSides(); });
+    connect(frontImageDelete, &QToolButton::clicked, this, [this] { removeImage(true); });
+    connect(backImageDelete, &QToolButton::clicked, this, [this] { removeImage(false); });
+    setView(outer);
+}
+
+bool FlashcardViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == frontTextView || watched == backTextView)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & Qt::ShiftModifier)) {
+            if (watched == frontTextView)
+                backTextView->setFocus(Qt::TabFocusReason);
+            else
+                endEditing(true);
+            return true;
+        }
+        if (key->key() == Qt::Key_Backtab && watched == frontTextView) {
+            saveButton->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void FlashcardViewController::configure(std::shared_ptr<FlashcardCardViewModel> cardViewModel,
+    FlashcardCardViewDelegate* coordinator, bool confidence, const std::optional<QString>& text,
+    const std::optional<QString>& imagePath, const std::optional<KRBookLocation>& imageLocation,
+    const std::optional<QString>& altText, std::shared_ptr<KRBook> bookOfCard,
+    std::function<void()> sizeChanged, std::function<void()> focus)
+{
+    view();
+    card = std::move(cardViewModel);
+    delegate = coordinator;
+    showConfidence = confidence;
+    book = std::move(bookOfCard);
+    sizeChangedMethod = std::move(sizeChanged);
+    focusMethod = std::move(focus);
+    showingFront = true;
+    expanded = false;
+    frontCardData->reset();
+    backCardData->reset();
+    frontCardData->originalRecord = card ? std::optional(card->card.front) : std::nullopt;
+    backCardData->originalRecord = card ? std::optional(card->card.back) : std::nullopt;
+    if (card) {
+        loadCard();
+        saveButton->hide();
+        editArea->hide();
+    } else {
+        setNewCardContent(text, imagePath, imageLocation, altText);
+        startEditing();
+    }
+}
+
+void FlashcardViewController::loadSideImage(
+    const std::shared_ptr<CardData>& side, const std::shared_ptr<library::ImageLoadable>& loader)
+{
+    side->image = placeholderPicture();
+    if (!loader)
+        return;
+    QPointer<FlashcardViewController> self(this);
+    cardDisposeBag_.add(loader->loadThumbnailAction().execute().subscribe(
+        [self, side](const std::shared_ptr<KRImage>& image) {
+            if (!self || !image)
+                return;
+            side->image = image->image();
+            self->updateContentViews();
+        },
+        [](const rx::Error&) {}));
+}
+
+void FlashcardViewController::loadCard()
+{
+    cardDisposeBag_ = rx::DisposeBag();
+    frontCardData->reset();
+    backCardData->reset();
+    if (card) {
+        auto fill = [&](const std::shared_ptr<CardData>& side, const KRFlashcardContentRecord& record,
+                        const std::shared_ptr<library::ImageLoadable>& loader) {
+            if (record.kind() == 0) {
+                side->isText = true;
+                side->text = record.value();
+                side->tooltip = record.value();
+            } else {
+                side->isText = false;
+                const auto caption = record.metadata().find(1);
+                side->tooltip = caption == record.metadata().end() ? QString() : caption->second;
+                const auto alt = record.metadata().find(0);
+                side->altText = alt == record.metadata().end() ? QString() : alt->second;
+                loadSideImage(side, loader);
+            }
+        };
+        fill(frontCardData, card->_frontDisplay.value(), card->frontImageLoader);
+        fill(backCardData, card->_backDisplay.value(), card->backImageLoader);
+    }
+    updateContentViews();
+}
+
+void FlashcardViewController::setNewCardContent(const std::optional<QString>& text,
+    const std::optional<QString>& imagePath, const std::optional<KRBookLocation>& imageLocation,
+    const std::optional<QString>& altText)
+{
+    cardDisposeBag_ = rx::DisposeBag();
+    frontCardData->reset();
+    backCardData->reset();
+    if (text) {
+        frontCardData->text = *text;
+        frontCardData->tooltip = *text;
+    } else if (imagePath) {
+        frontCardData->isText = false;
+        frontCardData->tooltip = altText.value_or(QString());
+        frontCardData->imagePath = *imagePath;
+        frontCardData->imageLocation = imageLocation;
+        frontCardData->altText = altText.value_or(QString());
+        if (book)
+            loadSideImage(frontCardData, std::make_shared<library::BookImageModel>(book, *imagePath));
+    }
+    updateContentViews();
+}
+
+QString FlashcardViewController::confidenceImageName() const
+{
+    if (!card)
+        return {};
+    switch (card->_currentProficiency.value()) {
+    case ProficiencyType::iKnowIt:
+        return QStringLiteral("green bar");
+    case ProficiencyType::iDontKnowIt:
+        return QStringLiteral("red bar");
+    case ProficiencyType::unknown:
+        return QStringLiteral("gray bar");
+    }
+    return {};
+}
+
+void FlashcardViewController::updateContentViews()
+{
+    const auto& side = showingFront ? frontCardData : backCardData;
+    // View mode.
+    const bool editing = isEditing();
+    viewOnlyTextLabel->setVisible(!editing && side->isText);
+    viewOnlyImageView->setVisible(!editing && !side->isText);
+    QString shown = side->text.value_or(QString());
+    const QFontMetrics metrics(viewOnlyTextLabel->font());
+    const int width = std::max(100, innerView->width() - 40);
+    const int lines = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, shown).height()
+        / std::max(1, metrics.lineSpacing());
+    const bool long_ = side->isText && lines > maxLines;
+    moreButton->setVisible(!editing && long_);
+    moreButton->setText(platform::localized(expanded ? QStringLiteral("less") : QStringLiteral("more")));
+    viewOnlyTextLabel->setMaximumHeight(
+        long_ && !expanded ? metrics.lineSpacing() * maxLines : QWIDGETSIZE_MAX);
+    viewOnlyTextLabel->setText(shown);
+    viewOnlyTextLabel->setToolTip(side->tooltip);
+    viewOnlyImageView->setToolTip(side->tooltip);
+    viewOnlyImageView->setAccessibleName(side->altText.value_or(side->tooltip));
+    if (side->image && !side->image->isNull())
+        viewOnlyImageView->setPixmap(
+            QPixmap::fromImage(side->image->scaled(240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    else
+        viewOnlyImageView->clear();
+    innerView->setAccessibleName(
+        platform::localized(showingFront ? QStringLiteral("Front of card") : QStringLiteral("Back of card")));
+    innerView->setAccessibleDescription(platform::localized(
+        showingFront ? QStringLiteral("Show back of card") : QStringLiteral("Show front of card")));
+    const QString bar = showConfidence ? confidenceImageName() : QString();
+    confidenceGraphic->setVisible(!bar.isEmpty() && !editing);
+    if (!bar.isEmpty())
+        confidenceGraphic->setPixmap(QPixmap::fromImage(platform::AssetCatalog::image(bar)));
+    confidenceGraphic->setObjectName(bar.isEmpty() ? QStringLiteral("confidenceGraphic") : bar);
+    // Edit mode.
+    auto fillEditor = [](const std::shared_ptr<CardData>& data, QPlainTextEdit* text, QLabel* image,
+                          QToolButton* remove) {
+        text->setVisible(data->isText);
+        image->setVisible(!data->isText);
+        remove->setVisible(!data->isText);
+        if (data->isText) {
+            const QString value = data->text.value_or(QString());
+            if (text->toPlainText() != value)
+                text->setPlainText(value);
+        } else if (data->image) {
+            image->setPixmap(QPixmap::fromImage(
+                data->image->scaled(200, 116, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        } else {
+            image->clear();
+        }
+    };
+    fillEditor(frontCardData, frontTextView, frontTextImageView, frontImageDelete);
+    fillEditor(backCardData, backTextView, backTextImageView, backImageDelete);
+}
+
+bool FlashcardViewController::isEditing() const
+{
+    return saveButton && !saveButton->isHidden();
+}
+
+void FlashcardViewController::setHover(bool on)
+{
+    hovered_ = on && !isEditing();
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(innerView->graphicsEffect()))
+        shadow->setBlurRadius(on ? 8 : 2);
+    deleteButton->setIcon(hovered_ ? icon(QStringLiteral("delete_card")) : QIcon());
+    editButton->setIcon(hovered_ ? icon(QStringLiteral("edit")) : QIcon());
+}
+
+void FlashcardViewController::flip()
+{
+    showingFront = !showingFront;
+    expanded = false;
+    updateContentViews();
+    platform::Accessibility::announce(
+        platform::localized(showingFront ? QStringLiteral("Front of card") : QStringLiteral("Back of card")));
+    if (sizeChangedMethod)
+        sizeChangedMethod();
+}
+
+void FlashcardViewController::startEditing()
+{
+    view();
+    saveButton->show();
+    editArea->show();
+    setHover(false);
+    frontErrorLabel->hide();
+    backErrorLabel->hide();
+    updateContentViews();
+    (frontCardData->isText ? static_cast<QWidget*>(frontTextView) : backTextView)
+        ->setFocus(Qt::OtherFocusReason);
+    if (frontCardData->text)
+        backTextView->setFocus(Qt::OtherFocusReason);
+    if (sizeChangedMethod)
+        sizeChangedMethod();
+}
+
+bool FlashcardViewController::validate()
+{
+    auto empty = [](const CardData& side) {
+        return side.isText ? !side.text.has_value() || side.text->isEmpty() : false;
+    };
+    const bool frontEmpty = empty(*frontCardData);
+    const bool backEmpty = empty(*backCardData);
+    frontErrorLabel->setVisible(frontEmpty);
+    backErrorLabel->setVisible(backEmpty);
+    const QString blank = platform::localized(QStringLiteral("Text field can't be blank"));
+    if (frontEmpty)
+        platform::Accessibility::announce(
+            platform::localized(QStringLiteral("Card front text is invalid")) + ", " + blank);
+    if (backEmpty)
+        platform::Accessibility::announce(
+            platform::localized(QStringLiteral("Card back text is invalid")) + ", " + blank);
+    return !frontEmpty && !backEmpty;
+}
+
+void FlashcardViewController::saveCard()
+{
+    auto record = [](const CardData& side) {
+        KRFlashcardContentRecord text(0, side.text.value_or(QString()));
+        if (side.isText)
+            return text;
+        if (side.imagePath)
+            return contentRecord(*side.imagePath, side.altText);
+        if (side.originalRecord)
+            return *side.originalRecord;
+        return text;
+    };
+    if (delegate)
+        delegate->saveCard(card, record(*frontCardData), record(*backCardData));
+}
+
+bool FlashcardViewController::endEditing(bool save)
+{
+    if (!isEditing())
+        return false;
+    if (save) {
+        if (!validate())
+            return false;
+        saveButton->hide();
+        editArea->hide();
+        saveCard();
+    } else {
+        saveButton->hide();
+        editArea->hide();
+        if (card)
+            loadCard();
+        else {
+            frontCardData->reset();
+            backCardData->reset();
+            if (delegate)
+                delegate->cancelCardEditing();
+            return true;
+        }
+    }
+    showingFront = true;
+    updateContentViews();
+    if (sizeChangedMethod)
+        sizeChangedMethod();
+    return true;
+}
+
+void FlashcardViewController::swapSides()
+{
+    std::swap(frontCardData, backCardData);
+    updateContentViews();
+}
+
+void FlashcardViewController::removeImage(bool front)
+{
+    auto& side = front ? frontCardData : backCardData;
+    side->reset();
+    side->originalRecord.reset();
+    updateContentViews();
+    (front ? frontTextView : backTextView)->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace flashcards

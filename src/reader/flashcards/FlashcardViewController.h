@@ -1,0 +1,160 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "engine/books/KRBook.h"
+#endif
+#ifndef Q_MOC_RUN
+#include "engine/books/KRBookLocation.h"
+#endif
+#include "platform/ViewController.h"
+#ifndef Q_MOC_RUN
+#include "reader/flashcards/model/FlashcardCardViewModel.h"
+#endif
+#ifndef Q_MOC_RUN
+#include "rx/Rx.h"
+#endif
+
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace flashcards {
+
+// One side of a card as the card view holds it.
+class CardData {
+public:
+    bool isText = true;
+    std::optional<QString> text;
+    std::optional<QImage> image;
+    QString tooltip;
+    std::optional<QString> imagePath;
+    std::optional<KRBookLocation> imageLocation;
+    std::optional<QString> altText;
+    std::optional<KRFlashcardContentRecord> originalRecord;
+
+    // An empty text side; the original record stays.
+    void reset();
+};
+
+// A side's content record for an image in the book.
+KRFlashcardContentRecord contentRecord(const QString& imagePath, const std::optional<QString>& altText);
+// The placeholder of an image side whose picture is not (or cannot be) shown.
+QImage placeholderPicture();
+
+// What the card view asks of its coordinator.
+class FlashcardCardViewDelegate {
+public:
+    virtual ~FlashcardCardViewDelegate() = default;
+    virtual void saveCard(const std::shared_ptr<FlashcardCardViewModel>& card,
+        const KRFlashcardContentRecord& front, const KRFlashcardContentRecord& back)
+        = 0;
+    // True when a new card's editor went away.
+    virtual bool cancelCardEditing() = 0;
+    virtual void deleteCard(const std::shared_ptr<FlashcardCardViewModel>& card) = 0;
+};
+
+// The body of a card: clicks, Space and Return, hover and focus.
+class CardBody : public QFrame {
+    Q_OBJECT
+public:
+    explicit CardBody(QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+    void spacePressed();
+    void hoverChanged(bool inside);
+    void focusChanged(bool focused);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+// One card of an open deck: in view mode one side at a time (a click or
+// Space turns it), a confidence bar, delete and edit buttons while hovered
+// or focused; in edit mode the card editor with both sides.
+class FlashcardViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit FlashcardViewController(QObject* parent = nullptr);
+
+    static constexpr int maxLines = 5;
+
+    QPointer<CardBody> innerView;
+    QPointer<QLabel> confidenceGraphic;
+    QPointer<QToolButton> deleteButton;
+    QPointer<QToolButton> editButton;
+    QPointer<QLabel> viewOnlyTextLabel;
+    QPointer<QLabel> viewOnlyImageView;
+    QPointer<QPushButton> moreButton;
+    QPointer<QWidget> editArea;
+    QPointer<QPlainTextEdit> frontTextView;
+    QPointer<QPlainTextEdit> backTextView;
+    QPointer<QLabel> frontTextImageView;
+    QPointer<QLabel> backTextImageView;
+    QPointer<QToolButton> frontImageDelete;
+    QPointer<QToolButton> backImageDelete;
+    QPointer<QLabel> frontErrorLabel;
+    QPointer<QLabel> backErrorLabel;
+    QPointer<QPushButton> swapButton;
+    QPointer<QPushButton> cancelButton;
+    QPointer<QPushButton> saveButton;
+
+    std::shared_ptr<FlashcardCardViewModel> card;
+    FlashcardCardViewDelegate* delegate = nullptr;
+    bool showConfidence = false;
+    bool showingFront = true;
+    bool expanded = false;
+    std::shared_ptr<CardData> frontCardData = std::make_shared<CardData>();
+    std::shared_ptr<CardData> backCardData = std::make_shared<CardData>();
+    std::shared_ptr<KRBook> book;
+    std::function<void()> sizeChangedMethod;
+    std::function<void()> focusMethod;
+
+    void configure(std::shared_ptr<FlashcardCardViewModel> card, FlashcardCardViewDelegate* delegate,
+        bool showConfidence, const std::optional<QString>& text, const std::optional<QString>& imagePath,
+        const std::optional<KRBookLocation>& imageLocation, const std::optional<QString>& altText,
+        std::shared_ptr<KRBook> book, std::function<void()> sizeChangedMethod,
+        std::function<void()> focusMethod);
+
+    bool isEditing() const;
+    void flip();
+    void startEditing();
+    // Validates and saves (true) or cancels; answers whether editing ended.
+    bool endEditing(bool save);
+    void swapSides();
+    void removeImage(bool front);
+    void loadCard();
+    void setNewCardContent(const std::optional<QString>& text, const std::optional<QString>& imagePath,
+        const std::optional<KRBookLocation>& imageLocation, const std::optional<QString>& altText);
+    void updateContentViews();
+
+protected:
+    void loadView() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setHover(bool on);
+    bool validate();
+    void saveCard();
+    void loadSideImage(
+        const std::shared_ptr<CardData>& side, const std::shared_ptr<library::ImageLoadable>& loader);
+    QString confidenceImageName() const;
+
+    rx::DisposeBag cardDisposeBag_;
+    bool hovered_ = false;
+};
+
+} // namespace flashcards

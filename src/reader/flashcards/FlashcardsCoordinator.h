@@ -1,0 +1,183 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "popups/AlertPresentable.h"
+#endif
+#ifndef Q_MOC_RUN
+#include "reader/flashcards/FlashcardDeckViewController.h"
+#endif
+#ifndef Q_MOC_RUN
+#include "reader/flashcards/FlashcardStackViewController.h"
+#endif
+#ifndef Q_MOC_RUN
+#include "reader/flashcards/FlashcardViewController.h"
+#endif
+#ifndef Q_MOC_RUN
+#include "reader/flashcards/FlashcardsHeaders.h"
+#endif
+#ifndef Q_MOC_RUN
+#include "reader/flashcards/model/FlashcardDeckListViewModel.h"
+#endif
+#ifndef Q_MOC_RUN
+#include "rx/Rx.h"
+#endif
+
+#include "reader/panels/PanelPaneViewController.h"
+#include "reader/panels/PanelViewController2.h"
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace flashcards {
+
+// The flashcards side panel of one book tab: the deck list page and the
+// page of an opened deck, requests to make a card from the page, and the
+// start and end of a deck's review.
+class FlashcardsCoordinator : public QObject,
+                              public FlashcardDeckDelegate,
+                              public FlashcardsCoordinatorProtocol,
+                              public FlashcardCardViewDelegate,
+                              public FlashcardEditCardViewModelDelegate,
+                              public popups::AlertPresentableProtocol,
+                              public std::enable_shared_from_this<FlashcardsCoordinator> {
+    Q_OBJECT
+public:
+    // Held back while the decks load.
+    struct PendingForLoading {
+        std::optional<QString> pendingText;
+        std::optional<KRBookLocation> pendingImageLocation;
+        std::optional<QString> pendingImagePath;
+        std::optional<QString> pendingAltText;
+        std::optional<QString> deckUuid; // the deck chosen, if any
+        bool handled = false;
+    };
+
+    // Without a flashcards service the page says the decks cannot be loaded.
+    static std::shared_ptr<FlashcardsCoordinator> make(
+        std::shared_ptr<KRFlashcards> flashcards, std::shared_ptr<KRBook> book, QString bookIdentifier);
+    ~FlashcardsCoordinator() override;
+
+    panels::PanelViewController2* panelViewController();
+    // Starts and ends a deck's review (the window manager's review tab).
+    std::function<void(const std::shared_ptr<FlashcardDeckViewModel>&)> openReview;
+    std::function<void()> closeReview;
+
+    // Requests from the page; a null deck makes a new one.
+    void createFlashcard(const std::shared_ptr<FlashcardDeckViewModel>& deck, const QString& text);
+    void createFlashcard(const std::shared_ptr<FlashcardDeckViewModel>& deck,
+        const KRBookLocation& imageLocation, const QString& imagePath, const QString& altText);
+
+    // FlashcardDeckDelegate
+    void deckAdded(const KRFlashcardDeckRecord& deck) override;
+    void deckRenamed(const KRFlashcardDeckRecord&) override { }
+    std::shared_ptr<KRBook> currentBook() override { return book_; }
+    // FlashcardsCoordinatorProtocol
+    void clearPendingCard() override;
+    // FlashcardCardViewDelegate
+    void saveCard(const std::shared_ptr<FlashcardCardViewModel>& card, const KRFlashcardContentRecord& front,
+        const KRFlashcardContentRecord& back) override;
+    bool cancelCardEditing() override;
+    void deleteCard(const std::shared_ptr<FlashcardCardViewModel>& card) override;
+
+    void startNewDeck();
+    void saveDeckTitle(const std::shared_ptr<FlashcardDeckViewModel>& deck, const QString& title);
+    void deleteDeck(const std::shared_ptr<FlashcardDeckViewModel>& deck);
+    void openDeck(const std::shared_ptr<FlashcardDeckViewModel>& deck, bool addingCard);
+    bool startNewCard();
+    void review(const std::shared_ptr<FlashcardDeckViewModel>& deck);
+    void showConfidenceFilterMenu(QWidget* button);
+    // 1 all cards, 2 weak cards.
+    void chooseFilter(int choice);
+
+    // What the pages show (read by tests and the reader).
+    const std::vector<std::shared_ptr<FlashcardDeckViewModel>>& decks() const { return decks_; }
+    const std::shared_ptr<FlashcardDeckViewModel>& openedDeck() const { return openedDeck_; }
+    const std::shared_ptr<FlashcardDeckListViewModel>& flashcardDeckListViewModel() const
+    {
+        return deckList_;
+    }
+    panels::PanelPaneViewController* deckPage() const { return topPanelPaneViewController_; }
+    panels::PanelPaneViewController* cardPage() const { return cardPanelPaneViewController_; }
+    HeaderForFlashcardDecksViewController* decksHeader() const { return topHeaderViewController_; }
+    HeaderForFlashcardsViewController* cardsHeader() const { return headerForFlashcardsViewController_; }
+    FlashcardStackViewController* deckStack() const { return contentsStackViewController_; }
+    FlashcardStackViewController* cardStack() const { return cardStackViewController_; }
+    FlashcardsNullScreenViewController* nullScreen() const { return nullScreenViewController_; }
+    FlashcardsNullScreenViewController* cardsNullScreen() const { return cardsNullScreenViewController_; }
+    QMenu* confidenceMenu() const { return menu_; }
+    bool addingNewDeck() const { return addingNewDeck_; }
+    bool addingNewCard() const { return addingNewCard_; }
+    int filteringBy() const { return filteringBy_; }
+    const std::shared_ptr<FlashcardDeckViewModel>& deckBeingReviewed() const { return deckBeingReviewed_; }
+    FlashcardDeckViewController* tileFor(const QString& deckUuid) const;
+    FlashcardViewController* cardViewFor(const QString& cardUuid) const;
+    FlashcardViewController* newCardView() const { return newCardView_; }
+    FlashcardDeckViewController* newDeckTile() const { return newDeckTile_; }
+
+    FlashcardsCoordinator(
+        std::shared_ptr<KRFlashcards> flashcards, std::shared_ptr<KRBook> book, QString bookIdentifier);
+
+private:
+    void setUpDecksPanel();
+    void bindDeckList();
+    void updateDecks(const DeckList& decks, bool isLoading, const std::optional<PendingForLoading>& pending);
+    void reloadDeckStack();
+    void showNoDecks(bool failed);
+    void bindDeck(const std::shared_ptr<FlashcardDeckViewModel>& deck);
+    void updateCards(const std::vector<std::shared_ptr<FlashcardCardViewModel>>& cards, bool isLoading);
+    void reloadCardStack();
+    void showNoCards();
+    void returnToDeckList(const std::shared_ptr<FlashcardDeckViewModel>& unlessOpen);
+    void addPendingCard(const std::optional<QString>& deckUuid);
+    void configureDeckTile(
+        FlashcardDeckViewController* tile, const std::shared_ptr<FlashcardDeckViewModel>& deck);
+    void showError(const QString& message);
+
+    std::shared_ptr<KRFlashcards> flashcards_;
+    std::shared_ptr<KRBook> book_;
+    QString bookIdentifier_;
+    std::shared_ptr<FlashcardDeckListViewModel> deckList_;
+    QPointer<panels::PanelViewController2> panelViewController_;
+    QPointer<panels::PanelPaneViewController> topPanelPaneViewController_;
+    QPointer<panels::PanelPaneViewController> cardPanelPaneViewController_;
+    QPointer<HeaderForFlashcardDecksViewController> topHeaderViewController_;
+    QPointer<HeaderForFlashcardsViewController> headerForFlashcardsViewController_;
+    QPointer<FlashcardStackViewController> contentsStackViewController_;
+    QPointer<FlashcardStackViewController> cardStackViewController_;
+    QPointer<FlashcardsNullScreenViewController> nullScreenViewController_;
+    QPointer<FlashcardsNullScreenViewController> cardsNullScreenViewController_;
+    QPointer<QMenu> menu_;
+    std::map<QString, QPointer<FlashcardDeckViewController>> tiles_;
+    std::map<QString, QPointer<FlashcardViewController>> cardViews_;
+    QPointer<FlashcardDeckViewController> newDeckTile_;
+    QPointer<FlashcardViewController> newCardView_;
+
+    rx::BehaviorRelay<std::optional<PendingForLoading>> _pendingForLoading { std::nullopt };
+    rx::DisposeBag disposeBag_;
+    rx::DisposeBag deckDisposeBag_;
+    std::vector<std::shared_ptr<FlashcardDeckViewModel>> decks_;
+    std::vector<std::shared_ptr<FlashcardCardViewModel>> cards_;
+    std::shared_ptr<FlashcardDeckViewModel> openedDeck_;
+    std::shared_ptr<FlashcardDeckViewModel> flashcardDeckViewModel_;
+    std::shared_ptr<FlashcardDeckViewModel> deckBeingReviewed_;
+    std::optional<QString> pendingText_;
+    std::optional<KRBookLocation> pendingImageLocation_;
+    std::optional<QString> pendingImagePath_;
+    std::optional<QString> pendingAltText_;
+    std::optional<QString> deckToOpenWithCard_;
+    bool addingNewDeck_ = false;
+    bool addingNewCard_ = false;
+    bool decksAreLoading_ = true;
+    bool cardsAreLoading_ = true;
+    bool cardsEdited_ = false;
+    int filteringBy_ = 1;
+    int totalCardCount_ = 0;
+    QString lastSynced_ = QStringLiteral("...");
+};
+
+} // namespace flashcards

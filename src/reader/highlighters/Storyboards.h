@@ -1,0 +1,8 @@
+#pragma once
+
+namespace highlighters {
+
+// Registers the highlighter screens in the "Reader" storyboard (once).
+void registerStoryboardScenes();
+
+} // namespace highlighters

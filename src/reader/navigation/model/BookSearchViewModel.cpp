@@ -1,0 +1,123 @@
+#include "reader/navigation/model/BookSearchViewModel.h"
+
+#include "log/Log.h"
+
+namespace reader {
+
+SearchHitViewModel::SearchHitViewModel(
+    QString searchTerms, std::shared_ptr<const KRBookTextCollection> collectionIn, KRBookTextToken tokenIn)
+    : collection(std::move(collectionIn))
+    , token(std::move(tokenIn))
+    , searchTerms_(std::move(searchTerms))
+{
+}
+
+std::vector<LocatedTerm> SearchHitViewModel::textWithLocatedTerms() const
+{
+    std::vector<LocatedTerm> segments;
+    const auto locator = collection->getBookTextTermLocator();
+    if (!locator)
+        return segments;
+    for (const auto& record : locator->locateTermsInText(text()))
+        segments.push_back({ record.text, record.term });
+    return segments;
+}
+
+SearchHitList makeSearchHits(const std::optional<std::shared_ptr<KRBookSearchResults>>& results)
+{
+    SearchHitList hits;
+    if (!results || !*results)
+        return hits;
+    const auto collection = (*results)->getTextHits();
+    if (!collection)
+        return hits;
+    const QString terms = (*results)->getSearchTerms();
+    for (const auto& token : collection->tokens)
+        hits.push_back(std::make_shared<SearchHitViewModel>(terms, collection, token));
+    return hits;
+}
+
+BookSearchViewModel::BookSearchViewModel(std::shared_ptr<BookProtocol> bookIn,
+    rx::Observable<TableOfContentsItemList> chapters, std::shared_ptr<UserDataStoreProtocol> store)
+    : book(std::move(bookIn))
+    , userDataStore(std::move(store))
+    , chapters_(std::move(chapters))
+{
+}
+
+std::shared_ptr<BookSearchViewModel> BookSearchViewModel::make(std::shared_ptr<BookProtocol> book,
+    rx::Observable<TableOfContentsItemList> chapters, std::shared_ptr<UserDataStoreProtocol> userDataStore)
+{
+    std::shared_ptr<BookSearchViewModel> model(
+        new BookSearchViewModel(std::move(book), std::move(chapters), std::move(userDataStore)));
+    model->reloadRecentSearches();
+    return model;
+}
+
+void BookSearchViewModel::reloadRecentSearches()
+{
+    if (userDataStore && book)
+        _recentBookSearches.accept(userDataStore->recentBookSearches(recentSearchLimit, *book));
+}
+
+void BookSearchViewModel::search(const QString& term, const std::vector<KRBookTextRange>& filter)
+{
+    _bookSearchState.accept(BookSearchState::searching);
+    _currentSearchTerm.accept(term);
+    _bookSearchText.accept(term);
+    _searchFailed.accept(false);
+    // The term is recorded before the search runs, so a failed search is
+    // still among the recent ones.
+    if (userDataStore && book)
+        userDataStore->insertBookSearch(term, *book);
+    reloadRecentSearches();
+
+    // A new bag drops the previous search: its late answers are ignored.
+    searchBag_.emplace();
+    if (!book) {
+        _formattedSearchResults.accept(BookSearchResults { term, {}, {} });
+        _bookSearchState.accept(BookSearchState::finishedSearching);
+        return;
+    }
+    const std::weak_ptr<BookSearchViewModel> weak = weak_from_this();
+    struct Pending {
+        std::optional<SearchHitList> hits;
+        std::optional<TableOfContentsItemList> chapters;
+    };
+    auto pending = std::make_shared<Pending>();
+    const auto publish = [weak, pending, term] {
+        auto self = weak.lock();
+        if (!self || !pending->hits || !pending->chapters)
+            return;
+        BookSearchResults results { term, *pending->hits, interleave(*pending->hits, *pending->chapters) };
+        self->_searchHits.accept(results.hits);
+        self->_formattedSearchResults.accept(results);
+        self->_bookSearchState.accept(BookSearchState::finishedSearching);
+    };
+    searchBag_->add(chapters_.subscribe([pending, publish](const TableOfContentsItemList& chapters) {
+        pending->chapters = chapters;
+        publish();
+    }));
+    searchBag_->add(
+        book->search(term, 1, filter)
+            .observeOn(rx::MainScheduler::instance())
+            .subscribe(
+                [pending, publish](const std::optional<std::shared_ptr<KRBookSearchResults>>& results) {
+                    pending->hits = makeSearchHits(results);
+                    publish();
+                },
+                [weak, term](const rx::Error&) {
+                    auto self = weak.lock();
+                    if (!self)
+                        return;
+                    LOG_ERROR("the book search for '{}' failed", term.toStdString());
+                    // A failure clears the rows: they never show as the
+                    // answer to this term.
+                    self->_searchHits.accept({});
+                    self->_searchFailed.accept(true);
+                    self->_formattedSearchResults.accept(BookSearchResults { term, {}, {}, true });
+                    self->_bookSearchState.accept(BookSearchState::finishedSearching);
+                }));
+}
+
+} // namespace reader

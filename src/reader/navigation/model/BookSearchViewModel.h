@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/library/KRBookSearch.h"
+#include "reader/navigation/model/SearchResults.h"
+#include "reader/navigation/model/TableOfContentsItemViewModel.h"
+#include "rx/ReactiveViewModel.h"
+#include "rx/Rx.h"
+#include "shell/adapters/BookProtocol.h"
+#include "shell/adapters/UserDataStoreProtocol.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace reader {
+
+// Where a book's search stands.
+enum class BookSearchState : std::uint8_t {
+    off,
+    initial,
+    searching,
+    finishedSearching,
+    selectedASearchResult,
+    browsing
+};
+
+// One hit of a book search: its passage, location and located terms come
+// from the hit collection when first read.
+class SearchHitViewModel : public SearchHitViewModelProtocol {
+public:
+    SearchHitViewModel(
+        QString searchTerms, std::shared_ptr<const KRBookTextCollection> collection, KRBookTextToken token);
+
+    QString text() const override { return collection->getText(token); }
+    QString searchTerms() const override { return searchTerms_; }
+    KRBookLocation location() const override { return collection->getBookLocation(token); }
+    std::vector<LocatedTerm> textWithLocatedTerms() const override;
+
+    const std::shared_ptr<const KRBookTextCollection> collection;
+    const KRBookTextToken token;
+
+private:
+    QString searchTerms_;
+};
+
+// The hits of a search result, one per token in order; none without text
+// hits.
+SearchHitList makeSearchHits(const std::optional<std::shared_ptr<KRBookSearchResults>>& results);
+
+// The rows and hits of one finished search.
+struct BookSearchResults {
+    QString term;
+    SearchHitList hits;
+    std::vector<SearchResultRow> rows;
+    // The search failed: no rows, and none of an earlier search.
+    bool failed = false;
+};
+
+// One book's text search: records the term among the book's recent searches,
+// asks the book for the hits inside the given ranges, and publishes them
+// placed under the chapter headings. A search started while one runs
+// replaces it; a failure is published as such, never with earlier rows.
+class BookSearchViewModel : public rx::ReactiveViewModel,
+                            public std::enable_shared_from_this<BookSearchViewModel> {
+public:
+    static constexpr int recentSearchLimit = 10;
+
+    // chapters: the entries the hits are placed under (the contents model's
+    // flattened entries, as they load).
+    static std::shared_ptr<BookSearchViewModel> make(std::shared_ptr<BookProtocol> book,
+        rx::Observable<TableOfContentsItemList> chapters,
+        std::shared_ptr<UserDataStoreProtocol> userDataStore);
+
+    void search(const QString& term, const std::vector<KRBookTextRange>& filter);
+    void reloadRecentSearches();
+
+    rx::BehaviorRelay<BookSearchState> _bookSearchState { BookSearchState::off };
+    rx::BehaviorRelay<QStringList> _recentBookSearches { QStringList() };
+    rx::BehaviorRelay<QString> _bookSearchText { QString() };
+    rx::BehaviorRelay<QString> _currentSearchTerm { QString() };
+    rx::BehaviorRelay<SearchHitList> _searchHits { SearchHitList() };
+    // None until a search finished, then its hits and rows.
+    rx::BehaviorRelay<std::optional<BookSearchResults>> _formattedSearchResults { std::nullopt };
+    // True after a search failed, until the next one starts.
+    rx::BehaviorRelay<bool> _searchFailed { false };
+
+    const std::shared_ptr<BookProtocol> book;
+    const std::shared_ptr<UserDataStoreProtocol> userDataStore;
+
+private:
+    BookSearchViewModel(std::shared_ptr<BookProtocol> book, rx::Observable<TableOfContentsItemList> chapters,
+        std::shared_ptr<UserDataStoreProtocol> userDataStore);
+
+    rx::Observable<TableOfContentsItemList> chapters_;
+    std::optional<rx::DisposeBag> searchBag_;
+};
+
+} // namespace reader

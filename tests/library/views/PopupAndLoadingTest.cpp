@@ -1,0 +1,158 @@
+// The download-complete popup (a new book replaces the shown one; each
+// closes 10 s after it showed), the loading screen and the empty-library
+// screen with its one-book card.
+
+#include "ViewsTestSupport.h"
+
+#include "library/views/DownloadCompleteViewController.h"
+#include "library/views/LoadingViewController.h"
+#include "library/views/NullLibraryViewController.h"
+#include "library/views/Storyboards.h"
+
+#include "platform/Storyboard.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace viewstest;
+using library::DownloadState;
+
+namespace {
+
+class PopupTest : public ::testing::Test {
+protected:
+    void SetUp() override { coordinator->library = lib.model; }
+    librarytest::VirtualTime time;
+    std::shared_ptr<RecordingCoordinator> coordinator = std::make_shared<RecordingCoordinator>();
+    ScriptedLibrary lib;
+};
+
+TEST_F(PopupTest, aNewDownloadReplacesThePopupAndEachClosesAfterTenSeconds)
+{
+    lib.add("a", "Atoms", true);
+    lib.add("b", "Botany", true);
+    lib.publish();
+    library::DownloadCompleteViewController popup;
+    popup.delegate = coordinator;
+    popup.showPopup(lib.model_("a"), coverImage(Qt::darkRed, 60, 80));
+    ASSERT_TRUE(popup.currentPopup());
+    EXPECT_EQ(popup.messageLabel()->text(), "'Atoms' was successfully downloaded.");
+    testsupport::saveScreenshot(popup.view(), "download-complete");
+    time.advance(6);
+    popup.showPopup(lib.model_("b"), QImage());
+    EXPECT_EQ(popup.messageLabel()->text(), "'Botany' was successfully downloaded.");
+    // The first popup's time is up, but the second one stays its own 10 s.
+    time.advance(5);
+    ASSERT_TRUE(popup.currentPopup());
+    time.advance(5.1);
+    EXPECT_FALSE(popup.currentPopup());
+
+    popup.showPopup(lib.model_("a"), QImage());
+    QTest::mouseClick(popup.openButton(), Qt::LeftButton);
+    EXPECT_EQ(coordinator->take(), QStringList { "open:a" });
+    EXPECT_FALSE(popup.currentPopup());
+}
+
+TEST_F(PopupTest, theLoadingScreenShowsItsTexts)
+{
+    library::LoadingViewController loading;
+    loading.setMessage("Retrieving Library Information...", "Processing 3 books...");
+    loading.view()->resize(800, 600);
+    loading.view()->show();
+    EXPECT_EQ(loading.detailsLabel()->text(), "Processing 3 books...");
+    testsupport::saveScreenshot(loading.view(), "library-loading");
+}
+
+TEST_F(PopupTest, theEmptyLibraryScreenWelcomesOrShowsItsOneBook)
+{
+    auto book = lib.add("a", "Atoms of the World");
+    book->cover = coverImage(Qt::darkGreen);
+    lib.publish();
+    auto model = lib.model_("a");
+    library::NullLibraryViewController screen;
+    screen.delegate = coordinator;
+    screen.view()->resize(1100, 750);
+    screen.view()->show();
+    EXPECT_FALSE(screen.welcomeLabel()->isHidden());
+    EXPECT_EQ(screen.welcomeLabel()->text(), "Start building your library!");
+    EXPECT_TRUE(screen.card()->isHidden());
+    testsupport::saveScreenshot(screen.view(), "empty-library-welcome");
+
+    screen.bookUnarchivedAssignmentsCount = 3;
+    screen.configure(model);
+    ASSERT_TRUE(time.pump([&] { return !screen.recentBookCoverButton()->image().isNull(); }));
+    EXPECT_TRUE(screen.welcomeLabel()->isHidden());
+    EXPECT_EQ(screen.continueString(), "Download Book");
+    EXPECT_EQ(screen.continueReadingButton()->text(), "Download Book");
+    EXPECT_EQ(screen.recentBookAssignmentsButton()->text(), "3");
+    EXPECT_EQ(screen.recentBookCoverButton()->toolTip(), "Download book Atoms of the World");
+    testsupport::saveScreenshot(screen.view(), "empty-library-cloud");
+
+    struct Step {
+        DownloadState state;
+        bool ring;
+        QString continueText;
+    };
+    const std::vector<Step> steps {
+        { DownloadState::downloadPending, true, "Download Book" },
+        { DownloadState::downloadActive, true, "Download Book" },
+        { DownloadState::bookOnDevice, false, "Continue Reading" },
+        { DownloadState::bookInCloud, false, "Download Book" },
+    };
+    for (const auto& s : steps) {
+        model->_downloadState.accept(s.state);
+        time.advance(0);
+        EXPECT_EQ(!screen.downloadButton()->isHidden(), s.ring) << library::nameOf(s.state).toStdString();
+        EXPECT_EQ(screen.continueReadingButton()->text(), s.continueText)
+            << library::nameOf(s.state).toStdString();
+        if (s.state == DownloadState::downloadActive) {
+            model->_downloadProgress.accept(0.5f);
+            time.advance(0.3);
+            testsupport::saveScreenshot(screen.view(), "empty-library-downloading");
+        }
+    }
+    QTest::mouseClick(screen.continueReadingButton(), Qt::LeftButton);
+    EXPECT_EQ(coordinator->take(), QStringList { "downloadOrOpen:a:0" });
+    // "No" keeps the download; "Yes" removes only what still arrives.
+    model->_downloadState.accept(DownloadState::downloadActive);
+    time.advance(0);
+    coordinator->confirmAnswer = false;
+    QTest::mouseClick(screen.downloadButton(), Qt::LeftButton);
+    EXPECT_EQ(book->deletions, 0);
+    EXPECT_FALSE(screen.downloadButton()->isHidden());
+    coordinator->confirmAnswer = true;
+    coordinator->duringQuestion = [&] { model->_downloadState.accept(DownloadState::bookOnDevice); };
+    QTest::mouseClick(screen.downloadButton(), Qt::LeftButton);
+    EXPECT_EQ(book->deletions, 0);
+    coordinator->duringQuestion = nullptr;
+    model->_downloadState.accept(DownloadState::downloadActive);
+    time.advance(0);
+    QTest::mouseClick(screen.downloadButton(), Qt::LeftButton);
+    EXPECT_EQ(book->deletions, 1);
+    EXPECT_TRUE(screen.downloadButton()->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+TEST(LibraryStoryboard, theScreensAreMadeByTheirIdentifiers)
+{
+    library::registerStoryboardScenes();
+    const QStringList identifiers { "LibraryContainerViewController", "LibraryViewController",
+        "CurrentDownloadsViewController", "DownloadCompleteViewController", "LoadingViewController",
+        "NullLibraryViewController", "DrillDownViewController", "LibraryWebViewController",
+        "BooksAndAssignmentsViewController", "LibrarySearchResultsViewController",
+        "AssignmentsDrillDownViewController" };
+    for (const QString& identifier : identifiers) {
+        std::unique_ptr<platform::ViewController> made(
+            platform::Storyboard("Library").instantiateController(identifier));
+        ASSERT_TRUE(made) << identifier.toStdString();
+        EXPECT_EQ(QString(made->metaObject()->className()), "library::" + identifier);
+    }
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+#include "engine/SessionTestSupport.h"
+#include "reader/core/ReaderCoreTestSupport.h"
+#include "reader/core/ReaderFactory.h"
+
+#include "engine/study/KRFlashcards.h"
+#include "platform/Alert.h"
+#include "platform/accessibility/Accessibility.h"
+#include "reader/flashcards/FlashcardsCoordinator.h"
+#include "shell/adapters/StudyProtocols.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace reader;
+using namespace readertest;
+using namespace flashcards;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 10000);
+}
+
+// A reader tab over a generated book whose identifier has a deck in the
+// fixture account, with the real engine store of a signed-in session.
+class FlashcardsPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
+        setFlashcardsClockForTesting([] { return QDateTime(QDate(2021, 3, 7), QTime(16, 5)); });
+        ASSERT_TRUE(session.signIn());
+        bookViewModel = library::BookViewModel::make(openBook(true, servicetest::kBookA), nullptr, nullptr,
+            nullptr, nullptr, rx::just(library::HighlighterList {}));
+        ReaderCoordinator::Arguments args;
+        args.bookViewModel = bookViewModel;
+        args.userIdentifier = "flashcards-user";
+        args.flashcards = KRFlashcardsAdapter::wrap(session.session->currentUser()->getFlashcards());
+        args.appStorageRoot = storage.root;
+        args.userStorageEntity = storage.root->getOrCreateChild("flashcards-user");
+        args.appConfig = std::make_shared<shell::AppConfiguration>();
+        args.makePageView
+            = [](const std::shared_ptr<BookProtocol>& book) { return makeEnginePageView(book); };
+        coordinator = ReaderCoordinator::make(args);
+        ASSERT_TRUE(coordinator);
+        coordinator->embedReaderView();
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 760);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        layout->addWidget(coordinator->bookTabContentsViewController()->view());
+        window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        coordinator.reset();
+        window.reset();
+        setFlashcardsClockForTesting({});
+    }
+
+    std::shared_ptr<FlashcardsCoordinator> openPanel()
+    {
+        coordinator->readerViewModel()->_splitVCStatus.accept(
+            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::flashcards));
+        auto panel = coordinator->flashcardsCoordinator();
+        EXPECT_TRUE(
+            waitUntil([&] { return !panel->decks().empty() || panel->nullScreen()->view()->isVisible(); }));
+        return panel;
+    }
+
+    static QString text(QWidget* root, const char* name)
+    {
+        auto* label = root->findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QString();
+    }
+
+    KRFlashcardDeckRecord stored(const QString& uuid) { return load(uuid).value; }
+
+    TessalyTaskStatusWithResult<KRFlashcardDeckRecord> load(const QString& uuid)
+    {
+        auto answers = std::make_shared<std::vector<TessalyTaskStatusWithResult<KRFlashcardDeckRecord>>>();
+        session.session->currentUser()->getFlashcards()->getDeckAsync(uuid,
+            std::make_shared<KRTaskCallbackForFlashcardDeck>(
+                [answers](
+                    const TessalyTaskStatusWithResult<KRFlashcardDeckRecord>& s) { answers->push_back(s); }));
+        EXPECT_TRUE(waitUntil([&] { return !answers->empty(); }));
+        return answers->empty() ? TessalyTaskStatusWithResult<KRFlashcardDeckRecord> {} : answers->at(0);
+    }
+
+    sessiontest::SessionHarness session;
+    Storage storage;
+    std::shared_ptr<windows::BookViewModel> bookViewModel;
+    std::shared_ptr<ReaderCoordinator> coordinator;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(FlashcardsPanelTest, TheDeckListShowsTheBooksDecksWithTheirCountsAndSyncTime)
+{
+    auto panel = openPanel();
+    auto* side = coordinator->tabContents()->panelSide();
+    EXPECT_TRUE(side->isVisible());
+    ASSERT_EQ(panel->decks().size(), 1u);
+    auto* tile = panel->tileFor("deck-1");
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->view()->isVisible());
+    EXPECT_EQ(tile->deckNameTextField->text(), "Terms");
+    EXPECT_EQ(tile->numberOfCardsLabel->text(), "1 card");
+    EXPECT_TRUE(tile->addCardsButton->isHidden());
+    EXPECT_EQ(text(panel->decksHeader()->view(), "titleLabel"), "Flashcards");
+    EXPECT_EQ(text(panel->decksHeader()->view(), "lastSyncedLabel"), "Last synced 03/07/21 at 4:05 PM");
+    EXPECT_TRUE(panel->decksHeader()->addDeckButton->isEnabled());
+    testsupport::saveScreenshot(window.get(), "flashcards-decks");
+
+    // Hover and keyboard focus show the tile's buttons.
+    EXPECT_TRUE(tile->deleteButton->icon().isNull());
+    QTest::mouseMove(tile->innerView, tile->innerView->rect().center());
+    QApplication::processEvents();
+    tile->highlightDeck();
+    EXPECT_FALSE(tile->deleteButton->icon().isNull());
+    testsupport::saveScreenshot(window.get(), "flashcards-decks-hover");
+    tile->unhighlightDeck();
+    EXPECT_TRUE(tile->deleteButton->icon().isNull());
+    tile->innerView->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(waitUntil([&] { return !tile->editButton->icon().isNull(); }));
+}
+
+TEST_F(FlashcardsPanelTest, ADeckOpensByClickShowsItsCardsAndACardTurns)
+{
+    auto panel = openPanel();
+    auto* tile = panel->tileFor("deck-1");
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    ASSERT_TRUE(
+        waitUntil([&] { return panel->cardViewFor("deck-1-card") || !panel->cardStack()->items().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return panel->panelViewController()->visiblePage() == panel->cardPage(); }));
+    auto* header = panel->cardsHeader();
+    EXPECT_EQ(text(header->view(), "titleLabel"), "Terms");
+    EXPECT_EQ(text(header->view(), "countLabel"), "1 card");
+    EXPECT_TRUE(header->playDeckButton->isEnabled());
+    ASSERT_EQ(panel->cardStack()->items().size(), 1u);
+    auto* card = qobject_cast<FlashcardViewController*>(panel->cardStack()->items()[0].data());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->viewOnlyTextLabel->text(), "Atom");
+    testsupport::saveScreenshot(window.get(), "flashcards-card-front");
+    QTest::mouseClick(card->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    EXPECT_FALSE(card->showingFront);
+    testsupport::saveScreenshot(window.get(), "flashcards-card-back");
+    card->innerView->setFocus();
+    QTest::keyClick(card->innerView, Qt::Key_Space);
+    EXPECT_TRUE(card->showingFront);
+
+    // Back to the decks, and the same deck again shows its page.
+    QTest::mouseClick(header->backButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel->panelViewController()->visiblePage() == panel->deckPage(); }));
+    tile = panel->tileFor("deck-1");
+    tile->innerView->setFocus();
+    QTest::keyClick(tile->innerView, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return panel->panelViewController()->visiblePage() == panel->cardPage(); }));
+}
+
+TEST_F(FlashcardsPanelTest, AddRenameAndDeleteADeck)
+{
+    auto panel = openPanel();
+    QTest::mouseClick(panel->decksHeader()->addDeckButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel->newDeckTile() && panel->newDeckTile()->view()->isVisible(); }));
+    auto* fresh = panel->newDeckTile();
+    EXPECT_EQ(fresh->deckNameTextField->placeholderText(), "Type a deck name");
+    testsupport::saveScreenshot(window.get(), "flashcards-new-deck");
+    // Escape makes no deck.
+    QTest::keyClick(fresh->deckNameTextField, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !panel->addingNewDeck() && fresh->view()->isHidden(); }));
+    EXPECT_EQ(panel->decks().size(), 1u);
+
+    QTest::mouseClick(panel->decksHeader()->addDeckButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel->addingNewDeck(); }));
+    QTest::keyClicks(panel->newDeckTile()->deckNameTextField, "Cells");
+    QTest::keyClick(panel->newDeckTile()->deckNameTextField, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return panel->decks().size() == 2u; }));
+    const auto added = panel->decks()[0];
+    EXPECT_EQ(added->deck.title, "Cells");
+    auto* tile = panel->tileFor(added->deck.uuid);
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(tile->addCardsButton->isHidden()) << "an empty deck offers Add cards";
+
+    // Rename through the tile's edit button.
+    tile->highlightDeck();
+    QTest::mouseClick(tile->editButton, Qt::LeftButton);
+    ASSERT_TRUE(tile->isEditing());
+    tile->deckNameTextField->selectAll();
+    QTest::keyClicks(tile->deckNameTextField, "Cell parts");
+    testsupport::saveScreenshot(window.get(), "flashcards-rename");
+    QTest::mouseClick(tile->saveButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return stored(added->deck.uuid).title == "Cell parts"; }));
+
+    // Delete: Cancel keeps it, Delete removes it at once.
+    platform::ScriptedAlertPresenter alerts;
+    alerts.queueAnswer(platform::Alert::SecondButtonReturn);
+    tile = panel->tileFor(added->deck.uuid);
+    tile->highlightDeck();
+    QTest::mouseClick(tile->deleteButton, Qt::LeftButton);
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].alert.messageText, "Are you sure you want to delete this deck?");
+    EXPECT_EQ(panel->decks().size(), 2u);
+    alerts.queueAnswer(platform::Alert::FirstButtonReturn);
+    QTest::mouseClick(tile->deleteButton, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return panel->decks().size() == 1u; }));
+    EXPECT_TRUE(waitUntil([&] { return load(added->deck.uuid).kind == KRTaskStatusKind::error; }));
+}
+
+TEST_F(FlashcardsPanelTest, TheEditorRefusesAnEmptyBackAndSavesANewCard)
+{
+    auto panel = openPanel();
+    panel->openDeck(panel->decks().at(0), false);
+    ASSERT_TRUE(waitUntil([&] { return panel->panelViewController()->visiblePage() == panel->cardPage(); }));
+    ASSERT_TRUE(waitUntil([&] { return panel->cardsHeader()->addCardButton->isEnabled(); }));
+    QTest::mouseClick(panel->cardsHeader()->addCardButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel->newCardView() && panel->newCardView()->isEditing(); }));
+    auto* editor = panel->newCardView();
+    QTest::keyClicks(editor->frontTextView, "Proton");
+    QTest::keyClick(editor->frontTextView, Qt::Key_Return);
+    EXPECT_TRUE(editor->backTextView->hasFocus()) << "Return in the front moves to the back";
+    platform::Accessibility::clearAnnouncementsForTesting();
+    QTest::keyClick(editor->backTextView, Qt::Key_Return);
+    EXPECT_TRUE(editor->isEditing());
+    EXPECT_TRUE(editor->backErrorLabel->isVisibleTo(editor->view()));
+    EXPECT_EQ(editor->backErrorLabel->text(), "Text field can't be blank");
+    testsupport::saveScreenshot(window.get(), "flashcards-editor-refused");
+    QTest::keyClicks(editor->backTextView, "A positive particle");
+    EXPECT_FALSE(editor->backErrorLabel->isVisibleTo(editor->view()));
+    QTest::mouseClick(editor->saveButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return stored("deck-1").cards.size() == 2u; }));
+    const auto deck = stored("deck-1");
+    EXPECT_EQ(deck.cards[0].front.value(), "Proton");
+    EXPECT_EQ(deck.cards[0].back.value(), "A positive particle");
+    EXPECT_TRUE(waitUntil([&] { return panel->cardStack()->items().size() == 2u; }));
+}
+
+TEST_F(FlashcardsPanelTest, CreateFlashcardFromTheReaderFillsTheEditorOfANewDeck)
+{
+    auto panel = openPanel();
+    coordinator->createFlashcard("Cells are the units of life.");
+    ASSERT_TRUE(waitUntil([&] { return panel->addingNewDeck(); }));
+    QTest::keyClicks(panel->newDeckTile()->deckNameTextField, "From the page");
+    QTest::keyClick(panel->newDeckTile()->deckNameTextField, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return panel->newCardView() && panel->newCardView()->isEditing(); }));
+    EXPECT_EQ(panel->newCardView()->frontTextView->toPlainText(), "Cells are the units of life.");
+    testsupport::saveScreenshot(window.get(), "flashcards-editor-new");
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "reader/navigation/NavigationTestSupport.h"
+
+#include "engine/storage/KRUserDataStore.h"
+#include "popups/ButtonRows.h"
+#include "popups/Headers.h"
+#include "popups/SearchHeader.h"
+#include "popups/StackViewControllers.h"
+#include "popups/TextRows.h"
+#include "reader/navigation/TOCCoordinator.h"
+#include "reader/panels/PanelPaneViewController.h"
+#include "reader/panels/PanelViewController2.h"
+#include "support/TestEnvironment.h"
+#include "toolkit/text/SearchFields.h"
+#include "toolkit/views/ColorView.h"
+#include "toolkit/views/Layer.h"
+
+#include <QLabel>
+
+using namespace navtest;
+using navigation::TOCCoordinator;
+
+namespace {
+
+class ContentsPanelTest : public ReaderTabFixture {
+protected:
+    TOCCoordinator& toc() { return panels().contents(); }
+
+    panels::PanelPaneViewController* topPane()
+    {
+        return dynamic_cast<panels::PanelPaneViewController*>(toc().panelViewController()->visiblePage());
+    }
+    popups::StackViewController* shownStack()
+    {
+        auto* pane = topPane();
+        return pane ? qobject_cast<popups::StackViewController*>(pane->contentVC.data()) : nullptr;
+    }
+    QStringList rowTexts()
+    {
+        QStringList texts;
+        auto* stack = shownStack();
+        if (!stack)
+            return texts;
+        for (const auto& item : stack->itemVCs()) {
+            if (auto* row = qobject_cast<popups::OneButtonViewController*>(item.data()))
+                texts << row->mainTextField()->text();
+            else if (auto* text = qobject_cast<popups::TextOnlyViewController*>(item.data()))
+                texts << QStringLiteral("[%1]").arg(text->mainTextField()->text());
+        }
+        return texts;
+    }
+    popups::OneButtonViewController* row(const QString& text)
+    {
+        auto* stack = shownStack();
+        if (!stack)
+            return nullptr;
+        for (const auto& item : stack->itemVCs())
+            if (auto* r = qobject_cast<popups::OneButtonViewController*>(item.data());
+                r && r->mainTextField()->text() == text)
+                return r;
+        return nullptr;
+    }
+    void clickEntry(const QString& text)
+    {
+        auto* entry = row(text);
+        ASSERT_TRUE(entry) << text.toStdString() << " among " << rowTexts().join(" | ").toStdString();
+        clickRow(entry->theView());
+        pump(0.6); // the pane slides in
+    }
+    QStringList marked()
+    {
+        QStringList out;
+        auto* stack = shownStack();
+        if (!stack)
+            return out;
+        for (const auto& item : stack->itemVCs())
+            if (auto* r = qobject_cast<popups::OneButtonViewController*>(item.data()); r
+                && r->innerView()->layer()
+                && r->innerView()->layer()->backgroundColor() == toc().highlightColor())
+                out << r->mainTextField()->text();
+        return out;
+    }
+    toolkit::FocusEventSearchField* searchField() { return toc().topHeaderViewController()->searchField(); }
+    void typeSearch(const QString& text)
+    {
+        auto* field = searchField();
+        QTest::mouseClick(field, Qt::LeftButton);
+        pump();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        pump(0.1);
+    }
+    std::optional<KRBookLocation> entryStart(const QString& title)
+    {
+        for (const auto& item : panels().contentsModel()->_flattenedItems.value())
+            if (item->title() == title)
+                return item->location();
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(ContentsPanelTest, TheContentsDrillDownAndGoToAnEntry)
+{
+    ASSERT_TRUE(open(std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000002001"))));
+    clickTab("contents");
+    EXPECT_EQ(container()->sidePanel(), toc().panelViewController());
+    const QStringList root = rowTexts();
+    ASSERT_GE(root.size(), 2) << root.join(" | ").toStdString();
+    EXPECT_EQ(root.front(), "Preface");
+    EXPECT_TRUE(root.contains("Part I: Small Matter")) << root.join(" | ").toStdString();
+    EXPECT_EQ(row("Preface")->mainTextField()->toolTip().isEmpty(), false);
+    testsupport::saveScreenshot(window.get(), "contents-root");
+
+    clickEntry("Part I: Small Matter");
+    auto* header = qobject_cast<popups::HeaderWithBackViewController*>(topPane()->headerVC.data());
+    ASSERT_TRUE(header) << "a pane of its own";
+    EXPECT_EQ(header->headerLabel()->text(), "Part I: Small Matter");
+    const QStringList part = rowTexts();
+    ASSERT_GE(part.size(), 2);
+    EXPECT_EQ(part.front(), "Go to Part I: Small Matter");
+    EXPECT_TRUE(part.contains("Chapter 1: Grains of Sand"));
+    testsupport::saveScreenshot(window.get(), "contents-drill-down");
+
+    clickEntry("Chapter 1: Grains of Sand");
+    auto* inner = qobject_cast<popups::HeaderWithBackViewController*>(topPane()->headerVC.data());
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->headerLeadingButton()->toolTip(), "Back to Part I: Small Matter");
+    ASSERT_TRUE(row("1.2 What sand is made of"));
+
+    // A leaf entry moves the page there; the pane stays.
+    clickRow(row("1.2 What sand is made of")->theView());
+    const auto shown = coordinator->bookVC()->currentLocation();
+    ASSERT_TRUE(shown);
+    auto* pane = topPane();
+    EXPECT_EQ(qobject_cast<popups::HeaderWithBackViewController*>(pane->headerVC.data()), inner);
+    EXPECT_EQ(marked(), QStringList { "1.2 What sand is made of" });
+
+    // Back, twice, by the back buttons.
+    QTest::mouseClick(inner->headerLeadingButton(), Qt::LeftButton);
+    pump(0.6);
+    EXPECT_TRUE(rowTexts().contains("Chapter 1: Grains of Sand"));
+    EXPECT_EQ(marked(), QStringList { "Chapter 1: Grains of Sand" });
+    QTest::mouseClick(header->headerLeadingButton(), Qt::LeftButton);
+    pump(0.6);
+    EXPECT_EQ(rowTexts(), root);
+    EXPECT_EQ(marked(), QStringList { "Part I: Small Matter" });
+
+    // Opening the panel again shows the root pane.
+    clickEntry("Part I: Small Matter");
+    clickTab("contents");
+    clickTab("contents");
+    EXPECT_EQ(rowTexts(), root);
+}
+
+TEST_F(ContentsPanelTest, TheLastEntryIsMarkedWhenNothingStartsAfterTheLocation)
+{
+    ASSERT_TRUE(open(std::make_shared<ScriptedBook>(readertest::openBook(false, "9780000002002"))));
+    clickTab("contents");
+    const QStringList root = rowTexts();
+    ASSERT_GE(root.size(), 2);
+    const auto& flat = panels().contentsModel()->_flattenedItems.value();
+    ASSERT_FALSE(flat.empty());
+    auto last = flat.back()->location();
+    ASSERT_TRUE(last);
+    coordinator->bookVC()->navigate(KRBookLocation(last->spineIndex(), last->offset() + 3));
+    pump();
+    EXPECT_EQ(marked(), QStringList { root.back() });
+}
+
+TEST_F(ContentsPanelTest, TheSearchFindsTitlesAndKeepsRecents)
+{
+    userDataStore = KRUserDataStoreAdapter::wrap(
+        std::make_shared<KRUserDataStore>(storage.store->database(), QStringLiteral("navigation-user")));
+    ASSERT_TRUE(open(std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000002003"))));
+    clickTab("contents");
+    const QStringList root = rowTexts();
+
+    typeSearch("sand");
+    EXPECT_EQ(rowTexts(), (QStringList { "[1 Result]", "Chapter 1: Grains of Sand" }));
+    EXPECT_FALSE(topPane()->loadingView->isVisible());
+    testsupport::saveScreenshot(window.get(), "contents-results");
+    clickRow(row("Chapter 1: Grains of Sand")->theView());
+    const auto start = entryStart("Chapter 1: Grains of Sand");
+    ASSERT_TRUE(start);
+    const auto shown = coordinator->bookVC()->currentLocation();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->spineIndex(), start->spineIndex());
+
+    typeSearch("chapter");
+    EXPECT_EQ(rowTexts().front(), "[3 Results]") << rowTexts().join(" | ").toStdString();
+
+    typeSearch("zebra");
+    EXPECT_EQ(topPane()->contentVC.data(), toc().nullScreenViewController());
+    EXPECT_EQ(toc().nullScreenViewController()->titleTextField()->text(), "Nothing here!");
+    testsupport::saveScreenshot(window.get(), "contents-empty");
+
+    // An empty search shows the entries, with no spinner left.
+    typeSearch("");
+    EXPECT_EQ(rowTexts(), root);
+    EXPECT_FALSE(topPane()->loadingView->isVisible());
+
+    // Focusing the field again shows the recent searches, newest first.
+    QTest::mouseClick(searchField(), Qt::LeftButton);
+    pump();
+    EXPECT_EQ(rowTexts(), (QStringList { "[Recent Searches]", "zebra", "chapter", "sand" }));
+    testsupport::saveScreenshot(window.get(), "contents-recents");
+    clickRow(row("sand")->theView());
+    EXPECT_EQ(searchField()->text(), "sand");
+    EXPECT_EQ(rowTexts(), (QStringList { "[1 Result]", "Chapter 1: Grains of Sand" }));
+
+    // Escape in the field cancels: the entries come back.
+    toc().searchCanceled();
+    EXPECT_EQ(rowTexts(), root);
+}
+
+TEST_F(ContentsPanelTest, AFailedLoadIsSaidAndTriedAgainAtTheNextOpening)
+{
+    auto book = std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000002004"));
+    int loads = 0;
+    auto real = static_cast<KRBookAdapter&>(*book->real()).book();
+    book->contents = [&loads, real] {
+        ++loads;
+        if (loads == 1)
+            return rx::error<KRTableOfContentsCollection>(rx::Error(std::runtime_error("unreadable")));
+        return rx::just(real->tableOfContents());
+    };
+    ASSERT_TRUE(open(book));
+    clickTab("contents");
+    EXPECT_EQ(loads, 1);
+    auto* screen = qobject_cast<popups::NullScreenViewController*>(topPane()->contentVC.data());
+    ASSERT_TRUE(screen) << "not an empty list";
+    EXPECT_EQ(screen->titleTextField()->text(), "The contents could not be loaded.");
+
+    clickTab("contents");
+    clickTab("contents");
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(rowTexts().front(), "Preface");
+}
