@@ -2,6 +2,8 @@
 
 #include "engine/highlights/HighlightStore.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -10,14 +12,19 @@ KRHighlightCollection::KRHighlightCollection(
     : store_(std::move(store))
     , records_(std::move(records))
 {
+    auto index = std::make_shared<std::unordered_map<std::int32_t, std::size_t>>();
+    index->reserve(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        index->emplace(records_[i].id, i);
+    index_ = std::move(index);
 }
 
 const KRHighlightRecord* KRHighlightCollection::record(const KRHighlightToken& token) const
 {
-    for (const auto& r : records_)
-        if (r.id == token.id)
-            return &r;
-    return nullptr;
+    if (!index_)
+        return nullptr;
+    const auto found = index_->find(token.id);
+    return found == index_->end() ? nullptr : &records_[found->second];
 }
 
 std::vector<KRHighlightToken> KRHighlightCollection::tokens() const
@@ -96,14 +103,14 @@ std::vector<KRHighlightToken> KRHighlightCollection::filterByOwner(
 std::vector<KRHighlightToken> KRHighlightCollection::filterByHighlighterSet(
     const std::vector<std::shared_ptr<KRHighlighter>>& set, const std::vector<KRHighlightToken>& list) const
 {
+    QSet<QString> guids;
+    for (const auto& h : set)
+        if (h)
+            guids.insert(h->getGUID());
     std::vector<KRHighlightToken> out;
     for (const auto& t : list) {
         const auto* r = record(t);
-        if (!r)
-            continue;
-        const bool passes = std::any_of(set.begin(), set.end(),
-            [&](const std::shared_ptr<KRHighlighter>& h) { return h && h->getGUID() == r->highlighterGuid; });
-        if (passes)
+        if (r && guids.contains(r->highlighterGuid))
             out.push_back(t);
     }
     return out;

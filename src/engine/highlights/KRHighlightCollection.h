@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -92,4 +93,7 @@ private:
 
     std::weak_ptr<engine::HighlightStore> store_;
     std::vector<KRHighlightRecord> records_;
+    // Position of each highlight in records_, so that every query is one
+    // pass over its list.
+    std::shared_ptr<const std::unordered_map<std::int32_t, std::size_t>> index_;
 };

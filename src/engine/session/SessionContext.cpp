@@ -4,6 +4,7 @@
 #include "engine/service/PrintPageServer.h"
 
 #include "engine/EngineErrors.h"
+#include "engine/highlights/CatalogueHighlightSeeds.h"
 #include "engine/highlights/HighlightStore.h"
 
 #include "engine/storage/KRAppDataStore.h"
@@ -117,6 +118,9 @@ void SessionContext::setSession(std::optional<ServiceSession> session)
             highlightStore_->ensureDefaultHighlighters(
                 app->defaultHighlighterNames(), app->defaultHighlighterColors());
         storeSubscribedHighlighters();
+        if (config_)
+            seedCatalogueHighlights(
+                *highlightStore_, *appDataStore_->database(), config_->catalogueFolder(), session_->account.userId);
     }
 }
 

@@ -9,13 +9,18 @@
 #include "engine/net/Reachability.h"
 #include "engine/session/KRLink.h"
 #include "log/Log.h"
+#include "platform/Alert.h"
 #include "platform/Localization.h"
 #include "platform/Storyboard.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/menu/Responder.h"
 #include "popups/Popups.h"
 #include "reader/navigation/BookTabContentsViewController.h"
+#include "reader/notebook/NotebookCoordinator.h"
+#include "reader/panels/PanelViewController2.h"
+#include "shell/adapters/UserDataStoreProtocol.h"
 #include "reader/printing/PercentBasedPrintViewController.h"
 #include "reader/printing/PrintToastViewController.h"
 #include "reader/printing/Storyboards.h"
@@ -25,6 +30,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +47,7 @@ public:
     {
     }
     void deleteHighlight(const KRHighlightToken&, const KRHighlightCollection&) override { }
-    void createFlashcard(const QString& text) override
+    void createFlashcard(const QString& text, std::optional<int>) override
     {
         if (auto reader = reader_.lock())
             reader->createFlashcard(text);
@@ -173,6 +179,8 @@ ReaderCoordinator::ReaderCoordinator(Arguments arguments)
 
 ReaderCoordinator::~ReaderCoordinator()
 {
+    // The notebook panel's views sit in the tab's views: they go first.
+    notebookCoordinator_.reset();
     stopUpdateTimer();
     LOG_DEBUG("Closing ReaderCoordinator for {}", bookDescription().toStdString());
     bag_ = rx::DisposeBag();
@@ -373,6 +381,12 @@ void ReaderCoordinator::setUpViews()
     sidePanels_ = std::make_unique<navigation::ReaderSidePanels>(navigation::ReaderSidePanels::Dependencies {
         tabContents_, readerViewModel_, bookModel_->book(), bookModel_->hasPageLabels(), bookVC_, args_.appConfig,
         args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr });
+    sidePanels_->setPanelMaker(SplitViewControllerMasterVCType::notebook,
+        [weak = weak_from_this()]() -> platform::ViewController* {
+            auto self = weak.lock();
+            auto* coordinator = self ? self->notebookCoordinator() : nullptr;
+            return coordinator ? coordinator->panelViewController() : nullptr;
+        });
 }
 
 void ReaderCoordinator::embedReaderView(KRBookReaderProtocol& page)
@@ -394,8 +408,20 @@ void ReaderCoordinator::start()
 void ReaderCoordinator::bindPageView()
 {
     const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
-    if (auto book = bookModel_->book())
-        notebookViewModel_ = NotebookViewModel2::make(book->observeHighlights({}));
+    if (auto book = bookModel_->book()) {
+        NotebookViewModel2::Inputs inputs;
+        inputs.highlights = NotebookViewModel2::Inputs::observing(book);
+        inputs.storageEntity = args_.appStorageRoot;
+        inputs.tocItems = bookModel_->flattenedTableOfContents();
+        if (args_.session) {
+            if (const auto user = args_.session->currentUser()) {
+                inputs.highlighters = user->observeHighlighters();
+                if (const auto store = user->userDataStore())
+                    inputs.userDataStore = KRUserDataStoreAdapter::wrap(store);
+            }
+        }
+        notebookViewModel_ = NotebookViewModel2::make(std::move(inputs));
+    }
     popoverRequests_ = std::make_unique<PopoverRequests>(weak);
     highlightMenu_ = highlighters::HighlightMenuCoordinator::make(bookVC_, popoverRequests_.get(),
         bookVC_->viewController(), args_.appConfig && args_.appConfig->flashcardsEnabled());
@@ -1167,9 +1193,90 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
     } else if (selector == QLatin1String("showSearchPanel:") || selector == QLatin1String("find:")) {
         readerViewModel_->_splitVCStatus.accept(
             SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
+    } else if (selector == QLatin1String("showNotebookPanel:")) {
+        readerViewModel_->_splitVCStatus.accept(
+            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::notebook));
     } else if (selector == QLatin1String("closePanels:")) {
         readerViewModel_->_splitVCStatus.accept(SplitViewControllerStatus::closed(openedPanel));
     }
+}
+
+namespace {
+
+// What the notebook asks of the reader.
+class ReaderNotebookDelegate : public notebook::NotebookReaderDelegate {
+public:
+    explicit ReaderNotebookDelegate(std::weak_ptr<ReaderCoordinator> reader)
+        : reader_(std::move(reader))
+    {
+    }
+    void notebookGoTo(const KRBookLocation& location) override
+    {
+        if (auto reader = reader_.lock())
+            reader->bookVC()->navigate(location);
+    }
+    void notebookDeleteHighlight(
+        const KRHighlightToken& token, const KRHighlightCollection& collection) override
+    {
+        // A note is lost with its highlight: ask first.
+        if (!collection.getNoteText(token).trimmed().isEmpty()) {
+            platform::Alert alert;
+            alert.messageText = platform::localized(QStringLiteral("Delete highlight"));
+            alert.informativeText = platform::localized(
+                QStringLiteral("This highlight has a note. Deleting the highlight deletes the note too."));
+            alert.addButton(platform::localized(QStringLiteral("Delete")));
+            alert.addButton(platform::localized(QStringLiteral("Cancel")));
+            if (alert.runModal() != platform::Alert::FirstButtonReturn)
+                return;
+        }
+        collection.remove(token);
+    }
+    void notebookManageHighlighters(QWidget* anchor) override
+    {
+        auto reader = reader_.lock();
+        if (!reader)
+            return;
+        reader->bookVC()->clearTextSelection();
+        QWidget* start = anchor ? anchor : (reader->tabContents() ? reader->tabContents()->view() : nullptr);
+        platform::ResponderChain::sendAction(QStringLiteral("manageHighlightersWithSender:"), anchor, start);
+    }
+
+private:
+    std::weak_ptr<ReaderCoordinator> reader_;
+};
+
+} // namespace
+
+notebook::NotebookCoordinator* ReaderCoordinator::notebookCoordinator()
+{
+    if (!notebookCoordinator_ && notebookViewModel_) {
+        notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
+        notebook::NotebookCoordinator::Arguments arguments;
+        arguments.notebookViewModel = notebookViewModel_;
+        arguments.reader = notebookReader_;
+        arguments.appConfig = args_.appConfig;
+        const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+        arguments.makeNotebookViewModel = [weak]() -> std::shared_ptr<NotebookViewModel2> {
+            auto self = weak.lock();
+            if (!self || !self->bookModel_->book())
+                return self ? self->notebookViewModel_ : nullptr;
+            NotebookViewModel2::Inputs inputs;
+            inputs.highlights = NotebookViewModel2::Inputs::observing(self->bookModel_->book());
+            inputs.storageEntity = self->args_.appStorageRoot;
+            inputs.tocItems = self->bookModel_->flattenedTableOfContents();
+            if (self->args_.session) {
+                if (const auto user = self->args_.session->currentUser()) {
+                    inputs.highlighters = user->observeHighlighters();
+                    if (const auto store = user->userDataStore())
+                        inputs.userDataStore = KRUserDataStoreAdapter::wrap(store);
+                }
+            }
+            return NotebookViewModel2::make(std::move(inputs));
+        };
+        notebookCoordinator_ = std::make_unique<notebook::NotebookCoordinator>(std::move(arguments));
+        LOG_DEBUG("notebook panel made for {}", bookDescription().toStdString());
+    }
+    return notebookCoordinator_.get();
 }
 
 // ---- flashcards ---------------------------------------------------------------

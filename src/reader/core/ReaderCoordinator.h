@@ -41,6 +41,12 @@ namespace reader::printing {
 class PercentBasedPrintViewController;
 class PrintToastViewController;
 } // namespace reader::printing
+
+namespace notebook {
+class NotebookCoordinator;
+class NotebookReaderDelegate;
+} // namespace notebook
+
 namespace flashcards {
 class FlashcardsCoordinator;
 }
@@ -224,6 +230,8 @@ public:
     // ("NoteToAdd:" and the note) is written onto it.
     void handleHighlightCreated(const KRHighlightToken& token, const QString& userData);
     const std::shared_ptr<NotebookViewModel2>& notebookViewModel() const { return notebookViewModel_; }
+    // The notebook side panel, made when first shown.
+    notebook::NotebookCoordinator* notebookCoordinator();
     // Shows the highlight popover on a finished selection or a highlight click.
     const std::shared_ptr<highlighters::HighlightMenuCoordinator>& highlightMenu() const
     {
@@ -273,6 +281,8 @@ private:
     std::shared_ptr<KRBookReaderProtocol> bookVC_;
     std::shared_ptr<ReaderViewModel> readerViewModel_;
     std::shared_ptr<NotebookViewModel2> notebookViewModel_;
+    std::shared_ptr<notebook::NotebookReaderDelegate> notebookReader_;
+    std::unique_ptr<notebook::NotebookCoordinator> notebookCoordinator_;
     std::shared_ptr<highlighters::HighlightMenuCoordinator> highlightMenu_;
     QPointer<BookTabContentsViewController> tabContents_;
     std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;

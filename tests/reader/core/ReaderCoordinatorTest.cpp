@@ -1,4 +1,6 @@
 #include "reader/core/ReaderCoreTestSupport.h"
+#include "reader/notebook/NotebookCoordinator.h"
+#include "reader/panels/PanelViewController2.h"
 
 #include "engine/highlights/HighlightStore.h"
 #include "engine/session/KRLink.h"
@@ -479,4 +481,29 @@ TEST_F(ReaderCoordinatorTest, ANoteTypedBeforeItsHighlightIsWritten)
     EXPECT_EQ(highlights->highlights(id, {}).getNoteText(noted), QStringLiteral("remember this"));
     EXPECT_TRUE(highlights->highlights(id, {}).getNoteText(plain).isEmpty());
     EXPECT_EQ(coordinator->notebookViewModel()->pendingNotes(), 0u);
+}
+
+TEST_F(ReaderCoordinatorTest, TheNotebookPanelOpensInThePanelSideAndClosesWithIt)
+{
+    auto highlights
+        = engine::HighlightStore::create(storage.store->database(), QStringLiteral("notebook-user"));
+    highlights->ensureDefaultHighlighters({ QStringLiteral("Yellow") }, { 0 });
+    time.settle();
+    book->highlights = highlights->observeHighlights(book->identifier(), {});
+    auto coordinator = make();
+    coordinator->start();
+    coordinator->performMenuAction("showNotebookPanel:", nullptr);
+    time.settle();
+    ASSERT_TRUE(coordinator->notebookCoordinator());
+    QWidget* panel = coordinator->notebookCoordinator()->panelViewController()->view();
+    EXPECT_EQ(panel->parentWidget(), coordinator->tabContents()->panelSide());
+    EXPECT_TRUE(coordinator->tabContents()->panelSide()->isVisibleTo(coordinator->tabContents()->view()));
+    EXPECT_EQ(coordinator->notebookCoordinator()->notebookViewModel(), coordinator->notebookViewModel());
+    coordinator->performMenuAction("closePanels:", nullptr);
+    time.settle();
+    QWidget* tab = coordinator->tabContents()->view();
+    EXPECT_FALSE(tab->isAncestorOf(panel) && panel->isVisibleTo(tab));
+    QPointer<QWidget> gone = panel;
+    coordinator.reset();
+    EXPECT_FALSE(gone);
 }

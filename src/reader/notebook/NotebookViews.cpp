@@ -1,0 +1,310 @@
+#include "reader/notebook/NotebookViews.h"
+
+#include "platform/Localization.h"
+#include "platform/MainClock.h"
+#include "platform/assets/AssetCatalog.h"
+#include "reader/notebook/NotebookCells.h"
+#include "toolkit/images/ImageHelpers.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace notebook {
+namespace {
+
+QFont systemFont(double size, bool bold = false)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(size);
+    font.setBold(bold);
+    return font;
+}
+
+void colour(QWidget* widget, const QColor& color)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::ButtonText, color);
+    widget->setPalette(p);
+}
+
+QPushButton* imageButton(QWidget* parent, const QString& image, const QString& toolTip, const QString& name)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setObjectName(name);
+    button->setIcon(QPixmap::fromImage(
+        toolkit::tintedImage(platform::AssetCatalog::image(image), QColor(QStringLiteral("#757575")))));
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    button->setFixedSize(28, 28);
+    return button;
+}
+
+} // namespace
+
+// --- Header ---
+
+HeaderForNotebookViewController::HeaderForNotebookViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
+
+void HeaderForNotebookViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setAutoFillBackground(true);
+    QPalette p = root->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    root->setPalette(p);
+    root->setFixedHeight(128);
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(15, 12, 10, 6);
+    column->setSpacing(8);
+    headerLabel_ = new QLabel(root);
+    headerLabel_->setTextFormat(Qt::PlainText);
+    headerLabel_->setFont(systemFont(23));
+    colour(headerLabel_, QColor(QStringLiteral("#525252")));
+    column->addWidget(headerLabel_);
+
+    auto* searchRow = new QHBoxLayout;
+    searchField_ = new toolkit::FocusEventSearchField(root);
+    searchField_->setObjectName(QStringLiteral("notebookSearchField"));
+    inFieldCancel_ = imageButton(root, QStringLiteral("search_cancel"),
+        platform::localized(QStringLiteral("Cancel Search")), QStringLiteral("inFieldCancelSearchButton"));
+    inFieldCancel_->hide();
+    cancelButton_ = new QPushButton(platform::localized(QStringLiteral("Cancel")), root);
+    cancelButton_->setFlat(true);
+    cancelButton_->setFont(systemFont(14));
+    colour(cancelButton_, QColor(QStringLiteral("#525252")));
+    cancelButton_->hide();
+    searchRow->addWidget(searchField_, 1);
+    searchRow->addWidget(inFieldCancel_);
+    searchRow->addWidget(cancelButton_);
+    column->addLayout(searchRow);
+
+    auto* actionRow = new QHBoxLayout;
+    countLabel_ = new QLabel(QStringLiteral("..."), root);
+    countLabel_->setTextFormat(Qt::PlainText);
+    countLabel_->setFont(systemFont(13));
+    colour(countLabel_, QColor(QStringLiteral("#1C1C1C")));
+    manageButton_ = imageButton(root, QStringLiteral("settings"),
+        platform::localized(QStringLiteral("Manage Highlighters")),
+        QStringLiteral("manageHighlightersButton"));
+    filterButton_ = imageButton(root, QStringLiteral("filter"),
+        platform::localized(QStringLiteral("Notebook Options")), QStringLiteral("filterButton"));
+    actionRow->addWidget(countLabel_, 1);
+    actionRow->addWidget(manageButton_);
+    actionRow->addWidget(filterButton_);
+    column->addLayout(actionRow);
+    setView(root);
+
+    connect(searchField_, &toolkit::SearchField::textDidChange, this, [this] {
+        showCancelButton(true);
+        inFieldCancel_->setVisible(!searchField_->stringValue().isEmpty());
+        later(methods_.searchFocused);
+    });
+    connect(searchField_, &toolkit::SearchField::searchAction, this, [this] { searchFieldChanged(); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelSearch(); });
+    connect(inFieldCancel_, &QPushButton::clicked, this, [this] { cancelSearch(); });
+    connect(manageButton_, &QPushButton::clicked, this, [this] {
+        QPointer<QPushButton> button = manageButton_;
+        later([this, button] {
+            if (methods_.manageHighlighters && button)
+                methods_.manageHighlighters(button);
+        });
+    });
+    connect(filterButton_, &QPushButton::clicked, this, [this] {
+        QPointer<QPushButton> button = filterButton_;
+        later([this, button] {
+            if (methods_.filter && button)
+                methods_.filter(button);
+        });
+    });
+}
+
+void HeaderForNotebookViewController::configure(
+    const QString& title, const QString& placeholder, Methods methods)
+{
+    view();
+    methods_ = std::move(methods);
+    headerLabel_->setText(title);
+    headerLabel_->setToolTip(title);
+    searchField_->setPlaceholderText(placeholder);
+    searchField_->setAccessibleDescription(placeholder);
+    searchField_->setSendsSearchStringImmediately(true);
+    searchField_->setSendsWholeSearchString(false);
+    searchField_->setMaximumRecents(10);
+    searchField_->setRecentsAutosaveName(recentsName);
+    searchField_->setSearchMenuTemplate({ { platform::localized(QStringLiteral("Recent Searches")), 1000 },
+        { QString(), 1001 }, { platform::localized(QStringLiteral("No Recent Searches")), 1003 },
+        { QString(), std::nullopt, true },
+        { platform::localized(QStringLiteral("Clear Recent Searches")), 1002 } });
+    searchField_->focusDelegate = toolkit::WeakRef<toolkit::FocusProtocol>(this);
+    showCancelButton(!searchField_->stringValue().isEmpty());
+}
+
+void HeaderForNotebookViewController::later(std::function<void()> fn)
+{
+    if (!fn)
+        return;
+    QPointer<HeaderForNotebookViewController> self(this);
+    platform::mainAsync([self, fn = std::move(fn)] {
+        if (self)
+            fn();
+    });
+}
+
+void HeaderForNotebookViewController::searchFieldChanged()
+{
+    inFieldCancel_->setVisible(!searchField_->stringValue().isEmpty());
+    // Return ends the editing; keystrokes while editing only search later.
+    if (searchField_->isBeingEdited())
+        return;
+    const QString text = searchField_->stringValue();
+    later([this, text] {
+        if (methods_.performSearch)
+            methods_.performSearch(text);
+    });
+}
+
+void HeaderForNotebookViewController::onFocus(QWidget*, const toolkit::Context&)
+{
+    showCancelButton(true);
+    later(methods_.searchFocused);
+}
+
+void HeaderForNotebookViewController::setCount(const QString& text)
+{
+    view();
+    countLabel_->setText(text.isEmpty() ? QStringLiteral("...") : text);
+}
+
+void HeaderForNotebookViewController::setSearchText(const QString& text)
+{
+    view();
+    searchField_->setStringValue(text);
+    inFieldCancel_->setVisible(!text.isEmpty());
+}
+
+void HeaderForNotebookViewController::cancelSearch()
+{
+    searchField_->setStringValue(QString());
+    inFieldCancel_->hide();
+    searchField_->clearFocus();
+    showCancelButton(false);
+    later(methods_.searchCanceled);
+}
+
+void HeaderForNotebookViewController::showCancelButton(bool show)
+{
+    cancelButton_->setVisible(show);
+}
+
+void HeaderForNotebookViewController::focusSearchField()
+{
+    QPointer<HeaderForNotebookViewController> self(this);
+    platform::mainAfter(1.0, [self] {
+        if (self && self->searchField_ && self->view()->window() && self->view()->isVisible())
+            self->searchField_->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// --- List page ---
+
+NotebookViewController::NotebookViewController(const QString& debugName, QObject* parent)
+    : platform::ViewController(parent)
+    , debugName_(debugName)
+{
+}
+
+void NotebookViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setAutoFillBackground(true);
+    QPalette p = root->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    root->setPalette(p);
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    table_ = new toolkit::BasicTableView(root);
+    table_->setUsesAutomaticRowHeights(true);
+    table_->setBackgroundColor(Qt::white);
+    const QPointer<toolkit::BasicTableView> table = table_;
+    table_->configure(toolkit::Context {}, toolkit::WeakRef<toolkit::BasicTableViewProtocol>(table_.data()),
+        debugName_, nullptr, [table](const toolkit::Context&, QWidget* cell) {
+            if (table && cell)
+                table->scrollRowToVisible(table->rowForView(cell));
+        });
+    column->addWidget(table_);
+    setView(root);
+}
+
+// --- Nothing here! ---
+
+NotebookNullScreenViewController::NotebookNullScreenViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
+
+void NotebookNullScreenViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setAutoFillBackground(true);
+    QPalette p = root->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    root->setPalette(p);
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(20, 10, 20, 20);
+    column->setSpacing(12);
+    segments_ = new NotebookSegmentedCellView(root);
+    column->addWidget(segments_);
+    image_ = new QLabel(root);
+    image_->setAlignment(Qt::AlignCenter);
+    column->addWidget(image_);
+    title_ = new QLabel(root);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(systemFont(20, true));
+    colour(title_, QColor(QStringLiteral("#1C1C1C")));
+    column->addWidget(title_);
+    instructions_ = new QLabel(root);
+    instructions_->setTextFormat(Qt::PlainText);
+    instructions_->setAlignment(Qt::AlignCenter);
+    instructions_->setWordWrap(true);
+    instructions_->setFont(systemFont(16));
+    colour(instructions_, QColor(QStringLiteral("#1C1C1C")));
+    column->addWidget(instructions_);
+    button_ = new QPushButton(root);
+    button_->setObjectName(QStringLiteral("nullActionButton"));
+    column->addWidget(button_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    connect(button_, &QPushButton::clicked, this, [this] {
+        if (action_)
+            action_();
+    });
+    setView(root);
+}
+
+void NotebookNullScreenViewController::configure(const QImage& image, const QString& title,
+    const QString& instructions, const QString& buttonTitle, bool firstChosen, const QColor& segmentColor,
+    std::function<void()> action, std::function<void(bool)> segmentChanged)
+{
+    view();
+    const QImage shown = image.isNull() ? platform::AssetCatalog::image(QStringLiteral("note")) : image;
+    if (!shown.isNull())
+        image_->setPixmap(
+            QPixmap::fromImage(shown).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    image_->setToolTip(title);
+    title_->setText(title);
+    instructions_->setText(instructions);
+    button_->setText(buttonTitle);
+    action_ = std::move(action);
+    segments_->configure(platform::localized(QStringLiteral("Highlights")),
+        platform::localized(QStringLiteral("Notes")), firstChosen, segmentColor, std::move(segmentChanged));
+}
+
+} // namespace notebook

@@ -1,0 +1,519 @@
+#include "NotebookFixture.h"
+
+#include "platform/Alert.h"
+#include "platform/accessibility/Accessibility.h"
+#include "popups/Popups.h"
+#include "popups/TextRows.h"
+#include "reader/notebook/NotebookCells.h"
+#include "reader/notebook/NotebookCoordinator.h"
+#include "reader/notebook/NotebookHighlightMenuCoordinator.h"
+#include "reader/notebook/NotebookOptionsCoordinator.h"
+#include "reader/notebook/NotebookViews.h"
+#include "reader/panels/PanelPaneViewController.h"
+#include "reader/panels/PanelViewController2.h"
+#include "shell/config/AppConfiguration.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+using namespace notebook;
+using notebooktest::NotebookFixture;
+
+namespace {
+
+const QString ch1 = QStringLiteral("Chapter 1: Grains of Sand");
+const QString ch2 = QStringLiteral("Chapter 2: Drops of Water");
+const QString ch3 = QStringLiteral("Chapter 3: Putting It Together");
+
+class FakeReader : public NotebookReaderDelegate {
+public:
+    std::vector<KRBookLocation> visited;
+    std::vector<std::int32_t> deleted;
+    int manageHighlighters = 0;
+    void notebookGoTo(const KRBookLocation& location) override { visited.push_back(location); }
+    void notebookDeleteHighlight(
+        const KRHighlightToken& token, const KRHighlightCollection& collection) override
+    {
+        deleted.push_back(token.id);
+        collection.remove(token);
+    }
+    void notebookManageHighlighters(QWidget*) override { ++manageHighlighters; }
+};
+
+class NotebookPanel : public ::testing::Test, public NotebookFixture {
+protected:
+    void SetUp() override { platform::Accessibility::setFullKeyboardAccessEnabledForTesting(true); }
+    void TearDown() override
+    {
+        coordinator.reset();
+        shared.reset();
+        flush();
+        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
+    }
+    void seedBook()
+    {
+        front = seed(-1, 2, QStringLiteral("Why this book"), {}, 0, 5);
+        a = seed(0, 1, QStringLiteral("Sand is everywhere"), QStringLiteral("Grain <b>membrane</b>"), 0, 2);
+        b = seed(0, 30, QStringLiteral("Rocks wear down"), {}, 0, 9);
+        sharedId = seed(1, 3, QStringLiteral("Water falls"), QStringLiteral("see class"), -1, 3);
+        green = seed(2, 4, QStringLiteral("Membrane walls"), QStringLiteral("mud"), 1, 7);
+    }
+    void open()
+    {
+        shared = makeModel();
+        NotebookCoordinator::Arguments args;
+        args.notebookViewModel = shared;
+        args.makeNotebookViewModel = [this] { return reader::NotebookViewModel2::make(inputs()); };
+        args.reader = reader;
+        args.appConfig = config;
+        coordinator = std::make_unique<NotebookCoordinator>(args);
+        QWidget* view = coordinator->panelViewController()->view();
+        view->resize(336, 760);
+        view->show();
+        settleUi();
+    }
+    void flush() { clock.advanceBy(10); }
+    // Lets the panel's 200 ms quiet period pass and the widgets lay out.
+    void settleUi()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            clock.advanceBy(250);
+        }
+        QApplication::processEvents();
+    }
+    QWidget* content() const
+    {
+        auto* pane = coordinator->panelPaneViewController();
+        return pane->contentVC ? pane->contentVC->view() : nullptr;
+    }
+    toolkit::BasicTableView* contentsTable() const
+    {
+        return coordinator->contentsNotebookViewController()->tableView();
+    }
+    NotebookChapterCellView* chapterRow(toolkit::BasicTableView* table, int row) const
+    {
+        return qobject_cast<NotebookChapterCellView*>(table->viewAtRow(row));
+    }
+    NotebookItemCellView* itemRow(toolkit::BasicTableView* table, int row) const
+    {
+        return qobject_cast<NotebookItemCellView*>(table->viewAtRow(row));
+    }
+    QString count() const { return coordinator->header()->countLabel()->text(); }
+    void typeAndCommit(const QString& text)
+    {
+        auto* field = coordinator->header()->searchField();
+        field->setFocus();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settleUi();
+    }
+    void shoot(const QString& name)
+    {
+        testsupport::saveScreenshot(coordinator->panelViewController()->view(), name);
+    }
+
+    std::shared_ptr<FakeReader> reader = std::make_shared<FakeReader>();
+    std::shared_ptr<shell::AppConfiguration> config = std::make_shared<shell::AppConfiguration>();
+    std::shared_ptr<reader::NotebookViewModel2> shared;
+    std::unique_ptr<NotebookCoordinator> coordinator;
+    std::int32_t front = 0, a = 0, b = 0, sharedId = 0, green = 0;
+};
+
+} // namespace
+
+TEST_F(NotebookPanel, ContentsShowTheCountChaptersAndTheFirstOpen)
+{
+    seedBook();
+    open();
+    EXPECT_EQ(count(), QStringLiteral("5 Highlights & Notes"));
+    ASSERT_EQ(content(), coordinator->contentsNotebookViewController()->view());
+    auto* table = contentsTable();
+    ASSERT_EQ(table->numberOfRows(), 3);
+    auto* first = chapterRow(table, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->titleLabel()->toolTip(), ch1);
+    EXPECT_EQ(first->trailingTextField()->text(), QStringLiteral("(3)"));
+    EXPECT_TRUE(first->isExpanded());
+    EXPECT_FALSE(chapterRow(table, 1)->isExpanded());
+    EXPECT_EQ(chapterRow(table, 1)->arrowButton()->toolTip(),
+        QStringLiteral("Chapter %1, 1 items, Collapsed, click to expand").arg(ch2));
+
+    // The open chapter lists its highlights, the front matter first.
+    auto* inner = first->nestedTableView();
+    ASSERT_EQ(inner->numberOfRows(), 3);
+    EXPECT_EQ(itemRow(inner, 0)->passageLabel()->text(), QStringLiteral("Why this book"));
+    auto* noted = itemRow(inner, 1);
+    EXPECT_EQ(noted->dateLabel()->text(), QStringLiteral("Jan 2, 2026"));
+    // Notes show as typed, never as markup.
+    EXPECT_EQ(noted->noteLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(noted->noteLabel()->text(), QStringLiteral("Grain <b>membrane</b>"));
+    EXPECT_TRUE(noted->noteLabel()->isVisible());
+    EXPECT_FALSE(noted->addNoteButton()->isVisible());
+    EXPECT_TRUE(itemRow(inner, 0)->addNoteButton()->isVisible());
+    shoot(QStringLiteral("notebook-contents"));
+
+    // A click on a passage turns the page to it.
+    QTest::mouseClick(itemRow(inner, 2)->passageLabel(), Qt::LeftButton);
+    ASSERT_EQ(reader->visited.size(), 1u);
+    EXPECT_EQ(reader->visited[0], rangeAt(0, 30).start());
+}
+
+TEST_F(NotebookPanel, ASubscribedHighlightIsUnderlinedWithItsPublisherAndReadOnly)
+{
+    seedBook();
+    open();
+    auto* table = contentsTable();
+    QTest::mouseClick(chapterRow(table, 1)->arrowButton(), Qt::LeftButton);
+    settleUi();
+    auto* chapter = chapterRow(table, 1);
+    ASSERT_TRUE(chapter->isExpanded());
+    auto* row = itemRow(chapter->nestedTableView(), 0);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->passageLabel()->font().underline());
+    EXPECT_TRUE(row->publisherLabel()->isVisible());
+    EXPECT_EQ(row->publisherLabel()->text(), QStringLiteral("Prof. Lee"));
+    EXPECT_EQ(row->publisherLabel()->palette().color(QPalette::WindowText),
+        QColor(highlights().getHexColor({ sharedId })));
+    EXPECT_EQ(row->noteLabel()->text(), QStringLiteral("see class"));
+    EXPECT_FALSE(row->addNoteButton()->isVisible());
+    // Its menu offers only "View in Book".
+    QTest::mouseClick(row->optionsButton(), Qt::LeftButton);
+    ASSERT_TRUE(row->menuCoordinator());
+    EXPECT_EQ(row->menuCoordinator()->shownEntries().size(), 1u);
+    EXPECT_EQ(row->menuCoordinator()->menuHeight(), 32);
+    row->menuCoordinator()->closePopup();
+}
+
+TEST_F(NotebookPanel, MenusOfferNoteEntriesByWhetherTheHighlightHasANote)
+{
+    seedBook();
+    open();
+    auto* inner = chapterRow(contentsTable(), 0)->nestedTableView();
+    struct Case {
+        int row;
+        double height;
+        QString last;
+    };
+    for (const Case& test :
+        { Case { 0, 96, QStringLiteral("Add Note") }, Case { 1, 128, QStringLiteral("Edit Note") } }) {
+        auto* row = itemRow(inner, test.row);
+        QTest::mouseClick(row->optionsButton(), Qt::LeftButton);
+        auto* menu = row->menuCoordinator();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->menuHeight(), test.height);
+        EXPECT_EQ(NotebookHighlightMenuCoordinator::title(menu->shownEntries().back()), test.last);
+        EXPECT_TRUE(menu->popup());
+        menu->closePopup();
+    }
+    // "Delete Note" writes the empty note and the row shows "Add Note" again.
+    auto* noted = itemRow(inner, 1);
+    QTest::mouseClick(noted->optionsButton(), Qt::LeftButton);
+    noted->menuCoordinator()->rowSelected(2);
+    EXPECT_TRUE(highlights().getNoteText({ a }).isEmpty());
+    EXPECT_TRUE(noted->addNoteButton()->isVisible());
+    // "Delete highlight" goes to the reader.
+    QTest::mouseClick(itemRow(inner, 0)->optionsButton(), Qt::LeftButton);
+    itemRow(inner, 0)->menuCoordinator()->rowSelected(1);
+    EXPECT_EQ(reader->deleted, (std::vector<std::int32_t> { front }));
+    settle();
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("4 Highlights & Notes"));
+    EXPECT_EQ(chapterRow(contentsTable(), 0)->nestedTableView()->numberOfRows(), 2);
+}
+
+TEST_F(NotebookPanel, NotesAreAddedSavedCancelledAndKeptOnlyWhenChanged)
+{
+    seedBook();
+    open();
+    auto* inner = chapterRow(contentsTable(), 0)->nestedTableView();
+    auto* row = itemRow(inner, 2); // "Rocks wear down", no note
+    QTest::mouseClick(row->addNoteButton(), Qt::LeftButton);
+    ASSERT_TRUE(row->inEditMode());
+    EXPECT_TRUE(row->noteEditor()->isVisible());
+    EXPECT_EQ(row->noteEditor()->placeholderText(), QStringLiteral("Add Note"));
+    shoot(QStringLiteral("notebook-note-editing"));
+    // Saving an empty new note keeps nothing.
+    QTest::mouseClick(row->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(row->inEditMode());
+    EXPECT_TRUE(row->addNoteButton()->isVisible());
+
+    QTest::mouseClick(row->addNoteButton(), Qt::LeftButton);
+    QTest::keyClicks(row->noteEditor(), QStringLiteral("erosion"));
+    QTest::keyClick(row->noteEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(row->inEditMode());
+    EXPECT_TRUE(highlights().getNoteText({ b }).isEmpty());
+
+    QTest::mouseClick(row->addNoteButton(), Qt::LeftButton);
+    QTest::keyClicks(row->noteEditor(), QStringLiteral("erosion & <time>"));
+    QTest::mouseClick(row->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(highlights().getNoteText({ b }), QStringLiteral("erosion & <time>"));
+    settle();
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("5 Highlights & Notes"));
+    row = itemRow(chapterRow(contentsTable(), 0)->nestedTableView(), 2);
+    EXPECT_EQ(row->noteLabel()->text(), QStringLiteral("erosion & <time>"));
+
+    // Tab out of the editor asks only when the note changed.
+    platform::ScriptedAlertPresenter alerts;
+    row->editNote();
+    QTest::keyClick(row->noteEditor(), Qt::Key_Tab);
+    EXPECT_TRUE(alerts.shown().empty());
+    EXPECT_FALSE(row->inEditMode());
+    row->editNote();
+    QTest::keyClicks(row->noteEditor(), QStringLiteral(" again"));
+    alerts.queueAnswer(platform::Alert::SecondButtonReturn); // Discard
+    QTest::keyClick(row->noteEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].alert.messageText, QStringLiteral("The Note has been changed"));
+    EXPECT_EQ(highlights().getNoteText({ b }), QStringLiteral("erosion & <time>"));
+    row->editNote();
+    QTest::keyClicks(row->noteEditor(), QStringLiteral(" kept"));
+    alerts.queueAnswer(platform::Alert::FirstButtonReturn); // Save
+    QTest::keyClick(row->noteEditor(), Qt::Key_Tab);
+    EXPECT_EQ(highlights().getNoteText({ b }), QStringLiteral("erosion & <time> kept"));
+}
+
+TEST_F(NotebookPanel, SearchShowsResultsWithTheSegmentsAndTheirCounts)
+{
+    seedBook();
+    open();
+    typeAndCommit(QStringLiteral("MEMBRANE"));
+    ASSERT_TRUE(coordinator->searchResultsNotebookViewController());
+    ASSERT_EQ(content(), coordinator->searchResultsNotebookViewController()->view());
+    EXPECT_EQ(count(), QStringLiteral("1 Result in Highlights"));
+    auto* table = coordinator->searchResultsNotebookViewController()->tableView();
+    ASSERT_EQ(table->numberOfRows(), 2);
+    auto* segments = qobject_cast<NotebookSegmentedCellView*>(table->viewAtRow(0));
+    ASSERT_TRUE(segments);
+    EXPECT_TRUE(segments->firstChosen());
+    EXPECT_EQ(chapterRow(table, 1)->titleLabel()->toolTip(), ch3);
+    EXPECT_TRUE(chapterRow(table, 1)->isExpanded());
+    EXPECT_FALSE(coordinator->panelPaneViewController()->loadingView->isVisible());
+    shoot(QStringLiteral("notebook-results"));
+
+    // The other segment searches the notes; clicking the chosen one does nothing.
+    QTest::mouseClick(segments->segment(1), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(coordinator->_searchFilter.value(), reader::NotebookSearchFilterEnum::notes);
+    EXPECT_EQ(count(), QStringLiteral("1 Result in Notes"));
+    segments = qobject_cast<NotebookSegmentedCellView*>(table->viewAtRow(0));
+    QTest::mouseClick(segments->segment(1), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(coordinator->_searchFilter.value(), reader::NotebookSearchFilterEnum::notes);
+    EXPECT_EQ(chapterRow(table, 1)->titleLabel()->toolTip(), ch1);
+
+    // A note changed while searching shows in the results.
+    highlights().setNoteText({ green }, QStringLiteral("a membrane of mud"));
+    settle();
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("2 Results in Notes"));
+
+    // Nothing found: "Nothing here!".
+    typeAndCommit(QStringLiteral("absent"));
+    EXPECT_EQ(content(), coordinator->noMatchesInSegmentNullScreenViewController()->view());
+    EXPECT_EQ(count(), QStringLiteral("0 Results in Notes"));
+    shoot(QStringLiteral("notebook-no-matches"));
+
+    // Cancel returns to the contents and their count.
+    QTest::mouseClick(coordinator->header()->cancelSearchButton(), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(content(), coordinator->contentsNotebookViewController()->view());
+    EXPECT_EQ(count(), QStringLiteral("5 Highlights & Notes"));
+}
+
+TEST_F(NotebookPanel, AnEmptyCommittedQueryShowsTheContentsWithoutALoadingView)
+{
+    seedBook();
+    open();
+    typeAndCommit(QStringLiteral("sand"));
+    ASSERT_EQ(content(), coordinator->searchResultsNotebookViewController()->view());
+    auto* field = coordinator->header()->searchField();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Return);
+    settleUi();
+    EXPECT_EQ(content(), coordinator->contentsNotebookViewController()->view());
+    EXPECT_FALSE(coordinator->panelPaneViewController()->loadingView->isVisible());
+    EXPECT_EQ(count(), QStringLiteral("5 Highlights & Notes"));
+}
+
+TEST_F(NotebookPanel, RecentSearchesShowWhileTypingAndSearchWhenChosen)
+{
+    seedBook();
+    open();
+    typeAndCommit(QStringLiteral("rocks"));
+    QTest::mouseClick(coordinator->header()->cancelSearchButton(), Qt::LeftButton);
+    settleUi();
+    QTest::mouseClick(coordinator->header()->searchField(), Qt::LeftButton);
+    settleUi();
+    ASSERT_TRUE(coordinator->recentSearchesNotebookViewController());
+    ASSERT_EQ(content(), coordinator->recentSearchesNotebookViewController()->view());
+    auto* table = coordinator->recentSearchesNotebookViewController()->tableView();
+    ASSERT_EQ(table->numberOfRows(), 2);
+    EXPECT_EQ(qobject_cast<NotebookHeaderCellView*>(table->viewAtRow(0))->label()->text(),
+        QStringLiteral("Recent Searches"));
+    auto* recent = qobject_cast<NotebookSearchResultsCellView*>(table->viewAtRow(1));
+    ASSERT_TRUE(recent);
+    shoot(QStringLiteral("notebook-recents"));
+    QTest::mouseClick(recent->button(), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(coordinator->header()->searchField()->text(), QStringLiteral("rocks"));
+    EXPECT_EQ(content(), coordinator->searchResultsNotebookViewController()->view());
+    EXPECT_EQ(count(), QStringLiteral("1 Result in Highlights"));
+}
+
+TEST_F(NotebookPanel, ABookWithoutHighlightsSaysNothingHereYet)
+{
+    open();
+    ASSERT_EQ(content(), coordinator->noItemsNullScreenViewController()->view());
+    EXPECT_EQ(coordinator->noItemsNullScreenViewController()->titleTextField()->text(),
+        QStringLiteral("Nothing here yet!"));
+    EXPECT_EQ(count(), QStringLiteral("0 Highlights & Notes"));
+    shoot(QStringLiteral("notebook-empty"));
+    QTest::mouseClick(coordinator->noItemsNullScreenViewController()->nullActionButton(), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(reader->manageHighlighters, 1);
+
+    // Highlights made in the page reach the notebook.
+    store->createHighlight(bookId, rangeAt(1, 2), QStringLiteral("Water falls as rain"));
+    settle();
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("1 Highlights & Notes"));
+    EXPECT_EQ(content(), coordinator->contentsNotebookViewController()->view());
+}
+
+TEST_F(NotebookPanel, OptionsFilterAndSortTheContents)
+{
+    seedBook();
+    open();
+    auto* header = coordinator->header();
+    QTest::mouseClick(header->filterButton(), Qt::LeftButton);
+    settleUi();
+    auto* options = coordinator->notebookOptionsCoordinator();
+    ASSERT_TRUE(options->popup());
+    QWidget* root = options->visiblePage();
+    ASSERT_TRUE(root);
+    testsupport::saveScreenshot(
+        options->panelViewController()->view(), QStringLiteral("notebook-options-root"));
+    const auto option = [&](int section, int item) {
+        return options->visiblePage()->findChild<QPushButton*>(
+            QStringLiteral("option-%1-%2").arg(section).arg(item));
+    };
+    ASSERT_TRUE(option(1, 1));
+    EXPECT_TRUE(option(1, 0)->isChecked());
+    QTest::mouseClick(option(1, 1), Qt::LeftButton); // Notes
+    settleUi();
+    EXPECT_TRUE(option(1, 1)->isChecked());
+    EXPECT_EQ(count(), QStringLiteral("3 Highlights & Notes"));
+    QTest::mouseClick(option(2, 2), Qt::LeftButton); // Recent Activity: a flat list
+    settleUi();
+    auto* table = contentsTable();
+    ASSERT_EQ(table->numberOfRows(), 3);
+    EXPECT_EQ(itemRow(table, 0)->passageLabel()->text(), QStringLiteral("Membrane walls"));
+    QTest::mouseClick(option(0, 2), Qt::LeftButton); // Others
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("1 Highlights & Notes"));
+    QTest::mouseClick(option(1, 2), Qt::LeftButton); // Highlights: nothing left
+    settleUi();
+    EXPECT_EQ(content(), coordinator->noMatchesInSegmentNullScreenViewController()->view());
+    shoot(QStringLiteral("notebook-options-empty"));
+    // Choices are stored for every notebook.
+    const auto stored = root->parent() ? root : nullptr;
+    (void)stored;
+    EXPECT_EQ(this->root->getOrCreateChild(reader::NotebookViewModel2::storageEntityName)
+                  ->getInt(reader::NotebookViewModel2::createdByKey),
+        2);
+    QTest::mouseClick(option(0, 0), Qt::LeftButton);
+    QTest::mouseClick(option(1, 0), Qt::LeftButton);
+    QTest::mouseClick(option(2, 0), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("5 Highlights & Notes"));
+
+    // Chapters: one off leaves its highlights out; the front matter stays with chapter 1.
+    QTest::mouseClick(
+        options->visiblePage()->findChild<QPushButton*>(QStringLiteral("chaptersRow")), Qt::LeftButton);
+    settleUi();
+    QWidget* chapters = options->visiblePage();
+    ASSERT_TRUE(chapters);
+    auto* second = chapters->findChild<QCheckBox*>(QStringLiteral("toggle-1"));
+    ASSERT_TRUE(second);
+    testsupport::saveScreenshot(
+        options->panelViewController()->view(), QStringLiteral("notebook-options-chapters"));
+    QTest::mouseClick(second, Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("4 Highlights & Notes"));
+    QTest::mouseClick(chapters->findChild<QCheckBox*>(QStringLiteral("toggle-all")), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("0 Highlights & Notes"));
+    EXPECT_FALSE(second->isChecked());
+    QTest::mouseClick(chapters->findChild<QCheckBox*>(QStringLiteral("toggle-all")), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("5 Highlights & Notes"));
+    QTest::mouseClick(chapters->findChild<QPushButton*>(QStringLiteral("backButton")), Qt::LeftButton);
+    settleUi();
+
+    // Highlighters: each swatch takes its own row's colour; an update replaces the page.
+    QTest::mouseClick(
+        options->visiblePage()->findChild<QPushButton*>(QStringLiteral("highlightersRow")), Qt::LeftButton);
+    settleUi();
+    testsupport::saveScreenshot(
+        options->panelViewController()->view(), QStringLiteral("notebook-options-highlighters"));
+    auto swatches = options->visiblePage()->findChildren<QLabel*>(QStringLiteral("swatch"));
+    ASSERT_EQ(swatches.size(), 3);
+    EXPECT_TRUE(swatches[1]->styleSheet().contains(QColor(store->highlighters()[1]->getHexColor()).name()));
+    QTest::mouseClick(
+        options->visiblePage()->findChild<QCheckBox*>(QStringLiteral("toggle-1")), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("4 Highlights & Notes"));
+    store->createHighlighter(QStringLiteral("Blue"), 2, false);
+    settle();
+    settleUi();
+    swatches = options->visiblePage()->findChildren<QLabel*>(QStringLiteral("swatch"));
+    EXPECT_EQ(swatches.size(), 4);
+    EXPECT_FALSE(options->visiblePage()->findChild<QCheckBox*>(QStringLiteral("toggle-1"))->isChecked());
+    options->close();
+}
+
+TEST_F(NotebookPanel, AnAssignmentFilterGivesAFreshModelThatTheOptionsActOn)
+{
+    seedBook();
+    open();
+    coordinator->pageFilter = { contents.getRange(chapters[0]), contents.getRange(chapters[2]) };
+    coordinator->applyPageFilter();
+    settle();
+    settleUi();
+    EXPECT_NE(coordinator->notebookViewModel(), shared);
+    EXPECT_EQ(count(), QStringLiteral("3 Highlights & Notes"));
+    QTest::mouseClick(coordinator->header()->filterButton(), Qt::LeftButton);
+    settleUi();
+    auto* options = coordinator->notebookOptionsCoordinator();
+    EXPECT_EQ(options->notebookViewModel(), coordinator->notebookViewModel());
+    QTest::mouseClick(
+        options->visiblePage()->findChild<QPushButton*>(QStringLiteral("option-1-1")), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("2 Highlights & Notes"));
+    options->close();
+
+    coordinator->pageFilter.clear();
+    coordinator->applyPageFilter();
+    settleUi();
+    EXPECT_EQ(coordinator->notebookViewModel(), shared);
+    EXPECT_EQ(options->notebookViewModel(), shared);
+}
