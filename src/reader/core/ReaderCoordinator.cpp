@@ -209,17 +209,6 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
     self.setUpViews();
     self.bindReaderViewModel();
     self.bindHighlighters();
-    if (auto book = self.bookModel_->book())
-        self.bag_.add(
-            book->loadTableOfContents()
-                .observeOn(rx::MainScheduler::instance())
-                .subscribe(rx::weakly(coordinator->weak_from_this(),
-                               [](ReaderCoordinator& reader, const KRTableOfContentsCollection& contents) {
-                                   if (reader.tocTopLevel_.empty())
-                                       reader.tocTopLevel_
-                                           = TableOfContentsItemViewModel::topLevelItems(contents);
-                               }),
-                    [](const rx::Error&) { LOG_INFO("the contents menu has no contents"); }));
     self.tabContents_->lastOpened = self.loadOpenedPanel();
     self.clearAssignmentFilter();
     LOG_DEBUG("Created ReaderCoordinator for {}", self.bookDescription().toStdString());
@@ -1363,6 +1352,21 @@ bool ReaderCoordinator::buildTOCMenu(QAction* item)
     // Built afresh at every validation.
     menu->clear();
     tocMenuEntries_.clear();
+    // The contents are loaded when the menu is first validated.
+    if (!tocLoadRequested_) {
+        tocLoadRequested_ = true;
+        if (auto book = bookModel_->book())
+            bag_.add(book->loadTableOfContents()
+                         .observeOn(rx::MainScheduler::instance())
+                         .subscribe(
+                             rx::weakly(weak_from_this(),
+                                 [](ReaderCoordinator& reader, const KRTableOfContentsCollection& contents) {
+                                     if (reader.tocTopLevel_.empty())
+                                         reader.tocTopLevel_
+                                             = TableOfContentsItemViewModel::topLevelItems(contents);
+                                 }),
+                             [](const rx::Error&) { LOG_INFO("the contents menu has no contents"); }));
+    }
     if (!tocEnabled || tocTopLevel_.empty())
         return false;
     for (const auto& chapter : tocTopLevel_) {
