@@ -35,6 +35,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace reader {
@@ -1352,20 +1353,21 @@ bool ReaderCoordinator::buildTOCMenu(QAction* item)
     // Built afresh at every validation.
     menu->clear();
     tocMenuEntries_.clear();
-    // The contents are loaded when the menu is first validated.
+    // The book's contents as the reader already holds them (loaded once per
+    // book): the entries that are no entry's child are the top level.
     if (!tocLoadRequested_) {
         tocLoadRequested_ = true;
-        if (auto book = bookModel_->book())
-            bag_.add(book->loadTableOfContents()
-                         .observeOn(rx::MainScheduler::instance())
-                         .subscribe(
-                             rx::weakly(weak_from_this(),
-                                 [](ReaderCoordinator& reader, const KRTableOfContentsCollection& contents) {
-                                     if (reader.tocTopLevel_.empty())
-                                         reader.tocTopLevel_
-                                             = TableOfContentsItemViewModel::topLevelItems(contents);
-                                 }),
-                             [](const rx::Error&) { LOG_INFO("the contents menu has no contents"); }));
+        bag_.add(bookModel_->flattenedTableOfContents().subscribe(
+            rx::weakly(weak_from_this(), [](ReaderCoordinator& reader, const TableOfContentsItemList& all) {
+                std::vector<KRTableOfContentsToken> children;
+                for (const auto& entry : all)
+                    for (const auto& child : entry->children())
+                        children.push_back(child->token);
+                reader.tocTopLevel_.clear();
+                for (const auto& entry : all)
+                    if (std::find(children.begin(), children.end(), entry->token) == children.end())
+                        reader.tocTopLevel_.push_back(entry);
+            })));
     }
     if (!tocEnabled || tocTopLevel_.empty())
         return false;
