@@ -90,7 +90,9 @@ void LibraryCoordinator::bindUserViewModel()
         auto flag = [weak](bool classes) {
             return rx::weakly(weak, [classes](LibraryCoordinator& self, const std::optional<bool>& value) {
                 (classes ? self.hasClasses_ : self.hasExplore_) = value.value_or(false);
-                if (self.container_)
+                // Before the first list the loading screen stays; the list
+                // sets the tabs up with the flags of that moment.
+                if (self.container_ && self.bookListRead_)
                     self.container_->setupTabButtons(self.unfilteredBooklist.empty());
             });
         };
@@ -137,7 +139,9 @@ void LibraryCoordinator::start()
     loading_->view();
     loading_->andThenButton()->hide();
     container_->embed(loading_);
-    container_->setupTabButtons(unfilteredBooklist.empty());
+    // The tabs are set up when the first list arrives (an empty library
+    // opens on a web page, which would hide the loading screen).
+    bookListRead_ = false;
 
     libraryViewModel->bookSelected()
         .observeOn(rx::MainScheduler::instance())
@@ -219,6 +223,7 @@ popups::PopupToastViewController* LibraryCoordinator::popupToastVC()
 void LibraryCoordinator::applyBookList(const std::optional<BookViewModelList>& books)
 {
     unfilteredBooklist = books.value_or(BookViewModelList {});
+    bookListRead_ = true;
     const int count = static_cast<int>(unfilteredBooklist.size());
     LOG_DEBUG("unfilteredBooklist count: {}", count);
     if (loading_)

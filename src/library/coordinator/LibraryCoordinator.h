@@ -90,7 +90,10 @@ public:
     void setAssignmentArchived(bool archived, const QString& uuid) override;
     void openAssignmentWithIdentifier(const QString& uuid) override;
     bool isInfoPanelShowing() const override { return infoPanelShowing; }
-    std::optional<rx::Observable<bool>> infoPanelShown() const override { return _infoPanelShown.asObservable(); }
+    std::optional<rx::Observable<bool>> infoPanelShown() const override
+    {
+        return _infoPanelShown.asObservable();
+    }
     void openBookOnDevice(const std::shared_ptr<BookViewModel>& book) override;
     std::shared_ptr<BookViewModel> findBookViewModel(const QString& identifier) const override;
 
@@ -124,6 +127,8 @@ public:
     QPointer<windows::MainViewController> mainViewController;
 
     std::optional<KRNetworkLocations> locations;
+    // Whether a book list has been applied since the views were made.
+    bool bookListRead_ = false;
     BookViewModelList unfilteredBooklist;
     int numberOfBooks = 0;
     std::shared_ptr<BookViewModel> firstBook;

@@ -202,11 +202,15 @@ void BookCardViewItem::setupAppearance()
 {
     outerBox_->setWantsLayer(true);
     outerBox_->layer()->setCornerRadius(4);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(colorFromHexString(QStringLiteral("#DADADA")));
-    shadow->setOffset(0, 2);
-    shadow->setBlurRadius(2);
-    outerBox_->setGraphicsEffect(shadow);
+    // One shadow for the card's life: a new effect at every configuration
+    // would render the card again offscreen while the grid scrolls.
+    if (!outerBox_->graphicsEffect()) {
+        auto* shadow = new QGraphicsDropShadowEffect(outerBox_);
+        shadow->setColor(colorFromHexString(QStringLiteral("#DADADA")));
+        shadow->setOffset(0, 2);
+        shadow->setBlurRadius(2);
+        outerBox_->setGraphicsEffect(shadow);
+    }
     bookView_->setBackgroundColor(colorFromHexString(QStringLiteral("#FFFFFF")));
     bookView_->setBorderColor(colorFromHexString(QStringLiteral("#0000FF")));
     bookView_->setWantsLayer(true);

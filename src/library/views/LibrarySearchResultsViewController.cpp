@@ -100,7 +100,7 @@ void LibrarySearchResultsViewController::show(const QString& query,
     contentMatches_ = contentMatches;
     resultsLabel_->setText(localizedFormat(QStringLiteral("Results for \"%@\""), query));
     titleSource_->appConfig = appConfig;
-    titleSource_->setup(titleMatches, libraryCoordinatorDelegate, {});
+    titleSource_->setup(titleMatches, libraryCoordinatorDelegate, assignments);
     titleSource_->query = query;
     titleSource_->contentMatches = contentMatches;
     titles_->reloadData();

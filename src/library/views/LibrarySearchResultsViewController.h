@@ -30,6 +30,7 @@ public:
     std::weak_ptr<LibraryCoordinatorProtocol> libraryCoordinatorDelegate;
     std::shared_ptr<shell::AppConfiguration> appConfig;
     std::function<void()> onCancel;
+    AssignmentList assignments;
 
     void show(const QString& query, const ContentSearchResultList& contentMatches,
         const BookViewModelList& titleMatches);

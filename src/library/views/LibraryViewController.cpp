@@ -149,6 +149,8 @@ void LibraryViewController::viewDidLoad()
 {
     auto* root = static_cast<toolkit::ColorView*>(view());
     searchField_->setPlaceholderText(localized(QStringLiteral("Search library and downloaded titles")));
+    // The strip's cancel button takes the place of the field's own.
+    searchField_->setClearButtonEnabled(false);
     overlay_->titleLabel()->setText(localized(QStringLiteral("Searching your books,")));
     overlay_->detailsLabel()->setText(localized(QStringLiteral("this may take a moment!")));
     overlay_->setStyleSheet(QStringLiteral(
@@ -429,6 +431,7 @@ void LibraryViewController::setSubViewToLibrarySearchResultsViewController(const
     LOG_DEBUG("library search for {} content results: {} title results {}", query.size(),
         contentResults.size(), titleResults.size());
     results_->libraryCoordinatorDelegate = delegate;
+    results_->assignments = assignments_;
     results_->show(query, contentResults, titleResults);
     showSubViewController(results_);
 }

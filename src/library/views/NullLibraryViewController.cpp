@@ -312,10 +312,11 @@ void NullLibraryViewController::configure(const std::shared_ptr<BookViewModel>& 
         .observeOn(rx::MainScheduler::instance())
         .subscribe([self, weakBook](const std::optional<QByteArray>& data) {
             auto book = weakBook.lock();
-            if (!self || !book)
+            // Nothing yet: the cover is on its way.
+            if (!self || !book || !data)
                 return;
             QImage image;
-            if (!data || !image.loadFromData(*data)) {
+            if (!image.loadFromData(*data)) {
                 self->cover_->setImage(self->appConfig_ && !self->appConfig_->libraryDefaultBookCover.isNull()
                         ? self->appConfig_->libraryDefaultBookCover
                         : platform::AssetCatalog::image(QStringLiteral("default_book_cover")));

@@ -1,17 +1,18 @@
 #include "reader/core/ReaderCoordinator.h"
 
 #include "reader/flashcards/FlashcardsCoordinator.h"
+#include "reader/panels/PanelViewController2.h"
 #include "shell/adapters/StudyProtocols.h"
-
-#include <QVBoxLayout>
 
 #include "assignments/BookAndAssignmentViewController.h"
 #include "engine/highlights/HighlightStore.h"
+#include "engine/net/Reachability.h"
 #include "engine/session/KRLink.h"
 #include "log/Log.h"
 #include "platform/Alert.h"
 #include "platform/Localization.h"
 #include "platform/Pasteboard.h"
+#include "platform/Storyboard.h"
 #include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/menu/Responder.h"
@@ -19,6 +20,9 @@
 #include "reader/navigation/BookTabContentsViewController.h"
 #include "reader/notebook/NotebookCoordinator.h"
 #include "reader/panels/PanelViewController2.h"
+#include "reader/printing/PercentBasedPrintViewController.h"
+#include "reader/printing/PrintToastViewController.h"
+#include "reader/printing/Storyboards.h"
 #include "shell/adapters/UserDataStoreProtocol.h"
 
 #include "platform/Pasteboard.h"
@@ -184,6 +188,12 @@ ReaderCoordinator::~ReaderCoordinator()
             nullptr, nullptr, std::nullopt, nullptr, std::nullopt, nullptr, {}, false);
     LOG_DEBUG("Closing ReaderCoordinator for {}", bookDescription().toStdString());
     bag_ = rx::DisposeBag();
+    if (currentPopup_)
+        currentPopup_->close();
+    // Running jobs end with the tab: their toasts close.
+    for (auto& toast : printToastVCs_)
+        delete toast.data();
+    delete percentPrintPageVC_.data();
     if (container_)
         container_->delegate.reset();
     // The page view keeps its own view: take it out of the tab's views
@@ -210,6 +220,8 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
     self.setUpViews();
     self.bindReaderViewModel();
     self.bindHighlighters();
+    self.bindPageLabels();
+    self.loadPrintHistory();
     self.tabContents_->lastOpened = self.loadOpenedPanel();
     self.clearAssignmentFilter();
     LOG_DEBUG("Created ReaderCoordinator for {}", self.bookDescription().toStdString());
@@ -407,6 +419,12 @@ void ReaderCoordinator::setUpViews()
             auto* coordinator = self ? self->notebookCoordinator() : nullptr;
             return coordinator ? coordinator->panelViewController() : nullptr;
         });
+    sidePanels_->setPanelMaker(SplitViewControllerMasterVCType::flashcards,
+        [weak = std::weak_ptr<ReaderCoordinator>(weak_from_this())]() -> platform::ViewController* {
+            auto self = weak.lock();
+            auto flashcards = self ? self->flashcardsCoordinator() : nullptr;
+            return flashcards ? flashcards->panelViewController() : nullptr;
+        });
 }
 
 void ReaderCoordinator::embedReaderView(KRBookReaderProtocol& page)
@@ -475,7 +493,6 @@ void ReaderCoordinator::bindReaderViewModel()
     bag_.add(model._splitVCStatus.asObservable().skip(1).subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const SplitViewControllerStatus& status) {
             self.setMasterVC(status.isOpen() ? status.masterVCType : SplitViewControllerMasterVCType::none);
-            self.updateFlashcardsPanel(status);
         })));
     bag_.add(model._errorMessages.asObservable().subscribe(
         rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<QString>& message) {
@@ -607,9 +624,11 @@ void ReaderCoordinator::restorePageView()
 
 void ReaderCoordinator::searchBook(const QString& term)
 {
+    // The search panel marks the term in the page.
     if (sidePanels_)
         sidePanels_->searchFor(term);
-    bookVC_->search(term);
+    else
+        bookVC_->search(term);
 }
 
 void ReaderCoordinator::open(const std::shared_ptr<KRLink>& link, const std::optional<QString>& searchQuery)
@@ -1282,8 +1301,6 @@ void ReaderCoordinator::goToBookmark(const KRBookLocation& location)
     bookVC_->navigate(location);
 }
 
-void ReaderCoordinator::printPages(const QString&, const QString&) { }
-
 void ReaderCoordinator::addBookmark()
 {
     if (bookVC_->makeUserBookmark())
@@ -1330,7 +1347,133 @@ void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image
     if (copyURLVC_)
         copyURLVC_->setParent(tabContents_);
 }
-void ReaderCoordinator::showPrintPage(QAbstractButton*, const QImage&) { }
+
+// ---- printing -----------------------------------------------------------------
+
+void ReaderCoordinator::bindPageLabels()
+{
+    const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+    bag_.add(bookModel_->pageLabels().subscribe(
+        rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<KRPageLabelCollection>& collection) {
+            QStringList labels;
+            if (collection)
+                for (const auto& token : collection->tokens())
+                    labels.append(collection->getPageLabel(token));
+            self.pageLabels = labels;
+        })));
+}
+
+void ReaderCoordinator::loadPrintHistory()
+{
+    auto book = bookModel_->book();
+    if (!book)
+        return;
+    auto relay = _printHistory;
+    bag_.add(book->getPrintHistory().subscribe(
+        [relay](const std::vector<KRPrintRangeHistoryRecord>& records) { relay.accept(records); },
+        [](const rx::Error& error) {
+            std::fprintf(stdout, "getPrintHistory - error: %s\n", error.what().c_str());
+            std::fflush(stdout);
+        }));
+}
+
+reader::printing::PercentBasedPrintViewController* ReaderCoordinator::percentPrintPageVC()
+{
+    if (!percentPrintPageVC_) {
+        reader::printing::registerStoryboardScenes();
+        percentPrintPageVC_
+            = platform::Storyboard::named(QStringLiteral("Reader"))
+                  .instantiateController<reader::printing::PercentBasedPrintViewController>(
+                      QString::fromLatin1(
+                          reader::printing::PercentBasedPrintViewController::storyboardIdentifier));
+        percentPrintPageVC_->view();
+        percentPrintPageVC_->appConfig = args_.appConfig;
+    }
+    return percentPrintPageVC_;
+}
+
+platform::ViewController* ReaderCoordinator::printAlertPresenter()
+{
+    return percentPrintPageVC();
+}
+
+void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& image)
+{
+    bookVC_->clearTextSelection();
+    const auto book = bookModel_->book();
+    const QString title = platform::localized(QStringLiteral("print_title"));
+    // A book without page labels cannot be printed; the user is told so
+    // rather than nothing happening.
+    if (!book || !book->hasPageLabels() || pageLabels.isEmpty()) {
+        LOG_ERROR("Cannot print book, it does not have page labels - {}", bookDescription().toStdString());
+        presentError(container_.data(), platform::localized(QStringLiteral("Printing failed")),
+            platform::localized(QStringLiteral("Cannot print book, it does not have page labels")));
+        return;
+    }
+    if (!Reachability::shared().isReachable()) {
+        presentError(container_.data(), title,
+            platform::localized(QStringLiteral("You need to be online to use the Print service. Please "
+                                               "connect to a network and try again")));
+        return;
+    }
+    if (currentPopup_)
+        currentPopup_->close();
+    if (viewOptionsPopup_)
+        viewOptionsPopup_->close();
+    auto* dialog = percentPrintPageVC();
+    dialog->view();
+    popups::PopupsOptions options;
+    options.tintButton = button ? button : (container_ ? container_->printButton.data() : nullptr);
+    if (!image.isNull())
+        options.tintImage = image;
+    // Filled before the popup is made, so that its window takes the size
+    // of the filled dialog.
+    dialog->populate(lastLocation, book,
+        toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
+            std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())),
+        std::weak_ptr<void>(bookVC_), _printHistory.asObservable(), pageLabels);
+    currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
+    currentPopup_->show();
+    // The popup's window goes when it closes; the dialog stays for the next
+    // print command.
+    if (percentPrintPageVC_ && percentPrintPageVC_->parentController())
+        percentPrintPageVC_->removeFromParent();
+    if (percentPrintPageVC_)
+        percentPrintPageVC_->setParent(tabContents_);
+}
+
+void ReaderCoordinator::printPages(const QString& fromPage, const QString& toPage)
+{
+    LOG_DEBUG("ReaderCoordinator:printPages()");
+    const auto user = args_.session ? args_.session->currentUser() : nullptr;
+    const QString name = user ? user->getFirstName() + QLatin1Char(' ') + user->getLastName() : QString();
+    const QString disclaimer = platform::localizedFormat(
+        QStringLiteral("PrintDisclaimer"), name, user ? user->emailAddress() : QString());
+    reader::printing::registerStoryboardScenes();
+    auto* toast = platform::Storyboard::named(QStringLiteral("Reader"))
+                      .instantiateController<reader::printing::PrintToastViewController>(QString::fromLatin1(
+                          reader::printing::PrintToastViewController::storyboardIdentifier));
+    if (!toast)
+        return;
+    toast->view();
+    printToastVCs_.emplace_back(toast);
+    toast->startPrintJob(fromPage, toPage, 0, 0, bookModel_->book(), disclaimer,
+        std::static_pointer_cast<reader::printing::PrintJobDelegate>(shared_from_this()), std::any(toast));
+}
+
+void ReaderCoordinator::printJobFinished(const std::any& context)
+{
+    loadPrintHistory();
+    const auto* toast = std::any_cast<reader::printing::PrintToastViewController*>(&context);
+    if (!toast)
+        return;
+    const auto found = std::find(printToastVCs_.begin(), printToastVCs_.end(), *toast);
+    if (found == printToastVCs_.end())
+        return;
+    printToastVCs_.erase(found);
+    // The toast is still finishing its job on the stack.
+    (*toast)->deleteLater();
+}
 
 // ---- the Table of Contents menu ----------------------------------------------
 
@@ -1559,7 +1702,9 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject* send
     else if (selector == QLatin1String("createBookmark:")) {
         bookVC_->clearTextSelection();
         addBookmark();
-    } else if (selector == QLatin1String("toggleReadAloud:"))
+    } else if (selector == QLatin1String("printBookWithSender:"))
+        showPrintPage(nullptr, QImage());
+    else if (selector == QLatin1String("toggleReadAloud:"))
         toggleReadAloud();
     else if (selector == QLatin1String("stopReadAloud:"))
         readerViewModel_->_ttsIsOn.accept(false);
@@ -1692,42 +1837,16 @@ std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcards
     return flashcardsCoordinator_;
 }
 
-void ReaderCoordinator::createFlashcard(const QString& text)
+void ReaderCoordinator::createFlashcard(const QString& text, std::optional<int> deck)
 {
     readerViewModel_->_splitVCStatus.accept(
         SplitViewControllerStatus::open(SplitViewControllerMasterVCType::flashcards));
-    flashcardsCoordinator()->createFlashcard(nullptr, text);
-}
-
-void ReaderCoordinator::updateFlashcardsPanel(const SplitViewControllerStatus& status)
-{
-    if (!tabContents_ || !tabContents_->panelSide())
-        return;
-    QWidget* side = tabContents_->panelSide();
-    const bool shown = status.isOpen() && status.masterVCType == SplitViewControllerMasterVCType::flashcards;
-    if (!shown) {
-        if (flashcardsCoordinator_ && flashcardsCoordinator_->panelViewController()) {
-            QWidget* panel = flashcardsCoordinator_->panelViewController()->view();
-            if (panel->parentWidget() == side && panel->isVisible()) {
-                panel->hide();
-                side->hide();
-            }
-        }
-        return;
-    }
-    QWidget* panel = flashcardsCoordinator()->panelViewController()->view();
-    if (!side->layout()) {
-        auto* layout = new QVBoxLayout(side);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    for (QWidget* other : side->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (other != panel)
-            other->hide();
-    if (panel->parentWidget() != side)
-        side->layout()->addWidget(panel);
-    side->setMinimumWidth(336);
-    panel->show();
-    side->show();
+    auto panel = flashcardsCoordinator();
+    const auto& decks = panel->decks();
+    panel->createFlashcard(deck && *deck >= 0 && *deck < static_cast<int>(decks.size())
+            ? decks[static_cast<std::size_t>(*deck)]
+            : nullptr,
+        text);
 }
 
 } // namespace reader

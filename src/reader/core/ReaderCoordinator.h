@@ -18,6 +18,7 @@
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/GoToPageViewController.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
+#include "reader/printing/PrintJobDelegate.h"
 #include "rx/Rx.h"
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
@@ -25,12 +26,14 @@
 #include "windows/TabScreens.h"
 
 #include <QPointer>
+#include <QStringList>
 
 class QAction;
 class QMenu;
 
 #include <map>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +45,11 @@ class WindowManager;
 namespace popups {
 class Popups;
 }
+
+namespace reader::printing {
+class PercentBasedPrintViewController;
+class PrintToastViewController;
+} // namespace reader::printing
 
 namespace notebook {
 class NotebookCoordinator;
@@ -86,6 +94,7 @@ class ReaderCoordinator : public windows::ReaderCoordinatorProtocol,
                           public KRMenuInteractionDelegate,
                           public highlighters::HighlightPopoverDelegate,
                           public popups::PopupsWillCloseProtocol,
+                          public reader::printing::PrintJobDelegate,
                           public std::enable_shared_from_this<ReaderCoordinator> {
 public:
     // Makes the page view of a book; throws BookOpenError (or another
@@ -206,6 +215,23 @@ public:
     // Side panels: follows the reader view model's panel status; an opening
     // type is saved, a closing type (oem, more, none) saves none.
     void setMasterVC(SplitViewControllerMasterVCType type);
+    // Printing. The print dialog, made on first use and kept for every print
+    // command of this book; the running jobs' toasts in start order; the
+    // book's printed ranges (loaded at opening and after every job); the
+    // texts of the book's page labels in book order; the print dialog's
+    // popup while it shows.
+    reader::printing::PercentBasedPrintViewController* percentPrintPageVC();
+    const std::vector<QPointer<reader::printing::PrintToastViewController>>& printToastVCs() const
+    {
+        return printToastVCs_;
+    }
+    rx::BehaviorRelay<std::vector<KRPrintRangeHistoryRecord>> _printHistory {
+        std::vector<KRPrintRangeHistoryRecord>()
+    };
+    QStringList pageLabels;
+    // reader::printing::PrintJobDelegate
+    platform::ViewController* printAlertPresenter() override;
+    void printJobFinished(const std::any& context) override;
 
     // Per-book state.
     SplitViewControllerMasterVCType loadOpenedPanel() const;
@@ -301,14 +327,10 @@ public:
     // The flashcards panel of the tab, made on first use; null without a
     // flashcards service.
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator();
-    // Create Flashcard from the page: selects the flashcards panel first.
-    void createFlashcard(const QString& text);
-    // The popover's Create Flashcard (the deck is chosen in the panel).
-    void createFlashcard(const QString& text, std::optional<int> deck) override
-    {
-        (void)deck;
-        createFlashcard(text);
-    }
+    // Create Flashcard from the page or the highlight popover, in the deck at
+    // a position of the panel's list or a new one: selects the flashcards
+    // panel first.
+    void createFlashcard(const QString& text, std::optional<int> deck = std::nullopt) override;
 
     std::optional<KRBookLocation> lastLocation;
     bool readAloudOn = false;
@@ -343,8 +365,8 @@ private:
     std::shared_ptr<StorageEntityProtocol> bookState() const;
     QString bookTitle() const;
     void stopUpdateTimer();
-    // Shows the flashcards panel on the panel side while it is the open one.
-    void updateFlashcardsPanel(const SplitViewControllerStatus& status);
+    void loadPrintHistory();
+    void bindPageLabels();
 
     Arguments args_;
     std::shared_ptr<ReaderBookModel> bookModel_;
@@ -382,8 +404,11 @@ private:
     QPointer<BookContainerViewController> container_;
     // The display-option popup of the book and its presenter while it shows.
     options::ViewOptionsMaker viewOptions_;
-    // The citation and page-link popups, made on first use (shown as the
-    // current popup).
+    std::unique_ptr<popups::Popups> viewOptionsPopup_;
+    QPointer<reader::printing::PercentBasedPrintViewController> percentPrintPageVC_;
+    std::vector<QPointer<reader::printing::PrintToastViewController>> printToastVCs_;
+    // The citation and page-link popups, made on first use, and the
+    // presenter of the one showing.
     QPointer<navigation::CitationViewController> citationVC_;
     QPointer<navigation::CopyURLViewController> copyURLVC_;
     platform::MainClock::TimerId updateTimer_ = 0;

@@ -428,7 +428,8 @@ void FlashcardDeckViewController::showConfidenceLevels()
 {
     closeConfidenceLevels();
     auto* window = view()->window();
-    popup = new QFrame(window, Qt::ToolTip);
+    // Drawn over the window's content, beside the ring.
+    popup = new QFrame(window);
     popup->setObjectName(QStringLiteral("confidencePopover"));
     popup->setStyleSheet(
         QStringLiteral("#confidencePopover { background: #FFFFFF; border: 1px solid #DADADA; }"));
@@ -447,8 +448,9 @@ void FlashcardDeckViewController::showConfidenceLevels()
     line(numberIncorrect, "1 wrong card", "%d wrong cards", "#3C3C3C", "wrong");
     line(numberUnanswered, "1 unanswered card", "%d unanswered cards", "#3C3C3C", "unanswered");
     popup->adjustSize();
-    popup->move(confidenceLevelButton->mapToGlobal(QPoint(confidenceLevelButton->width() + 4, 0)));
+    popup->move(confidenceLevelButton->mapTo(window, QPoint(confidenceLevelButton->width() + 4, 0)));
     popup->show();
+    popup->raise();
 }
 
 void FlashcardDeckViewController::closeConfidenceLevels()

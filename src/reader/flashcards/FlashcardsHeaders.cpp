@@ -95,7 +95,7 @@ void HeaderForFlashcardsViewController::loadView()
 {
     auto* root = new QWidget();
     root->setObjectName(QStringLiteral("flashcardsHeader"));
-    root->setFixedHeight(84);
+    root->setFixedHeight(104);
     auto* row = new QHBoxLayout(root);
     row->setContentsMargins(6, 8, 12, 8);
     backButton = iconButton(root, QStringLiteral("chevron_left_large"),
@@ -108,6 +108,7 @@ void HeaderForFlashcardsViewController::loadView()
     titleLabel->setWordWrap(false);
     countLabel = label(root, 13, "#1C1C1C", "countLabel");
     lastSyncedLabel = label(root, 11, "#757575", "lastSyncedLabel");
+    lastSyncedLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
     texts->addWidget(countLabel);
     texts->addWidget(lastSyncedLabel);

@@ -2,6 +2,7 @@
 
 #include "engine/books/KRBook.h"
 #include "engine/highlights/HighlightStore.h"
+#include "platform/Localization.h"
 #include "popups/Popups.h"
 #include "reader/highlighters/HighlightViewController.h"
 #include "reader/highlighters/model/ManageHighlightersHandle.h"
@@ -111,10 +112,20 @@ void HighlightMenuCoordinator::dismiss()
 void HighlightMenuCoordinator::deleteHighlight(
     const KRHighlightToken& token, const KRHighlightCollection& collection)
 {
-    if (reader_)
+    if (reader_) {
         reader_->deleteHighlight(token, collection);
-    else
-        collection.remove(token);
+        return;
+    }
+    if (!collection.getNoteText(token).isEmpty()
+        && !askQuestion(platform::localized(QStringLiteral("This highlight has a note associated with it.")),
+            platform::localized(QStringLiteral(
+                "Deleting the highlight will also delete the note. Are you sure you want to continue?")),
+            true, platform::localized(QStringLiteral("Delete")),
+            platform::localized(QStringLiteral("Yes, delete the highlight and the note")),
+            platform::localized(QStringLiteral("Cancel")),
+            platform::localized(QStringLiteral("No, do not delete the highlight or the note"))))
+        return;
+    collection.remove(token);
 }
 
 void HighlightMenuCoordinator::dismissHighlightMenu()

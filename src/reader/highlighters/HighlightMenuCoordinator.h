@@ -6,6 +6,7 @@
 // delegate (deleting with a question, the manage screen, flashcards, Define).
 
 #include "engine/pageview/KRBookReaderProtocol.h"
+#include "popups/AlertPresentable.h"
 #include "reader/highlighters/HighlightPopoverDelegate.h"
 #include "reader/highlighters/HighlightViewController.h"
 #include "rx/DisposeBag.h"
@@ -17,6 +18,7 @@
 namespace highlighters {
 
 class HighlightMenuCoordinator : public HighlightPopoverDelegate,
+                                 public popups::AlertPresentableProtocol,
                                  public std::enable_shared_from_this<HighlightMenuCoordinator> {
 public:
     // The popover is made under owner; reader may be null.
@@ -32,6 +34,8 @@ public:
     void dismiss();
 
     // HighlightPopoverDelegate, forwarded to the reader where it has them.
+    // Without a reader, a highlight with a note is deleted only once the
+    // user confirms.
     void deleteHighlight(const KRHighlightToken& token, const KRHighlightCollection& collection) override;
     void dismissHighlightMenu() override;
     bool hidingForInteraction() const override;

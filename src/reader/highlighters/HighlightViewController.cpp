@@ -563,6 +563,14 @@ void HighlightViewController::showHighlightMenu(const QPoint& screenPoint)
         = std::make_unique<popups::Popups>(popups::PopupStyle::noTitleBar, this, ui("Highlight Menu"));
     highlightPopup_->willCloseDelegate = static_cast<popups::PopupsWillCloseProtocol*>(this);
     highlightPopup_->show(platform::Point { double(screenPoint.x()), double(screenPoint.y()) });
+    // The window may be wider than the popover's content for a moment: white,
+    // as the popover.
+    if (QWidget* window = highlightPopup_->window()) {
+        QPalette pal = window->palette();
+        pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
+        window->setPalette(pal);
+        window->setAutoFillBackground(true);
+    }
 }
 
 void HighlightViewController::closePopup()

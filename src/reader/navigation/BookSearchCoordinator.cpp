@@ -115,6 +115,10 @@ void BookSearchCoordinator::handleSearchQuery(const std::optional<QString>& quer
 
 void BookSearchCoordinator::markTerm(const QString& term)
 {
+    // Clearing marks that are not there tells the page nothing.
+    if (term.isEmpty() && markedTerm_.isEmpty())
+        return;
+    markedTerm_ = term;
     if (auto page = deps_.bookVC.lock())
         page->search(term);
 }

@@ -96,6 +96,7 @@ private:
     Dependencies deps_;
     QPointer<panels::PanelViewController> panel_;
     std::optional<QString> searchTerm_;
+    QString markedTerm_;
     std::vector<reader::SearchResultRow> rows_;
     reader::SearchHitList hits_;
     Showing showing_ = Showing::prompt;

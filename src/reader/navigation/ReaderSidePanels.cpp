@@ -132,11 +132,8 @@ void ReaderSidePanels::statusChanged(const reader::SplitViewControllerStatus& st
     if (!container || !status.isOpen())
         return;
     platform::ViewController* controller = controllerFor(status.masterVCType);
-    if (!controller) {
-        container->showSidePanel(nullptr);
-        container->setPanelWidth(0);
-        return;
-    }
+    if (!controller)
+        return; // a panel nobody made here is left to whoever shows it
     container->showSidePanel(controller);
     container->setPanelWidth(container->panelWidth());
 }

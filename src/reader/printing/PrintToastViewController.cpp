@@ -5,12 +5,13 @@
 #include "platform/Localization.h"
 #include "platform/Window.h"
 #include "platform/accessibility/Accessibility.h"
-#include "platform/net/UrlSession.h"
 #include "popups/AlertPresentable.h"
 #include "popups/Popups.h"
+#include "reader/printing/PageImageFetch.h"
 #include "reader/printing/PrintJobDelegate.h"
 #include "shell/adapters/BookProtocol.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QImage>
@@ -25,29 +26,9 @@ namespace reader::printing {
 
 namespace {
 
-// A page image larger than this is refused.
-constexpr qint64 maxImageBytes = 32ll * 1024 * 1024;
-
-// Page addresses carry the print job's token: lines show them without it.
-QString withoutToken(const QString& url)
-{
-    QUrl parsed(url);
-    QStringList parts = parsed.path().split(QLatin1Char('/'));
-    if (parts.size() >= 4 && parts.at(1) == QLatin1String("print"))
-        parts[2] = QStringLiteral("…");
-    parsed.setPath(parts.join(QLatin1Char('/')));
-    return parsed.toString();
-}
-
 void printLine(const QString& text)
 {
     std::fprintf(stdout, "%s\n", qUtf8Printable(text)), std::fflush(stdout);
-}
-
-bool isImage(const QByteArray& bytes)
-{
-    QImage image;
-    return image.loadFromData(bytes);
 }
 
 } // namespace
@@ -183,10 +164,17 @@ void PrintToastViewController::positionToast()
         return;
     const platform::Rect w = window->frame();
     const QSize v = view()->size();
+    // The toast never takes the focus: the window that had it (the print
+    // dialog) keeps it.
+    QPointer<QWidget> focused = QApplication::activeWindow();
     currentPopup_->show(platform::Point {
         w.minX() + (w.width() - v.width()) - xOffset_, w.minY() + (w.height() - v.height()) - yOffset_ });
-    if (auto* toast = currentPopup_->window())
+    if (auto* toast = currentPopup_->window()) {
         toast->setAttribute(Qt::WA_ShowWithoutActivating);
+        toast->setFocusPolicy(Qt::NoFocus);
+    }
+    if (focused && focused != currentPopup_->window())
+        focused->activateWindow();
 }
 
 void PrintToastViewController::callOutToPrintService(const QString& fromPage, const QString& toPage)
@@ -246,36 +234,15 @@ void PrintToastViewController::startPageDownload(const QStringList& urls)
 void PrintToastViewController::downloadImage(const QString& urlText)
 {
     LOG_DEBUG("PrintToastViewController::downloadImage");
-    const QUrl url(urlText, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        printFailed(platform::localized(QStringLiteral("Image download failed")),
-            QStringLiteral("not an http(s) URL: ") + withoutToken(urlText));
-        return;
-    }
     QPointer<PrintToastViewController> weak(this);
-    platform::UrlRequest request;
-    request.url = url;
-    request.maxBodyBytes = maxImageBytes;
-    platform::UrlSession::shared().dataTask(request,
-        [weak](const QByteArray& data, const std::optional<platform::HttpUrlResponse>& response,
-            const std::optional<platform::UrlSessionError>& error) {
-            if (!weak)
-                return;
-            const QString failed = platform::localized(QStringLiteral("Image download failed"));
-            const int status = response ? response->statusCode : 0;
-            if (error) {
-                weak->printFailed(failed, QStringLiteral("Error ") + error->localizedDescription);
-            } else if (status < 200 || status > 299) {
-                weak->printFailed(failed, QStringLiteral("HTTP status %1").arg(status));
-            } else if (data.isEmpty()) {
-                weak->printFailed(failed, QStringLiteral("data is nil"));
-            } else if (!isImage(data)) {
-                weak->printFailed(platform::localized(QStringLiteral("Downloaded image is corrupt")),
-                    QStringLiteral("can't create image from data"));
-            } else {
-                weak->imageDownloaded(data);
-            }
-        });
+    fetchPageImage(urlText, [weak](const PageImage& page) {
+        if (!weak)
+            return;
+        if (page.ok)
+            weak->imageDownloaded(page.bytes);
+        else
+            weak->printFailed(page.message, page.debugReason);
+    });
 }
 
 void PrintToastViewController::imageDownloaded(QByteArray image)

@@ -1,7 +1,10 @@
 #include "reader/printing/Storyboards.h"
 
 #include "platform/Storyboard.h"
+#include "reader/printing/PercentBasedPrintViewController.h"
+#include "reader/printing/PrintHistoryItemViewController.h"
 #include "reader/printing/PrintToastViewController.h"
+#include "reader/printing/PrintViewController.h"
 
 #include <mutex>
 
@@ -13,6 +16,12 @@ void registerStoryboardScenes()
     std::call_once(once, [] {
         platform::Storyboard::registerOnce<PrintToastViewController>(
             "Reader", PrintToastViewController::storyboardIdentifier);
+        platform::Storyboard::registerOnce<PercentBasedPrintViewController>(
+            "Reader", PercentBasedPrintViewController::storyboardIdentifier);
+        platform::Storyboard::registerOnce<PrintHistoryItemViewController>(
+            "Reader", PrintHistoryItemViewController::storyboardIdentifier);
+        platform::Storyboard::registerOnce<PrintViewController>(
+            "Reader", PrintViewController::storyboardIdentifier);
     });
 }
 

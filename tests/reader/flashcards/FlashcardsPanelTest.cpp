@@ -76,6 +76,13 @@ protected:
         return panel;
     }
 
+    // The card page is on top and its slide has ended.
+    static bool cardPageShown(const std::shared_ptr<FlashcardsCoordinator>& panel)
+    {
+        return panel->panelViewController()->visiblePage() == panel->cardPage()
+            && !panel->panelViewController()->isAnimating() && panel->cardPage()->view()->isVisible();
+    }
+
     static QString text(QWidget* root, const char* name)
     {
         auto* label = root->findChild<QLabel*>(QLatin1String(name));
@@ -140,7 +147,7 @@ TEST_F(FlashcardsPanelTest, ADeckOpensByClickShowsItsCardsAndACardTurns)
     QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
     ASSERT_TRUE(
         waitUntil([&] { return panel->cardViewFor("deck-1-card") || !panel->cardStack()->items().empty(); }));
-    ASSERT_TRUE(waitUntil([&] { return panel->panelViewController()->visiblePage() == panel->cardPage(); }));
+    ASSERT_TRUE(waitUntil([&] { return cardPageShown(panel); }));
     auto* header = panel->cardsHeader();
     EXPECT_EQ(text(header->view(), "titleLabel"), "Terms");
     EXPECT_EQ(text(header->view(), "countLabel"), "1 card");
@@ -163,7 +170,7 @@ TEST_F(FlashcardsPanelTest, ADeckOpensByClickShowsItsCardsAndACardTurns)
     tile = panel->tileFor("deck-1");
     tile->innerView->setFocus();
     QTest::keyClick(tile->innerView, Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return panel->panelViewController()->visiblePage() == panel->cardPage(); }));
+    EXPECT_TRUE(waitUntil([&] { return cardPageShown(panel); }));
 }
 
 TEST_F(FlashcardsPanelTest, AddRenameAndDeleteADeck)
@@ -219,7 +226,7 @@ TEST_F(FlashcardsPanelTest, TheEditorRefusesAnEmptyBackAndSavesANewCard)
 {
     auto panel = openPanel();
     panel->openDeck(panel->decks().at(0), false);
-    ASSERT_TRUE(waitUntil([&] { return panel->panelViewController()->visiblePage() == panel->cardPage(); }));
+    ASSERT_TRUE(waitUntil([&] { return cardPageShown(panel); }));
     ASSERT_TRUE(waitUntil([&] { return panel->cardsHeader()->addCardButton->isEnabled(); }));
     QTest::mouseClick(panel->cardsHeader()->addCardButton, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return panel->newCardView() && panel->newCardView()->isEditing(); }));

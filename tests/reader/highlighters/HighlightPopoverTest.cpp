@@ -11,6 +11,7 @@
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/storage/KRAppDataStore.h"
 #include "engine/storage/SqliteDatabase.h"
+#include "platform/Alert.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/accessibility/Accessibility.h"
@@ -754,4 +755,45 @@ TEST_F(HighlightPopoverTest, AFailedTextRequestKeepsTheLastLayoutAndDefineAndSea
     platform::DictionaryLookup::setDictionary(nullptr);
     popover->closePopup();
     settle();
+}
+
+TEST_F(HighlightPopoverTest, TheXDeletesAndAsksFirstWhenTheHighlightHasANote)
+{
+    std::shared_ptr<KRBookReaderProtocol> page(view.get(), [](KRBookReaderProtocol*) {});
+    auto coordinator = highlighters::HighlightMenuCoordinator::make(page, nullptr, owner.get(), false);
+    platform::ScriptedAlertPresenter alerts;
+    const KRBookTextRange plain(KRBookLocation(0, 30), KRBookLocation(0, 60));
+    const KRBookTextRange noted(KRBookLocation(0, 300), KRBookLocation(0, 360));
+    view->createHighlight(plain, QString());
+    view->createHighlight(noted, QString());
+    settle();
+    ASSERT_EQ(highlights().tokens().size(), 2u);
+    highlights().setNoteText(highlights().tokens()[1], "keep me");
+    settle();
+    const auto clickX = [&](const KRBookTextRange& range) {
+        // On the highlight's second character (a range's box may span lines).
+        const KRBookTextRange inside(
+            KRBookLocation(0, range.start().offset() + 1), KRBookLocation(0, range.start().offset() + 2));
+        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, view->rectForRange(inside)->center());
+        settle();
+        ASSERT_TRUE(coordinator->popover()->highlightPopupShowing());
+        ASSERT_EQ(coordinator->popover()->highlightButtons()[0]->toolTip(), "Delete highlight");
+        QTest::mouseClick(coordinator->popover()->highlightButtons()[0], Qt::LeftButton);
+        settle();
+    };
+
+    clickX(plain);
+    EXPECT_TRUE(alerts.shown().empty()) << "no note: no question";
+    EXPECT_EQ(highlights().tokens().size(), 1u);
+
+    alerts.queueAnswer(platform::Alert::SecondButtonReturn);
+    clickX(noted);
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].alert.messageText, "This highlight has a note associated with it.");
+    EXPECT_EQ(highlights().tokens().size(), 1u) << "Cancel keeps it";
+    EXPECT_EQ(highlights().getNoteText(highlights().tokens()[0]), "keep me");
+
+    alerts.queueAnswer(platform::Alert::FirstButtonReturn);
+    clickX(noted);
+    EXPECT_TRUE(highlights().tokens().empty()) << "Delete deletes it with its note";
 }

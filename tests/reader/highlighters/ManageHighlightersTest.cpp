@@ -118,11 +118,18 @@ protected:
     QWidget* listWindow() { return list()->view()->window(); }
     std::vector<ManageHighlighterItemViewController*> rows() { return list()->rows(); }
     QWidget* sheet() { return platform::Sheet::presented(list()); }
+    // Ends the sheet's slide: 23 points down over 0.3 s onto the top of the
+    // popup window.
     void endSlide()
     {
-        if (auto* slide = platform::Sheet::slide(sheet()))
-            slide->setCurrentTime(slide->duration());
+        auto* slide = platform::Sheet::slide(sheet());
+        ASSERT_NE(slide, nullptr);
+        EXPECT_EQ(slide->duration(), 300);
+        EXPECT_EQ(slide->endValue().toPoint() - slide->startValue().toPoint(), QPoint(0, 23));
+        slide->setCurrentTime(slide->duration()); // the slide deletes itself
         turn();
+        EXPECT_EQ(sheet()->geometry().top(), listWindow()->geometry().top());
+        EXPECT_TRUE(sheet()->isModal()) << "window-modal";
     }
     void click(QAbstractButton* b)
     {

@@ -219,23 +219,29 @@ TEST_F(ContentsPanelTest, TheSearchFindsTitlesAndKeepsRecents)
 TEST_F(ContentsPanelTest, AFailedLoadIsSaidAndTriedAgainAtTheNextOpening)
 {
     auto book = std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000002004"));
+    // The reader reads the contents too (its contents menu): only the
+    // panel's own loads count here, the first of them failing.
     int loads = 0;
+    int failingLoad = 0;
     auto real = static_cast<KRBookAdapter&>(*book->real()).book();
-    book->contents = [&loads, real] {
+    book->contents = [&loads, &failingLoad, real] {
         ++loads;
-        if (loads == 1)
+        if (loads == failingLoad)
             return rx::error<KRTableOfContentsCollection>(rx::Error(std::runtime_error("unreadable")));
         return rx::just(real->tableOfContents());
     };
     ASSERT_TRUE(open(book));
+    pump();
+    const int readersLoads = loads;
+    failingLoad = readersLoads + 1;
     clickTab("contents");
-    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(loads, readersLoads + 1);
     auto* screen = qobject_cast<popups::NullScreenViewController*>(topPane()->contentVC.data());
     ASSERT_TRUE(screen) << "not an empty list";
     EXPECT_EQ(screen->titleTextField()->text(), "The contents could not be loaded.");
 
     clickTab("contents");
     clickTab("contents");
-    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(loads, readersLoads + 2);
     EXPECT_EQ(rowTexts().front(), "Preface");
 }

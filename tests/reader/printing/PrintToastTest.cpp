@@ -2,7 +2,11 @@
 
 #include "engine/service/ServiceErrors.h"
 #include "platform/Alert.h"
+#include "platform/Screen.h"
+#include "platform/Window.h"
+#include "platform/accessibility/Accessibility.h"
 #include "platform/printing/PrintOperation.h"
+#include "popups/Popups.h"
 #include "reader/printing/PrintJobDelegate.h"
 #include "reader/printing/PrintToastViewController.h"
 #include "shell/adapters/BookProtocol.h"
@@ -38,6 +42,7 @@ class PrintableBook : public BookProtocol {
 public:
     QStringList urls;
     bool fails = false;
+    bool stalls = false; // the print service never answers
 
     QString identifier() const override { return QStringLiteral("book-1"); }
     bool isSideLoaded() const override { return false; }
@@ -61,6 +66,8 @@ public:
     rx::Observable<std::vector<KRPrintPageRecord>> loadPrintData(
         const QString&, const QString&) const override
     {
+        if (stalls)
+            return rx::Observable<std::vector<KRPrintPageRecord>>();
         if (fails)
             return rx::error<std::vector<KRPrintPageRecord>>(rx::Error(std::make_exception_ptr(
                 ReactiveTessalyError(ReactiveTessalyError::NoNetwork, QStringLiteral("offline")))));
@@ -235,6 +242,64 @@ TEST_F(PrintToastTest, AClosedTabGetsNoAlertAndTheToastStillCloses)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !toast->isWorking(); }, 10000));
     settle();
     EXPECT_TRUE(alerts.shown().empty());
+}
+
+struct Corner {
+    const char* name;
+    std::vector<platform::Rect> screens;
+    platform::Rect window;
+};
+
+// The toast's top-right corner meets the application window's, wherever
+// the window's screen lies on the desktop; a later job lies over the
+// earlier one at the same corner, and each announces its header first.
+TEST_F(PrintToastTest, ToastsSitAtTheWindowsTopRightCorner)
+{
+    using platform::Rect;
+    const std::vector<Corner> corners = {
+        { "primary", { Rect(0, 0, 1440, 900) }, Rect(100, 100, 1000, 600) },
+        { "right and above", { Rect(0, 0, 1440, 900), Rect(1440, 200, 1280, 800) },
+            Rect(1500, 300, 1000, 600) },
+        { "left and below", { Rect(0, 0, 1440, 900), Rect(-1024, -768, 1024, 768) },
+            Rect(-1000, -700, 800, 500) },
+    };
+    book->stalls = true;
+    for (const Corner& corner : corners) {
+        SCOPED_TRACE(corner.name);
+        std::vector<platform::Screen> screens;
+        for (const Rect& frame : corner.screens)
+            screens.emplace_back(frame, frame);
+        platform::Screen::setScreensForTesting(screens, screens.size() - 1);
+        auto window = std::make_unique<platform::Window>();
+        window->setFrame(corner.window);
+        window->show();
+        platform::Accessibility::clearAnnouncementsForTesting();
+        std::vector<std::unique_ptr<PrintToastViewController>> jobs;
+        for (const char* to : { "2", "9" }) {
+            jobs.push_back(std::make_unique<PrintToastViewController>());
+            jobs.back()->view();
+            jobs.back()->startPrintJob(
+                QStringLiteral("i"), QString::fromUtf8(to), 0, 0, book, QString(), reader, {});
+        }
+        for (const auto& job : jobs) {
+            ASSERT_TRUE(job->currentPopup() && job->currentPopup()->window());
+            const platform::Rect frame = job->currentPopup()->window()->frame();
+            EXPECT_DOUBLE_EQ(frame.maxX(), corner.window.maxX());
+            EXPECT_DOUBLE_EQ(frame.maxY(), corner.window.maxY());
+            EXPECT_FALSE(job->currentPopup()->isModal());
+            EXPECT_TRUE(job->isWorking());
+        }
+        const auto& said = platform::Accessibility::announcements();
+        ASSERT_EQ(said.size(), 4u);
+        EXPECT_EQ(said[0].text, QStringLiteral("Print Job: Pages i - 2"));
+        EXPECT_TRUE(said[1].text.startsWith(QStringLiteral("We\u2019re preparing your pages")));
+        EXPECT_EQ(said[2].text, QStringLiteral("Print Job: Pages i - 9"));
+        if (std::string(corner.name) == "primary")
+            testsupport::saveScreenshot(jobs.back()->view(), QStringLiteral("print-toast-header"));
+        jobs.clear(); // the toasts close with their jobs
+    }
+    platform::Screen::setScreensForTesting(std::nullopt);
+    book->stalls = false;
 }
 
 } // namespace

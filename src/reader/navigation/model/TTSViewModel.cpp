@@ -3,6 +3,7 @@
 #include "platform/MainClock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace reader {
 
@@ -54,6 +55,7 @@ void TTSViewModel::readAloud(const KRBookLocation& location)
     if (!speechController)
         return;
     _ttsFinishedReading.accept(false);
+    applyPendingSettings();
     speechController->playFromLocation(location);
     updateSpeechState();
     logWithBook(shell::AnalyticsEvent::tts_play_from_location);
@@ -64,6 +66,7 @@ void TTSViewModel::play()
     if (!speechController)
         return;
     _ttsFinishedReading.accept(false);
+    applyPendingSettings();
     if (speechController->isPaused())
         speechController->resumeSpeaking();
     else
@@ -151,6 +154,7 @@ float TTSViewModel::setSpeakingRate(float position)
     const float low = speechController->minimumSpeechRate();
     const float range = speechController->maximumSpeechRate() - low;
     const float rate = low + 0.25f * range + 0.5f * range * s;
+    pendingRate_.reset();
     speechController->setSpeechRate(rate);
     _ttsSpeakingRate.accept(s);
     if (userLevelStorage)
@@ -176,6 +180,7 @@ void TTSViewModel::setReadAltText(bool read)
     if (userLevelStorage)
         userLevelStorage->setBool(read, readAltTextKey);
     // The running speech takes the choice at once.
+    pendingAltText_.reset();
     if (speechController)
         speechController->setIncludeAltText(read);
 }
@@ -184,17 +189,33 @@ void TTSViewModel::loadSpeechSettings()
 {
     if (!userLevelStorage || !speechController)
         return;
+    // The stored choices are read now and given to the speech when it first
+    // starts, so that merely making the model leaves the speech alone.
     if (userLevelStorage->getBool(ifThereIsASpeedStoredKey)) {
         const float rate = float(userLevelStorage->getFloat(speedSettingKey));
-        speechController->setSpeechRate(rate);
+        pendingRate_ = rate;
         _ttsSpeakingRate.accept(sliderPosition(rate));
     } else {
-        setSpeakingRate(0.5f);
+        const float low = speechController->minimumSpeechRate();
+        const float range = speechController->maximumSpeechRate() - low;
+        const float rate = low + 0.25f * range + 0.5f * range * 0.5f;
+        pendingRate_ = rate;
+        _ttsSpeakingRate.accept(0.5f);
+        userLevelStorage->setFloat(double(rate), speedSettingKey);
         userLevelStorage->setBool(true, ifThereIsASpeedStoredKey);
     }
-    const bool altText = userLevelStorage->getBool(readAltTextKey);
-    speechController->setIncludeAltText(altText);
-    _readAltText.accept(altText);
+    pendingAltText_ = userLevelStorage->getBool(readAltTextKey);
+    _readAltText.accept(*pendingAltText_);
+}
+
+void TTSViewModel::applyPendingSettings()
+{
+    if (!speechController)
+        return;
+    if (pendingRate_)
+        speechController->setSpeechRate(*std::exchange(pendingRate_, std::nullopt));
+    if (pendingAltText_)
+        speechController->setIncludeAltText(*std::exchange(pendingAltText_, std::nullopt));
 }
 
 void TTSViewModel::playPause()
@@ -228,6 +249,7 @@ void TTSViewModel::bindControls(rx::Observable<rx::Unit> skipBack, rx::Observabl
         if (!self.speechController)
             return;
         self._ttsFinishedReading.accept(false);
+        self.applyPendingSettings();
         self.speechController->playFromScrollLocation();
         self.updateSpeechState();
         self.logWithBook(shell::AnalyticsEvent::tts_play_from_location);

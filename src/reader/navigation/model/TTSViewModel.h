@@ -7,6 +7,7 @@
 #include "shell/analytics/AnalyticsLogger.h"
 
 #include <memory>
+#include <optional>
 
 namespace reader {
 
@@ -98,6 +99,10 @@ private:
         std::shared_ptr<StorageEntityProtocol> userLevelStorage);
     void updateSpeechState();
     void logWithBook(shell::AnalyticsEvent event) const;
+    void applyPendingSettings();
+
+    std::optional<float> pendingRate_;
+    std::optional<bool> pendingAltText_;
     void autoscrollChanged(bool enabled);
 };
 

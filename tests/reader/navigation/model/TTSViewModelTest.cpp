@@ -173,6 +173,8 @@ TEST_F(TTSViewModelTest, TheFirstUseStoresTheMiddleRateAndLaterUsesTheStoredOne)
     user->setFloat(0.7, TTSViewModel::speedSettingKey);
     speech->rate = 0;
     auto model = make();
+    EXPECT_EQ(speech->rate, 0) << "the speech is told when it starts";
+    model->play();
     EXPECT_NEAR(speech->rate, 0.7f, 1e-6) << "the engine keeps the stored rate";
     EXPECT_NEAR(model->_ttsSpeakingRate.value(), 0.0001f, 1e-6);
 }
@@ -187,6 +189,7 @@ TEST_F(TTSViewModelTest, TheAltTextChoiceReachesTheRunningSpeechAndIsKept)
     EXPECT_TRUE(user->getBool(TTSViewModel::readAltTextKey));
     speech->altText = false;
     auto next = make();
+    next->readAloud(KRBookLocation(1, 0));
     EXPECT_TRUE(speech->altText);
     EXPECT_TRUE(next->_readAltText.value());
 }
