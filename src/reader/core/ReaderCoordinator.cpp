@@ -220,17 +220,6 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
     self.setUpViews();
     self.bindReaderViewModel();
     self.bindHighlighters();
-    if (auto book = self.bookModel_->book())
-        self.bag_.add(
-            book->loadTableOfContents()
-                .observeOn(rx::MainScheduler::instance())
-                .subscribe(rx::weakly(coordinator->weak_from_this(),
-                               [](ReaderCoordinator& reader, const KRTableOfContentsCollection& contents) {
-                                   if (reader.tocTopLevel_.empty())
-                                       reader.tocTopLevel_
-                                           = TableOfContentsItemViewModel::topLevelItems(contents);
-                               }),
-                    [](const rx::Error&) { LOG_INFO("the contents menu has no contents"); }));
     self.bindPageLabels();
     self.loadPrintHistory();
     self.tabContents_->lastOpened = self.loadOpenedPanel();
@@ -1507,6 +1496,22 @@ bool ReaderCoordinator::buildTOCMenu(QAction* item)
     // Built afresh at every validation.
     menu->clear();
     tocMenuEntries_.clear();
+    // The book's contents as the reader already holds them (loaded once per
+    // book): the entries that are no entry's child are the top level.
+    if (!tocLoadRequested_) {
+        tocLoadRequested_ = true;
+        bag_.add(bookModel_->flattenedTableOfContents().subscribe(
+            rx::weakly(weak_from_this(), [](ReaderCoordinator& reader, const TableOfContentsItemList& all) {
+                std::vector<KRTableOfContentsToken> children;
+                for (const auto& entry : all)
+                    for (const auto& child : entry->children())
+                        children.push_back(child->token);
+                reader.tocTopLevel_.clear();
+                for (const auto& entry : all)
+                    if (std::find(children.begin(), children.end(), entry->token) == children.end())
+                        reader.tocTopLevel_.push_back(entry);
+            })));
+    }
     if (!tocEnabled || tocTopLevel_.empty())
         return false;
     for (const auto& chapter : tocTopLevel_) {

@@ -393,6 +393,7 @@ private:
     // the menu items stand for (their data is the position here).
     TableOfContentsItemList tocTopLevel_;
     TableOfContentsItemList tocMenuEntries_;
+    bool tocLoadRequested_ = false;
     QAction* addTOCMenuItem(QMenu* menu, const std::shared_ptr<TableOfContentsItemViewModel>& entry);
     std::unique_ptr<popups::Popups> currentPopup_;
     std::shared_ptr<notebook::NotebookReaderDelegate> notebookReader_;

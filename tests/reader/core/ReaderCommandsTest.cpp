@@ -145,10 +145,12 @@ TEST_F(ReaderCommandsTest, ReadingAloudFromALocationStartsAfresh)
 
 TEST_F(ReaderCommandsTest, TheTableOfContentsMenuListsChaptersAndTheirSectionsOnOpening)
 {
-    time.settle();
     QMenu holder;
     QAction contents(QStringLiteral("Table of Contents"));
     contents.setMenu(new QMenu(&holder));
+    // The first validation asks for the contents.
+    coordinator->buildTOCMenu(&contents);
+    time.settle();
     ASSERT_TRUE(coordinator->buildTOCMenu(&contents));
     const auto top = TableOfContentsItemViewModel::topLevelItems(
         static_cast<KRBookAdapter&>(*book->real()).book()->tableOfContents());

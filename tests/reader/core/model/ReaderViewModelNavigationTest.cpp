@@ -245,7 +245,10 @@ TEST_F(ReaderNavigation, NavigationStopsReadAloudOnlyWhileItIsOn)
 
     model->_ttsIsOn.accept(true);
     didNavigate.onNext(KRBookLocation(2, 0));
-    // Unpaused speech with automatic scrolling stops.
+    // Unpaused speech with automatic scrolling stops (the read-aloud model
+    // applies its voice settings when it is made).
+    page->speech->calls.removeAll("rate");
+    page->speech->calls.removeAll("altText");
     EXPECT_EQ(page->speech->calls, QStringList({ "stop" }));
 }
 
@@ -410,6 +413,8 @@ TEST_F(ReaderNavigation, ReadAloudModelIsMadeOnceAndCanSwitchReadAloudOff)
     EXPECT_EQ(tts, model->ttsViewModel());
     EXPECT_TRUE(model->_ttsIsOn.value());
 
+    // The read-aloud model applies its voice settings when it is made.
+    page->speech->calls.clear();
     page->speech->speaking = true;
     model->_ttsIsOn.accept(true);
     EXPECT_TRUE(page->speech->calls.isEmpty());
