@@ -55,6 +55,9 @@ rd_install_packages() {
 # RD_JOBS caps parallel compile jobs (all cores by default). ccache, when
 # installed, is shared between checkouts: paths are taken relative to the root.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$RD_ROOT}"
+# Debug builds would otherwise hash the build directory and miss across
+# checkouts; the debug info then names the first checkout that built an object.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 rd_jobs() {
   echo "${RD_JOBS:-$(nproc 2>/dev/null || echo 4)}"
