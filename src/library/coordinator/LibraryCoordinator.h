@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/info/ViewPanelViewController.h"
 #include "library/model/LibraryCoordinatorProtocol.h"
 #include "library/model/LibraryViewModel_V2.h"
 #include "library/model/LibraryWebViewModel.h"
@@ -9,7 +10,6 @@
 #include "library/views/LibraryWebViewController.h"
 #include "library/views/LoadingViewController.h"
 #include "library/views/NullLibraryViewController.h"
-#include "library/views/ViewPanelViewController.h"
 
 #include "account/model/UserViewModel.h"
 #include "platform/NotificationCenter.h"
@@ -101,10 +101,13 @@ public:
     void applyBookList(const std::optional<BookViewModelList>& books);
     void showNullLibraryViewController(const std::shared_ptr<BookViewModel>& book);
     void openBook(const std::shared_ptr<BookViewModel>& book, windows::PanelType panel);
-    void checkForBookUpdate(const std::shared_ptr<BookViewModel>& book, bool showErrors);
+    void checkForBookUpdate(const std::shared_ptr<BookViewModel>& book, bool showErrors) override;
     void undoArchive(const QString& uuid);
     rx::Observable<bool> askToDownloadLinkedBook();
-    void copyCitationToClipboard(const QString& citation);
+    void copyCitationToClipboard(const QString& citation) override;
+    void openBookAtPanel(const std::shared_ptr<BookViewModel>& book, ReaderPanel panel) override;
+    void openBookAtSearchHit(const std::shared_ptr<BookViewModel>& book,
+        const std::optional<KRBookLocation>& location, const QString& query) override;
 
     // Views and state, for the views and tests.
     LibraryContainerViewController* container() const { return container_; }
@@ -161,6 +164,12 @@ private:
     void openInBrowser(const QUrl& url);
     static QUrl fallbackPage(
         const QString& hostKey, const QString& defaultHost, const QString& path, const QString& query);
+    // One assignment of a book, as the empty-library screen counts them.
+    struct AssignmentRow {
+        QString uuid;
+        QString title;
+        bool archived = false;
+    };
     std::vector<AssignmentRow> assignmentsOf(const QString& bookIdentifier) const;
 
     QPointer<LibraryContainerViewController> container_;

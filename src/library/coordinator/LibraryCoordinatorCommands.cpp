@@ -1,11 +1,11 @@
 #include "library/coordinator/LibraryCoordinator.h"
 #include "reader/highlighters/ManageHighlightsCoordinator.h"
 
+#include "library/info/ViewPanelViewController.h"
 #include "library/views/LibraryContainerViewController.h"
 #include "library/views/LibraryViewController.h"
 #include "library/views/LibraryWebViewController.h"
 #include "library/views/NullLibraryViewController.h"
-#include "library/views/ViewPanelViewController.h"
 
 #include "engine/books/KRBook.h"
 #include "engine/net/ReactiveReachability.h"
@@ -227,18 +227,15 @@ void LibraryCoordinator::showInfoPanel(const std::shared_ptr<BookViewModel>& boo
     if (!panel_) {
         panel_ = new ViewPanelViewController;
         panel_->delegate = weak_from_this();
-        const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
-        panel_->assignmentsForBook = [weak](const QString& identifier) {
-            auto self = weak.lock();
-            return self ? self->assignmentsOf(identifier) : std::vector<AssignmentRow> {};
-        };
-        panel_->checkForBookUpdate = [weak](const std::shared_ptr<BookViewModel>& model) {
-            if (auto self = weak.lock())
-                self->checkForBookUpdate(model, true);
-        };
+        panel_->userStorageEntity = userViewModel ? userViewModel->userStorageEntity() : nullptr;
+        const QPointer<windows::MainViewController> main = mainViewController;
+        panel_->voiceOverEnabled = [main] { return main && main->voiceOverEnabled; };
         panel_->view();
+        panel_->setAppConfig(appConfig);
     }
-    panel_->setBook(book);
+    if (libraryView_ && libraryView_->librarySearchResultsViewController())
+        libraryView_->librarySearchResultsViewController()->setDisabled(true);
+    panel_->setBook(book, userViewModel);
     if (!container_)
         return;
     const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
@@ -247,20 +244,17 @@ void LibraryCoordinator::showInfoPanel(const std::shared_ptr<BookViewModel>& boo
         if (!self || !self->panel_)
             return;
         auto* panel = self->panel_.data();
+        self->selectedBookViewModel = book;
         if (!segment.isEmpty()) {
-            self->selectedBookViewModel = book;
             panel->scrollToTop(0);
             panel->resetSearchViews();
             panel->panelType = ViewPanelViewController::PanelType::bookDetails;
             panel->showBookDetails();
-            const int index = static_cast<int>(panel->segmentLabels().indexOf(segment));
-            if (index >= 0)
-                panel->selectSegment(index);
-            panel->mainScrollView()->show();
+            // A name that matches no segment shows Details.
+            panel->selectSegmentNamed(segment);
         } else {
             // A content match: its book is the one the panel is about, so
             // the book commands act on it.
-            self->selectedBookViewModel = book;
             if (contentResults)
                 panel->showContentResults(query, contentResults);
             else if (!query.isEmpty())
@@ -274,10 +268,27 @@ void LibraryCoordinator::showInfoPanel(const std::shared_ptr<BookViewModel>& boo
     });
 }
 
+void LibraryCoordinator::openBookAtPanel(const std::shared_ptr<BookViewModel>& book, ReaderPanel panel)
+{
+    openBook(book,
+        panel == ReaderPanel::flashcards ? windows::PanelType::flashcards : windows::PanelType::notebook);
+}
+
+void LibraryCoordinator::openBookAtSearchHit(const std::shared_ptr<BookViewModel>& book,
+    const std::optional<KRBookLocation>& location, const QString& query)
+{
+    if (!book)
+        return;
+    if (auto manager = windowManagerDelegate.lock())
+        manager->openBook(book, nullptr, location, query, windows::PanelType::search);
+}
+
 void LibraryCoordinator::closeInfoPanel()
 {
     if (infoPanelShowing && container_)
         container_->hideInfoPanel();
+    if (libraryView_ && libraryView_->librarySearchResultsViewController())
+        libraryView_->librarySearchResultsViewController()->setDisabled(false);
     infoPanelShowing = false;
     _infoPanelShown.accept(false);
     selectedBookViewModel.reset();
@@ -293,7 +304,8 @@ void LibraryCoordinator::closeInfoPanel()
     });
 }
 
-std::vector<AssignmentRow> LibraryCoordinator::assignmentsOf(const QString& bookIdentifier) const
+std::vector<LibraryCoordinator::AssignmentRow> LibraryCoordinator::assignmentsOf(
+    const QString& bookIdentifier) const
 {
     std::vector<AssignmentRow> rows;
     if (!appConfig->assignmentsEnabled || !userViewModel)

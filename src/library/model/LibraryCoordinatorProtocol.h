@@ -3,6 +3,8 @@
 #include "library/model/BookContentSearchResultsViewModel.h"
 #include "library/model/BookViewModel.h"
 
+#include "engine/books/KRBookLocation.h"
+
 #include <QString>
 
 #include <memory>
@@ -55,11 +57,34 @@ public:
     // device in its tab, and the books of the library by identifier.
     virtual bool isInfoPanelShowing() const { return false; }
     virtual std::optional<rx::Observable<bool>> infoPanelShown() const { return std::nullopt; }
-    virtual void openBookOnDevice(const std::shared_ptr<BookViewModel>& book) { downloadOrOpenBook(book, false); }
+    virtual void openBookOnDevice(const std::shared_ptr<BookViewModel>& book)
+    {
+        downloadOrOpenBook(book, false);
+    }
     virtual std::shared_ptr<BookViewModel> findBookViewModel(const QString& identifier) const
     {
         (void)identifier;
         return nullptr;
+    }
+
+    // What the info panel asks besides: the book's update check, a citation
+    // to the clipboard, the book opened at a side panel of the reader, or at
+    // a place (none: the start of the search) with its search panel on the
+    // query.
+    enum class ReaderPanel { notebook, flashcards };
+    virtual void checkForBookUpdate(const std::shared_ptr<BookViewModel>& book, bool showErrors)
+    {
+        (void)book, (void)showErrors;
+    }
+    virtual void copyCitationToClipboard(const QString& citation) { (void)citation; }
+    virtual void openBookAtPanel(const std::shared_ptr<BookViewModel>& book, ReaderPanel panel)
+    {
+        (void)book, (void)panel;
+    }
+    virtual void openBookAtSearchHit(const std::shared_ptr<BookViewModel>& book,
+        const std::optional<KRBookLocation>& location, const QString& query)
+    {
+        (void)book, (void)location, (void)query;
     }
 
     // Assignments of the info panel and the all-assignments list.

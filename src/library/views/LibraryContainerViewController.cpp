@@ -352,6 +352,12 @@ void LibraryContainerViewController::placePanel(double offset)
 {
     if (!panelView_ || !mainView_ || !panelView_->isVisible())
         return;
+    // A panel whose view covers the library (its outside area closes it)
+    // spans the whole width; others stand at the right.
+    if (panelView_->property("coversContainer").toBool()) {
+        panelView_->setGeometry(static_cast<int>(offset), 0, mainView_->width(), mainView_->height());
+        return;
+    }
     const int width = std::min(infoPanelWidth, mainView_->width());
     panelView_->setGeometry(
         mainView_->width() - width + static_cast<int>(offset), 0, width, mainView_->height());

@@ -8,8 +8,7 @@
 #include "toolkit/views/ColorView.h"
 
 #include <QEvent>
-#include <QLabel>
-#include <QListWidget>
+#include <QScrollBar>
 
 namespace library {
 
@@ -17,138 +16,50 @@ using platform::localized;
 using platform::localizedFormat;
 using toolkit::colorFromHexString;
 
-LibrarySearchResultsViewController::LibrarySearchResultsViewController()
+TitleMatchCards::TitleMatchCards()
+    : titles_(new CardCollectionView(titleSource_, false))
 {
-    setIdentifier(QStringLiteral("LibrarySearchResultsViewController"));
+    titles_->setObjectName("titleResults");
     titleSource_->titleHeight = [](const QString& title) {
         return BookCardViewItem::titleHeight(title, BookCardViewItem::titleWidth, 0);
     };
 }
 
-void LibrarySearchResultsViewController::loadView()
+void TitleMatchCards::setup(const BookViewModelList& titleMatches, const QString& query,
+    const ContentSearchResultList& contentMatches,
+    const std::weak_ptr<LibraryCoordinatorProtocol>& coordinator)
 {
-    auto* root = new toolkit::ColorView;
-    root->setObjectName("librarySearchResults");
-    root->setBackgroundColor(colorFromHexString(QStringLiteral("#F6F6F6")));
-    root->setWantsLayer(true);
-    resultsLabel_ = new QLabel(root);
-    resultsLabel_->setObjectName("resultsLabel");
-    resultsLabel_->setFont(toolkit::systemFont(24));
-    booksSegment_ = new toolkit::BasicButton(root);
-    booksSegment_->setObjectName("booksSegment");
-    booksSegment_->setText(localized(QStringLiteral("Books")));
-    booksSegment_->setCheckable(true);
-    contentSegment_ = new toolkit::BasicButton(root);
-    contentSegment_->setObjectName("contentSegment");
-    contentSegment_->setText(localized(QStringLiteral("Content")));
-    contentSegment_->setCheckable(true);
-    cancel_ = new toolkit::BasicButton(root);
-    cancel_->setObjectName("cancelSearchResults");
-    cancel_->setText(localized(QStringLiteral("Cancel")));
-    titles_ = new CardCollectionView(titleSource_, false, root);
-    titles_->setObjectName("titleResults");
-    content_ = new QListWidget(root);
-    content_->setObjectName("contentResults");
-    noResults_ = new QLabel(root);
-    noResults_->setObjectName("noResults");
-    noResults_->setAlignment(Qt::AlignCenter);
-    noResults_->hide();
-    connect(booksSegment_, &QPushButton::clicked, this, [this] { showBookResults(); });
-    connect(contentSegment_, &QPushButton::clicked, this, [this] { showContentResults(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        if (onCancel)
-            onCancel();
-    });
-    connect(content_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        const int row = content_->row(item);
-        auto coordinator = libraryCoordinatorDelegate.lock();
-        if (!coordinator || row < 0 || row >= static_cast<int>(contentMatches_.size()))
-            return;
-        const auto& match = contentMatches_.at(static_cast<std::size_t>(row));
-        coordinator->showInfoPanel(match->bookViewModel, QString(), match, query_, content_);
-    });
-    root->installEventFilter(this);
-    setView(root);
-}
-
-bool LibrarySearchResultsViewController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
-        layOut();
-    return platform::ViewController::eventFilter(watched, event);
-}
-
-void LibrarySearchResultsViewController::layOut()
-{
-    const int w = view()->width();
-    const int h = view()->height();
-    resultsLabel_->setGeometry(20, 10, std::max(100, w - 140), 40);
-    cancel_->setGeometry(w - 110, 14, 90, 30);
-    booksSegment_->setGeometry(20, 56, 100, 28);
-    contentSegment_->setGeometry(122, 56, 100, 28);
-    const QRect area(0, 94, w, std::max(0, h - 94));
-    titles_->setGeometry(area);
-    content_->setGeometry(area.adjusted(20, 0, -20, 0));
-    noResults_->setGeometry(area);
-}
-
-void LibrarySearchResultsViewController::show(const QString& query,
-    const ContentSearchResultList& contentMatches, const BookViewModelList& titleMatches)
-{
-    view();
-    query_ = query;
-    contentMatches_ = contentMatches;
-    resultsLabel_->setText(localizedFormat(QStringLiteral("Results for \"%@\""), query));
     titleSource_->appConfig = appConfig;
-    titleSource_->setup(titleMatches, libraryCoordinatorDelegate, assignments);
+    titleSource_->setup(titleMatches, coordinator, assignments);
     titleSource_->query = query;
     titleSource_->contentMatches = contentMatches;
     titles_->reloadData();
-    content_->clear();
-    for (const auto& match : contentMatches) {
-        const int hits = match && match->results ? static_cast<int>(match->hits().size()) : 0;
-        const QString title = match && match->bookViewModel ? match->bookViewModel->title() : QString();
-        new QListWidgetItem(hits == 1
-                ? localizedFormat(QStringLiteral("%@: 1 match"), title)
-                : localizedFormat(QStringLiteral("%@: %d matches"), title, QString::number(hits)),
-            content_);
+}
+
+void TitleMatchCards::scrollToTop()
+{
+    if (titles_)
+        titles_->scrollPoint(toolkit::flow::Point { 0, 0 });
+}
+
+bool TitleMatchCards::focusBook(const std::shared_ptr<BookViewModel>& book)
+{
+    const auto& books = titleSource_->bookList;
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        if (!books[i] || !book || !books[i]->isEqual(book.get()))
+            continue;
+        const int item = static_cast<int>(i);
+        if (auto attributes = titles_->collectionViewLayout()->layoutAttributesForItem({ 0, item }))
+            titles_->scrollPoint(toolkit::flow::Point { attributes->frame.x, attributes->frame.y });
+        else
+            titles_->scrollPoint(toolkit::flow::Point { 0, 0 });
+        if (auto* card = titles_->cardAt(item)) {
+            card->focusCoverButton();
+            titles_->focusItem({ toolkit::IndexPath { 0, item } });
+        }
+        return true;
     }
-    if (contentMatches.empty() && titleMatches.empty()) {
-        showNoResults();
-        return;
-    }
-    if (!contentMatches.empty())
-        showContentResults();
-    else
-        showBookResults();
-}
-
-void LibrarySearchResultsViewController::showBookResults()
-{
-    segment_ = 0;
-    booksSegment_->setChecked(true);
-    contentSegment_->setChecked(false);
-    noResults_->hide();
-    content_->hide();
-    titles_->show();
-}
-
-void LibrarySearchResultsViewController::showContentResults()
-{
-    segment_ = 1;
-    booksSegment_->setChecked(false);
-    contentSegment_->setChecked(true);
-    noResults_->hide();
-    titles_->hide();
-    content_->show();
-}
-
-void LibrarySearchResultsViewController::showNoResults()
-{
-    titles_->hide();
-    content_->hide();
-    noResults_->setText(localizedFormat(QStringLiteral("No results for \"%@\""), query_));
-    noResults_->show();
+    return false;
 }
 
 // --- AssignmentsDrillDownViewController ----------------------------------------

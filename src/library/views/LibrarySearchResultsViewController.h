@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/info/LibrarySearchResultsViewController.h"
 #include "library/model/BookContentSearchResultsViewModel.h"
 #include "library/model/LibraryCoordinatorProtocol.h"
 #include "library/model/SwimLaneDataSources.h"
@@ -14,58 +15,28 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
-class QListWidget;
-
 namespace library {
 
-// The results of a full library search: "Results for "<query>"", the title
-// and author matches as cards and the books whose text matched with their
-// hit counts, or the no-results state; Cancel goes back.
-class LibrarySearchResultsViewController : public toolkit::AccessibilityHiddenViewController {
-    Q_OBJECT
+// The title matches of a library search as book cards, for the search
+// results screen.
+class TitleMatchCards : public TitleMatchCardsProtocol {
 public:
-    LibrarySearchResultsViewController();
+    TitleMatchCards();
 
-    std::weak_ptr<LibraryCoordinatorProtocol> libraryCoordinatorDelegate;
     std::shared_ptr<shell::AppConfiguration> appConfig;
-    std::function<void()> onCancel;
     AssignmentList assignments;
 
-    void show(const QString& query, const ContentSearchResultList& contentMatches,
-        const BookViewModelList& titleMatches);
-    void showBookResults();
-    void showContentResults();
-    void showNoResults();
-
-    const QString& query() const { return query_; }
-    QLabel* resultsLabel() const { return resultsLabel_; }
-    QLabel* noResultsLabel() const { return noResults_; }
-    toolkit::BasicButton* booksSegment() const { return booksSegment_; }
-    toolkit::BasicButton* contentSegment() const { return contentSegment_; }
-    toolkit::BasicButton* cancelButton() const { return cancel_; }
-    CardCollectionView* titleResults() const { return titles_; }
-    QListWidget* contentResults() const { return content_; }
-    int selectedSegment() const { return segment_; }
-
-protected:
-    void loadView() override;
+    QWidget* cardsView() override { return titles_; }
+    void setup(const BookViewModelList& titleMatches, const QString& query,
+        const ContentSearchResultList& contentMatches,
+        const std::weak_ptr<LibraryCoordinatorProtocol>& coordinator) override;
+    void scrollToTop() override;
+    bool focusBook(const std::shared_ptr<BookViewModel>& book) override;
+    CardCollectionView* collectionView() const { return titles_; }
 
 private:
-    void layOut();
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
     std::shared_ptr<TitleMatchDataSource> titleSource_ = std::make_shared<TitleMatchDataSource>();
-    ContentSearchResultList contentMatches_;
-    QString query_;
-    int segment_ = 0;
-    QPointer<QLabel> resultsLabel_;
-    QPointer<QLabel> noResults_;
-    QPointer<toolkit::BasicButton> booksSegment_;
-    QPointer<toolkit::BasicButton> contentSegment_;
-    QPointer<toolkit::BasicButton> cancel_;
     QPointer<CardCollectionView> titles_;
-    QPointer<QListWidget> content_;
 };
 
 // The assignments drill-down: the books with unarchived assignments as

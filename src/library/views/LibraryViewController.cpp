@@ -418,21 +418,26 @@ void LibraryViewController::setSubViewToLibrarySearchResultsViewController(const
     if (!results_) {
         results_ = new LibrarySearchResultsViewController;
         results_->setParent(this);
-        results_->appConfig = appConfig_;
+        auto cards = std::make_unique<TitleMatchCards>();
+        cards->appConfig = appConfig_;
+        results_->setTitleCards(std::move(cards));
         results_->view();
+        results_->setAppConfig(appConfig_);
         const QPointer<LibraryViewController> self(this);
-        results_->onCancel = [self] {
-            if (!self)
-                return;
-            self->cancelLibrarySearch();
-            self->hideTypeAheadResults();
+        results_->cancelLibrarySearch = [self] {
+            if (self)
+                self->cancelLibrarySearch();
+        };
+        results_->hideTypeAheadResults = [self] {
+            if (self)
+                self->hideTypeAheadResults();
         };
     }
     LOG_DEBUG("library search for {} content results: {} title results {}", query.size(),
         contentResults.size(), titleResults.size());
-    results_->libraryCoordinatorDelegate = delegate;
-    results_->assignments = assignments_;
-    results_->show(query, contentResults, titleResults);
+    if (auto* cards = static_cast<TitleMatchCards*>(results_->titleCards()))
+        cards->assignments = assignments_;
+    results_->populate(query, contentResults, titleResults, delegate);
     showSubViewController(results_);
 }
 
@@ -503,7 +508,7 @@ std::vector<BookCardViewItem*> LibraryViewController::cards() const
     else if (current_ == assignmentsDrillDown_ && assignmentsDrillDown_)
         collect(assignmentsDrillDown_->grid());
     else if (current_ == results_ && results_)
-        collect(results_->titleResults());
+        collect(static_cast<TitleMatchCards*>(results_->titleCards())->collectionView());
     std::vector<BookCardViewItem*> out;
     for (auto* wrapper : wrappers)
         out.push_back(wrapper->card());

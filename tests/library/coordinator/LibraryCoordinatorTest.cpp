@@ -415,7 +415,8 @@ TEST_F(LibraryCoordinatorTest, APanelFromAContentMatchSelectsItsBook)
     c.showInfoPanel(h.model("b"), QString(), nullptr, "cells", nullptr);
     turn(0.6);
     EXPECT_EQ(c.selectedBookViewModel, h.model("b"));
-    EXPECT_TRUE(c.viewPanelViewController()->resultsLabel()->text().contains("Nothing Here!"));
+    EXPECT_EQ(c.viewPanelViewController()->noResultsTitle()->text(), "Nothing Here!");
+    EXPECT_FALSE(c.viewPanelViewController()->noResultsView()->isHidden());
     EXPECT_TRUE(c._infoPanelShown.value());
     c.closeInfoPanel();
     EXPECT_FALSE(c.infoPanelShowing);

@@ -4,6 +4,7 @@
 // assignment from the info panel with its undo.
 
 #include "CoordinatorTestSupport.h"
+#include "assignments/InfoPanelAssignmentItem.h"
 
 #include "EpubGenerator.h"
 #include "engine/session/KRLink.h"
@@ -101,8 +102,12 @@ TEST(LibraryEndToEnd, DownloadOpenRemoveLinksAndAssignmentsOnTheEmbeddedService)
     time.advance(0.6);
     auto* panel = c.viewPanelViewController();
     ASSERT_EQ(panel->segmentLabels(), (QStringList { "Details", "Assignments" }));
-    ASSERT_EQ(panel->archiveButtons().size(), 1u);
-    QTest::mouseClick(panel->archiveButtons().front(), Qt::LeftButton);
+    std::vector<assignments::InfoPanelAssignmentItem*> items;
+    for (const auto& item : panel->items())
+        if (auto* assignment = qobject_cast<assignments::InfoPanelAssignmentItem*>(item.data()))
+            items.push_back(assignment);
+    ASSERT_EQ(items.size(), 1u);
+    QTest::mouseClick(items.front()->archiveButton(), Qt::LeftButton);
     ASSERT_TRUE(time.pump([&] { return c.popupToastVC()->currentPopup() != nullptr; }));
     EXPECT_EQ(c.popupToastVC()->label()->text(), "Assignment archived");
     ASSERT_TRUE(time.pump([&] {

@@ -1,0 +1,455 @@
+// The book information panel and the library-wide search results in the
+// real Library tab over the embedded book service: details, citations,
+// copying, the footer, the panel's own search, and the results screen with
+// its content rows, all driven by clicks and keys.
+
+#include "library/coordinator/CoordinatorTestSupport.h"
+
+#include "EpubGenerator.h"
+#include "assignments/InfoPanelAssignmentItem.h"
+#include "library/info/ContentMatchItemView.h"
+#include "library/info/InfoPanelExpandableItem.h"
+#include "library/info/InfoPanelItems.h"
+#include "library/info/LibraryContentMatchItem.h"
+#include "library/info/LibrarySearchResultsViewController.h"
+#include "library/info/ViewPanelViewController.h"
+#include "library/views/BookCardViewItem.h"
+#include "platform/Pasteboard.h"
+#include "platform/accessibility/Accessibility.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace librarytest;
+using library::ViewPanelViewController;
+
+namespace {
+
+epubgen::BookSpec waterBook(const QString& isbn, const QString& title, int chapters)
+{
+    epubgen::BookSpec spec;
+    spec.title = title;
+    spec.authors = { QStringLiteral("Rhea Brook") };
+    spec.isbn = isbn;
+    spec.publisher = QStringLiteral("Northgate Academic");
+    spec.date = QStringLiteral("2022-08-15");
+    for (int i = 1; i <= chapters; ++i) {
+        epubgen::Chapter chapter;
+        chapter.id = QStringLiteral("ch%1").arg(i);
+        chapter.title = QStringLiteral("Chapter %1").arg(i);
+        chapter.paragraphs = { QStringLiteral("Rain falls and water runs to the sea in chapter %1.").arg(i),
+            QStringLiteral("Stones and sand lie still.") };
+        spec.chapters.push_back(chapter);
+    }
+    return spec;
+}
+
+class InfoPanelTest : public ::testing::Test {
+protected:
+    InfoPanelTest()
+        : h([](servicetest::CatalogueFixture& catalogue) {
+            // The catalogue's facts of the two books.
+            QFile books(catalogue.path("books.json"));
+            books.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            books.write(QJsonDocument(
+                QJsonObject { { "books",
+                    QJsonArray { QJsonObject { { "id", servicetest::kBookA }, { "file", "book-a.epub" },
+                                     { "version", "1.10" }, { "title", "Foundations of Cell Biology" },
+                                     { "author", "Rhea Brook" }, { "publisher", "Northgate Academic" },
+                                     { "publicationDate", "2022-08-15" } },
+                        QJsonObject { { "id", servicetest::kBookB }, { "file", "book-b.epub" },
+                            { "version", "2" }, { "title", "Introduction to Earth Systems" },
+                            { "author", "Ivo Stone" } } } } })
+                            .toJson());
+            books.close();
+            epubgen::writeEpub(
+                waterBook(servicetest::kBookA, QStringLiteral("Foundations of Cell Biology"), 3),
+                catalogue.path("cloud/book-a.epub"));
+            epubgen::writeEpub(
+                waterBook(servicetest::kBookB, QStringLiteral("Introduction to Earth Systems"), 1),
+                catalogue.path("cloud/book-b.epub"));
+        })
+    {
+        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(false);
+        platform::Accessibility::setVoiceOverEnabledForTesting(false);
+        h.service->setDownloadChunkDelayForTesting(0);
+        h.start(false);
+        EXPECT_TRUE(time.pump([&] { return h.coordinator->numberOfBooks == 2; }));
+        a = h.model(servicetest::kBookA);
+        b = h.model(servicetest::kBookB);
+    }
+
+    ~InfoPanelTest() override
+    {
+        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
+        platform::Accessibility::setVoiceOverEnabledForTesting(std::nullopt);
+    }
+
+    void download(const std::shared_ptr<library::BookViewModel>& book)
+    {
+        book->download(true);
+        ASSERT_TRUE(time.pump([&] { return book->isOnDevice(); }));
+        time.advance(0.1);
+        if (auto* popup = h.coordinator->downloadCompletedVC()->currentPopup())
+            (void)popup;
+    }
+
+    library::BookCardViewItem* cardOf(const std::shared_ptr<library::BookViewModel>& book)
+    {
+        for (auto* candidate : h.coordinator->libraryViewController()->cards())
+            if (candidate->viewModel() == book)
+                return candidate;
+        return nullptr;
+    }
+
+    ViewPanelViewController* openDetails(const std::shared_ptr<library::BookViewModel>& book)
+    {
+        auto* card = cardOf(book);
+        EXPECT_TRUE(card);
+        if (!card)
+            return nullptr;
+        QTest::mouseClick(card->infoButton(), Qt::LeftButton);
+        time.advance(0.6);
+        return h.coordinator->viewPanelViewController();
+    }
+
+    // Every item of the panel's section of one kind, in order.
+    template <typename T> std::vector<T*> itemsOf(ViewPanelViewController* panel)
+    {
+        std::vector<T*> out;
+        for (const auto& item : panel->items())
+            if (auto* typed = qobject_cast<T*>(item.data()))
+                out.push_back(typed);
+        return out;
+    }
+
+    CoordinatorHarness h;
+    VirtualTime time;
+    std::shared_ptr<library::BookViewModel> a;
+    std::shared_ptr<library::BookViewModel> b;
+};
+
+} // namespace
+
+TEST_F(InfoPanelTest, theDetailsOfADownloadedBookShowItsFactsCitationsActionsAndCounts)
+{
+    download(a);
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(h.coordinator->infoPanelShowing);
+    EXPECT_EQ(panel->bookTitle()->text(), "Foundations of Cell Biology");
+    EXPECT_EQ(panel->openBookButton()->text(), "Open book");
+    ASSERT_EQ(panel->segmentLabels(), (QStringList { "Details", "Assignments" }));
+    EXPECT_EQ(panel->mainScrollViewTopConstraint(), 60);
+    auto facts = itemsOf<library::InfoPanelFixedItem>(panel);
+    ASSERT_EQ(facts.size(), 1u);
+    EXPECT_EQ(facts.front()->shownTexts(),
+        (QStringList { "Publisher", "Northgate Academic", "Format", "EPUB", "Published", "2022-08-15", "QZID",
+            servicetest::kBookA }));
+    EXPECT_EQ(panel->headings(), (QStringList { "Copy URL", "Citation" }));
+    auto citations = itemsOf<library::InfoPanelExpandableItem>(panel);
+    ASSERT_EQ(citations.size(), 4u);
+    QStringList names;
+    for (auto* citation : citations)
+        names << citation->titleButton()->text();
+    EXPECT_EQ(names, (QStringList { "APA", "MLA", "HARVARD", "VANCOUVER" }));
+    EXPECT_TRUE(citations.front()->citationText().contains(h.config->bundleName()));
+    auto actions = itemsOf<library::InfoPanelTwoButtonItem>(panel);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions.front()->firstButton()->text(), "Check for Book Updates");
+    EXPECT_EQ(actions.front()->secondButton()->text(), "Remove from Device");
+    // The deck of the book arrives: one count, 400 wide at 10.
+    ASSERT_TRUE(time.pump([&] { return panel->numberOfFlashcardsDecks == 1; }));
+    EXPECT_FALSE(panel->footerView()->isHidden());
+    EXPECT_EQ(panel->footerButton(2)->text(), "1 Flashcard Decks");
+    EXPECT_EQ(panel->footerPlaces()[2].leading, 10);
+    EXPECT_EQ(panel->footerPlaces()[2].width, 400);
+    EXPECT_EQ(panel->mainScrollViewBottomConstraint(), 70);
+    testsupport::saveScreenshot(&h.window, "info-details");
+
+    // Escape closes it; the button that opened it has the focus again.
+    QTest::keyClick(panel->panelInfoView(), Qt::Key_Escape);
+    EXPECT_FALSE(h.coordinator->infoPanelShowing);
+    EXPECT_TRUE(panel->view()->isHidden());
+}
+
+TEST_F(InfoPanelTest, aCitationExpandsAndCopiesWhatItShows)
+{
+    download(a);
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    auto citations = itemsOf<library::InfoPanelExpandableItem>(panel);
+    ASSERT_EQ(citations.size(), 4u);
+    auto* apa = citations.front();
+    EXPECT_EQ(apa->viewHeight(), 53);
+    QTest::mouseClick(apa->titleButton(), Qt::LeftButton);
+    EXPECT_FALSE(apa->actionButton()->isHidden());
+    EXPECT_TRUE(apa->showsUpArrow());
+    time.advance(0.35);
+    EXPECT_EQ(apa->viewHeight(), 225);
+    EXPECT_TRUE(apa->isExpanded());
+    EXPECT_EQ(apa->titleButton()->toolTip(), "APA Citation, Expanded, click to collapse");
+    const auto& announced = platform::Accessibility::announcements();
+    ASSERT_FALSE(announced.empty());
+    EXPECT_EQ(announced.back().text, "Expanded the APA Citation section");
+    QTest::mouseClick(apa->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(platform::Pasteboard::general().string(), apa->citationText());
+    EXPECT_TRUE(h.notificationTitles().contains("Copy Citation"));
+    QTest::mouseClick(apa->titleButton(), Qt::LeftButton);
+    time.advance(0.35);
+    EXPECT_EQ(apa->viewHeight(), 53);
+    EXPECT_EQ(apa->titleButton()->toolTip(), "APA Citation, Collapsed, click to expand");
+    EXPECT_EQ(platform::Accessibility::announcements().back().text, "Collapsed the APA Citation section");
+
+    // Copy URL puts the shown address on the clipboard.
+    auto copies = itemsOf<library::InfoPanelCopyItem>(panel);
+    ASSERT_EQ(copies.size(), 1u);
+    ASSERT_FALSE(copies.front()->urlText().isEmpty());
+    QTest::mouseClick(copies.front()->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(platform::Pasteboard::general().string(), copies.front()->urlText());
+    EXPECT_TRUE(h.notificationTitles().contains("Copy URL"));
+}
+
+TEST_F(InfoPanelTest, aBookInTheCloudOffersTheDownloadAndNoActions)
+{
+    auto* panel = openDetails(b);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->openBookButton()->text(), "Download Book");
+    EXPECT_TRUE(itemsOf<library::InfoPanelTwoButtonItem>(panel).empty());
+    EXPECT_TRUE(itemsOf<library::InfoPanelButtonItem>(panel).empty());
+    // The close button closes it.
+    QTest::mouseClick(panel->closeViewButton(), Qt::LeftButton);
+    EXPECT_FALSE(h.coordinator->infoPanelShowing);
+}
+
+TEST_F(InfoPanelTest, theAssignmentsSegmentListsTheBooksAssignmentAndAClickSwitchesBack)
+{
+    download(a);
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    auto list = h.user->assignmentListViewModel();
+    ASSERT_TRUE(time.pump([&] { return !list->_assignments.value().empty(); }));
+    // Clicking the segment control goes to the other segment.
+    auto* segments = panel->segmentedControl();
+    QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentFrame(1).center().toPoint());
+    auto items = itemsOf<assignments::InfoPanelAssignmentItem>(panel);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items.front()->titleLabel()->text(), "Read chapter one");
+    EXPECT_TRUE(panel->footerView()->isHidden());
+    QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentFrame(1).center().toPoint());
+    EXPECT_EQ(itemsOf<library::InfoPanelFixedItem>(panel).size(), 1u);
+}
+
+TEST_F(InfoPanelTest, aSegmentNameThatMatchesNoLabelBuildsDetails)
+{
+    download(a);
+    auto* panel = openDetails(b);
+    ASSERT_TRUE(panel);
+    h.coordinator->showInfoPanel(a, "Nonsense", nullptr, QString(), nullptr);
+    time.advance(0.6);
+    EXPECT_EQ(panel->bookTitle()->text(), "Foundations of Cell Biology");
+    EXPECT_EQ(itemsOf<library::InfoPanelFixedItem>(panel).size(), 1u);
+    EXPECT_EQ(itemsOf<library::InfoPanelTwoButtonItem>(panel).size(), 1u);
+}
+
+TEST(InfoPanelFooter, countButtonsStandAsTheirNumberAsks)
+{
+    struct Case {
+        int highlights, notes, decks;
+        std::array<int, 3> leading, width;
+    };
+    const Case cases[] = {
+        { 3, 2, 1, { 10, 150, 290 }, { 120, 120, 120 } },
+        { 2, 0, 1, { 20, 220, 220 }, { 180, 0, 180 } },
+        { 0, 1, 0, { 10, 10, 430 }, { 0, 400, 0 } },
+    };
+    for (const auto& c : cases) {
+        ViewPanelViewController panel;
+        panel.view()->resize(900, 700);
+        panel.numberOfHighlights = c.highlights;
+        panel.numberOfNotes = c.notes;
+        panel.numberOfFlashcardsDecks = c.decks;
+        panel.updateCounts();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(panel.footerPlaces()[std::size_t(i)].leading, c.leading[std::size_t(i)]) << i;
+            EXPECT_EQ(panel.footerPlaces()[std::size_t(i)].width, c.width[std::size_t(i)]) << i;
+        }
+        EXPECT_EQ(panel.mainScrollViewBottomConstraint(), 70);
+    }
+    ViewPanelViewController none;
+    none.view();
+    none.updateCounts();
+    EXPECT_TRUE(none.footerView()->isHidden());
+    EXPECT_EQ(none.mainScrollViewBottomConstraint(), 0);
+}
+
+TEST(InfoPanelFooter, theNoteCountAloneLeadsNowhereAndHighlightsLeadToDecks)
+{
+    ViewPanelViewController panel;
+    panel.view();
+    panel.numberOfNotes = 4;
+    panel.updateCounts();
+    EXPECT_EQ(panel.footerFirstKeyView(), panel.footerButton(1));
+    EXPECT_EQ(panel.footerNextKeyView(1), nullptr);
+    panel.numberOfNotes = 0;
+    panel.numberOfHighlights = 2;
+    panel.numberOfFlashcardsDecks = 1;
+    panel.updateCounts();
+    EXPECT_EQ(panel.footerFirstKeyView(), panel.footerButton(0));
+    EXPECT_EQ(panel.footerNextKeyView(0), panel.footerButton(2));
+}
+
+TEST(InfoPanelCitation, eachStyleRewritesOnlyItsOwnPhrases)
+{
+    using library::InfoPanelExpandableItem;
+    const QString raw = QStringLiteral("Book [Korrin Tomebay version]. Retrieved from x. Available from: y");
+    EXPECT_EQ(InfoPanelExpandableItem::citation(raw, 2, "Reading Desk 1.0"),
+        "Book Reading Desk 1.0. Retrieved from x. Available from: y");
+    EXPECT_EQ(InfoPanelExpandableItem::citation(raw, 2, ""), "Book . Retrieved from x. Available from: y");
+    EXPECT_EQ(InfoPanelExpandableItem::citation(raw, 1, "v"), raw);
+    EXPECT_EQ(InfoPanelExpandableItem::itemNameFor(0), InfoPanelExpandableItem::itemNameFor(2));
+    EXPECT_EQ(InfoPanelExpandableItem::itemNameFor(7), "APA Citation");
+    EXPECT_EQ(InfoPanelExpandableItem::itemNameFor(3), "HARVARD Citation");
+}
+
+TEST(InfoPanelFacts, formatTextsByContentKind)
+{
+    using library::InfoPanelFixedItem;
+    EXPECT_EQ(InfoPanelFixedItem::formatText(0), "PDF");
+    EXPECT_EQ(InfoPanelFixedItem::formatText(1), "EPUB");
+    EXPECT_EQ(InfoPanelFixedItem::formatText(2), "Other");
+    EXPECT_EQ(InfoPanelFixedItem::formatText(3), "Deprecated");
+    EXPECT_EQ(InfoPanelFixedItem::formatText(4), "");
+    InfoPanelFixedItem empty;
+    empty.view();
+    empty.configure(nullptr, {});
+    EXPECT_EQ(empty.viewHeight(), 18);
+    EXPECT_TRUE(empty.shownTexts().isEmpty());
+}
+
+TEST(ResultCounts, oneResultAndGroupedNumbers)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(library::ContentMatchItemView::resultCountText(1), "1 Result");
+    EXPECT_EQ(library::ContentMatchItemView::resultCountText(2), "2 results");
+    EXPECT_EQ(library::ContentMatchItemView::resultCountText(0), "0 results");
+    EXPECT_EQ(library::ContentMatchItemView::resultCountText(1234), "1,234 results");
+}
+
+TEST_F(InfoPanelTest, theLibrarySearchShowsContentFirstAndARowOpensThePanelOnItsHits)
+{
+    download(a);
+    download(b);
+    auto* library = h.coordinator->libraryViewController();
+    auto* field = library->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "water");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] {
+        auto* results = library->librarySearchResultsViewController();
+        return results && library->currentSubViewController() == results && results->query() == "water";
+    }));
+    auto* results = library->librarySearchResultsViewController();
+    EXPECT_EQ(results->resultsLabel()->text(), "Results for \"water\"");
+    EXPECT_EQ(results->segmentedControl()->selectedSegment(), 1);
+    EXPECT_EQ(results->resultsHeader()->text(), "Content results in downloaded books");
+    EXPECT_EQ(results->resultsCountLabel()->text(), "2 results");
+    ASSERT_EQ(results->contentRowCount(), 2);
+    testsupport::saveScreenshot(results->view(), "search-results-content");
+    // Books: nothing matched the titles.
+    auto* segments = results->segmentedControl();
+    QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentFrame(0).center().toPoint());
+    EXPECT_EQ(results->noResultsInSegmentHeader()->text(), "No book results");
+    EXPECT_FALSE(results->noResultsInSegmentHeader()->isHidden());
+    QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentFrame(1).center().toPoint());
+
+    // A click on a row acts after half a second.
+    auto* row = results->contentRow(0);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row->innerView(), Qt::LeftButton, {}, QPoint(200, 80));
+    time.advance(0.3);
+    EXPECT_FALSE(h.coordinator->infoPanelShowing);
+    time.advance(0.3);
+    time.advance(0.6);
+    ASSERT_TRUE(h.coordinator->infoPanelShowing);
+    auto* panel = h.coordinator->viewPanelViewController();
+    EXPECT_EQ(panel->panelType, ViewPanelViewController::PanelType::contentResults);
+    EXPECT_EQ(panel->searchField()->text(), "water");
+    EXPECT_GT(panel->rowCount(), 0);
+    // While the panel shows, the rows lose their tool tips.
+    EXPECT_TRUE(row->coverButton()->toolTip().isEmpty());
+    QTest::mouseClick(panel->closeViewButton(), Qt::LeftButton);
+    EXPECT_FALSE(row->coverButton()->toolTip().isEmpty());
+
+    // Cancel returns to the screen the search started from.
+    QTest::mouseClick(results->cancelButton(), Qt::LeftButton);
+    EXPECT_NE(library->currentSubViewController(), results);
+}
+
+TEST_F(InfoPanelTest, thePanelSearchRunsOnReturnAndListsHitsUnderTheirChapters)
+{
+    download(a);
+    h.coordinator->showInfoPanel(a, QString(), nullptr, QString(), nullptr);
+    time.advance(0.6);
+    auto* panel = h.coordinator->viewPanelViewController();
+    ASSERT_TRUE(panel);
+    // The book's chapters have loaded.
+    for (int i = 0; i < 40 && panel->flattenedItems.size() < 2; ++i) {
+        time.advance(0.25);
+        time.pump([&] { return panel->flattenedItems.size() >= 2; }, 100);
+    }
+    ASSERT_GE(panel->flattenedItems.size(), 2u);
+    auto* field = panel->searchField();
+    ASSERT_FALSE(field->isHidden());
+    field->setFocus();
+    QTest::keyClicks(field, "water");
+    // Typing only shows the cancel button.
+    EXPECT_FALSE(panel->cancelSearchButton()->isHidden());
+    EXPECT_TRUE(panel->searchingView()->isHidden());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(panel->searchingView()->isHidden());
+    ASSERT_TRUE(time.pump([&] { return panel->rowCount() > 0; }));
+    // Three chapters: a heading before each chapter's hit.
+    ASSERT_EQ(panel->rowCount(), 6);
+    EXPECT_TRUE(panel->rowView(0)->isHeading());
+    EXPECT_EQ(panel->rowView(0)->trailingTextField()->text(), "1 Result");
+    EXPECT_FALSE(panel->rowView(1)->isHeading());
+    testsupport::saveScreenshot(panel->view(), "panel-search-results");
+    // Arrows move through the rows; Return opens the book at the hit.
+    auto* table = panel->contentMatchTable();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(panel->currentRow(), 1);
+    EXPECT_FALSE(h.manager->indexOfBookTab(a).has_value());
+    QTest::keyClick(table, Qt::Key_Return);
+    time.advance(1.0);
+    EXPECT_TRUE(h.manager->indexOfBookTab(a).has_value());
+}
+
+TEST_F(InfoPanelTest, aQueryThatFindsNothingShowsNothingHereWithTheQueryKept)
+{
+    download(a);
+    h.coordinator->showInfoPanel(a, QString(), nullptr, QString(), nullptr);
+    time.advance(0.6);
+    auto* panel = h.coordinator->viewPanelViewController();
+    auto* field = panel->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "zebra");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] { return !panel->noResultsView()->isHidden(); }));
+    EXPECT_EQ(panel->noResultsTitle()->text(), "Nothing Here!");
+    EXPECT_EQ(field->text(), "zebra");
+    // The cancel button empties the field and keeps the view.
+    QTest::mouseClick(panel->cancelSearchButton(), Qt::LeftButton);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(panel->noResultsView()->isHidden());
+}
