@@ -2,6 +2,8 @@
 #include "reader/highlighters/ManageHighlightsCoordinator.h"
 
 #include "library/info/ViewPanelViewController.h"
+
+#include "assignments/AssignmentRows.h"
 #include "library/views/LibraryContainerViewController.h"
 #include "library/views/LibraryViewController.h"
 #include "library/views/LibraryWebViewController.h"
@@ -230,6 +232,22 @@ void LibraryCoordinator::showInfoPanel(const std::shared_ptr<BookViewModel>& boo
         panel_->userStorageEntity = userViewModel ? userViewModel->userStorageEntity() : nullptr;
         const QPointer<windows::MainViewController> main = mainViewController;
         panel_->voiceOverEnabled = [main] { return main && main->voiceOverEnabled; };
+        const std::weak_ptr<::library::LibraryCoordinatorProtocol> coordinator = weak_from_this();
+        const auto config = appConfig;
+        panel_->makeAssignmentItem
+            = [coordinator, config](const std::shared_ptr<assignments::AssignmentViewModel>& assignment,
+                  std::function<void()> focus) -> platform::ViewController* {
+            auto* item = new assignments::InfoPanelAssignmentItem;
+            item->view();
+            item->setAppConfig(config);
+            item->configure(assignment, coordinator, false, std::move(focus));
+            return item;
+        };
+        panel_->makeNullItem = []() -> platform::ViewController* {
+            auto* item = new assignments::InfoPanelNullItem;
+            item->view();
+            return item;
+        };
         panel_->view();
         panel_->setAppConfig(appConfig);
     }

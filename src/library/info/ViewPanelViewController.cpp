@@ -7,7 +7,6 @@
 #include "library/model/LibraryViewModel_V2.h"
 
 #include "account/model/UserViewModel.h"
-#include "assignments/InfoPanelAssignmentItem.h"
 #include "engine/books/KRBook.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
@@ -910,31 +909,23 @@ void ViewPanelViewController::buildAssignmentsSection()
     for (const auto& assignment : assignments)
         if (belongsToBook(assignment))
             own.push_back(assignment);
-    const std::weak_ptr<LibraryCoordinatorProtocol> coordinator = delegate;
     const QPointer<ViewPanelViewController> self(this);
     auto addAssignment = [&](const std::shared_ptr<assignments::AssignmentViewModel>& assignment) {
-        auto* item = new assignments::InfoPanelAssignmentItem;
-        item->view();
-        item->setAppConfig(appConfig_);
-        assignments::InfoPanelAssignmentActions actions;
-        actions.setArchived = [coordinator](bool archived, const QString& uuid) {
-            if (auto c = coordinator.lock())
-                c->setAssignmentArchived(archived, uuid);
-        };
-        actions.start = [coordinator](const QString& uuid) {
-            if (auto c = coordinator.lock())
-                c->openAssignmentWithIdentifier(uuid);
-        };
-        item->configure(assignment, std::move(actions), false, [self, item] {
-            if (self)
-                self->scrollIntoView(item->view());
+        if (!makeAssignmentItem)
+            return;
+        auto holder = std::make_shared<QPointer<platform::ViewController>>();
+        auto* item = makeAssignmentItem(assignment, [self, holder] {
+            if (self && *holder)
+                self->scrollIntoView((*holder)->view());
         });
+        if (!item)
+            return;
+        *holder = item;
         addItem(item);
     };
     if (own.empty()) {
-        auto* null = new assignments::InfoPanelNullItem;
-        null->view();
-        addItem(null);
+        if (auto* null = makeNullItem ? makeNullItem() : nullptr)
+            addItem(null);
     } else {
         bool anyArchived = false;
         for (const auto& assignment : own) {

@@ -72,6 +72,13 @@ public:
     // Whether the screen reader is on (the main window's controller knows).
     std::function<bool()> voiceOverEnabled;
     std::shared_ptr<StorageEntityProtocol> userStorageEntity;
+    // Make the Assignments segment's items (loaded and configured): one
+    // assignment with the focus callback, and the item of a book without
+    // assignments. The coordinator provides them.
+    std::function<platform::ViewController*(
+        const std::shared_ptr<assignments::AssignmentViewModel>&, std::function<void()>)>
+        makeAssignmentItem;
+    std::function<platform::ViewController*()> makeNullItem;
     PanelType panelType = PanelType::bookDetails;
     int showingSegment = 0;
     int numberOfHighlights = 0;

@@ -4,7 +4,7 @@
 // assignment from the info panel with its undo.
 
 #include "CoordinatorTestSupport.h"
-#include "assignments/InfoPanelAssignmentItem.h"
+#include "assignments/AssignmentRows.h"
 
 #include "EpubGenerator.h"
 #include "engine/session/KRLink.h"
@@ -107,7 +107,7 @@ TEST(LibraryEndToEnd, DownloadOpenRemoveLinksAndAssignmentsOnTheEmbeddedService)
         if (auto* assignment = qobject_cast<assignments::InfoPanelAssignmentItem*>(item.data()))
             items.push_back(assignment);
     ASSERT_EQ(items.size(), 1u);
-    QTest::mouseClick(items.front()->archiveButton(), Qt::LeftButton);
+    QTest::mouseClick(items.front()->actionButton, Qt::LeftButton);
     ASSERT_TRUE(time.pump([&] { return c.popupToastVC()->currentPopup() != nullptr; }));
     EXPECT_EQ(c.popupToastVC()->label()->text(), "Assignment archived");
     ASSERT_TRUE(time.pump([&] {

@@ -6,7 +6,7 @@
 #include "library/coordinator/CoordinatorTestSupport.h"
 
 #include "EpubGenerator.h"
-#include "assignments/InfoPanelAssignmentItem.h"
+#include "assignments/AssignmentRows.h"
 #include "library/info/ContentMatchItemView.h"
 #include "library/info/InfoPanelExpandableItem.h"
 #include "library/info/InfoPanelItems.h"
@@ -242,7 +242,7 @@ TEST_F(InfoPanelTest, theAssignmentsSegmentListsTheBooksAssignmentAndAClickSwitc
     QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentFrame(1).center().toPoint());
     auto items = itemsOf<assignments::InfoPanelAssignmentItem>(panel);
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items.front()->titleLabel()->text(), "Read chapter one");
+    EXPECT_EQ(items.front()->titleButton->text(), "Read chapter one");
     EXPECT_TRUE(panel->footerView()->isHidden());
     QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentFrame(1).center().toPoint());
     EXPECT_EQ(itemsOf<library::InfoPanelFixedItem>(panel).size(), 1u);

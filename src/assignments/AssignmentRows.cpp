@@ -1,4 +1,4 @@
-#include "assignments/InfoPanelAssignmentItem.h"
+#include "assignments/AssignmentRows.h"
 
 #include "platform/Localization.h"
 #include "platform/accessibility/Accessibility.h"
@@ -34,38 +34,42 @@ void InfoPanelAssignmentItem::loadView()
     percent_->setFixedSize(44, 44);
     percent_->setAlignment(Qt::AlignCenter);
     percent_->setStyleSheet(QStringLiteral("border: 3px solid #007FAD; border-radius: 22px;"));
-    title_ = new QLabel(root);
-    title_->setObjectName(QStringLiteral("assignmentTitle"));
-    title_->setWordWrap(true);
-    title_->setFont(toolkit::systemFont(15, toolkit::SystemFontWeight::Semibold));
+    titleButton = new toolkit::BasicButton(root);
+    titleButton->setObjectName(QStringLiteral("assignmentTitle"));
+    titleButton->setFlat(true);
+    titleButton->setFont(toolkit::systemFont(15, toolkit::SystemFontWeight::Semibold));
+    titleButton->setStyleSheet(QStringLiteral("text-align: left"));
     top->addWidget(percent_);
-    top->addWidget(title_, 1);
+    top->addWidget(titleButton, 1);
     layout->addLayout(top);
     readings_ = new QWidget(root);
     new QVBoxLayout(readings_);
     readings_->layout()->setContentsMargins(56, 0, 0, 0);
     layout->addWidget(readings_);
     auto* buttons = new QHBoxLayout;
-    start_ = new toolkit::BasicButton(root);
-    start_->setObjectName(QStringLiteral("startAssignment"));
-    start_->setText(localized(QStringLiteral("Start Assignment")));
-    archive_ = new toolkit::BasicButton(root);
-    archive_->setObjectName(QStringLiteral("archiveAssignment"));
+    startButton = new toolkit::BasicButton(root);
+    startButton->setObjectName(QStringLiteral("startAssignment"));
+    startButton->setText(localized(QStringLiteral("Start Assignment")));
+    actionButton = new toolkit::BasicButton(root);
+    actionButton->setObjectName(QStringLiteral("archiveAssignment"));
     buttons->addStretch();
-    buttons->addWidget(start_);
-    buttons->addWidget(archive_);
+    buttons->addWidget(startButton);
+    buttons->addWidget(actionButton);
     layout->addLayout(buttons);
-    connect(start_, &QPushButton::clicked, this, [this] {
-        if (assignment_ && actions_.start)
-            actions_.start(assignment_->assignmentRecord ? assignment_->assignmentRecord->uuid
-                                                         : assignment_->identifier);
-    });
-    connect(archive_, &QPushButton::clicked, this, [this] {
-        if (!assignment_ || !actions_.setArchived)
+    auto uuidOf = [this] {
+        return assignment->assignmentRecord ? assignment->assignmentRecord->uuid : assignment->identifier;
+    };
+    for (auto* opener : { titleButton.data(), startButton.data() })
+        connect(opener, &QPushButton::clicked, this, [this, uuidOf] {
+            if (auto coordinator = delegate.lock(); coordinator && assignment)
+                coordinator->openAssignmentWithIdentifier(uuidOf());
+        });
+    connect(actionButton, &QPushButton::clicked, this, [this, uuidOf] {
+        auto coordinator = delegate.lock();
+        if (!coordinator || !assignment)
             return;
-        const bool archived = assignment_->assignmentRecord && assignment_->assignmentRecord->archived;
-        actions_.setArchived(!archived,
-            assignment_->assignmentRecord ? assignment_->assignmentRecord->uuid : assignment_->identifier);
+        const bool archived = assignment->assignmentRecord && assignment->assignmentRecord->archived;
+        coordinator->setAssignmentArchived(!archived, uuidOf());
     });
     setView(root);
 }
@@ -79,14 +83,14 @@ void InfoPanelAssignmentItem::setAppConfig(std::shared_ptr<shell::AppConfigurati
                                     .arg(appConfig_->themeColorA(6).name()));
 }
 
-void InfoPanelAssignmentItem::configure(const std::shared_ptr<AssignmentViewModel>& assignment,
-    InfoPanelAssignmentActions actions, bool expanded, std::function<void()> focusMethod)
+void InfoPanelAssignmentItem::configure(std::shared_ptr<AssignmentViewModel> assignmentIn,
+    std::weak_ptr<library::LibraryCoordinatorProtocol> delegateIn, bool expanded, std::function<void()> focus)
 {
     view();
-    assignment_ = assignment;
-    actions_ = std::move(actions);
-    focusMethod_ = std::move(focusMethod);
-    title_->setText(assignment ? assignment->title : QString());
+    assignment = std::move(assignmentIn);
+    delegate = std::move(delegateIn);
+    focusMethod = std::move(focus);
+    titleButton->setText(assignment ? assignment->title : QString());
     const int percent = assignment ? assignment->averageCompletion() : 0;
     percent_->setText(QStringLiteral("%1%").arg(percent));
     platform::Accessibility::setLabel(percent_,
@@ -107,10 +111,11 @@ void InfoPanelAssignmentItem::configure(const std::shared_ptr<AssignmentViewMode
     (void)expanded;
     const bool archived
         = assignment && assignment->assignmentRecord && assignment->assignmentRecord->archived;
-    archive_->setText(
-        archived ? localized(QStringLiteral("Unarchive")) : localized(QStringLiteral("Archive")));
-    start_->focusMeDelegate.set(this);
-    archive_->focusMeDelegate.set(this);
+    actionButton->setText(archived ? localized(QStringLiteral("Unarchive this assignment"))
+                                   : localized(QStringLiteral("Archive this assignment")));
+    titleButton->focusMeDelegate.set(this);
+    startButton->focusMeDelegate.set(this);
+    actionButton->focusMeDelegate.set(this);
     view()->adjustSize();
 }
 
@@ -124,8 +129,8 @@ QStringList InfoPanelAssignmentItem::readingTitles() const
 
 void InfoPanelAssignmentItem::focusMe(QWidget*, const toolkit::Context&, bool focused)
 {
-    if (focused && focusMethod_)
-        focusMethod_();
+    if (focused && focusMethod)
+        focusMethod();
 }
 
 InfoPanelNullItem::InfoPanelNullItem()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assignments/model/AssignmentListViewModel.h"
+#include "library/model/LibraryCoordinatorProtocol.h"
 
 #include "platform/ViewController.h"
 #include "shell/config/AppConfiguration.h"
@@ -17,14 +18,6 @@
 
 namespace assignments {
 
-// What an assignment item asks of its owner (the library's coordinator).
-struct InfoPanelAssignmentActions {
-    // Archives (true) or unarchives (false) the assignment with the identifier.
-    std::function<void(bool archived, const QString& uuid)> setArchived;
-    // Opens the assignment with the identifier.
-    std::function<void(const QString& uuid)> start;
-};
-
 // One assignment of a book in the information panel: its title, a progress
 // ring, its readings, and buttons to start it and to archive or unarchive it.
 class InfoPanelAssignmentItem : public platform::ViewController, public toolkit::FocusMeProtocol {
@@ -34,13 +27,20 @@ public:
 
     // Applies the brand colours.
     void setAppConfig(std::shared_ptr<shell::AppConfiguration> config);
-    void configure(const std::shared_ptr<AssignmentViewModel>& assignment, InfoPanelAssignmentActions actions,
-        bool expanded, std::function<void()> focusMethod);
+    // The assignment, the coordinator that archives and opens it, whether
+    // the item starts expanded, the focus callback.
+    void configure(std::shared_ptr<AssignmentViewModel> assignment,
+        std::weak_ptr<library::LibraryCoordinatorProtocol> delegate, bool isExpanded,
+        std::function<void()> focusMethod);
 
-    QLabel* titleLabel() const { return title_; }
+    // The title, the start button, and the archive (or unarchive) button.
+    QPointer<toolkit::BasicButton> titleButton;
+    QPointer<toolkit::BasicButton> startButton;
+    QPointer<toolkit::BasicButton> actionButton;
+    std::shared_ptr<AssignmentViewModel> assignment;
+    std::weak_ptr<library::LibraryCoordinatorProtocol> delegate;
+    std::function<void()> focusMethod;
     QLabel* percentLabel() const { return percent_; }
-    toolkit::BasicButton* startButton() const { return start_; }
-    toolkit::BasicButton* archiveButton() const { return archive_; }
     QStringList readingTitles() const;
 
     void focusMe(QWidget* sender, const toolkit::Context& context, bool focused) override;
@@ -50,14 +50,8 @@ protected:
 
 private:
     std::shared_ptr<shell::AppConfiguration> appConfig_;
-    std::shared_ptr<AssignmentViewModel> assignment_;
-    InfoPanelAssignmentActions actions_;
-    std::function<void()> focusMethod_;
-    QPointer<QLabel> title_;
     QPointer<QLabel> percent_;
     QPointer<QWidget> readings_;
-    QPointer<toolkit::BasicButton> start_;
-    QPointer<toolkit::BasicButton> archive_;
 };
 
 // The information panel's item for a book without assignments.
