@@ -453,3 +453,38 @@ TEST_F(InfoPanelTest, aQueryThatFindsNothingShowsNothingHereWithTheQueryKept)
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_FALSE(panel->noResultsView()->isHidden());
 }
+
+TEST_F(InfoPanelTest, aDoubleClickOnAContentRowOpensThePanelAtOnceAndOnce)
+{
+    download(a);
+    auto* library = h.coordinator->libraryViewController();
+    auto* field = library->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "water");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] {
+        auto* results = library->librarySearchResultsViewController();
+        return results && library->currentSubViewController() == results && results->contentRowCount() == 1;
+    }));
+    auto* results = library->librarySearchResultsViewController();
+    EXPECT_EQ(results->resultsCountLabel()->text(), "1 Result");
+    auto* row = results->contentRow(0);
+    int opened = 0;
+    rx::DisposeBag bag;
+    h.coordinator->_infoPanelShown.asObservable()
+        .subscribe([&](bool shown) { opened += shown ? 1 : 0; })
+        .disposed(bag);
+    QTest::mouseDClick(row->innerView(), Qt::LeftButton, {}, QPoint(200, 80));
+    // The panel starts sliding in at once, without waiting for the single
+    // click's half second.
+    ASSERT_TRUE(h.coordinator->viewPanelViewController());
+    EXPECT_TRUE(h.coordinator->viewPanelViewController()->view()->isVisible());
+    time.advance(0.55);
+    EXPECT_TRUE(h.coordinator->infoPanelShowing);
+    time.advance(1.0);
+    EXPECT_EQ(opened, 1);
+    // While it shows, the row does not light up under the pointer.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(row->innerView(), &enter);
+    EXPECT_FALSE(row->isHighlighted());
+}
