@@ -1786,6 +1786,9 @@ void ViewerBookViewController::loadView()
         st->show(start);
         st->anchor = start;
         st->preparePageTables();
+        // The reader learns where the book opened (its bar, its scrubber)
+        // as it does after every move.
+        st->didNavigate.onNext(st->current());
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSlider>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -168,4 +169,31 @@ TEST_F(RealPageViewTest, AWordDoubleClickedOnThePageShowsTheHighlightPopover)
     EXPECT_EQ(store->highlights(book->identifier(), {}).tokens().size(), 1u);
     coordinator.reset();
     app->close();
+}
+
+TEST_F(RealPageViewTest, AReopenedBookShowsWhereItIsInTheBarAtOnce)
+{
+    const QString path = QDir(testsupport::scratchDir()).filePath("reader-reopen.sqlite");
+    for (const char* suffix : { "", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffix));
+    auto app = KRAppDataStore::open(path);
+    auto store = engine::HighlightStore::create(app->database(), QStringLiteral("reopen-reader"));
+    auto book = openBook(true, "9780000000044");
+    static_cast<KRBookAdapter&>(*book).book()->setUserData(store);
+    ASSERT_TRUE(open(book));
+    const auto labels = static_cast<KRBookAdapter&>(*book).book()->pageLabels();
+    const auto target = *labels.getBookLocation(labels.tokens().at(3));
+    coordinator->bookVC()->navigate(target);
+    settle();
+    ASSERT_TRUE(coordinator->bookVC()->hasPreviousPage());
+    coordinator.reset();
+    window.reset();
+
+    // Opened again, the book is where it was, and the bar says so before any
+    // page is turned.
+    ASSERT_TRUE(open(book));
+    ASSERT_TRUE(coordinator->bookVC()->hasPreviousPage());
+    auto* container = coordinator->bookContainerVC();
+    EXPECT_TRUE(container->previousPageButton->isEnabled());
+    EXPECT_GT(container->bookLocationSlider->value(), 0);
 }
