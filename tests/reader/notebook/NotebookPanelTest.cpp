@@ -220,6 +220,8 @@ TEST_F(NotebookPanel, MenusOfferNoteEntriesByWhetherTheHighlightHasANote)
         EXPECT_EQ(menu->menuHeight(), test.height);
         EXPECT_EQ(NotebookHighlightMenuCoordinator::title(menu->shownEntries().back()), test.last);
         EXPECT_TRUE(menu->popup());
+        if (test.row == 1 && menu->popup() && menu->menu())
+            testsupport::saveScreenshot(menu->menu()->view(), QStringLiteral("notebook-menu"));
         menu->closePopup();
     }
     // "Delete Note" writes the empty note and the row shows "Add Note" again.
@@ -428,6 +430,7 @@ TEST_F(NotebookPanel, OptionsFilterAndSortTheContents)
     auto* table = contentsTable();
     ASSERT_EQ(table->numberOfRows(), 3);
     EXPECT_EQ(itemRow(table, 0)->passageLabel()->text(), QStringLiteral("Membrane walls"));
+    shoot(QStringLiteral("notebook-recent-activity"));
     QTest::mouseClick(option(0, 2), Qt::LeftButton); // Others
     settleUi();
     EXPECT_EQ(count(), QStringLiteral("1 Highlights & Notes"));
