@@ -61,7 +61,7 @@ int seedCatalogueHighlights(HighlightStore& store, SqliteDatabase& database, con
         if (!h->isSubscribed())
             own.push_back(h);
 
-    QSet<QString> given; // books that had highlights before this run
+    QSet<QString> given; // books that had own highlights before this run
     QSet<QString> checked;
     std::map<QString, std::shared_ptr<const EpubBook>> books;
     int written = 0;
@@ -73,7 +73,9 @@ int seedCatalogueHighlights(HighlightStore& store, SqliteDatabase& database, con
             continue;
         if (!checked.contains(seed.bookId)) {
             checked.insert(seed.bookId);
-            if (hasHighlights(database, user, seed.bookId))
+            // The service's shared highlights of the book do not count: only
+            // the user's own show that the seeds were given.
+            if (hasOwnHighlights(database, user, seed.bookId))
                 given.insert(seed.bookId);
             try {
                 // Only a plain book identifier names a file of the catalogue.

@@ -45,4 +45,13 @@ bool hasHighlights(SqliteDatabase& database, const QString& userGuid, const QStr
         .has_value();
 }
 
+bool hasOwnHighlights(SqliteDatabase& database, const QString& userGuid, const QString& bookId)
+{
+    return database
+        .queryValue("SELECT 1 FROM highlight h JOIN highlighter r ON r.guid = h.highlighter_guid "
+                    "WHERE h.user_guid = ? AND h.book_id = ? AND r.owner = '' LIMIT 1",
+            { userGuid, bookId })
+        .has_value();
+}
+
 } // namespace engine
