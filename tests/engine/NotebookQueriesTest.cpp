@@ -308,4 +308,12 @@ TEST_F(NotebookQueries, TheCatalogueGivesItsHighlightsOnceFoundInItsCopyOfTheBoo
     // Given once.
     EXPECT_EQ(engine::seedCatalogueHighlights(*store, *app->database(), folder, QStringLiteral("demo")), 0);
     EXPECT_EQ(all().tokens().size(), before + 2);
+    // A sign-in that refreshes the shared highlighters drops the catalogue's
+    // shared one with its highlight: it is given again, the own one is not.
+    store->setSubscribedHighlighters({});
+    ASSERT_EQ(all().tokens().size(), 1u);
+    EXPECT_EQ(engine::seedCatalogueHighlights(*store, *app->database(), folder, QStringLiteral("demo")), 1);
+    const auto again = all();
+    ASSERT_EQ(again.tokens().size(), 2u);
+    EXPECT_EQ(again.getNoteText(again.sort(0, again.tokens())[1]), QStringLiteral("<b>why</b>"));
 }

@@ -54,4 +54,15 @@ bool hasOwnHighlights(SqliteDatabase& database, const QString& userGuid, const Q
         .has_value();
 }
 
+bool hasHighlightAt(SqliteDatabase& database, const QString& userGuid, const QString& bookId,
+    const QString& highlighterGuid, const KRBookTextRange& range)
+{
+    return database
+        .queryValue("SELECT 1 FROM highlight WHERE user_guid = ? AND book_id = ? AND highlighter_guid = ? "
+                    "AND start_spine = ? AND start_offset = ? LIMIT 1",
+            { userGuid, bookId, highlighterGuid, static_cast<std::int64_t>(range.start().spineIndex()),
+                static_cast<std::int64_t>(range.start().offset()) })
+        .has_value();
+}
+
 } // namespace engine

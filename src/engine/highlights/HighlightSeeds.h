@@ -42,5 +42,9 @@ bool hasHighlights(SqliteDatabase& database, const QString& userGuid, const QStr
 // Whether the user has a highlight of their own (not of a subscribed
 // highlighter) in the book.
 bool hasOwnHighlights(SqliteDatabase& database, const QString& userGuid, const QString& bookId);
+// Whether the highlighter already holds a highlight starting where the range
+// starts in the book.
+bool hasHighlightAt(SqliteDatabase& database, const QString& userGuid, const QString& bookId,
+    const QString& highlighterGuid, const KRBookTextRange& range);
 
 } // namespace engine
