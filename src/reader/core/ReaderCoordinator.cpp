@@ -1,6 +1,7 @@
 #include "reader/core/ReaderCoordinator.h"
 
 #include "reader/flashcards/FlashcardsCoordinator.h"
+#include "reader/panels/PanelViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "shell/adapters/StudyProtocols.h"
 
@@ -12,6 +13,7 @@
 #include "platform/Alert.h"
 #include "platform/Localization.h"
 #include "platform/Pasteboard.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Storyboard.h"
 #include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
@@ -19,6 +21,7 @@
 #include "popups/Popups.h"
 #include "reader/navigation/BookTabContentsViewController.h"
 #include "reader/notebook/NotebookCoordinator.h"
+#include "reader/notebook/NotebookCoordinatorOld.h"
 #include "reader/panels/PanelViewController2.h"
 #include "reader/printing/PercentBasedPrintViewController.h"
 #include "reader/printing/PrintToastViewController.h"
@@ -177,6 +180,7 @@ ReaderCoordinator::~ReaderCoordinator()
 {
     // The notebook panel's views sit in the tab's views: they go first.
     notebookCoordinator_.reset();
+    notebookCoordinatorOld_.reset();
     stopUpdateTimer();
     cancelPendingMenu();
     if (currentLoc_)
@@ -419,8 +423,7 @@ void ReaderCoordinator::setUpViews()
     sidePanels_->setPanelMaker(
         SplitViewControllerMasterVCType::notebook, [weak = weak_from_this()]() -> platform::ViewController* {
             auto self = weak.lock();
-            auto* coordinator = self ? self->notebookCoordinator() : nullptr;
-            return coordinator ? coordinator->panelViewController() : nullptr;
+            return self ? self->notebookPanel() : nullptr;
         });
     sidePanels_->setPanelMaker(SplitViewControllerMasterVCType::flashcards,
         [weak = std::weak_ptr<ReaderCoordinator>(weak_from_this())]() -> platform::ViewController* {
@@ -1793,36 +1796,80 @@ private:
 
 } // namespace
 
+std::function<std::shared_ptr<NotebookViewModel2>()> ReaderCoordinator::notebookViewModelMaker()
+{
+    const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+    return [weak]() -> std::shared_ptr<NotebookViewModel2> {
+        auto self = weak.lock();
+        if (!self || !self->bookModel_->book())
+            return self ? self->notebookViewModel_ : nullptr;
+        NotebookViewModel2::Inputs inputs;
+        inputs.highlights = NotebookViewModel2::Inputs::observing(self->bookModel_->book());
+        inputs.storageEntity = self->args_.appStorageRoot;
+        inputs.tocItems = self->bookModel_->flattenedTableOfContents();
+        if (self->args_.session) {
+            if (const auto user = self->args_.session->currentUser()) {
+                inputs.highlighters = user->observeHighlighters();
+                if (const auto store = user->userDataStore())
+                    inputs.userDataStore = KRUserDataStoreAdapter::wrap(store);
+            }
+        }
+        return NotebookViewModel2::make(std::move(inputs));
+    };
+}
+
 notebook::NotebookCoordinator* ReaderCoordinator::notebookCoordinator()
 {
     if (!notebookCoordinator_ && notebookViewModel_) {
-        notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
+        if (!notebookReader_)
+            notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
         notebook::NotebookCoordinator::Arguments arguments;
         arguments.notebookViewModel = notebookViewModel_;
         arguments.reader = notebookReader_;
         arguments.appConfig = args_.appConfig;
-        const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
-        arguments.makeNotebookViewModel = [weak]() -> std::shared_ptr<NotebookViewModel2> {
-            auto self = weak.lock();
-            if (!self || !self->bookModel_->book())
-                return self ? self->notebookViewModel_ : nullptr;
-            NotebookViewModel2::Inputs inputs;
-            inputs.highlights = NotebookViewModel2::Inputs::observing(self->bookModel_->book());
-            inputs.storageEntity = self->args_.appStorageRoot;
-            inputs.tocItems = self->bookModel_->flattenedTableOfContents();
-            if (self->args_.session) {
-                if (const auto user = self->args_.session->currentUser()) {
-                    inputs.highlighters = user->observeHighlighters();
-                    if (const auto store = user->userDataStore())
-                        inputs.userDataStore = KRUserDataStoreAdapter::wrap(store);
-                }
-            }
-            return NotebookViewModel2::make(std::move(inputs));
-        };
+        arguments.makeNotebookViewModel = notebookViewModelMaker();
         notebookCoordinator_ = std::make_unique<notebook::NotebookCoordinator>(std::move(arguments));
         LOG_DEBUG("notebook panel made for {}", bookDescription().toStdString());
     }
     return notebookCoordinator_.get();
+}
+
+notebook::NotebookCoordinatorOld* ReaderCoordinator::notebookCoordinatorOld()
+{
+    if (!notebookCoordinatorOld_ && notebookViewModel_) {
+        if (!notebookReader_)
+            notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
+        notebook::NotebookCoordinator::Arguments arguments;
+        arguments.notebookViewModel = notebookViewModel_;
+        arguments.reader = notebookReader_;
+        arguments.appConfig = args_.appConfig;
+        arguments.makeNotebookViewModel = notebookViewModelMaker();
+        notebookCoordinatorOld_ = std::make_unique<notebook::NotebookCoordinatorOld>(std::move(arguments));
+        LOG_DEBUG("table-based notebook panel made for {}", bookDescription().toStdString());
+    }
+    return notebookCoordinatorOld_.get();
+}
+
+platform::ViewController* ReaderCoordinator::notebookPanel()
+{
+    // The panel is picked by the reported system each time it opens, and
+    // gets the assignment's ranges (none: the whole book).
+    if (!platform::ProcessInfo::operatingSystemVersion().atLeast(10, 13)) {
+        auto* panel = notebookCoordinatorOld();
+        if (!panel)
+            return nullptr;
+        panel->pageFilter = pageFilter;
+        panel->applyPageFilter();
+        return panel->panelViewController();
+    }
+    auto* panel = notebookCoordinator();
+    if (!panel)
+        return nullptr;
+    if (panel->pageFilter != pageFilter || !pageFilter.empty()) {
+        panel->pageFilter = pageFilter;
+        panel->applyPageFilter();
+    }
+    return panel->panelViewController();
 }
 
 // ---- flashcards ---------------------------------------------------------------

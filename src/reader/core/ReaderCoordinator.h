@@ -53,6 +53,7 @@ class PrintToastViewController;
 
 namespace notebook {
 class NotebookCoordinator;
+class NotebookCoordinatorOld;
 class NotebookReaderDelegate;
 } // namespace notebook
 
@@ -273,6 +274,12 @@ public:
     const std::shared_ptr<NotebookViewModel2>& notebookViewModel() const { return notebookViewModel_; }
     // The notebook side panel, made when first shown.
     notebook::NotebookCoordinator* notebookCoordinator();
+    // The table-based notebook panel of systems before 10.13, made when first
+    // shown.
+    notebook::NotebookCoordinatorOld* notebookCoordinatorOld();
+    // The notebook panel for the reported system, given the assignment's
+    // ranges.
+    platform::ViewController* notebookPanel();
     static inline const QString noteToAddPrefix = QStringLiteral("NoteToAdd:");
 
     // The highlight menu: shown at once for a selection in a reflowable
@@ -398,6 +405,9 @@ private:
     std::unique_ptr<popups::Popups> currentPopup_;
     std::shared_ptr<notebook::NotebookReaderDelegate> notebookReader_;
     std::unique_ptr<notebook::NotebookCoordinator> notebookCoordinator_;
+    std::unique_ptr<notebook::NotebookCoordinatorOld> notebookCoordinatorOld_;
+    // Makes a fresh notebook of the book (for an assignment's ranges).
+    std::function<std::shared_ptr<NotebookViewModel2>()> notebookViewModelMaker();
     QPointer<BookTabContentsViewController> tabContents_;
     std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
