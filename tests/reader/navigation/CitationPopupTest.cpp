@@ -105,6 +105,28 @@ TEST_F(CitationPopupTest, AnEmptyAddressCannotBeCopied)
     });
 }
 
+TEST_F(CitationPopupTest, ThePagesAddressIsShownAndCopied)
+{
+    auto book = std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000005003"));
+    std::optional<KRBookLocation> asked;
+    book->bookUrl = [&](const KRBookLocation& location) {
+        asked = location;
+        return QStringLiteral("https://books.example.org/book/9780000005003?loc=%1").arg(location.offset());
+    };
+    ASSERT_TRUE(open(book));
+    whileShowing("copy_link", [&] {
+        auto* popup = coordinator->copyURLViewController();
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(popup->urlTextArea()->text().startsWith("https://books.example.org/book/9780000005003"));
+        EXPECT_TRUE(popup->copyButton()->isVisible());
+        testsupport::saveScreenshot(popup->view()->window(), "page-link-ok");
+        QTest::mouseClick(popup->copyButton(), Qt::LeftButton);
+        EXPECT_EQ(platform::Pasteboard::general().string(), popup->urlTextArea()->text());
+        QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
+    });
+}
+
 TEST(PageLink, WithoutALocationItSaysSo)
 {
     CopyURLViewController popup;
