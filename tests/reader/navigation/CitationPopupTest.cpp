@@ -66,6 +66,13 @@ TEST_F(CitationPopupTest, TheCitationOfThePageIsShownInFourStylesAndCopied)
             << popup->citationText()->text().toStdString();
         EXPECT_EQ(popup->checkForAccuracyText()->text(), "Check for accuracy before use.");
         testsupport::saveScreenshot(popup->view()->window(), "citation-mla");
+        // The window holds the whole popup: the last tab and the buttons.
+        QWidget* window = popup->view()->window();
+        for (QWidget* part :
+            { static_cast<QWidget*>(popup->tabButton(4)), static_cast<QWidget*>(popup->copyButton()) }) {
+            const QRect inWindow(part->mapTo(window, QPoint(0, 0)), part->size());
+            EXPECT_TRUE(window->rect().contains(inWindow)) << part->objectName().toStdString();
+        }
         QTest::mouseClick(popup->tabButton(2), Qt::LeftButton);
         EXPECT_EQ(popup->selectedTab(), 2);
         EXPECT_TRUE(popup->citationText()->text().contains(popup->appTitleAndVersion()))
