@@ -230,6 +230,8 @@ TEST_F(RealPageViewTest, TheBrandedPopoversActionsGoThroughTheReader)
     EXPECT_TRUE(container->ttsControlBar->isVisible());
     EXPECT_TRUE(page->speechController().isSpeaking());
     EXPECT_EQ(container->playPauseButton->text(), QStringLiteral("\u23F8")) << "the bar shows it reading";
+    EXPECT_GE(page->speechController().currentBlock(), 0) << "a paragraph is being read";
+    testsupport::saveScreenshot(window.get(), "read-aloud-speaking");
     QTest::mouseClick(container->closeTTSButton, Qt::LeftButton);
     settle();
     EXPECT_FALSE(page->speechController().isSpeaking());
