@@ -1,6 +1,7 @@
 #include "reader/core/ReaderCoordinator.h"
 
 #include "reader/flashcards/FlashcardsCoordinator.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 #include "reader/panels/PanelViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "shell/adapters/StudyProtocols.h"
@@ -1082,8 +1083,15 @@ void ReaderCoordinator::showHighlightMenu(const std::shared_ptr<KRPopupMenuLocat
         item = highlighters::HighlightItem { tokenOf(*highlight), collectionOf(*highlight) };
     const bool flashcards = args_.appConfig && args_.appConfig->flashcardsEnabled() && bookModel_->book()
         && !bookModel_->book()->isSideLoaded();
-    highlightViewController()->configure(
-        bookVC_.get(), this, std::move(item), location, std::move(range), active, list, flashcards);
+    // The book's decks, newest first, as the flashcards panel lists them: a
+    // deck chosen in the popover is found there by its position.
+    QStringList decks;
+    if (flashcards && args_.flashcards)
+        if (const auto panel = flashcardsCoordinator())
+            for (const auto& deck : panel->decks())
+                decks << deck->deck.title;
+    highlightViewController()->configure(bookVC_.get(), this, std::move(item), location, std::move(range),
+        active, list, flashcards, decks, args_.appConfig);
     // The page view asks for the menu through the interaction delegate.
     location->setMenuInteractionDelegate(
         std::static_pointer_cast<KRMenuInteractionDelegate>(shared_from_this()));
@@ -1281,12 +1289,36 @@ void ReaderCoordinator::copyURLToPasteboard(const QString& url)
     copyToPasteboard(url, QStringLiteral("URL '%@' copied to clipboard"), QStringLiteral("Copy URL"));
 }
 
+void ReaderCoordinator::showManageHighlighters()
+{
+    if (bookVC_)
+        bookVC_->clearTextSelection();
+    highlighters::ManageHighlightersHandle::showManageHighlighters(nullptr);
+}
+
+navigation::ReadAloudCoordinator& ReaderCoordinator::readAloudCoordinator()
+{
+    if (!readAloudCoordinator_)
+        readAloudCoordinator_ = std::make_unique<navigation::ReadAloudCoordinator>(
+            readerViewModel_, args_.appConfig, tabContents_);
+    return *readAloudCoordinator_;
+}
+
 void ReaderCoordinator::readAloud(const KRBookLocation& location)
 {
-    // A fresh start.
-    readerViewModel_->_ttsIsOn.accept(false);
-    readerViewModel_->_ttsIsOn.accept(true);
-    readerViewModel_->ttsViewModel()->readAloud(location);
+    readAloudCoordinator().readAloud(location);
+}
+
+void ReaderCoordinator::showReadAloudSettings(QAbstractButton* button, const QImage& image)
+{
+    auto* settings = readAloudCoordinator().ttsViewController();
+    presentPopup(settings, platform::localized(QStringLiteral("read_aloud_settings_screen_title")), button,
+        image, QColor(QStringLiteral("#FFFFFF")), false);
+    // The controller and its bindings stay for the next showing.
+    if (settings && settings->parentController())
+        settings->removeFromParent();
+    if (settings)
+        settings->setParent(tabContents_);
 }
 
 void ReaderCoordinator::toggleReadAloud()
@@ -1714,6 +1746,9 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject* send
         toggleReadAloud();
     else if (selector == QLatin1String("stopReadAloud:"))
         readerViewModel_->_ttsIsOn.accept(false);
+    else if (selector == QLatin1String("changeReadingVoice:"))
+        showReadAloudSettings(container_ ? container_->settingsButton.data() : nullptr,
+            platform::AssetCatalog::image(QStringLiteral("settings")));
     else if (selector == QLatin1String("nextChapterWithSender:")) {
         if (bookModel_->book() && bookModel_->book()->contentKind() == 1)
             bookVC_->nextChapter();

@@ -14,7 +14,9 @@
 #include "reader/highlighters/model/HighlighterListViewModel.h"
 #include "reader/navigation/BookTabContentsViewController.h"
 #include "reader/navigation/CitationViewController.h"
+#include "reader/navigation/ReadAloudCoordinator.h"
 #include "reader/navigation/ReaderSidePanels.h"
+#include "reader/navigation/TTSViewController.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/GoToPageViewController.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
@@ -156,6 +158,8 @@ public:
     navigation::ReaderSidePanels* sidePanels() const { return sidePanels_.get(); }
     navigation::CitationViewController* citationViewController() const { return citationVC_; }
     navigation::CopyURLViewController* copyURLViewController() const { return copyURLVC_; }
+    // Read-aloud from a place and its settings popup.
+    navigation::ReadAloudCoordinator& readAloudCoordinator();
     const std::shared_ptr<windows::BookViewModel>& bookViewModel() const { return args_.bookViewModel; }
     const std::shared_ptr<ReaderBookModel>& readerBookModel() const { return bookModel_; }
 
@@ -196,6 +200,7 @@ public:
     void showCitations(QAbstractButton* button, const QImage& image) override;
     void showCopyURL(QAbstractButton* button, const QImage& image) override;
     void showPrintPage(QAbstractButton* button, const QImage& image) override;
+    void showReadAloudSettings(QAbstractButton* button, const QImage& image) override;
     void restorePageView() override;
     void readerViewWillDisappear() override;
     void showContinueToFullBook(const KRBookLocation& location) override;
@@ -307,6 +312,9 @@ public:
 
     // highlighters::HighlightPopoverDelegate
     void deleteHighlight(const KRHighlightToken& token, const KRHighlightCollection& collection) override;
+    // The popover's gear: the selection goes; the library's Manage
+    // Highlighters opens while a user is signed in.
+    void showManageHighlighters() override;
     bool hidingForInteraction() const override { return hidingForInteraction_; }
 
     // The page image clicked last (for the figure menu).
@@ -421,6 +429,7 @@ private:
     // presenter of the one showing.
     QPointer<navigation::CitationViewController> citationVC_;
     QPointer<navigation::CopyURLViewController> copyURLVC_;
+    std::unique_ptr<navigation::ReadAloudCoordinator> readAloudCoordinator_;
     platform::MainClock::TimerId updateTimer_ = 0;
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
     rx::DisposeBag bag_;
