@@ -134,6 +134,9 @@ public:
         // Opens the book's own tab at a location outside the assignment.
         std::function<void(const std::shared_ptr<windows::BookViewModel>&, const KRBookLocation&)>
             openInFullBook;
+        // The window manager of the tab: opens and closes the book's review
+        // tab and configures its screen.
+        std::weak_ptr<windows::WindowManager> windowManager;
     };
 
     static inline const QString openPanelKey = QStringLiteral("OpenPanelKey");
@@ -165,7 +168,12 @@ public:
 
     // windows::ReaderCoordinatorProtocol
     platform::ViewController* bookTabContentsViewController() override;
+    // The book's one flashcard review screen, made on first use.
     platform::ViewController* flashcardReviewViewController() override;
+    std::shared_ptr<windows::WindowManager> windowManagerDelegate() const override
+    {
+        return args_.windowManager.lock();
+    }
     void navigate(std::shared_ptr<KRLink> link, std::optional<KRBookLocation> location,
         std::optional<QString> searchQuery, std::optional<windows::PanelType> panel) override;
     void openAssignment(std::shared_ptr<windows::AssignmentViewModel> assignment,
@@ -413,6 +421,7 @@ private:
     QPointer<navigation::CopyURLViewController> copyURLVC_;
     platform::MainClock::TimerId updateTimer_ = 0;
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
+    QPointer<platform::ViewController> flashcardReviewVC_;
     rx::DisposeBag bag_;
 };
 
