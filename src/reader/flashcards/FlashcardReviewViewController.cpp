@@ -18,6 +18,7 @@
 #include "windows/WindowManager.h"
 
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -283,6 +284,10 @@ void FlashcardReviewViewController::loadView()
     controls->addWidget(knowButton);
     controls->addSpacing(24);
     controls->addWidget(nextButton);
+    controls->addSpacing(24);
+    auto* ring = new QWidget(root);
+    ring->setFixedSize(48, 48);
+    controls->addWidget(ring);
     controls->addStretch(1);
     rootLayout->addLayout(controls);
     rootLayout->addStretch(1);
@@ -294,8 +299,6 @@ void FlashcardReviewViewController::loadView()
     bar->setContentsMargins(20, 8, 20, 8);
     deckTitleLabel = makeLabel(bottomBarView, "deckTitleLabel");
     bar->addWidget(deckTitleLabel, 1);
-    auto* ring = new QWidget(bottomBarView);
-    ring->setFixedSize(48, 48);
     auto* ringLayout = new QGridLayout(ring);
     ringLayout->setContentsMargins(0, 0, 0, 0);
     percentCircle = makeButton<toolkit::PercentCircleView>(ring, "percentCircle");
@@ -306,7 +309,6 @@ void FlashcardReviewViewController::loadView()
     ringLayout->addWidget(percentCircle, 0, 0);
     ringLayout->addWidget(xOfXLabel, 0, 0);
     ringLayout->addWidget(percentCircleImage, 0, 0);
-    bar->addWidget(ring);
     bar->addStretch(1);
     bottomShuffleButton = makeButton<toolkit::BasicButton>(bottomBarView, "bottomShuffleButton");
     bottomRepeatButton = makeButton<toolkit::BasicButton>(bottomBarView, "bottomRepeatButton");
@@ -398,6 +400,12 @@ void FlashcardReviewViewController::viewDidLoad()
     flashcardView->layer()->setBackgroundColor(white);
     flashcardView->layer()->setCornerRadius(4);
     flashcardView->mouseClickDelegate.set(this);
+    auto* shadow = new QGraphicsDropShadowEffect(flashcardView);
+    shadow->setObjectName(QStringLiteral("cardShadow"));
+    shadow->setColor(QColor(0, 0, 0, 128));
+    shadow->setOffset(0, 0);
+    shadow->setBlurRadius(2);
+    flashcardView->setGraphicsEffect(shadow);
     cardShadowRadius = 2;
     // 3. The bar and the title.
     bottomBarView->setWantsLayer(true);
@@ -1198,6 +1206,8 @@ void FlashcardReviewViewController::onMouseEntered(QWidget* view)
     group.animations.push_back({ QStringLiteral("shadowRadius"), 2.0, 12.0, hoverDuration, 0, false });
     flashcardView->layer()->addAnimation(group, QStringLiteral("shadowRadius"));
     cardShadowRadius = 12;
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(flashcardView->graphicsEffect()))
+        shadow->setBlurRadius(cardShadowRadius);
 }
 
 void FlashcardReviewViewController::onMouseExited(QWidget* view, bool)
@@ -1209,6 +1219,8 @@ void FlashcardReviewViewController::onMouseExited(QWidget* view, bool)
     group.animations.push_back({ QStringLiteral("shadowRadius"), 12.0, 2.0, hoverDuration, 0, false });
     flashcardView->layer()->addAnimation(group, QStringLiteral("shadowRadius"));
     cardShadowRadius = 2;
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(flashcardView->graphicsEffect()))
+        shadow->setBlurRadius(cardShadowRadius);
 }
 
 // ---- the summary ----------------------------------------------------------

@@ -95,6 +95,11 @@ protected:
                 });
         });
         h.manager->libraryViewModel->publish({ book });
+        // The library's reopening of the last run's books, a second after
+        // its first layout, is over before the test begins.
+        time.turn();
+        time.advance(2);
+        time.turn();
         h.manager->openBook(bookModel());
         time.turn();
         ASSERT_TRUE(reader());
@@ -560,6 +565,7 @@ TEST_F(ReviewTabTest, TheSummaryCountsTheRunsMarksWithDriftingStars)
     EXPECT_TRUE(announced("Flashcard review summary shown"));
     EXPECT_EQ(s->view()->window()->focusWidget(), s->closeButton.data());
     EXPECT_TRUE(s->timerRunning()) << "the next drift is due";
+    EXPECT_EQ(h.manager->selectedTabNumber, 2);
     testsupport::saveScreenshot(&h.window, "flashcards-review-summary");
 
     // A mark made after Done reaches the summary when the reload lands.
