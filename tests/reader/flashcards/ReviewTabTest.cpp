@@ -652,3 +652,59 @@ TEST_F(ReviewTabTest, TheKeyLoopRunsThroughTheCardsControls)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReviewTabTest, ResetGoesBackToTheStudyMenuWhileSomeCardsAreKnown)
+{
+    auto* s = play(makeDeck("Reset", { textCard("a", { 100 }), textCard("b") }));
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(time.pump([&] { return !s->ReviewWeakOrAllView->isHidden(); }));
+    click(s->reviewAllButton);
+    ASSERT_TRUE(time.pump([&] { return cardShown(s) && s->reviewCount == 2; }));
+    click(s->nextButton);
+    settle();
+    click(s->nextButton);
+    ASSERT_FALSE(s->restartView->isHidden());
+    click(s->resetButton);
+    ASSERT_TRUE(time.pump([&] { return !s->ReviewWeakOrAllView->isHidden(); }));
+    EXPECT_TRUE(s->restartView->isHidden());
+    EXPECT_EQ(s->reviewWeakButton->text(), "Study weak cards (1)");
+}
+
+TEST_F(ReviewTabTest, APictureLoadForACardLeftBehindNeverLandsOnTheNextOne)
+{
+    auto* s = play(makeDeck(
+        "Left behind", { CardSpec { { 0, "Front one", {} }, { 1, figurePath, {} }, {} }, textCard("two") }));
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(time.pump([&] { return cardShown(s); }));
+    const auto first = s->flashcardCardReviewViewModel;
+    QTest::mouseClick(s->flipButton, Qt::LeftButton);
+    time.advance(0.25); // the back's picture starts loading
+    QTest::mouseClick(s->nextButton, Qt::LeftButton);
+    time.advance(0.25); // the next card's front is drawn
+    const auto second = s->flashcardCardReviewViewModel;
+    ASSERT_NE(second, first);
+    settle(1.0);
+    time.pump([] { return false; }, 300);
+    EXPECT_EQ(s->flashcardCardReviewViewModel, second);
+    EXPECT_FALSE(s->cachedFrontImage);
+    EXPECT_FALSE(s->cachedBackImage);
+    EXPECT_TRUE(s->imageButton->isHidden());
+    EXPECT_EQ(s->textView->toPlainText(), "Front two");
+}
+
+TEST_F(ReviewTabTest, LeavingTheTabStopsTheStarTimer)
+{
+    auto* s = play(makeDeck("Leave", { textCard("a") }));
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(time.pump([&] { return cardShown(s); }));
+    click(s->nextButton);
+    click(s->doneButton);
+    ASSERT_TRUE(s->timerRunning());
+    h.manager->selectTab(1);
+    time.turn();
+    EXPECT_FALSE(s->timerRunning());
+}
+
+} // namespace
