@@ -375,7 +375,9 @@ void BookContainerViewController::showTip(
     attributed.attributes.font = plain;
     attributed.attributes.foregroundColor = QColor(QStringLiteral("#000000"));
     auto* info = infoPopupVC();
-    info->setText(attributed, semibold, 280, 3);
+    // Up to four lines: at this desktop's point sizes the longest tip needs
+    // four at this width, and a tip is never cut.
+    info->setText(attributed, semibold, 280, 4);
     // The first occurrence of the word stands out.
     if (QLabel* label = info->label(); label && !emphasis.isEmpty()) {
         const int at = text.indexOf(emphasis);
