@@ -2,6 +2,7 @@
 
 #include "assignments/model/AssignmentListViewModel.h"
 #include "library/model/BookViewModel.h"
+#include "reader/flashcards/model/FlashcardDeckViewModel.h"
 #include "rx/Rx.h"
 #include "shell/adapters/BookProtocol.h"
 
@@ -24,13 +25,6 @@ using AssignmentList = assignments::AssignmentList;
 using AssignmentListViewModel = assignments::AssignmentListViewModel;
 
 // A flashcard deck of a book; its title names the review tab.
-class FlashcardDeckViewModel {
-public:
-    explicit FlashcardDeckViewModel(QString title)
-        : title(std::move(title))
-    {
-    }
-    QString title;
-};
+using FlashcardDeckViewModel = flashcards::FlashcardDeckViewModel;
 
 } // namespace windows

@@ -19,6 +19,14 @@ namespace popups {
 class Popups;
 }
 
+namespace account {
+class UserViewModel;
+}
+
+namespace shell {
+class AppConfiguration;
+}
+
 namespace windows {
 
 class WindowManager;
@@ -66,6 +74,8 @@ struct ReaderMenuState {
 class ReaderCoordinatorProtocol {
 public:
     virtual ~ReaderCoordinatorProtocol() = default;
+    // The window manager of the tab, while there is one.
+    virtual std::shared_ptr<WindowManager> windowManagerDelegate() const { return nullptr; }
     // The content of the book's Book or Assignment tab.
     virtual platform::ViewController* bookTabContentsViewController() = 0;
     // The content of the book's FlashcardReview tab.
@@ -100,6 +110,18 @@ public:
         (void)item;
         return menuState().tocEnabled;
     }
+};
+
+// The book's flashcard review screen as the tab set-up configures it: each
+// time the book's review tab opens or is given another deck.
+class FlashcardReviewScreenProtocol {
+public:
+    virtual ~FlashcardReviewScreenProtocol() = default;
+    virtual void configure(std::weak_ptr<ReaderCoordinatorProtocol> delegate,
+        std::shared_ptr<shell::AppConfiguration> appConfig,
+        std::shared_ptr<FlashcardDeckViewModel> flashcardDeckViewModel,
+        std::shared_ptr<account::UserViewModel> userViewModel, std::shared_ptr<BookViewModel> bookViewModel)
+        = 0;
 };
 
 // The reader tab until the reader screens take its place: the book's title

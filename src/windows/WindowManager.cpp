@@ -414,22 +414,30 @@ void WindowManager::createTabView(
         LOG_VERBOSE("...book not open? {}", bookDetails(book));
         return;
     }
+    const QString title = deck->deck.title;
+    // The book's one review screen is set up for the deck on both roads.
+    auto configure = [&] {
+        auto* screen = dynamic_cast<FlashcardReviewScreenProtocol*>(reader->flashcardReviewViewController());
+        if (screen)
+            screen->configure(reader, appConfig_, deck, userViewModel_, book);
+        reader->configureFlashcardReview(deck);
+    };
     if (const auto existing = indexOfTab(TabKind::FlashcardReview, book)) {
         TabInfo& tab = tabs[*existing];
         tab.tabType.deck = deck;
-        tab.title = deck->title;
+        configure();
+        tab.title = title;
         if (tab.buttonController)
-            tab.buttonController->setTitle(deck->title);
+            tab.buttonController->setTitle(title);
         LOG_VERBOSE("...re-using flashcard review tab for {}", bookDetails(book));
-        reader->configureFlashcardReview(deck);
         return;
     }
-    reader->configureFlashcardReview(deck);
+    configure();
     QImage icon = tabIcon("icon_tab_flashcards", color10C_);
     if (!icon.isNull())
         icon = toolkit::resizedImage(icon, 20, 20);
     insertTabRightOfBook(*bookIndex, { TabKind::FlashcardReview, reader, book, nullptr, std::nullopt, deck },
-        reader->flashcardReviewViewController(), deck->title, icon);
+        reader->flashcardReviewViewController(), title, icon);
     updateTabs(true);
     LOG_VERBOSE("...created flashcard review tab  {}", bookDetails(book));
 }

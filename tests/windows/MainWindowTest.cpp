@@ -282,7 +282,7 @@ TEST(MenuValidation, PerKindOfSelectedTab)
     h.manager->openBook(h.model("A"));
     h.manager->openBook(h.model("A"), std::make_shared<windows::AssignmentViewModel>("as-1", "Week 1"),
         std::nullopt, std::nullopt);
-    h.manager->openFlashcardReview(h.model("A"), std::make_shared<windows::FlashcardDeckViewModel>("Deck"));
+    h.manager->openFlashcardReview(h.model("A"), windowstest::deckTitled("Deck"));
     ASSERT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha", "Deck", "Week 1" }));
     // A PDF page that can grow by zooming only, one step back in its history,
     // in the book's reader and in the assignment's own.

@@ -92,7 +92,7 @@ TEST(WindowManager, AssignmentAndReviewTabsStandRightOfTheirBook)
     openBooks(h, { "A", "B" });
     auto assignment = std::make_shared<windows::AssignmentViewModel>("as-1", "Week 1");
     h.manager->openBook(h.model("A"), assignment, std::nullopt, std::nullopt);
-    h.manager->openFlashcardReview(h.model("A"), std::make_shared<windows::FlashcardDeckViewModel>("Deck"));
+    h.manager->openFlashcardReview(h.model("A"), windowstest::deckTitled("Deck"));
     EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Alpha", "Deck", "Week 1", "Beta" }));
     EXPECT_EQ(h.manager->selectedTabNumber, 2);
     // A new list of the same assignments (new objects) keeps the tab.

@@ -320,4 +320,14 @@ struct Harness {
     }
 };
 
+// A deck of that title, without a flashcards service behind it.
+inline std::shared_ptr<windows::FlashcardDeckViewModel> deckTitled(const QString& title)
+{
+    KRFlashcardDeckRecord record;
+    record.uuid = title;
+    record.title = title;
+    return windows::FlashcardDeckViewModel::make(
+        nullptr, record, rx::just(flashcards::LibraryFormFactor::phone), nullptr);
+}
+
 } // namespace windowstest

@@ -14,6 +14,8 @@
 #include <QImageReader>
 #include <QThreadPool>
 
+#include <atomic>
+
 KRBookMetadata::KRBookMetadata(const KRBookInfo& info)
     : identifier_(info.identifier)
     , title_(info.title)
@@ -318,8 +320,22 @@ std::shared_ptr<KRImage> KRBook::coverImage() const
     return decode(book->readResource(book->package().coverImagePath), book->package().coverImagePath);
 }
 
+namespace {
+std::atomic<std::uint64_t>& imageReads()
+{
+    static std::atomic<std::uint64_t> reads { 0 };
+    return reads;
+}
+} // namespace
+
+std::uint64_t KRBook::imageReadsForTesting()
+{
+    return imageReads().load();
+}
+
 std::shared_ptr<KRImage> KRBook::image(const QString& path) const
 {
+    ++imageReads();
     const auto book = content();
     if (!book)
         return nullptr;

@@ -187,6 +187,8 @@ public:
     // An image inside the book, and its thumbnail, read off the main thread
     // (confined paths as image()); one element, then completion.
     rx::Observable<std::shared_ptr<KRImage>> loadImage(const QString& path) const;
+    // Ours, for tests: how many full images all books have read so far.
+    static std::uint64_t imageReadsForTesting();
     rx::Observable<std::shared_ptr<KRImage>> loadThumbnail(const QString& path) const;
 
     // The web address of the book in the service's store; "" without one.

@@ -17,6 +17,12 @@ using engine::FlashcardStore;
 
 namespace {
 
+std::atomic<bool>& marksRefused()
+{
+    static std::atomic<bool> refused { false };
+    return refused;
+}
+
 FlashcardError notSignedInError()
 {
     return FlashcardError(
@@ -264,6 +270,11 @@ void KRFlashcards::getDeckListAsync(
         });
 }
 
+void KRFlashcards::refuseMarksForTesting(bool refuse)
+{
+    marksRefused().store(refuse);
+}
+
 void KRFlashcards::getDeckAsync(
     const QString& deckUuid, std::shared_ptr<KRTaskCallbackForFlashcardDeck> delegate)
 {
@@ -292,7 +303,12 @@ void KRFlashcards::addProficiencyAsync(const QString& cardUuid, std::int32_t lev
     const QString user = state_->context->anonymousId();
     state_->request<T>(
         std::move(delegate),
-        [user, cardUuid, level](FlashcardStore& store) { return store.addMark(user, cardUuid, level); },
+        [user, cardUuid, level](FlashcardStore& store) {
+            if (marksRefused().load())
+                throw engine::FlashcardError(KRTaskErrorDomainEnum::storage,
+                    engine::FlashcardError::StorageFailure, QStringLiteral("The mark could not be stored."));
+            return store.addMark(user, cardUuid, level);
+        },
         [](const T&) {}, [] { return T {}; });
 }
 

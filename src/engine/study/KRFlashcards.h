@@ -89,6 +89,8 @@ public:
     void accountChanged();
     // Ours, for tests: blocks until every job posted so far has run.
     void waitForWorker();
+    // Ours, for tests: while set, every mark is refused by the store.
+    static void refuseMarksForTesting(bool refuse);
 
     struct State;
 

@@ -1,10 +1,12 @@
 #include "reader/core/ReaderCoordinator.h"
 
+#include "reader/flashcards/FlashcardReviewViewController.h"
 #include "reader/flashcards/FlashcardsCoordinator.h"
 #include "reader/highlighters/model/ManageHighlightersHandle.h"
 #include "reader/panels/PanelViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "shell/adapters/StudyProtocols.h"
+#include "windows/WindowManager.h"
 
 #include "assignments/BookAndAssignmentViewController.h"
 #include "engine/highlights/HighlightStore.h"
@@ -207,6 +209,9 @@ ReaderCoordinator::~ReaderCoordinator()
         bookVC_->viewController()->view()->setParent(nullptr);
     sidePanels_.reset();
     delete tabContents_.data();
+    // The tab view shows the review screen's view; the screen goes with the
+    // reader.
+    delete flashcardReviewVC_.data();
 }
 
 std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
@@ -1614,7 +1619,15 @@ platform::ViewController* ReaderCoordinator::bookTabContentsViewController()
 
 platform::ViewController* ReaderCoordinator::flashcardReviewViewController()
 {
-    return nullptr;
+    if (!flashcardReviewVC_) {
+        flashcards::FlashcardReviewViewController::registerStoryboardScene();
+        flashcardReviewVC_ = platform::Storyboard::named(QStringLiteral("Reader"))
+                                 .instantiateController<flashcards::FlashcardReviewViewController>(
+                                     flashcards::FlashcardReviewViewController::storyboardIdentifier);
+        if (flashcardReviewVC_)
+            flashcardReviewVC_->view();
+    }
+    return flashcardReviewVC_;
 }
 
 void ReaderCoordinator::openAssignment(std::shared_ptr<windows::AssignmentViewModel> opened,
@@ -1919,6 +1932,19 @@ std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcards
     flashcardsCoordinator_
         = flashcards::FlashcardsCoordinator::make(adapter ? adapter->krFlashcards() : nullptr,
             krBook ? krBook->krBook() : nullptr, book ? book->identifier() : QString());
+    // Studying a deck opens the book's review tab; the reviewed deck's
+    // removal closes it.
+    flashcardsCoordinator_->openReview
+        = [manager = args_.windowManager, bookViewModel = args_.bookViewModel](
+              const std::shared_ptr<flashcards::FlashcardDeckViewModel>& deck) {
+              if (auto strong = manager.lock())
+                  strong->openFlashcardReview(bookViewModel, deck);
+          };
+    flashcardsCoordinator_->closeReview
+        = [manager = args_.windowManager, bookViewModel = args_.bookViewModel] {
+              if (auto strong = manager.lock())
+                  strong->closeFlashcardReview(bookViewModel);
+          };
     return flashcardsCoordinator_;
 }
 

@@ -137,6 +137,9 @@ public:
         // Opens the book's own tab at a location outside the assignment.
         std::function<void(const std::shared_ptr<windows::BookViewModel>&, const KRBookLocation&)>
             openInFullBook;
+        // The window manager of the tab: opens and closes the book's review
+        // tab and configures its screen.
+        std::weak_ptr<windows::WindowManager> windowManager;
     };
 
     static inline const QString openPanelKey = QStringLiteral("OpenPanelKey");
@@ -170,7 +173,12 @@ public:
 
     // windows::ReaderCoordinatorProtocol
     platform::ViewController* bookTabContentsViewController() override;
+    // The book's one flashcard review screen, made on first use.
     platform::ViewController* flashcardReviewViewController() override;
+    std::shared_ptr<windows::WindowManager> windowManagerDelegate() const override
+    {
+        return args_.windowManager.lock();
+    }
     void navigate(std::shared_ptr<KRLink> link, std::optional<KRBookLocation> location,
         std::optional<QString> searchQuery, std::optional<windows::PanelType> panel) override;
     void openAssignment(std::shared_ptr<windows::AssignmentViewModel> assignment,
@@ -432,6 +440,7 @@ private:
     std::unique_ptr<navigation::ReadAloudCoordinator> readAloudCoordinator_;
     platform::MainClock::TimerId updateTimer_ = 0;
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
+    QPointer<platform::ViewController> flashcardReviewVC_;
     rx::DisposeBag bag_;
 };
 

@@ -68,6 +68,7 @@ windows::WindowManager::ReaderFactory makeReaderFactory(std::weak_ptr<windows::W
             if (auto strong = windowManager.lock())
                 strong->openBook(model, nullptr, location);
         };
+        args.windowManager = windowManager;
         return ReaderCoordinator::make(std::move(args));
     };
 }

@@ -72,75 +72,6 @@ void ConfidenceRingButton::leaveEvent(QEvent* event)
     emit hovered(false);
 }
 
-DeckTileBody::DeckTileBody(QWidget* parent)
-    : QFrame(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-}
-
-void DeckTileBody::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void DeckTileBody::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit activated();
-        return;
-    }
-    QFrame::keyPressEvent(event);
-}
-
-void DeckTileBody::enterEvent(QEnterEvent* event)
-{
-    QFrame::enterEvent(event);
-    emit hoverChanged(true);
-}
-
-void DeckTileBody::leaveEvent(QEvent* event)
-{
-    QFrame::leaveEvent(event);
-    emit hoverChanged(false);
-}
-
-void DeckTileBody::focusInEvent(QFocusEvent* event)
-{
-    QFrame::focusInEvent(event);
-    emit focusChanged(true);
-}
-
-void DeckTileBody::focusOutEvent(QFocusEvent* event)
-{
-    QFrame::focusOutEvent(event);
-    emit focusChanged(false);
-}
-
-namespace {
-
-QToolButton* actionButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoRaise(true);
-    b->setIconSize(QSize(18, 18));
-    b->setFixedSize(26, 26);
-    b->setToolTip(text);
-    b->setAccessibleName(text);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
-
-QIcon icon(const QString& name)
-{
-    return QIcon(QPixmap::fromImage(platform::AssetCatalog::image(name)));
-}
-
-} // namespace
-
 FlashcardDeckViewController::FlashcardDeckViewController(QObject* parent)
     : platform::ViewController(parent)
 {
@@ -159,7 +90,7 @@ void FlashcardDeckViewController::loadView()
     outer->setObjectName(QStringLiteral("deckTile"));
     auto* outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(14, 6, 13, 6);
-    innerView = new DeckTileBody(outer);
+    innerView = new DeckTileBody(outer, { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter });
     innerView->setObjectName(QStringLiteral("deckTileBody"));
     innerView->setStyleSheet(QStringLiteral(
         "#deckTileBody { background: #FFFFFF; border: 1px solid #DADADA; border-radius: 4px; }"));
@@ -174,11 +105,12 @@ void FlashcardDeckViewController::loadView()
     auto* body = new QVBoxLayout(innerView);
     body->setContentsMargins(10, 6, 10, 10);
     auto* actions = new QHBoxLayout();
-    deleteButton
-        = actionButton(innerView, "deleteButton", platform::localized(QStringLiteral("Delete deck")));
-    editButton
-        = actionButton(innerView, "editButton", platform::localized(QStringLiteral("Edit deck title")));
-    playButton = actionButton(innerView, "playButton", platform::localized(QStringLiteral("Review deck")));
+    deleteButton = iconButton(
+        innerView, "deleteButton", platform::localized(QStringLiteral("Delete deck")), Qt::StrongFocus);
+    editButton = iconButton(
+        innerView, "editButton", platform::localized(QStringLiteral("Edit deck title")), Qt::StrongFocus);
+    playButton = iconButton(
+        innerView, "playButton", platform::localized(QStringLiteral("Review deck")), Qt::StrongFocus);
     actions->addWidget(deleteButton);
     actions->addStretch(1);
     actions->addWidget(editButton);
@@ -353,9 +285,9 @@ bool FlashcardDeckViewController::isEditing() const
 
 void FlashcardDeckViewController::showActions(bool shown)
 {
-    deleteButton->setIcon(shown ? icon(QStringLiteral("delete_card")) : QIcon());
-    editButton->setIcon(shown ? icon(QStringLiteral("edit")) : QIcon());
-    playButton->setIcon(shown && haveCards ? icon(QStringLiteral("play_card")) : QIcon());
+    deleteButton->setIcon(shown ? assetIcon(QStringLiteral("delete_card")) : QIcon());
+    editButton->setIcon(shown ? assetIcon(QStringLiteral("edit")) : QIcon());
+    playButton->setIcon(shown && haveCards ? assetIcon(QStringLiteral("play_card")) : QIcon());
     playButton->setVisible(shown && haveCards);
     playButton->setEnabled(haveCards);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ViewController.h"
+#include "reader/flashcards/FlashcardControls.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -45,25 +46,8 @@ private:
 int percentOf(int count, int total);
 
 // The body of a tile: clicks, Space and Return, hover and focus.
-class DeckTileBody : public QFrame {
-    Q_OBJECT
-public:
-    explicit DeckTileBody(QWidget* parent = nullptr);
-
-signals:
-    void clicked();
-    void activated();
-    void hoverChanged(bool inside);
-    void focusChanged(bool focused);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-};
+// The deck tile's face: Space and Return open the deck.
+using DeckTileBody = CardFace;
 
 class FlashcardsCoordinatorProtocol {
 public:

@@ -47,71 +47,7 @@ QImage placeholderPicture()
     return image;
 }
 
-CardBody::CardBody(QWidget* parent)
-    : QFrame(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-}
-
-void CardBody::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void CardBody::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space) {
-        emit spacePressed();
-        return;
-    }
-    QFrame::keyPressEvent(event);
-}
-
-void CardBody::enterEvent(QEnterEvent* event)
-{
-    QFrame::enterEvent(event);
-    emit hoverChanged(true);
-}
-
-void CardBody::leaveEvent(QEvent* event)
-{
-    QFrame::leaveEvent(event);
-    emit hoverChanged(false);
-}
-
-void CardBody::focusInEvent(QFocusEvent* event)
-{
-    QFrame::focusInEvent(event);
-    emit focusChanged(true);
-}
-
-void CardBody::focusOutEvent(QFocusEvent* event)
-{
-    QFrame::focusOutEvent(event);
-    emit focusChanged(false);
-}
-
 namespace {
-
-QToolButton* smallButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoRaise(true);
-    b->setIconSize(QSize(18, 18));
-    b->setFixedSize(26, 26);
-    b->setToolTip(text);
-    b->setAccessibleName(text);
-    return b;
-}
-
-QIcon icon(const QString& name)
-{
-    return QIcon(QPixmap::fromImage(platform::AssetCatalog::image(name)));
-}
 
 QPlainTextEdit* sideEditor(QWidget* parent, const char* name, const QString& placeholder)
 {
@@ -168,8 +104,8 @@ void FlashcardViewController::loadView()
     row->addLayout(column, 1);
 
     auto* actions = new QHBoxLayout();
-    deleteButton = smallButton(innerView, "deleteButton", platform::localized(QStringLiteral("Delete card")));
-    editButton = smallButton(innerView, "editButton", platform::localized(QStringLiteral("Edit card")));
+    deleteButton = iconButton(innerView, "deleteButton", platform::localized(QStringLiteral("Delete card")));
+    editButton = iconButton(innerView, "editButton", platform::localized(QStringLiteral("Edit card")));
     actions->addWidget(deleteButton);
     actions->addStretch(1);
     actions->addWidget(editButton);
@@ -201,16 +137,16 @@ void FlashcardViewController::loadView()
         = sideEditor(editArea, "frontTextView", platform::localized(QStringLiteral("Front of card")));
     frontTextImageView = new QLabel(editArea);
     frontTextImageView->setObjectName(QStringLiteral("frontTextImageView"));
-    frontImageDelete = smallButton(
+    frontImageDelete = iconButton(
         editArea, "frontImageDelete", platform::localized(QStringLiteral("Delete the front card's figure")));
-    frontImageDelete->setIcon(icon(QStringLiteral("remove_image")));
+    frontImageDelete->setIcon(assetIcon(QStringLiteral("remove_image")));
     frontErrorLabel = errorLabel(editArea, "frontErrorLabel");
     backTextView = sideEditor(editArea, "backTextView", platform::localized(QStringLiteral("Back of card")));
     backTextImageView = new QLabel(editArea);
     backTextImageView->setObjectName(QStringLiteral("backTextImageView"));
-    backImageDelete = smallButton(
+    backImageDelete = iconButton(
         editArea, "backImageDelete", platform::localized(QStringLiteral("Delete the back card's figure")));
-    backImageDelete->setIcon(icon(QStringLiteral("remove_image")));
+    backImageDelete->setIcon(assetIcon(QStringLiteral("remove_image")));
     backErrorLabel = errorLabel(editArea, "backErrorLabel");
     auto imageRow = [&](QLabel* image, QToolButton* remove) {
         auto* r = new QHBoxLayout();
@@ -226,7 +162,7 @@ void FlashcardViewController::loadView()
     edit->addWidget(backErrorLabel);
     auto* buttons = new QHBoxLayout();
     swapButton = new QPushButton(
-        icon(QStringLiteral("swap")), platform::localized(QStringLiteral("Swap")), editArea);
+        assetIcon(QStringLiteral("swap")), platform::localized(QStringLiteral("Swap")), editArea);
     swapButton->setObjectName(QStringLiteral("swapButton"));
     swapButton->setToolTip(platform::localized(QStringLiteral("Swap the front and back cards")));
     cancelButton = new QPushButton(platform::localized(QStringLiteral("Cancel")), editArea);
@@ -269,7 +205,7 @@ void FlashcardViewController::loadView()
         if (!isEditing())
             flip();
     });
-    connect(innerView, &CardBody::spacePressed, this, [this] {
+    connect(innerView, &CardBody::activated, this, [this] {
         if (!isEditing())
             flip();
     });
@@ -498,8 +434,8 @@ void FlashcardViewController::setHover(bool on)
     hovered_ = on && !isEditing();
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(innerView->graphicsEffect()))
         shadow->setBlurRadius(on ? 8 : 2);
-    deleteButton->setIcon(hovered_ ? icon(QStringLiteral("delete_card")) : QIcon());
-    editButton->setIcon(hovered_ ? icon(QStringLiteral("edit")) : QIcon());
+    deleteButton->setIcon(hovered_ ? assetIcon(QStringLiteral("delete_card")) : QIcon());
+    editButton->setIcon(hovered_ ? assetIcon(QStringLiteral("edit")) : QIcon());
 }
 
 void FlashcardViewController::flip()

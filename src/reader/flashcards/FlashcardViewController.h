@@ -7,6 +7,7 @@
 #include "engine/books/KRBookLocation.h"
 #endif
 #include "platform/ViewController.h"
+#include "reader/flashcards/FlashcardControls.h"
 #ifndef Q_MOC_RUN
 #include "reader/flashcards/model/FlashcardCardViewModel.h"
 #endif
@@ -61,26 +62,8 @@ public:
     virtual void deleteCard(const std::shared_ptr<FlashcardCardViewModel>& card) = 0;
 };
 
-// The body of a card: clicks, Space and Return, hover and focus.
-class CardBody : public QFrame {
-    Q_OBJECT
-public:
-    explicit CardBody(QWidget* parent = nullptr);
-
-signals:
-    void clicked();
-    void spacePressed();
-    void hoverChanged(bool inside);
-    void focusChanged(bool focused);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-};
+// The body of a card: clicks, Space, hover and focus.
+using CardBody = CardFace;
 
 // One card of an open deck: in view mode one side at a time (a click or
 // Space turns it), a confidence bar, delete and edit buttons while hovered

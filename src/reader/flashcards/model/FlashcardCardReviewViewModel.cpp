@@ -63,9 +63,11 @@ void FlashcardCardReviewViewModel::addProficiency(std::int32_t level)
                 }
                 case KRTaskStatusKind::error:
                     LOG_ERROR("=== Unexpected error status: {}", status.message.toStdString());
+                    self->proficiencyFailed.accept(rx::Unit {});
                     break;
                 case KRTaskStatusKind::cancel:
                     LOG_WARN("=== Unexpected cancel status");
+                    self->proficiencyFailed.accept(rx::Unit {});
                     break;
                 }
             }));

@@ -26,6 +26,8 @@ public:
     platform::NotificationCenter* notificationCenter;
     rx::BehaviorRelay<bool> _isShowingBack { false };
     rx::PublishRelay<rx::Unit> proficiencyAdded;
+    // A mark the store refused or cancelled; the stored marks are unchanged.
+    rx::PublishRelay<rx::Unit> proficiencyFailed;
     std::shared_ptr<library::ImageLoadable> frontImageLoader;
     std::shared_ptr<library::ImageLoadable> backImageLoader;
 

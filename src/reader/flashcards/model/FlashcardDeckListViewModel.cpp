@@ -94,7 +94,7 @@ void FlashcardDeckListViewModel::bindAll(platform::NotificationCenter* notificat
                 const auto* review = std::any_cast<std::shared_ptr<FlashcardCardReviewViewModel>>(&n.object);
                 if (!self || !review || !*review || !self->_decks.value())
                     return;
-                const auto& decks = *self->_decks.value();
+                const auto decks = *self->_decks.value();
                 if (std::any_of(decks.begin(), decks.end(),
                         [&](const auto& deck) { return deck->deck.uuid == (*review)->card.deckUuid; }))
                     self->loadDecks();

@@ -1,0 +1,76 @@
+#include "reader/flashcards/FlashcardControls.h"
+
+#include "platform/assets/AssetCatalog.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace flashcards {
+
+CardFace::CardFace(QWidget* parent, QList<int> activationKeys)
+    : QFrame(parent)
+    , activationKeys_(std::move(activationKeys))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void CardFace::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void CardFace::keyPressEvent(QKeyEvent* event)
+{
+    if (activationKeys_.contains(event->key())) {
+        emit activated();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void CardFace::enterEvent(QEnterEvent* event)
+{
+    QFrame::enterEvent(event);
+    emit hoverChanged(true);
+}
+
+void CardFace::leaveEvent(QEvent* event)
+{
+    QFrame::leaveEvent(event);
+    emit hoverChanged(false);
+}
+
+void CardFace::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    emit focusChanged(true);
+}
+
+void CardFace::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    emit focusChanged(false);
+}
+
+QToolButton* iconButton(QWidget* parent, const char* name, const QString& text, Qt::FocusPolicy focus)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(18, 18));
+    button->setFixedSize(26, 26);
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    button->setFocusPolicy(focus);
+    return button;
+}
+
+QIcon assetIcon(const QString& name)
+{
+    return QIcon(QPixmap::fromImage(platform::AssetCatalog::image(name)));
+}
+
+} // namespace flashcards

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFrame>
+#include <QIcon>
+#include <QList>
+#include <QToolButton>
+
+namespace flashcards {
+
+// The face of a deck tile or a card: reports left clicks, the keys that
+// activate it, the pointer entering and leaving, and the keyboard focus.
+class CardFace : public QFrame {
+    Q_OBJECT
+public:
+    // activationKeys: Space alone for a card; Space and Return for a tile.
+    explicit CardFace(QWidget* parent = nullptr, QList<int> activationKeys = { Qt::Key_Space });
+
+signals:
+    void clicked();
+    void activated();
+    void hoverChanged(bool inside);
+    void focusChanged(bool focused);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QList<int> activationKeys_;
+};
+
+// A small borderless button for an icon, 26 × 26 with an 18-point icon; its
+// tool tip is also its accessible name.
+QToolButton* iconButton(
+    QWidget* parent, const char* name, const QString& text, Qt::FocusPolicy focus = Qt::TabFocus);
+
+// An image of the asset catalogue as an icon.
+QIcon assetIcon(const QString& name);
+
+} // namespace flashcards
