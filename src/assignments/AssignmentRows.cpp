@@ -1,130 +1,289 @@
 #include "assignments/AssignmentRows.h"
 
 #include "platform/Localization.h"
+#include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/assets/AssetCatalog.h"
+#include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/FontPalette.h"
-#include "toolkit/views/BasicView.h"
+#include "toolkit/views/Layer.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace assignments {
 
+using platform::Accessibility;
 using platform::localized;
+using platform::localizedFormat;
+using toolkit::colorFromHexString;
+using toolkit::systemFont;
+
+namespace {
+QColor hex(const char* text)
+{
+    return colorFromHexString(QString::fromLatin1(text));
+}
+} // namespace
 
 InfoPanelAssignmentItem::InfoPanelAssignmentItem()
+    : color6A(hex("#007fad"))
+    , color8A(hex("#005a75"))
 {
     setIdentifier(QStringLiteral("InfoPanelAssignmentItem"));
+    const QImage chevron = platform::AssetCatalog::image(QStringLiteral("chevron_left_large"));
+    upArrowImage_ = toolkit::rotatedImage(toolkit::tintedImage(chevron, color6A), 270);
+    downArrowImage_ = toolkit::rotatedImage(toolkit::tintedImage(chevron, color6A), 90);
 }
+
+InfoPanelAssignmentItem::~InfoPanelAssignmentItem() = default;
 
 void InfoPanelAssignmentItem::loadView()
 {
-    auto* root = new toolkit::BasicView;
-    root->setObjectName(QStringLiteral("InfoPanelAssignmentItem"));
-    root->setAcceptsFirst(false);
-    root->setWantsLayer(true);
-    root->setBackgroundColor(toolkit::colorFromHexString(QStringLiteral("#FFFFFF")));
-    auto* layout = new QVBoxLayout(root);
-    layout->setContentsMargins(12, 8, 12, 8);
-    auto* top = new QHBoxLayout;
-    percent_ = new QLabel(root);
-    percent_->setObjectName(QStringLiteral("assignmentPercent"));
-    percent_->setFixedSize(44, 44);
-    percent_->setAlignment(Qt::AlignCenter);
-    percent_->setStyleSheet(QStringLiteral("border: 3px solid #007FAD; border-radius: 22px;"));
-    titleButton = new toolkit::BasicButton(root);
-    titleButton->setObjectName(QStringLiteral("assignmentTitle"));
+    auto* root = new QWidget;
+    root->setObjectName(identifier());
+    innerView = new toolkit::BasicView(root);
+    innerView->setObjectName(QStringLiteral("innerView"));
+    titleButton = new toolkit::BasicButton(innerView);
+    titleButton->setObjectName(QStringLiteral("titleButton"));
     titleButton->setFlat(true);
-    titleButton->setFont(toolkit::systemFont(15, toolkit::SystemFontWeight::Semibold));
-    titleButton->setStyleSheet(QStringLiteral("text-align: left"));
-    top->addWidget(percent_);
-    top->addWidget(titleButton, 1);
-    layout->addLayout(top);
-    readings_ = new QWidget(root);
-    new QVBoxLayout(readings_);
-    readings_->layout()->setContentsMargins(56, 0, 0, 0);
-    layout->addWidget(readings_);
-    auto* buttons = new QHBoxLayout;
-    startButton = new toolkit::BasicButton(root);
-    startButton->setObjectName(QStringLiteral("startAssignment"));
-    startButton->setText(localized(QStringLiteral("Start Assignment")));
-    actionButton = new toolkit::BasicButton(root);
-    actionButton->setObjectName(QStringLiteral("archiveAssignment"));
-    buttons->addStretch();
-    buttons->addWidget(startButton);
-    buttons->addWidget(actionButton);
-    layout->addLayout(buttons);
-    auto uuidOf = [this] {
-        return assignment->assignmentRecord ? assignment->assignmentRecord->uuid : assignment->identifier;
-    };
-    for (auto* opener : { titleButton.data(), startButton.data() })
-        connect(opener, &QPushButton::clicked, this, [this, uuidOf] {
-            if (auto coordinator = delegate.lock(); coordinator && assignment)
-                coordinator->openAssignmentWithIdentifier(uuidOf());
-        });
-    connect(actionButton, &QPushButton::clicked, this, [this, uuidOf] {
-        auto coordinator = delegate.lock();
-        if (!coordinator || !assignment)
-            return;
-        const bool archived = assignment->assignmentRecord && assignment->assignmentRecord->archived;
-        coordinator->setAssignmentArchived(!archived, uuidOf());
-    });
+    progressCircle = new toolkit::PercentCircleButton(innerView);
+    progressCircle->setObjectName(QStringLiteral("progressCircle"));
+    readingsScrollView = new QWidget(innerView);
+    readingsScrollView->setObjectName(QStringLiteral("readingsScrollView"));
+    readingsTableView = new QWidget(readingsScrollView);
+    readingsTableView->setObjectName(QStringLiteral("readingsTableView"));
+    auto* rows = new QVBoxLayout(readingsTableView);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    actionButton = new toolkit::BasicButton(innerView);
+    actionButton->setObjectName(QStringLiteral("actionButton"));
+    actionButton->setFlat(true);
+    root->installEventFilter(this);
     setView(root);
+}
+
+bool InfoPanelAssignmentItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
+        layOut();
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void InfoPanelAssignmentItem::layOut()
+{
+    const int w = view()->width();
+    innerView->setGeometry(0, 0, w, view()->height());
+    titleButton->setGeometry(12, 12, std::max(40, w - 84), 40);
+    progressCircle->setGeometry(w - 60, 12, 40, 40);
+    const int readings = assignment ? int(assignment->readings.size()) : 0;
+    readingsScrollView->setGeometry(16, viewCollapsedHeight, std::max(0, w - 32), tableItemHeight * readings);
+    readingsTableView->setGeometry(readingsScrollView->rect());
+    actionButton->setGeometry(16, viewCollapsedHeight + tableItemHeight * readings + 4, 260, 32);
+}
+
+void InfoPanelAssignmentItem::viewDidLoad()
+{
+    innerView->setWantsLayer(true);
+    innerView->setBackgroundColor(hex("#FFFFFF"));
+    innerView->layer()->setBorderWidth(1);
+    innerView->layer()->setBorderColor(hex("#DADADA"));
+    innerView->layer()->setCornerRadius(4);
+    innerView->focusMeDelegate.set(static_cast<toolkit::FocusMeProtocol*>(this));
+    titleButton->setStyleSheet(view()->layoutDirection() == Qt::RightToLeft
+            ? QStringLiteral("text-align: right;")
+            : QStringLiteral("text-align: left;"));
+    setHeight(viewCollapsedHeight);
+    actionButton->hide();
+    readingsScrollView->hide();
+    titleButton->setImage(isExpanded ? upArrowImage_ : downArrowImage_);
+    Accessibility::setHelp(
+        readingsScrollView, localized(QStringLiteral("Reading assignments for this book")));
+    Accessibility::setLabel(readingsScrollView, localized(QStringLiteral("Readings")));
+    Accessibility::setLabel(progressCircle, localized(QStringLiteral("Start Assignment")));
+    progressCircle->setToolTip(localized(QStringLiteral("Start Assignment")));
+    const QPointer<InfoPanelAssignmentItem> self(this);
+    connect(titleButton, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->toggleExpanded();
+    });
+    connect(actionButton, &QPushButton::clicked, this, [self] {
+        if (!self || !self->assignment || !self->assignment->assignmentRecord)
+            return;
+        if (auto coordinator = self->delegate.lock())
+            coordinator->setAssignmentArchived(!self->assignment->isArchived(), self->assignment->identifier);
+    });
+    connect(progressCircle, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->openReading(-1);
+    });
+}
+
+void InfoPanelAssignmentItem::setHeight(int height)
+{
+    viewHeight = height;
+    view()->setFixedHeight(height);
+    layOut();
 }
 
 void InfoPanelAssignmentItem::setAppConfig(std::shared_ptr<shell::AppConfiguration> config)
 {
     appConfig_ = std::move(config);
-    view();
-    if (appConfig_)
-        percent_->setStyleSheet(QStringLiteral("border: 3px solid %1; border-radius: 22px;")
-                                    .arg(appConfig_->themeColorA(6).name()));
-}
-
-void InfoPanelAssignmentItem::configure(std::shared_ptr<AssignmentViewModel> assignmentIn,
-    std::weak_ptr<library::LibraryCoordinatorProtocol> delegateIn, bool expanded, std::function<void()> focus)
-{
-    view();
-    assignment = std::move(assignmentIn);
-    delegate = std::move(delegateIn);
-    focusMethod = std::move(focus);
-    titleButton->setText(assignment ? assignment->title : QString());
-    const int percent = assignment ? assignment->averageCompletion() : 0;
-    percent_->setText(QStringLiteral("%1%").arg(percent));
-    platform::Accessibility::setLabel(percent_,
-        localized(QStringLiteral("%d percent complete"))
-            .replace(QStringLiteral("%d"), QString::number(percent)));
-    auto* list = readings_->layout();
-    while (auto* item = list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    if (!appConfig_)
+        return;
+    color6A = appConfig_->themeColorA(6);
+    color8A = appConfig_->themeColorA(8);
+    const QImage chevron = platform::AssetCatalog::image(QStringLiteral("chevron_left_large"));
+    upArrowImage_ = toolkit::rotatedImage(toolkit::tintedImage(chevron, color6A), 270);
+    downArrowImage_ = toolkit::rotatedImage(toolkit::tintedImage(chevron, color6A), 90);
+    if (titleButton)
+        titleButton->setImage(isExpanded ? upArrowImage_ : downArrowImage_);
     if (assignment)
-        for (const auto& reading : assignment->readings) {
-            auto* line = new QLabel(reading.title, readings_);
-            line->setObjectName(QStringLiteral("assignmentReading"));
-            list->addWidget(line);
-        }
-    readings_->setVisible(true);
-    (void)expanded;
-    const bool archived
-        = assignment && assignment->assignmentRecord && assignment->assignmentRecord->archived;
-    actionButton->setText(archived ? localized(QStringLiteral("Unarchive this assignment"))
-                                   : localized(QStringLiteral("Archive this assignment")));
-    titleButton->focusMeDelegate.set(this);
-    startButton->focusMeDelegate.set(this);
-    actionButton->focusMeDelegate.set(this);
-    view()->adjustSize();
+        styleActionButton();
 }
 
-QStringList InfoPanelAssignmentItem::readingTitles() const
+void InfoPanelAssignmentItem::styleActionButton()
 {
-    QStringList titles;
-    for (auto* label : readings_->findChildren<QLabel*>(QStringLiteral("assignmentReading")))
-        titles << label->text();
-    return titles;
+    const QString title = assignment->isArchived() ? localized(QStringLiteral("Unarchive this assignment"))
+                                                   : localized(QStringLiteral("Archive this assignment"));
+    toolkit::TextAttributes text;
+    text.font = systemFont(14);
+    text.foregroundColor = color8A;
+    actionButton->setAttributedTitle(toolkit::AttributedString { title, text });
+    actionButton->setText(title);
+}
+
+void InfoPanelAssignmentItem::configure(std::shared_ptr<AssignmentViewModel> shown,
+    std::weak_ptr<library::LibraryCoordinatorProtocol> coordinator, bool expanded,
+    std::function<void()> focus)
+{
+    view();
+    assignment = std::move(shown);
+    delegate = std::move(coordinator);
+    focusMethod = std::move(focus);
+    if (!assignment)
+        return;
+    const bool archived = assignment->isArchived();
+    itemName = assignment->assignmentRecord ? assignment->assignmentRecord->title : assignment->title;
+    toolkit::TextAttributes title;
+    title.font = systemFont(16, toolkit::SystemFontWeight::Semibold);
+    title.foregroundColor = archived ? hex("#757575") : hex("#000000");
+    titleButton->setAttributedTitle(toolkit::AttributedString { itemName, title });
+    titleButton->setText(itemName);
+    styleActionButton();
+    const int readings = int(assignment->readings.size());
+    viewExpandedHeight = viewCollapsedHeight + tableItemHeight * readings + archiveButtonHeight;
+
+    // The progress circle.
+    const QColor play = appConfig_ ? appConfig_->themeColorB(6) : hex("#ca500f");
+    if (archived) {
+        progressCircle->percent = 1;
+        progressCircle->setFillColor(hex("#21A921"));
+        progressCircle->setImage(
+            toolkit::tintedImage(platform::AssetCatalog::image(QStringLiteral("check")), hex("#757575")));
+        progressCircle->setProgress(1);
+    } else {
+        progressCircle->setFillColor(play);
+        progressCircle->setImage(
+            toolkit::tintedImage(platform::AssetCatalog::image(QStringLiteral("tts_play_web")), play));
+        progressCircle->percent = 0;
+        progressCircle->setProgress(0);
+    }
+
+    // The readings.
+    for (auto* old : readingRows())
+        delete old;
+    auto* rows = static_cast<QVBoxLayout*>(readingsTableView->layout());
+    for (int i = 0; i < readings; ++i) {
+        const auto& reading = assignment->readings[std::size_t(i)];
+        auto* row = new toolkit::LabelButtonCellView(readingsTableView);
+        row->setFixedHeight(tableItemHeight);
+        row->setup(reading.desc, reading.completion == 100, archived, reading.desc,
+            toolkit::WeakRef<toolkit::MouseClickProtocol>(static_cast<toolkit::MouseClickProtocol*>(this)),
+            i);
+        rows->addWidget(row);
+    }
+
+    // Bindings: the completion of this assignment object, live.
+    assignmentDisposeBag_ = rx::DisposeBag();
+    const QPointer<InfoPanelAssignmentItem> self(this);
+    assignment->overallCompletionPercent.asObservable()
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe([self](std::int32_t value) {
+            if (self)
+                self->applyProgress(value);
+        })
+        .disposed(assignmentDisposeBag_);
+    applyProgress(assignment->overallCompletionPercent.value());
+
+    titleButton->setImage(expanded ? upArrowImage_ : downArrowImage_);
+    actionButton->setVisible(expanded);
+    readingsScrollView->setVisible(expanded);
+    setHeight(expanded ? viewExpandedHeight : viewCollapsedHeight);
+    isExpanded = expanded;
+    const QString tip = expanded
+        ? localizedFormat(QStringLiteral("%@, Expanded, click to collapse"), itemName)
+        : localizedFormat(QStringLiteral("%@, Collapsed, click to expand"), itemName);
+    Accessibility::setRole(titleButton,
+        expanded ? platform::AccessibilityRole::DisclosureTriangle : platform::AccessibilityRole::Drawer);
+    titleButton->setToolTip(tip);
+    Accessibility::setHelp(titleButton, tip);
+}
+
+std::vector<toolkit::LabelButtonCellView*> InfoPanelAssignmentItem::readingRows() const
+{
+    std::vector<toolkit::LabelButtonCellView*> out;
+    if (!readingsTableView)
+        return out;
+    for (QObject* child : readingsTableView->children())
+        if (auto* row = qobject_cast<toolkit::LabelButtonCellView*>(child))
+            out.push_back(row);
+    return out;
+}
+
+void InfoPanelAssignmentItem::applyProgress(std::int32_t value)
+{
+    if (!assignment || assignment->isArchived())
+        return;
+    if (value >= 100) {
+        progressCircle->setFillColor(hex("#21A921"));
+        progressCircle->setImage(
+            toolkit::tintedImage(platform::AssetCatalog::image(QStringLiteral("check")), hex("#21A921")));
+    } else {
+        progressCircle->setFillColor(appConfig_ ? appConfig_->themeColorB(6) : hex("#ca500f"));
+        progressCircle->setImage(toolkit::tintedImage(
+            platform::AssetCatalog::image(QStringLiteral("tts_play_web")), hex("#757575")));
+    }
+    progressCircle->percent = float(value) / 100.0F;
+    progressCircle->setProgress(progressCircle->percent);
+}
+
+void InfoPanelAssignmentItem::openReading(int index)
+{
+    auto coordinator = delegate.lock();
+    if (!coordinator || !assignment)
+        return;
+    if (index >= int(assignment->readings.size()))
+        return;
+    auto* opener = dynamic_cast<AssignmentOpeningProtocol*>(coordinator.get());
+    if (!opener) {
+        coordinator->openAssignmentWithIdentifier(assignment->identifier);
+        return;
+    }
+    if (index < 0)
+        opener->openAssignment(assignment, std::nullopt, std::nullopt);
+    else
+        opener->openAssignment(assignment, assignment->readings[std::size_t(index)], index);
+}
+
+void InfoPanelAssignmentItem::onSingleClick(QWidget*, const toolkit::Context& context)
+{
+    const auto* index = std::any_cast<int>(&context);
+    if (!index || !assignment || *index < 0 || *index >= int(assignment->readings.size()))
+        return;
+    openReading(*index);
 }
 
 void InfoPanelAssignmentItem::focusMe(QWidget*, const toolkit::Context&, bool focused)
@@ -133,6 +292,55 @@ void InfoPanelAssignmentItem::focusMe(QWidget*, const toolkit::Context&, bool fo
         focusMethod();
 }
 
+void InfoPanelAssignmentItem::toggleExpanded()
+{
+    if (toggling_)
+        return;
+    toggling_ = true;
+    titleButton->setImage(isExpanded ? downArrowImage_ : upArrowImage_);
+    actionButton->setHidden(isExpanded);
+    readingsScrollView->setHidden(isExpanded);
+    const int from = viewHeight;
+    const int to = isExpanded ? viewCollapsedHeight : viewExpandedHeight;
+    const double start = platform::MainClock::current().now();
+    const QPointer<InfoPanelAssignmentItem> self(this);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [self, from, to, start, step] {
+        if (!self)
+            return;
+        const double t = std::clamp((platform::MainClock::current().now() - start) / toggleSeconds, 0.0, 1.0);
+        self->setHeight(int(from + (to - from) * t));
+        if (t < 1.0) {
+            platform::mainAfter(1.0 / 60.0, *step);
+            return;
+        }
+        *step = nullptr;
+        self->toggling_ = false;
+        self->expansionDidToggle();
+    };
+    (*step)();
+}
+
+void InfoPanelAssignmentItem::expansionDidToggle()
+{
+    isExpanded = !isExpanded;
+    const QString tip = isExpanded
+        ? localizedFormat(QStringLiteral("%@, Expanded, click to collapse"), itemName)
+        : localizedFormat(QStringLiteral("%@, Collapsed, click to expand"), itemName);
+    titleButton->setToolTip(tip);
+    Accessibility::announce(isExpanded
+            ? localizedFormat(QStringLiteral("Expanded the %@ section"), itemName)
+            : localizedFormat(QStringLiteral("Collapsed the %@ section"), itemName));
+    Accessibility::setHelp(titleButton, tip);
+    if (view()->window()) {
+        Accessibility::postLayoutChanged(view()->window());
+        if (focusMethod)
+            focusMethod();
+    }
+}
+
+// ---- empty state -------------------------------------------------------------------
+
 InfoPanelNullItem::InfoPanelNullItem()
 {
     setIdentifier(QStringLiteral("InfoPanelNullItem"));
@@ -140,16 +348,25 @@ InfoPanelNullItem::InfoPanelNullItem()
 
 void InfoPanelNullItem::loadView()
 {
-    auto* root = new toolkit::BasicView;
-    root->setObjectName(QStringLiteral("InfoPanelNullItem"));
-    root->setAcceptsFirst(false);
+    auto* root = new toolkit::ColorView;
+    root->setObjectName(identifier());
+    root->setBackgroundColor(hex("#F6F6F6"));
     auto* layout = new QVBoxLayout(root);
-    auto* label = new QLabel(localized(QStringLiteral("There are no assignments for this book.")), root);
-    label->setObjectName(QStringLiteral("noAssignments"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    root->setFixedHeight(80);
+    nullImageView = new QLabel(root);
+    nullImageView->setObjectName(QStringLiteral("nullImageView"));
+    nullImageView->setAlignment(Qt::AlignCenter);
+    nullImageView->setPixmap(
+        QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("assignments_null"))));
+    helpTextField = new QLabel(
+        localized(
+            QStringLiteral("Add reading assignments to your book by chapters, page ranges, or snippets!")),
+        root);
+    helpTextField->setObjectName(QStringLiteral("helpTextField"));
+    helpTextField->setAlignment(Qt::AlignCenter);
+    helpTextField->setWordWrap(true);
+    helpTextField->setFont(systemFont(18));
+    layout->addWidget(nullImageView);
+    layout->addWidget(helpTextField);
     setView(root);
 }
 

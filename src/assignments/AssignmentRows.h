@@ -6,59 +6,103 @@
 #include "platform/ViewController.h"
 #include "shell/config/AppConfiguration.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/buttons/ProgressButtons.h"
+#include "toolkit/tables/TableCells.h"
+#include "toolkit/views/BasicView.h"
+#include "toolkit/views/ColorView.h"
 #include "toolkit/views/Protocols.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 namespace assignments {
 
-// One assignment of a book in the information panel: its title, a progress
-// ring, its readings, and buttons to start it and to archive or unarchive it.
-class InfoPanelAssignmentItem : public platform::ViewController, public toolkit::FocusMeProtocol {
+// What the assignment rows ask of the library's coordinator besides the
+// archive call of its protocol: opening an assignment, on a reading or from
+// its start. The coordinator adopts it; without it a row opens the
+// assignment by its identifier.
+class AssignmentOpeningProtocol {
+public:
+    virtual ~AssignmentOpeningProtocol() = default;
+    virtual void openAssignment(const std::shared_ptr<AssignmentViewModel>& assignment,
+        std::optional<AssignmentReadingViewModel> reading, std::optional<int> readingIndex)
+        = 0;
+};
+
+// One assignment as an expandable row: the title with its disclosure arrow,
+// the progress circle that starts the assignment, and expanded the readings
+// and "Archive this assignment" or "Unarchive this assignment".
+class InfoPanelAssignmentItem : public platform::ViewController,
+                                public toolkit::FocusMeProtocol,
+                                public toolkit::MouseClickProtocol {
     Q_OBJECT
 public:
+    static constexpr int viewCollapsedHeight = 64;
+    static constexpr int tableItemHeight = 44;
+    static constexpr int archiveButtonHeight = 40;
+    static constexpr double toggleSeconds = 0.3;
+
     InfoPanelAssignmentItem();
+    ~InfoPanelAssignmentItem() override;
 
-    // Applies the brand colours.
-    void setAppConfig(std::shared_ptr<shell::AppConfiguration> config);
-    // The assignment, the coordinator that archives and opens it, whether
-    // the item starts expanded, the focus callback.
-    void configure(std::shared_ptr<AssignmentViewModel> assignment,
-        std::weak_ptr<library::LibraryCoordinatorProtocol> delegate, bool isExpanded,
-        std::function<void()> focusMethod);
-
-    // The title, the start button, and the archive (or unarchive) button.
     QPointer<toolkit::BasicButton> titleButton;
-    QPointer<toolkit::BasicButton> startButton;
     QPointer<toolkit::BasicButton> actionButton;
+    QPointer<QWidget> readingsTableView;
+    QPointer<QWidget> readingsScrollView;
+    QPointer<toolkit::PercentCircleButton> progressCircle;
+    QPointer<toolkit::BasicView> innerView;
+
+    bool isExpanded = false;
+    int viewExpandedHeight = 333;
+    int viewHeight = viewCollapsedHeight;
+    QString itemName;
     std::shared_ptr<AssignmentViewModel> assignment;
     std::weak_ptr<library::LibraryCoordinatorProtocol> delegate;
     std::function<void()> focusMethod;
-    QLabel* percentLabel() const { return percent_; }
-    QStringList readingTitles() const;
+    QColor color6A;
+    QColor color8A;
+
+    void setAppConfig(std::shared_ptr<shell::AppConfiguration> config);
+    void configure(std::shared_ptr<AssignmentViewModel> assignment,
+        std::weak_ptr<library::LibraryCoordinatorProtocol> delegate, bool isExpanded,
+        std::function<void()> focusMethod);
+    void toggleExpanded();
+    std::vector<toolkit::LabelButtonCellView*> readingRows() const;
 
     void focusMe(QWidget* sender, const toolkit::Context& context, bool focused) override;
+    void onSingleClick(QWidget* sender, const toolkit::Context& context) override;
 
 protected:
     void loadView() override;
+    void viewDidLoad() override;
 
 private:
+    void applyProgress(std::int32_t value);
+    void openReading(int index);
+    void expansionDidToggle();
+    void setHeight(int height);
+    void styleActionButton();
+    void layOut();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     std::shared_ptr<shell::AppConfiguration> appConfig_;
-    QPointer<QLabel> percent_;
-    QPointer<QWidget> readings_;
+    QImage upArrowImage_;
+    QImage downArrowImage_;
+    rx::DisposeBag assignmentDisposeBag_;
+    bool toggling_ = false;
 };
 
-// The information panel's item for a book without assignments.
+// The empty state of a book without assignments.
 class InfoPanelNullItem : public platform::ViewController {
     Q_OBJECT
 public:
     InfoPanelNullItem();
+
+    QPointer<QLabel> nullImageView;
+    QPointer<QLabel> helpTextField;
 
 protected:
     void loadView() override;

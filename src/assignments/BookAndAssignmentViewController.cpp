@@ -1,87 +1,20 @@
 #include "assignments/BookAndAssignmentViewController.h"
+#include "assignments/AllAssignmentsViewController.h"
+#include "assignments/BooksAndAssignmentsViewController.h"
 
-#include "platform/Localization.h"
+#include "platform/Storyboard.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 namespace assignments {
-
-// ---- one assignment screen ---------------------------------------------------
-
-AssignmentStatusViewController::AssignmentStatusViewController(const QString& identifier, QObject* parent)
-    : platform::ViewController(parent)
-{
-    setIdentifier(identifier);
-}
-
-AssignmentStatusViewController::~AssignmentStatusViewController() = default;
-
-void AssignmentStatusViewController::loadView()
-{
-    auto* root = new QWidget();
-    root->setObjectName(identifier());
-    root->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(root);
-    layout->setContentsMargins(40, 40, 40, 40);
-    layout->addStretch(1);
-    titleLabel = new QLabel(root);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setWordWrap(true);
-    QFont titleFont = titleLabel->font();
-    titleFont.setPointSize(20);
-    titleFont.setBold(true);
-    titleLabel->setFont(titleFont);
-    layout->addWidget(titleLabel);
-    progressLabel = new QLabel(root);
-    progressLabel->setObjectName(QStringLiteral("progressLabel"));
-    progressLabel->setAlignment(Qt::AlignCenter);
-    layout->addWidget(progressLabel);
-    buttonArea_ = new QWidget(root);
-    auto* buttons = new QVBoxLayout(buttonArea_);
-    buttons->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(buttonArea_);
-    layout->addStretch(2);
-    setView(root);
-}
-
-void AssignmentStatusViewController::setButtons(
-    const std::vector<std::pair<QString, std::function<void()>>>& list)
-{
-    view();
-    for (QPushButton* old : buttons())
-        delete old;
-    for (const auto& [title, action] : list) {
-        auto* button = new QPushButton(title, buttonArea_);
-        button->setAccessibleName(title);
-        QObject::connect(button, &QPushButton::clicked, this, [action = action] {
-            if (action)
-                action();
-        });
-        buttonArea_->layout()->addWidget(button);
-    }
-}
-
-std::vector<QPushButton*> AssignmentStatusViewController::buttons() const
-{
-    std::vector<QPushButton*> out;
-    if (!buttonArea_)
-        return out;
-    for (QObject* child : buttonArea_->children())
-        if (auto* button = qobject_cast<QPushButton*>(child))
-            out.push_back(button);
-    return out;
-}
-
-// ---- the tab's content --------------------------------------------------------
 
 BookAndAssignmentViewController::BookAndAssignmentViewController(QObject* parent)
     : platform::ViewController(parent)
 {
     setIdentifier(QStringLiteral("BookAndAssignmentViewController"));
+    registerStoryboardScenes();
 }
 
 BookAndAssignmentViewController::~BookAndAssignmentViewController() = default;
@@ -98,117 +31,113 @@ void BookAndAssignmentViewController::setCurrentSubViewController(platform::View
 {
     if (!controller || controller == current_)
         return;
-    if (current_ && current_->isViewLoaded())
-        current_->view()->hide();
     if (!childControllers().contains(controller))
         addChild(controller);
-    view()->layout()->addWidget(controller->view());
-    controller->view()->show();
+    QWidget* shown = controller->view();
+    if (current_ && current_->isViewLoaded())
+        current_->view()->hide();
+    if (shown->parentWidget() != view())
+        view()->layout()->addWidget(shown);
+    shown->setMinimumSize(100, 100);
+    shown->show();
     current_ = controller;
-}
-
-QString BookAndAssignmentViewController::progressText(const AssignmentProgress& progress)
-{
-    return platform::localized(QStringLiteral("%1 of %2 readings complete"))
-        .arg(progress.completed)
-        .arg(progress.readings);
 }
 
 QString BookAndAssignmentViewController::headline() const
 {
     const auto shown = assignment.lock();
-    return shown ? shown->title : bookTitle;
+    if (shown && shown->assignmentRecord)
+        return shown->assignmentRecord->title;
+    return bookTitle;
 }
 
-void BookAndAssignmentViewController::fill(AssignmentStatusViewController* screen)
+template <typename T> T* BookAndAssignmentViewController::make(QPointer<T>& field, const char* identifier)
 {
-    screen->view();
-    screen->titleLabel->setText(headline());
-    screen->progressLabel->setText(progressText(progress ? progress() : AssignmentProgress()));
+    if (field)
+        return field;
+    T* made = platform::Storyboard::named(QStringLiteral("Reader"))
+                  .instantiateController<T>(QString::fromLatin1(identifier));
+    if (!made)
+        made = new T;
+    made->setParent(this);
+    made->view();
+    if (appConfig)
+        made->setAppConfig(appConfig);
+    field = made;
+    return made;
 }
 
-AssignmentStatusViewController* BookAndAssignmentViewController::fullView()
+AssignmentFullViewController* BookAndAssignmentViewController::fullView()
 {
-    if (!fullView_)
-        fullView_ = new AssignmentStatusViewController(QStringLiteral("AssignmentFullView"), this);
-    return fullView_;
+    return make(fullView_, "AssignmentFullViewController");
 }
 
-AssignmentStatusViewController* BookAndAssignmentViewController::inProgressView()
+AssignmentInProgressViewController* BookAndAssignmentViewController::inProgressView()
 {
-    if (!inProgressView_)
-        inProgressView_
-            = new AssignmentStatusViewController(QStringLiteral("AssignmentInProgressView"), this);
-    return inProgressView_;
+    return make(inProgressView_, "AssignmentInProgressViewController");
 }
 
-AssignmentStatusViewController* BookAndAssignmentViewController::completedView()
+AssignmentCompletedViewController* BookAndAssignmentViewController::completedView()
 {
-    if (!completedView_)
-        completedView_ = new AssignmentStatusViewController(QStringLiteral("AssignmentCompletedView"), this);
-    return completedView_;
+    return make(completedView_, "AssignmentCompletedViewController");
 }
 
 void BookAndAssignmentViewController::showAssignmentFullView()
 {
-    auto* screen = fullView();
-    fill(screen);
-    std::vector<std::pair<QString, std::function<void()>>> buttons;
+    const AssignmentProgress summary = progress ? progress() : AssignmentProgress();
     const QPointer<BookAndAssignmentViewController> self(this);
-    auto open = [self](int index) {
-        if (!self)
-            return;
-        if (self->selectReading)
-            self->selectReading(index);
-        self->showBookContainer();
-    };
-    if (const auto shown = assignment.lock()) {
-        for (std::size_t i = 0; i < shown->readings.size(); ++i) {
-            const auto& reading = shown->readings[i];
-            const QString state = reading.completion > 99
-                ? platform::localized(QStringLiteral("Complete"))
-                : platform::localized(QStringLiteral("In progress"));
-            buttons.emplace_back(reading.desc + QStringLiteral(" (") + state + QLatin1Char(')'),
-                [open, index = int(i)] { open(index); });
-        }
-    }
-    buttons.emplace_back(platform::localized(QStringLiteral("Start")), [open] { open(0); });
-    screen->setButtons(buttons);
-    setCurrentSubViewController(screen);
+    fullView()->configure(
+        summary.average, summary.completed, summary.readings, assignment.lock(),
+        selectedReading ? selectedReading() : std::nullopt, bookTitle, bookVersion,
+        [self](int index) {
+            if (!self)
+                return;
+            if (self->selectReading)
+                self->selectReading(index);
+            self->showBookContainer();
+        },
+        [self] {
+            if (!self)
+                return;
+            if (self->selectReading)
+                self->selectReading(0);
+            self->showBookContainer();
+        });
+    setCurrentSubViewController(fullView());
 }
 
 void BookAndAssignmentViewController::showAssignmentInProgressView()
 {
-    auto* screen = inProgressView();
-    fill(screen);
+    const AssignmentProgress summary = progress ? progress() : AssignmentProgress();
     const QPointer<BookAndAssignmentViewController> self(this);
-    screen->setButtons({ { platform::localized(QStringLiteral("Continue")), [self] {
-                              if (!self)
-                                  return;
-                              if (self->goToNextReading)
-                                  self->goToNextReading();
-                              self->showBookContainer();
-                          } } });
-    setCurrentSubViewController(screen);
+    inProgressView()->configure(headline(), summary.average, summary.completed, summary.readings, [self] {
+        if (!self)
+            return;
+        if (self->goToNextReading)
+            self->goToNextReading();
+        // The next-reading step may have shown the summary instead.
+        if (self->current_ == self->inProgressView_)
+            self->showBookContainer();
+    });
+    setCurrentSubViewController(inProgressView());
 }
 
 void BookAndAssignmentViewController::showAssignmentCompletedView()
 {
     auto* screen = completedView();
-    fill(screen);
     const QPointer<BookAndAssignmentViewController> self(this);
-    screen->setButtons({ { platform::localized(QStringLiteral("Close")),
-                             [self] {
-                                 if (self && self->leaveAssignment)
-                                     self->leaveAssignment();
-                             } },
-        { platform::localized(QStringLiteral("Read again")), [self] {
-             if (!self)
-                 return;
-             if (self->selectReading)
-                 self->selectReading(0);
-             self->showBookContainer();
-         } } });
+    screen->closeAssignment = [self] {
+        if (self && self->leaveAssignment)
+            self->leaveAssignment();
+    };
+    screen->startReadingAgain = [self] {
+        if (!self)
+            return;
+        if (self->selectReading)
+            self->selectReading(0);
+        self->showBookContainer();
+    };
+    screen->scheduleFocusAndAnnouncement(headline());
     setCurrentSubViewController(screen);
 }
 
@@ -218,48 +147,26 @@ void BookAndAssignmentViewController::showBookContainer()
         setCurrentSubViewController(bookContainerVC);
 }
 
-// ---- leaving the assignment for the full book ---------------------------------
-
-GoToFullBookViewController::GoToFullBookViewController(QObject* parent)
-    : platform::ViewController(parent)
+void registerStoryboardScenes()
 {
-    setIdentifier(QStringLiteral("GoToFullBookViewController"));
-}
-
-GoToFullBookViewController::~GoToFullBookViewController() = default;
-
-void GoToFullBookViewController::loadView()
-{
-    auto* root = new QWidget();
-    auto* layout = new QVBoxLayout(root);
-    layout->setContentsMargins(20, 20, 20, 20);
-    messageLabel = new QLabel(
-        platform::localized(QStringLiteral(
-            "This page is outside of your assignment. Do you want to continue in the full book?")),
-        root);
-    messageLabel->setWordWrap(true);
-    layout->addWidget(messageLabel);
-    auto* buttons = new QHBoxLayout();
-    stayButton = new QPushButton(platform::localized(QStringLiteral("No, stay in assignment")), root);
-    openButton = new QPushButton(platform::localized(QStringLiteral("Yes, open in full book")), root);
-    buttons->addWidget(stayButton);
-    buttons->addWidget(openButton);
-    layout->addLayout(buttons);
-    connect(stayButton, &QPushButton::clicked, this, [this] { close(); });
-    connect(openButton, &QPushButton::clicked, this, [this] {
-        const auto target = location;
-        const auto open = openInFullBook;
-        close();
-        if (target && open)
-            open(*target);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using platform::Storyboard;
+        Storyboard::registerOnce<BookAndAssignmentViewController>(
+            "Reader", "BookAndAssignmentViewController");
+        Storyboard::registerOnce<AssignmentFullViewController>("Reader", "AssignmentFullViewController");
+        Storyboard::registerOnce<AssignmentInProgressViewController>(
+            "Reader", "AssignmentInProgressViewController");
+        Storyboard::registerOnce<AssignmentCompletedViewController>(
+            "Reader", "AssignmentCompletedViewController");
+        Storyboard::registerOnce<GoToFullBookViewController>("Reader", "GoToFullBookViewController");
+        Storyboard::registerOnce<AllAssignmentsViewController>("Library", "AllAssignmentsViewController");
+        Storyboard::registerOnce<InfoPanelAssignmentItem>("Library", "InfoPanelAssignmentItem");
+        Storyboard::registerOnce<InfoPanelNullItem>("Library", "InfoPanelNullItem");
+        // The home screen replaces the library's plain one.
+        Storyboard::registerController("Library", "BooksAndAssignmentsViewController",
+            [] { return new BooksAndAssignmentsViewController; });
     });
-    setView(root);
-}
-
-void GoToFullBookViewController::close()
-{
-    if (auto* presenter = presenter_)
-        presenter->close();
 }
 
 } // namespace assignments

@@ -14,15 +14,21 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <set>
 
 namespace engine {
 
@@ -360,6 +366,7 @@ std::vector<CatalogueAssignment> LocalBookService::assignments(const QString& se
     const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetwork);
     std::vector<CatalogueAssignment> list = account.assignments;
     std::lock_guard lock(archivedMutex_);
+    loadAssignmentState();
     if (const auto user = archived_.find(account.userId); user != archived_.end())
         for (auto& assignment : list)
             if (const auto it = user->second.find(assignment.uuid); it != user->second.end())
@@ -386,7 +393,15 @@ void LocalBookService::setReadingProgress(
         throw ReactiveTessalyError(ReactiveTessalyError::MalformedData,
             QStringLiteral("The reading is not known to the book service."));
     std::lock_guard lock(archivedMutex_);
+    loadAssignmentState();
+    const auto before = progress_;
     progress_[account.userId][{ assignmentId, readingId }] = std::clamp(progress, 0, 100);
+    try {
+        saveAssignmentState();
+    } catch (...) {
+        progress_ = before;
+        throw;
+    }
 }
 
 void LocalBookService::setAssignmentArchived(
@@ -399,7 +414,99 @@ void LocalBookService::setAssignmentArchived(
         throw ReactiveTessalyError(ReactiveTessalyError::MalformedData,
             QStringLiteral("The assignment is not known to the book service."));
     std::lock_guard lock(archivedMutex_);
+    loadAssignmentState();
+    const auto before = archived_;
     archived_[account.userId][assignmentId] = archived;
+    try {
+        saveAssignmentState();
+    } catch (...) {
+        archived_ = before;
+        throw;
+    }
+}
+
+QString LocalBookService::assignmentStateFile() const
+{
+    // One file per catalogue folder.
+    const QByteArray folder = QFileInfo(catalogue_.folder()).absoluteFilePath().toUtf8();
+    const QString name
+        = QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+    return QDir(platform::StandardPaths::appData())
+        .filePath(QStringLiteral("ServiceState/assignments-") + name + QStringLiteral(".json"));
+}
+
+void LocalBookService::loadAssignmentState()
+{
+    if (assignmentStateLoaded_)
+        return;
+    assignmentStateLoaded_ = true;
+    QFile file(assignmentStateFile());
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_WARN("the stored assignment state could not be read: {}", file.errorString());
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject()) {
+        LOG_WARN("the stored assignment state is malformed; the catalogue's values hold");
+        return;
+    }
+    const QJsonObject users = document.object().value(QStringLiteral("users")).toObject();
+    for (auto user = users.begin(); user != users.end(); ++user) {
+        const QJsonObject entry = user.value().toObject();
+        const QJsonObject archived = entry.value(QStringLiteral("archived")).toObject();
+        for (auto it = archived.begin(); it != archived.end(); ++it)
+            if (it.value().isBool())
+                archived_[user.key()][it.key()] = it.value().toBool();
+        for (const QJsonValue& value : entry.value(QStringLiteral("progress")).toArray()) {
+            const QJsonObject reading = value.toObject();
+            const QString assignment = reading.value(QStringLiteral("assignment")).toString();
+            const QString readingId = reading.value(QStringLiteral("reading")).toString();
+            if (assignment.isEmpty() || readingId.isEmpty()
+                || !reading.value(QStringLiteral("progress")).isDouble())
+                continue;
+            progress_[user.key()][{ assignment, readingId }]
+                = std::clamp(reading.value(QStringLiteral("progress")).toInt(), 0, 100);
+        }
+    }
+}
+
+void LocalBookService::saveAssignmentState()
+{
+    QJsonObject users;
+    std::set<QString> ids;
+    for (const auto& [user, values] : archived_)
+        ids.insert(user);
+    for (const auto& [user, values] : progress_)
+        ids.insert(user);
+    for (const QString& user : ids) {
+        QJsonObject entry;
+        QJsonObject archived;
+        if (const auto it = archived_.find(user); it != archived_.end())
+            for (const auto& [assignment, value] : it->second)
+                archived.insert(assignment, value);
+        QJsonArray progress;
+        if (const auto it = progress_.find(user); it != progress_.end())
+            for (const auto& [key, value] : it->second)
+                progress.append(QJsonObject { { QStringLiteral("assignment"), key.first },
+                    { QStringLiteral("reading"), key.second }, { QStringLiteral("progress"), value } });
+        entry.insert(QStringLiteral("archived"), archived);
+        entry.insert(QStringLiteral("progress"), progress);
+        users.insert(user, entry);
+    }
+    const QString path = assignmentStateFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw ReactiveTessalyError(ReactiveTessalyError::StorageFailure,
+            QStringLiteral("The assignment state could not be stored: ") + file.errorString());
+    }
+    file.write(
+        QJsonDocument(QJsonObject { { QStringLiteral("users"), users } }).toJson(QJsonDocument::Compact));
+    if (!file.commit())
+        throw ReactiveTessalyError(ReactiveTessalyError::StorageFailure,
+            QStringLiteral("The assignment state could not be stored: ") + file.errorString());
 }
 
 QByteArray LocalBookService::coverImage(const QString& sessionToken, const QString& bookId)

@@ -50,8 +50,9 @@ public:
     std::shared_ptr<DownloadTask> download(
         const QString& sessionToken, const QString& bookId, const QString& destinationPath) override;
     QByteArray coverImage(const QString& sessionToken, const QString& bookId) override;
-    // Kept per account for the life of the service (the catalogue folder is
-    // read-only data); the assignment lists answer with it.
+    // Kept per account over the catalogue's values, in a file of the
+    // application's data folder (the catalogue folder is read-only data), so
+    // the assignment lists answer with it across restarts.
     void setAssignmentArchived(
         const QString& sessionToken, const QString& assignmentId, bool archived) override;
     // Kept like the archived flags.
@@ -98,6 +99,12 @@ private:
     // user id → (assignment uuid, reading uuid) → progress
     std::map<QString, std::map<std::pair<QString, QString>, int>> progress_;
     std::function<qint64()> now_;
+    // The stored assignment state: loaded on first use, written after every
+    // change (under archivedMutex_).
+    void loadAssignmentState();
+    void saveAssignmentState();
+    QString assignmentStateFile() const;
+    bool assignmentStateLoaded_ = false;
 };
 
 ServiceAccount toServiceAccount(const CatalogueAccount& account);

@@ -1,4 +1,7 @@
 #include "library/coordinator/LibraryCoordinator.h"
+
+#include "assignments/BookAndAssignmentViewController.h"
+#include "platform/Storyboard.h"
 #include "reader/highlighters/ManageHighlightsCoordinator.h"
 #include "reader/highlighters/model/ManageHighlightersHandle.h"
 
@@ -27,6 +30,8 @@ using platform::localized;
 std::shared_ptr<LibraryCoordinator> LibraryCoordinator::make(
     const windows::LibraryCoordinatorContext& context)
 {
+    // The library's screens that the assignment screens replace.
+    assignments::registerStoryboardScenes();
     std::shared_ptr<LibraryCoordinator> coordinator(new LibraryCoordinator(context));
     coordinator->bindUserViewModel();
     return coordinator;
@@ -34,6 +39,7 @@ std::shared_ptr<LibraryCoordinator> LibraryCoordinator::make(
 
 void LibraryCoordinator::install()
 {
+    assignments::registerStoryboardScenes();
     registerStoryboardScenes();
     windows::WindowManager::libraryCoordinatorFactory = [](const windows::LibraryCoordinatorContext& context)
         -> std::shared_ptr<windows::LibraryCoordinatorProtocol> { return make(context); };
@@ -364,9 +370,20 @@ std::shared_ptr<BookViewModel> LibraryCoordinator::findBookViewModel(const QStri
 
 void LibraryCoordinator::showAllAssignments()
 {
-    // The all-assignments list comes with the assignments screens; until
-    // then the library stays.
-    showLibraryTab();
+    if (!container_)
+        return;
+    if (!allAssignments_) {
+        allAssignments_ = platform::Storyboard::named(QStringLiteral("Library"))
+                              .instantiateController<assignments::AllAssignmentsViewController>(
+                                  QStringLiteral("AllAssignmentsViewController"));
+        if (!allAssignments_)
+            return;
+        allAssignments_->view();
+        allAssignments_->setAppConfig(appConfig);
+        allAssignments_->setup(userViewModel ? userViewModel->assignmentListViewModel() : nullptr,
+            libraryViewModel, weak_from_this());
+    }
+    container_->transition(allAssignments_);
 }
 
 // --- book notifications ----------------------------------------------------

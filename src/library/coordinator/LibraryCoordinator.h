@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assignments/AllAssignmentsViewController.h"
 #include "library/info/ViewPanelViewController.h"
 #include "library/model/LibraryCoordinatorProtocol.h"
 #include "library/model/LibraryViewModel_V2.h"
@@ -46,6 +47,7 @@ class LibraryCoordinator : public windows::LibraryCoordinatorProtocol,
                            public LibraryCoordinatorProtocol,
                            public toolkit::LibraryCoordinatorProtocol,
                            public popups::AlertPresentableProtocol,
+                           public assignments::AssignmentOpeningProtocol,
                            public std::enable_shared_from_this<LibraryCoordinator> {
 public:
     static std::shared_ptr<LibraryCoordinator> make(const windows::LibraryCoordinatorContext& context);
@@ -89,6 +91,14 @@ public:
     void libraryViewDidLayout() override;
     void setAssignmentArchived(bool archived, const QString& uuid) override;
     void openAssignmentWithIdentifier(const QString& uuid) override;
+    // assignments::AssignmentOpeningProtocol
+    void openAssignment(const std::shared_ptr<assignments::AssignmentViewModel>& assignment,
+        std::optional<assignments::AssignmentReadingViewModel> reading,
+        std::optional<int> readingIndex) override;
+    assignments::AllAssignmentsViewController* allAssignmentsViewController() const
+    {
+        return allAssignments_;
+    }
     bool isInfoPanelShowing() const override { return infoPanelShowing; }
     std::optional<rx::Observable<bool>> infoPanelShown() const override
     {
@@ -179,6 +189,7 @@ private:
     QPointer<LibraryWebViewController> classes_;
     QPointer<LibraryWebViewController> explore_;
     QPointer<ViewPanelViewController> panel_;
+    QPointer<assignments::AllAssignmentsViewController> allAssignments_;
     std::unique_ptr<DownloadCompleteViewController> downloadCompleted_;
     std::unique_ptr<popups::PopupToastViewController> toast_;
     bool hasClasses_ = false;

@@ -349,6 +349,8 @@ void LibraryCoordinator::setAssignmentArchived(bool archived, const QString& uui
     auto service = userViewModel->assignmentsService();
     if (!service)
         return;
+    if (allAssignments_)
+        allAssignments_->reloadAssignments();
     const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
     auto change = archived ? service->archiveAssignment(uuid) : service->unarchiveAssignment(uuid);
     // The toast follows the service's answer, so it never claims a change the
@@ -404,6 +406,33 @@ void LibraryCoordinator::undoArchive(const QString& uuid)
             }
         })
         .disposed(disposeBag);
+}
+
+void LibraryCoordinator::openAssignment(const std::shared_ptr<assignments::AssignmentViewModel>& assignment,
+    std::optional<assignments::AssignmentReadingViewModel> reading, std::optional<int> readingIndex)
+{
+    if (!assignment || !assignment->assignmentRecord)
+        return;
+    if (assignment->isArchived()) {
+        setAssignmentArchived(false, assignment->identifier);
+        return;
+    }
+    std::shared_ptr<BookViewModel> book;
+    for (const auto& candidate : unfilteredBooklist)
+        if (candidate->book && candidate->book->metadata()
+            && candidate->book->metadata()->getBookIdentifier() == assignment->bookIdentifier()) {
+            book = candidate;
+            break;
+        }
+    if (!book)
+        return;
+    closeInfoPanel();
+    if (book->isOnDevice()) {
+        if (auto manager = windowManagerDelegate.lock())
+            manager->openBook(book, assignment, std::move(reading), readingIndex);
+        return;
+    }
+    downloadOrOpenBook(book, true);
 }
 
 void LibraryCoordinator::openAssignmentWithIdentifier(const QString& uuid)

@@ -33,17 +33,17 @@ public:
     std::function<void()> onAssignments;
 
     // Follows the library's list and the user's assignments.
-    void setUp(std::shared_ptr<LibraryViewModel_V2> library);
-    void setAssignments(const AssignmentList& assignments);
+    virtual void setUp(std::shared_ptr<LibraryViewModel_V2> library);
+    virtual void setAssignments(const AssignmentList& assignments);
     void focusBook(const std::shared_ptr<BookViewModel>& book) override;
-    void focusContinueReadingButton();
+    virtual void focusContinueReadingButton();
     void setHideFromAccessibility(bool hide) override;
 
     toolkit::ButtonWithImageSpace* myBooksHeader() const { return myBooksHeader_; }
     toolkit::ButtonWithImageSpace* assignmentsHeader() const { return assignmentsHeader_; }
-    CardCollectionView* booksStrip() const { return booksStrip_; }
+    virtual CardCollectionView* booksStrip() const { return booksStrip_; }
     // The most recent book's card, before the strip of the others.
-    BookCardWrapperViewItem* recentBookCard() const { return recent_; }
+    virtual BookCardWrapperViewItem* recentBookCard() const { return recent_; }
     CardCollectionView* assignmentsStrip() const { return assignmentsStrip_; }
 
 protected:

@@ -7,6 +7,7 @@
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
+#include "platform/Storyboard.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "toolkit/images/ImageHelpers.h"
@@ -342,7 +343,13 @@ void LibraryViewController::setSubViewToBooksAndAssignments()
         return;
     LOG_DEBUG("setSubViewToBooksAndAssignments()");
     if (!home_) {
-        home_ = new BooksAndAssignmentsViewController;
+        // The screen registered under its identifier (the full home screen
+        // when the application has one), else the plain one.
+        home_ = platform::Storyboard::named(QStringLiteral("Library"))
+                    .instantiateController<BooksAndAssignmentsViewController>(
+                        QStringLiteral("BooksAndAssignmentsViewController"));
+        if (!home_)
+            home_ = new BooksAndAssignmentsViewController;
         home_->setParent(this);
         home_->appConfig = appConfig_;
         home_->libraryCoordinatorDelegate = delegate;

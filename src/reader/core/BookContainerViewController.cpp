@@ -1221,8 +1221,24 @@ void BookContainerViewController::readingFinished()
     if (!assignment_ || !selectedReading || *selectedReading < 0
         || std::size_t(*selectedReading) >= assignment_->readings.size())
         return;
-    if (auto list = assignmentListViewModel ? assignmentListViewModel() : nullptr)
+    if (auto list = assignmentListViewModel ? assignmentListViewModel() : nullptr) {
+        if (progressFailuresList_.lock() != list) {
+            // A report the service refused is named on the page; the reading
+            // stays unfinished and is reported again at its end.
+            progressFailuresBag_ = rx::DisposeBag();
+            progressFailuresList_ = list;
+            const QPointer<BookContainerViewController> self(this);
+            list->_progressFailures.asObservable()
+                .subscribe([self](const QString& text) {
+                    if (!self)
+                        return;
+                    self->showToast(text);
+                    self->updateAssignmentDrawer();
+                })
+                .disposed(progressFailuresBag_);
+        }
         list->setReadingProgress(assignment_, *selectedReading, 100);
+    }
     updateAssignmentDrawer();
     // The service answers later: the finished reading counts as complete
     // already, so finishing the last one shows the completed view.

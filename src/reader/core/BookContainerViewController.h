@@ -234,6 +234,9 @@ private:
     bool drawerOpen_ = false;
     rx::DisposeBag assignmentDisposeBag_;
     rx::DisposeBag assignmentPageLabelsDisposeBag_;
+    // The failed progress reports of the list this container reports to.
+    rx::DisposeBag progressFailuresBag_;
+    std::weak_ptr<assignments::AssignmentListViewModel> progressFailuresList_;
     std::unique_ptr<popups::Popups> assignmentPageSelectPopup_;
     QPointer<popups::PopupMenuViewController> popupMenuVC_;
     bool haveShownContentControlHelp_ = false;

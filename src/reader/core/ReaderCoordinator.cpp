@@ -382,6 +382,7 @@ void ReaderCoordinator::setUpViews()
     if (args_.appConfig)
         tabContents_->configure(args_.appConfig);
     bookAndAssignmentVC_ = new assignments::BookAndAssignmentViewController(tabContents_);
+    bookAndAssignmentVC_->appConfig = args_.appConfig;
     container_ = new BookContainerViewController(bookAndAssignmentVC_);
     container_->bookVC = bookVC_;
     container_->bookViewModel = bookModel_;

@@ -77,7 +77,9 @@ TEST_F(LibraryCoordinatorTest, TheViewFollowsTheNumberOfBooksWithItsLoadingTexts
         if (k.libraryView) {
             ASSERT_TRUE(c.libraryViewController());
             EXPECT_EQ(c.container()->current(), c.libraryViewController());
-            EXPECT_EQ(c.libraryViewController()->cards().size(), 2u);
+            // The first book is the home screen's recent book; the strip
+            // has the other.
+            EXPECT_EQ(c.libraryViewController()->cards().size(), 1u);
             for (auto* card : c.libraryViewController()->cards())
                 EXPECT_EQ(card->width(), 236);
         } else {
@@ -137,6 +139,8 @@ TEST_F(LibraryCoordinatorTest, MenuItemsFollowTheSelectedBook)
 TEST_F(LibraryCoordinatorTest, TheCardsButtonDownloadsWithProgressAndThePopup)
 {
     auto& c = *h.coordinator;
+    // The first book is the home screen's recent book, not a card.
+    add("r", "Recent");
     auto a = add("a", "Atoms");
     add("b", "Botany");
     publish();

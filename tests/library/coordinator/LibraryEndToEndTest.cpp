@@ -48,32 +48,32 @@ TEST(LibraryEndToEnd, DownloadOpenRemoveLinksAndAssignmentsOnTheEmbeddedService)
                 return candidate;
         return nullptr;
     };
-    auto* card = cardOf(a);
+    auto* card = cardOf(b);
     ASSERT_TRUE(card);
     std::vector<float> progress;
     rx::DisposeBag bag;
-    a->_downloadProgress.asObservable().subscribe([&](float p) { progress.push_back(p); }).disposed(bag);
+    b->_downloadProgress.asObservable().subscribe([&](float p) { progress.push_back(p); }).disposed(bag);
     QTest::mouseClick(card->bookView(), Qt::LeftButton, {}, QPoint(20, 260));
     time.advance(1.0);
-    ASSERT_TRUE(time.pump([&] { return a->_downloadState.value() == DownloadState::bookOnDevice; }));
+    ASSERT_TRUE(time.pump([&] { return b->_downloadState.value() == DownloadState::bookOnDevice; }));
     EXPECT_GE(progress.size(), 2u);
-    EXPECT_TRUE(a->isOnDevice());
+    EXPECT_TRUE(b->isOnDevice());
     ASSERT_TRUE(c.downloadCompletedVC()->currentPopup());
 
     // Open in its tab.
-    card = cardOf(a);
+    card = cardOf(b);
     ASSERT_TRUE(card);
     ASSERT_TRUE(time.pump([&] { return card->bookIsOnDevice(); }));
     QTest::mouseClick(card->bookView(), Qt::LeftButton, {}, QPoint(20, 260));
     time.advance(1.0);
-    ASSERT_TRUE(h.manager->indexOfBookTab(a).has_value());
+    ASSERT_TRUE(h.manager->indexOfBookTab(b).has_value());
 
     // Remove asks, closes the tab, returns the book to the cloud.
     h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
-    c.removeDownload(a);
-    EXPECT_FALSE(h.manager->indexOfBookTab(a).has_value());
-    EXPECT_EQ(a->_downloadState.value(), DownloadState::bookInCloud);
-    EXPECT_FALSE(a->isOnDevice());
+    c.removeDownload(b);
+    EXPECT_FALSE(h.manager->indexOfBookTab(b).has_value());
+    EXPECT_EQ(b->_downloadState.value(), DownloadState::bookInCloud);
+    EXPECT_FALSE(b->isOnDevice());
 
     // A link to the book in the cloud: asked, downloaded, opened 1.2 s later.
     h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);

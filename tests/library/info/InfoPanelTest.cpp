@@ -112,11 +112,20 @@ protected:
 
     ViewPanelViewController* openDetails(const std::shared_ptr<library::BookViewModel>& book)
     {
-        auto* card = cardOf(book);
-        EXPECT_TRUE(card);
-        if (!card)
+        QWidget* info = nullptr;
+        if (auto* card = cardOf(book)) {
+            info = card->infoButton();
+        } else {
+            // The library's first book is the home screen's recent book.
+            QWidget* root = h.coordinator->libraryViewController()->view();
+            auto* title = root->findChild<QLabel*>(QStringLiteral("recentBookTitle"));
+            if (title && title->text() == book->title())
+                info = root->findChild<QWidget*>(QStringLiteral("recentBookInfoButton"));
+        }
+        EXPECT_TRUE(info);
+        if (!info)
             return nullptr;
-        QTest::mouseClick(card->infoButton(), Qt::LeftButton);
+        QTest::mouseClick(info, Qt::LeftButton);
         time.advance(0.6);
         return h.coordinator->viewPanelViewController();
     }

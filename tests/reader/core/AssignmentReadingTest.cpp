@@ -155,9 +155,9 @@ TEST_F(AssignmentReadingTest, OpeningShowsTheViewThatFitsTheProgress)
         bool readAgain;
     };
     const Case cases[] = {
-        { { 0, 0 }, false, "AssignmentFullView", false },
-        { { 100, 50, 0 }, false, "AssignmentFullView", false },
-        { { 100, 50, 0 }, true, "AssignmentInProgressView", false },
+        { { 0, 0 }, false, "AssignmentFullViewController", false },
+        { { 100, 50, 0 }, false, "AssignmentFullViewController", false },
+        { { 100, 50, 0 }, true, "AssignmentInProgressViewController", false },
         { { 100, 100 }, false, "BookContainerViewController", true },
     };
     for (const auto& c : cases) {
@@ -243,7 +243,7 @@ TEST_F(AssignmentReadingTest, FinishingTheLastReadingShowsTheCompletedView)
     EXPECT_EQ(service->writes[0]->assignment, "assignment-1");
     EXPECT_EQ(service->writes[0]->reading, "reading-1");
     EXPECT_EQ(service->writes[0]->progress, 100);
-    EXPECT_EQ(shownView(), "AssignmentCompletedView") << "the finished reading counts as complete";
+    EXPECT_EQ(shownView(), "AssignmentCompletedViewController") << "the finished reading counts as complete";
 
     // The service answers: the reading and the drawer follow.
     service->finishLast();
@@ -253,7 +253,7 @@ TEST_F(AssignmentReadingTest, FinishingTheLastReadingShowsTheCompletedView)
     EXPECT_EQ(container->drawerViewXofXLabel->text(), "2/2");
 
     // Close leaves the assignment at the next turn and shows the library.
-    QTest::mouseClick(tabView->completedView()->buttons().at(0), Qt::LeftButton);
+    QTest::mouseClick(tabView->completedView()->fullViewCompletedButton, Qt::LeftButton);
     EXPECT_EQ(assignmentClosed, 0);
     time.settle();
     EXPECT_EQ(assignmentClosed, 1);
@@ -269,8 +269,8 @@ TEST_F(AssignmentReadingTest, FinishingAMiddleReadingShowsProgressAndContinueGoe
     coordinator->openAssignment(assignment, assignment->readings[0], 0);
     page->nextPagePossible = false;
     container->goToNextPage();
-    EXPECT_EQ(shownView(), "AssignmentInProgressView");
-    QTest::mouseClick(tabView->inProgressView()->buttons().at(0), Qt::LeftButton);
+    EXPECT_EQ(shownView(), "AssignmentInProgressViewController");
+    QTest::mouseClick(tabView->inProgressView()->fullViewIPNextReadingButton, Qt::LeftButton);
     EXPECT_EQ(container->selectedReading, 1);
     EXPECT_EQ(shownView(), "BookContainerViewController");
 }
@@ -284,8 +284,8 @@ TEST_F(AssignmentReadingTest, ReadAgainGoesThroughTheReadingsWithoutStoring)
     EXPECT_EQ(container->selectedReading, 0);
     container->readingFinished();
     EXPECT_TRUE(service->writes.empty());
-    EXPECT_EQ(shownView(), "AssignmentInProgressView");
-    QTest::mouseClick(tabView->inProgressView()->buttons().at(0), Qt::LeftButton);
+    EXPECT_EQ(shownView(), "AssignmentInProgressViewController");
+    QTest::mouseClick(tabView->inProgressView()->fullViewIPNextReadingButton, Qt::LeftButton);
     EXPECT_EQ(container->selectedReading, 1);
 }
 
@@ -297,9 +297,9 @@ TEST_F(AssignmentReadingTest, ThePreviousPageOnTheReadingsFirstPageShowsTheFullV
     page->previousPagePossible = false;
     container->goToPreviousPage();
     EXPECT_FALSE(page->calls.contains("previousPage"));
-    EXPECT_EQ(shownView(), "AssignmentFullView");
+    EXPECT_EQ(shownView(), "AssignmentFullViewController");
     // Choosing a reading there opens it in the book.
-    QTest::mouseClick(tabView->fullView()->buttons().at(0), Qt::LeftButton);
+    QTest::mouseClick(tabView->fullView()->fullViewStartButton, Qt::LeftButton);
     EXPECT_EQ(container->selectedReading, 0);
     EXPECT_EQ(shownView(), "BookContainerViewController");
 }
@@ -349,7 +349,7 @@ TEST_F(AssignmentReadingTest, ABlockedPageOffersTheFullBookOnlyOnceTheRangeAppli
     QString title;
     QTimer::singleShot(0, [&] {
         title = coordinator->currentPopup() ? coordinator->currentPopup()->title() : QString();
-        QTest::mouseClick(coordinator->goToFullBookViewController()->openButton, Qt::LeftButton);
+        QTest::mouseClick(coordinator->goToFullBookViewController()->okButton, Qt::LeftButton);
     });
     page->blockedEvents.onNext(outside);
     EXPECT_EQ(title, "Continue to full book");

@@ -159,7 +159,7 @@ TEST(WindowManagerReader, AnAssignmentTabClosesItselfFromItsCompletedView)
     std::weak_ptr<windows::ReaderCoordinatorProtocol> weak = w.h.manager->currentReaderCoordinator();
     reader->bookAndAssignmentViewController()->showAssignmentCompletedView();
     QTest::mouseClick(
-        reader->bookAndAssignmentViewController()->completedView()->buttons().at(0), Qt::LeftButton);
+        reader->bookAndAssignmentViewController()->completedView()->fullViewCompletedButton, Qt::LeftButton);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(weak.expired()) << "the Assignment tab closed with its reader";

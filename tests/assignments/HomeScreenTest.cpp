@@ -1,0 +1,334 @@
+// The library's home screen: the recent book's card, the two strips, their
+// headers, counts, scroll buttons and focus.
+
+#include "library/views/ViewsTestSupport.h"
+
+#include "assignments/BooksAndAssignmentsViewController.h"
+#include "platform/Window.h"
+#include "support/TestEnvironment.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+using assignments::BooksAndAssignmentsViewController;
+using library::DownloadState;
+using namespace viewstest;
+
+namespace {
+
+KRAssignmentRecord assignmentFor(const QString& uuid, const QString& book, bool archived = false)
+{
+    KRAssignmentRecord record;
+    record.uuid = uuid;
+    record.title = QStringLiteral("Assignment ") + uuid;
+    record.qzid = book;
+    record.archived = archived;
+    KRReadingRecord reading;
+    reading.uuid = uuid + QStringLiteral("-r");
+    reading.desc = QStringLiteral("Pages 1 to 2");
+    record.readings.push_back(reading);
+    return record;
+}
+
+class HomeScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(true);
+        config->assignmentsEnabled = true;
+        home = new BooksAndAssignmentsViewController;
+        home->appConfig = config;
+        home->libraryCoordinatorDelegate = coordinator;
+        window.setContentViewController(home);
+        window.resize(1200, 1300);
+        window.show();
+        home->view()->activateWindow();
+        QApplication::setActiveWindow(home->view()->window());
+        home->setUp(lib.model);
+        turn();
+    }
+    void TearDown() override
+    {
+        window.setContentViewController(nullptr);
+        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
+    }
+    void turn(double seconds = 0) { time.advance(seconds); }
+    void books(int n, int onDevice = 0)
+    {
+        // Books added before keep their place.
+        for (int i = int(lib.books.size()); i < n; ++i)
+            lib.add(QStringLiteral("b%1").arg(i), QStringLiteral("Book %1").arg(i), i < onDevice);
+        lib.publish();
+        turn();
+    }
+    void assign(const std::vector<KRAssignmentRecord>& records)
+    {
+        library::AssignmentList list;
+        for (const auto& r : records)
+            list.push_back(std::make_shared<assignments::AssignmentViewModel>(r));
+        home->setAssignments(list);
+        turn();
+    }
+    QStringList calls() { return coordinator->take(); }
+
+    librarytest::VirtualTime time;
+    std::shared_ptr<RecordingCoordinator> coordinator = std::make_shared<RecordingCoordinator>();
+    std::shared_ptr<shell::AppConfiguration> config = std::make_shared<shell::AppConfiguration>();
+    ScriptedLibrary lib;
+    platform::Window window;
+    BooksAndAssignmentsViewController* home = nullptr;
+};
+
+} // namespace
+
+TEST_F(HomeScreenTest, TheAssignmentsStripFollowsTheBooksWithAssignments)
+{
+    books(8);
+    struct Case {
+        int withAssignments;
+        bool shown;
+        bool label;
+    };
+    const Case cases[] = { { 0, false, false }, { 1, true, true }, { 5, true, true }, { 6, true, false } };
+    for (const Case& c : cases) {
+        std::vector<KRAssignmentRecord> records;
+        for (int i = 0; i < c.withAssignments; ++i)
+            records.push_back(assignmentFor(QStringLiteral("a%1").arg(i), QStringLiteral("b%1").arg(i)));
+        // Another of the first book's, and one of a book outside the library.
+        records.push_back(assignmentFor(QStringLiteral("x"), QStringLiteral("b0")));
+        records.push_back(assignmentFor(QStringLiteral("y"), QStringLiteral("elsewhere")));
+        if (c.withAssignments == 0)
+            records.clear();
+        assign(records);
+        EXPECT_EQ(home->booksWithAssignmentsCount, c.withAssignments);
+        EXPECT_EQ(home->assignmentsView->isVisible(), c.shown) << c.withAssignments;
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(home->assignmentsHeaderLabel->isVisible(), c.label);
+        EXPECT_EQ(home->assignmentsHeaderButton->isVisible(), !c.label);
+        EXPECT_EQ(home->assignmentsHeaderLabel->toolTip(),
+            QStringLiteral("%1 books with assigments").arg(c.withAssignments));
+        EXPECT_EQ(home->assignmentsHeaderButton->toolTip(),
+            QStringLiteral("%1 books with assignments, Collapsed, click to expand").arg(c.withAssignments));
+        EXPECT_EQ(home->assignmentsHeaderButton->text(), "Assignments");
+    }
+    EXPECT_EQ(home->myLibraryHeaderButton->toolTip(), "8 books, Collapsed, click to expand");
+
+    // Switched off in the brand: nothing counts.
+    config->assignmentsEnabled = false;
+    assign({ assignmentFor("a", "b1") });
+    EXPECT_EQ(home->booksWithAssignmentsCount, 0);
+    EXPECT_FALSE(home->assignmentsView->isVisible());
+}
+
+TEST_F(HomeScreenTest, HeadersOpenTheDrillDowns)
+{
+    int myBooks = 0;
+    int assignmentsShown = 0;
+    home->onMyBooks = [&] { ++myBooks; };
+    home->onAssignments = [&] { ++assignmentsShown; };
+    books(8);
+    std::vector<KRAssignmentRecord> records;
+    for (int i = 0; i < 6; ++i)
+        records.push_back(assignmentFor(QStringLiteral("a%1").arg(i), QStringLiteral("b%1").arg(i)));
+    assign(records);
+    QTest::mouseClick(home->myLibraryHeaderButton, Qt::LeftButton);
+    QTest::mouseClick(home->assignmentsHeaderButton, Qt::LeftButton);
+    EXPECT_EQ(myBooks, 1);
+    EXPECT_EQ(assignmentsShown, 1);
+    testsupport::saveScreenshot(home->view(), "home-assignments-header");
+}
+
+TEST_F(HomeScreenTest, TheCardShowsTheFirstBookAndItsUnarchivedAssignments)
+{
+    auto first = lib.add("b0", "Foundations of Cell Biology");
+    first->cover = coverImage(Qt::darkGreen);
+    books(3);
+    assign({ assignmentFor("a1", "b0"), assignmentFor("a2", "b0"), assignmentFor("a3", "b0", true),
+        assignmentFor("a4", "b1") });
+    EXPECT_EQ(home->mostRecentlyReadBook, lib.model_("b0"));
+    EXPECT_EQ(home->recentBookTitle->text(), "Foundations of Cell Biology");
+    EXPECT_EQ(home->recentBookTitle->toolTip(), "Book Title: Foundations of Cell Biology");
+    EXPECT_EQ(home->continueReadingButton->text(), "Download Book");
+    EXPECT_EQ(home->recentBookCoverImage->toolTip(), "Download book Foundations of Cell Biology");
+    EXPECT_EQ(home->recentBookAssignmentsButton->text(), "2");
+    time.pump([&] { return !home->bookCoverBlurImage.isNull(); }, 2000);
+    EXPECT_TRUE(home->recentBookAssignmentsButton->isVisible());
+    EXPECT_FALSE(home->bookCoverBlurImage.isNull()) << "a cloud book's cover has a blurred twin";
+
+    QTest::mouseClick(home->recentBookAssignmentsButton, Qt::LeftButton);
+    QTest::mouseClick(home->recentBookSearchButton, Qt::LeftButton);
+    QTest::mouseClick(home->recentBookInfoButton, Qt::LeftButton);
+    EXPECT_EQ(calls(), QStringList({ "info:b0:Assignments:0:", "info:b0::0:", "info:b0:Details:0:" }));
+
+    // None unarchived: no count.
+    assign({ assignmentFor("a3", "b0", true) });
+    EXPECT_FALSE(home->recentBookAssignmentsButton->isVisible());
+    testsupport::saveScreenshot(home->view(), "home");
+}
+
+TEST_F(HomeScreenTest, TheCardFollowsTheDownload)
+{
+    coordinator->startsDownloads = true;
+    auto first = lib.add("b0", "Cells");
+    first->cover = coverImage(Qt::darkGreen);
+    books(2);
+    QTest::mouseClick(home->continueReadingButton, Qt::LeftButton);
+    turn();
+    EXPECT_EQ(calls(), QStringList({ "downloadOrOpen:b0:0" }));
+    EXPECT_TRUE(home->downloadButton->isVisible()) << "the download look";
+    EXPECT_TRUE(home->shadedCover->isVisible());
+    EXPECT_FALSE(home->continueReadingButton->isVisible());
+    EXPECT_FALSE(home->recentBookInfoButton->isVisible());
+    first->progress(0.5f);
+    turn();
+    testsupport::saveScreenshot(home->view(), "home-downloading");
+
+    // A refused cancel keeps the download.
+    coordinator->confirmAnswer = false;
+    QTest::mouseClick(home->downloadButton, Qt::LeftButton);
+    turn();
+    EXPECT_EQ(calls(), QStringList({ "confirmCancel:b0" }));
+    EXPECT_EQ(first->disposals, 0);
+    EXPECT_TRUE(home->downloadButton->isVisible());
+
+    first->finish();
+    turn();
+    EXPECT_FALSE(home->downloadButton->isVisible());
+    EXPECT_EQ(home->continueReadingButton->text(), "Continue Reading");
+    EXPECT_EQ(home->recentBookCoverImage->toolTip(), "Open book Cells");
+    EXPECT_TRUE(home->bookCoverBlurImage.isNull()) << "the cover on the device has the device mark";
+}
+
+TEST_F(HomeScreenTest, ACancelRemovesOnlyADownloadStillRunning)
+{
+    for (bool endsDuringQuestion : { false, true }) {
+        coordinator->startsDownloads = true;
+        coordinator->confirmAnswer = true;
+        auto book = std::make_shared<librarytest::ScriptedBook>(
+            QStringLiteral("c%1").arg(int(endsDuringQuestion)), "Cancelled");
+        lib.books = { book };
+        lib.publish();
+        turn();
+        QTest::mouseClick(home->continueReadingButton, Qt::LeftButton);
+        turn();
+        coordinator->duringQuestion = [&] {
+            if (endsDuringQuestion) {
+                book->finish();
+                turn();
+            }
+        };
+        QTest::mouseClick(home->downloadButton, Qt::LeftButton);
+        turn();
+        coordinator->duringQuestion = nullptr;
+        EXPECT_EQ(book->onDevice, endsDuringQuestion) << "a finished copy stays";
+        EXPECT_EQ(book->deletions, endsDuringQuestion ? 0 : 1);
+        EXPECT_FALSE(home->downloadButton->isVisible());
+        calls();
+    }
+}
+
+TEST_F(HomeScreenTest, AFailedDownloadReturnsToTheNormalLook)
+{
+    coordinator->startsDownloads = true;
+    lib.add("b0", "Cells");
+    books(1);
+    QTest::mouseClick(home->recentBookCoverImage, Qt::LeftButton);
+    turn();
+    ASSERT_TRUE(home->downloadButton->isVisible());
+    lib.books[0]->fail(1011, "unreadable");
+    turn();
+    EXPECT_FALSE(home->downloadButton->isVisible());
+    EXPECT_EQ(home->continueReadingButton->text(), "Download Book");
+    EXPECT_TRUE(home->continueReadingButton->isVisible());
+}
+
+TEST_F(HomeScreenTest, TheCoverGrowsUnderThePointerAndShrinksBack)
+{
+    books(2);
+    EXPECT_EQ(home->coverSize(), QSize(300, 330));
+    QTest::mouseMove(home->recentBookCoverImage, QPoint(20, 20));
+    turn(0.4);
+    EXPECT_EQ(home->coverSize(), QSize(320, 350));
+    testsupport::saveScreenshot(home->view(), "home-cover-hover");
+    // The offscreen platform sends no leave between widgets of a scroll area.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(home->recentBookCoverView, &leave);
+    turn(0.4);
+    EXPECT_EQ(home->coverSize(), QSize(300, 330));
+
+    // Not while the info panel shows; shrinking still happens.
+    coordinator->panelShowing.accept(true);
+    QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+    QApplication::sendEvent(home->recentBookCoverView, &enter);
+    turn(0.4);
+    EXPECT_EQ(home->coverSize(), QSize(300, 330));
+}
+
+TEST_F(HomeScreenTest, ScrollButtonsShowUnderThePointerTowardsMoreCards)
+{
+    books(3);
+    QTest::mouseMove(home->myLibraryView, QPoint(300, 200));
+    turn();
+    EXPECT_FALSE(home->myLibraryScrollLeftButton->isVisible()) << "the cards all fit";
+    EXPECT_FALSE(home->myLibraryScrollRightButton->isVisible());
+
+    lib.books.clear();
+    books(12);
+    QTest::mouseMove(home->myLibraryView, QPoint(310, 200));
+    turn();
+    home->updateMyLibraryScrollButtons();
+    EXPECT_TRUE(home->myLibraryMouseInView);
+    EXPECT_FALSE(home->myLibraryScrollLeftButton->isVisible());
+    ASSERT_TRUE(home->myLibraryScrollRightButton->isVisible());
+    QTest::mouseClick(home->myLibraryScrollRightButton, Qt::LeftButton);
+    turn(1.1);
+    EXPECT_GT(home->myLibraryCollectionView->visibleRect().minX(), 0);
+    EXPECT_TRUE(home->myLibraryScrollLeftButton->isVisible());
+    for (int i = 0; i < 5; ++i) {
+        if (!home->myLibraryScrollRightButton->isVisible())
+            break;
+        QTest::mouseClick(home->myLibraryScrollRightButton, Qt::LeftButton);
+        turn(1.1);
+    }
+    EXPECT_FALSE(home->myLibraryScrollRightButton->isVisible()) << "at the end only the back button";
+    EXPECT_TRUE(home->myLibraryScrollLeftButton->isVisible());
+    QTest::mouseClick(home->myLibraryScrollLeftButton, Qt::LeftButton);
+    turn(1.1);
+    EXPECT_TRUE(home->myLibraryScrollRightButton->isVisible());
+
+    // The pointer leaves: nothing shows.
+    QTest::mouseMove(home->recentBookTitle, QPoint(5, 5));
+    turn();
+    EXPECT_FALSE(home->myLibraryScrollLeftButton->isVisible());
+    EXPECT_FALSE(home->myLibraryScrollRightButton->isVisible());
+}
+
+TEST_F(HomeScreenTest, RevealBookFocusesTheRecentBookOrItsCard)
+{
+    books(10, 10);
+    home->focusBook(lib.model_("b0"));
+    turn();
+    EXPECT_EQ(home->view()->window()->focusWidget(), home->continueReadingButton.data());
+
+    const auto& list = home->allBooksDataSource->bookList;
+    ASSERT_GE(list.size(), 3u);
+    home->focusBook(list[2]);
+    turn();
+    EXPECT_EQ(home->myLibraryCollectionView->visibleRect().minX(), 227);
+    auto* card = home->myLibraryCollectionView->cardAt(1);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isAncestorOf(home->view()->window()->focusWidget())
+        || home->view()->window()->focusWidget() == card);
+}
+
+TEST_F(HomeScreenTest, ContinueReadingTakesTheFocusOnlyWithFullKeyboardAccess)
+{
+    books(2, 2);
+    for (bool access : { false, true }) {
+        home->myLibraryHeaderButton->setFocus();
+        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(access);
+        home->focusContinueReadingButton();
+        EXPECT_EQ(home->view()->window()->focusWidget() == home->continueReadingButton.data(), access);
+    }
+}
