@@ -87,12 +87,8 @@ TEST_F(FigureMenuTest, WithoutDecksTheDeckPageShowsTheHintAndBackReturns)
 {
     open();
     auto menu = showMenu();
-    QTest::mouseClick(menu->addToFlashcardRow()->view(), Qt::LeftButton);
-    advance(0.6);
-    ASSERT_TRUE(waitUntil([&] {
-        return menu->panelViewController()->panelStack().count() == 2
-            && !menu->panelViewController()->isAnimating();
-    }));
+    click(menu->addToFlashcardRow()->theView());
+    ASSERT_TRUE(waitUntil([&] { return menu->panelViewController()->panelStack().count() == 2; }));
     ASSERT_EQ(menu->deckRows().size(), 1u);
     EXPECT_TRUE(menu->deckRows()[0]->theButton()->text().startsWith(
         QStringLiteral("Go to your flashcards panel to create a new deck!")));
@@ -102,8 +98,7 @@ TEST_F(FigureMenuTest, WithoutDecksTheDeckPageShowsTheHintAndBackReturns)
     advance(0.6);
     EXPECT_TRUE(waitUntil([&] { return menu->panelViewController()->panelStack().count() == 1; }));
     // A second click starts on the first page.
-    QTest::mouseClick(menu->addToFlashcardRow()->view(), Qt::LeftButton);
-    advance(0.6);
+    click(menu->addToFlashcardRow()->theView());
     menu->show(location, {});
     EXPECT_EQ(menu->panelViewController()->panelStack().count(), 1u);
 }

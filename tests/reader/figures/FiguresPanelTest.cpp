@@ -98,12 +98,16 @@ TEST_F(FiguresPanelTest, AFigureClickMovesThePageAndADoubleClickOpensAViewer)
     const auto expected = tile->figureViewModel()->bookLocation();
     ASSERT_TRUE(expected);
     click(tile->containerView);
-    ASSERT_TRUE(waitUntil([&] {
+    const bool moved = waitUntil([&] {
         const auto at = coordinator->bookVC()->currentLocation();
         return at && at->spineIndex() == expected->spineIndex();
-    }));
+    });
+    const auto at = coordinator->bookVC()->currentLocation();
+    ASSERT_TRUE(moved) << expected->getCFI().toStdString() << " now "
+                       << (at ? at->getCFI().toStdString() : "none");
     EXPECT_TRUE(openViewers().empty());
     QTest::mouseDClick(tile->containerView, Qt::LeftButton, {}, tile->containerView->rect().center());
+    QTest::mouseRelease(tile->containerView, Qt::LeftButton, {}, tile->containerView->rect().center());
     ASSERT_TRUE(waitUntil([&] { return openViewers().size() == 1; }));
     auto* viewer = openViewers().front();
     ASSERT_TRUE(waitUntil([&] { return !viewer->isLoading(); }));
@@ -220,7 +224,7 @@ TEST_F(FiguresPanelTest, TheFigureViewerCommandOpensOneViewerPerCall)
 {
     coordinator->performMenuAction(QStringLiteral("showFigureViewerWithSender:"), nullptr);
     coordinator->performMenuAction(QStringLiteral("showFigureViewerWithSender:"), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return openViewers().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return openViewers().size() == 2; })) << openViewers().size();
     // A later chapter list (a reload) opens none.
     coordinator->figuresCoordinator()->figureListViewModel()->loadFigures.execute({}).subscribe(
         [](const KRFigureCollection&) {}, [](const rx::Error&) {});
