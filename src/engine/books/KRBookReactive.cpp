@@ -87,7 +87,12 @@ rx::Observable<KRTableOfContentsCollection> KRBook::loadTableOfContents(
     if (info_.filePath.isEmpty())
         return rx::empty<KRTableOfContentsCollection>();
     const KRBook copy = *this;
-    return onWorker<KRTableOfContentsCollection>([copy] { return copy.tableOfContents(); });
+    // On the worker the index may be waited for, so the answer is never the
+    // empty contents of a book still being indexed.
+    return onWorker<KRTableOfContentsCollection>([copy] {
+        copy.index().wait();
+        return copy.tableOfContents();
+    });
 }
 
 rx::Observable<KRHighlightCollection> KRBook::observeHighlights(

@@ -33,7 +33,11 @@ QStringList chapterTitles(const ChapterList& chapters)
 
 class FigureListViewModelTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { book = writeAndOpen(figureBook(), QStringLiteral("figure-model")); }
+    static void SetUpTestSuite()
+    {
+        book = writeAndOpen(figureBook(), QStringLiteral("figure-model"));
+        book->index().wait();
+    }
     static void TearDownTestSuite() { book.reset(); }
 
     std::shared_ptr<FigureListViewModel> active(std::vector<KRBookTextRange> filter = {})
@@ -60,13 +64,18 @@ TEST_F(FigureListViewModelTest, NothingLoadsUntilActive)
 
 TEST_F(FigureListViewModelTest, GroupsTheFiguresByTopLevelEntrySkippingEmptyChapters)
 {
-    auto model = active();
+    // A book whose index is still being built answers its contents too.
+    auto fresh = writeAndOpen(figureBook(), QStringLiteral("figure-model-fresh"));
+    auto model = FigureListViewModel::make(fresh, store, {});
+    model->setActive(true);
+    drain();
     EXPECT_EQ(titles(model->_items.value()),
         QStringList({ "Figure 0.1 Opening", "Figure 1.1 Cell wall", "Figure 1.2 Mitosis",
             "Membrane proteins at work" }));
     EXPECT_EQ(chapterTitles(model->_figuresByChapter.value()),
         QStringList({ "Preface:1", "Chapter 1:2", "Chapter 3:1" }));
     // Every list builds figure models of its own.
+    ASSERT_EQ(model->_figuresByChapter.value().size(), 3u);
     EXPECT_NE(model->_items.value()[1], model->_figuresByChapter.value()[1].figures[0]);
 }
 
