@@ -44,8 +44,8 @@ QString KRBook::getAttribution(const KRBookLocation& location, std::int32_t form
 
 QString KRBook::getAttribution(std::int32_t format) const
 {
-    engine::CitationFacts facts { info_.authors, info_.title, info_.publisher, info_.publicationDate, QString(),
-        getBookUrl() };
+    engine::CitationFacts facts { info_.authors, info_.title, info_.publisher, info_.publicationDate,
+        QString(), getBookUrl() };
     return engine::citation(facts, format);
 }
 
@@ -162,8 +162,7 @@ rx::Observable<std::vector<KRPrintPageRecord>> KRBook::loadPrintData(
                         return;
                     }
                     std::vector<KRPrintPageRecord> records;
-                    for (const QString& url :
-                        pages->addJob(std::make_shared<const KRBook>(copy), labels))
+                    for (const QString& url : pages->addJob(std::make_shared<const KRBook>(copy), labels))
                         records.push_back({ url });
                     if (!records.empty() && copy.userData_)
                         copy.userData_->recordPrintRange(copy.getIdentifier(), from, to);

@@ -3,6 +3,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "reader/figures/FiguresStyle.h"
 #include "toolkit/views/ButtonTaps.h"
+#include "toolkit/views/ColorView.h"
 
 #include <QPixmap>
 
