@@ -366,6 +366,8 @@ EscapableWindow* Popups::makeChildWindow(platform::ViewController* contentViewCo
         return nullptr;
     const QSize size = preferredViewSize(contentViewController->view());
     auto* window = new EscapableWindow(contentViewController);
+    // Nothing keeps a child popup once it is closed.
+    window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(size);
     makeTitleless(window);
     window->setMovableByWindowBackground(false);

@@ -210,7 +210,8 @@ void ScrollingStackViewController::viewDidLoad()
 
 bool ScrollingStackViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (scrollView_ && watched == scrollView_->viewport() && event->type() == QEvent::Resize) {
+    // The type first: child events arrive while the scroll view is half destroyed.
+    if (event->type() == QEvent::Resize && scrollView_ && watched == scrollView_->viewport()) {
         if (itemsView_)
             itemsView_->resize(
                 scrollView_->viewport()->width(), std::max(itemsViewHeight_, itemsView_->height()));

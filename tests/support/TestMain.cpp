@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -61,5 +62,10 @@ int main(int argc, char** argv)
     UnscriptedAlertPresenter alerts;
     platform::AlertPresenter::install(&alerts);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work a test left running on the pool hands its results over before the
+    // application goes, so nothing is dropped half delivered.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    return result;
 }

@@ -291,9 +291,6 @@ std::optional<KRBookTextRange> KRBook::createRange(
 
 namespace {
 
-// A PDF's cover is its first page at about the size of an EPUB cover.
-constexpr int kPdfCoverSide = 600;
-
 std::shared_ptr<KRImage> decode(const std::optional<QByteArray>& data, const QString& path)
 {
     if (!data)
@@ -315,7 +312,7 @@ std::shared_ptr<KRImage> decode(const std::optional<QByteArray>& data, const QSt
 std::shared_ptr<KRImage> KRBook::coverImage() const
 {
     if (isPdf()) {
-        QImage cover = engine::pdfCoverImage(info_.filePath, kPdfCoverSide);
+        QImage cover = engine::pdfCoverImage(info_.filePath);
         return cover.isNull() ? nullptr : std::make_shared<KRImage>(std::move(cover));
     }
     const auto book = content();

@@ -41,17 +41,19 @@ std::shared_ptr<CallToken> runInBackground(std::function<R(const CallToken&)> wo
         } catch (...) {
             failure = std::current_exception();
         }
-        platform::mainAsync(
-            [token, result, failure, onValue = std::move(onValue), onError = std::move(onError)] {
-                if (token->isCancelled())
-                    return;
-                if (failure) {
-                    if (onError)
-                        onError(failure);
-                } else if (onValue) {
-                    onValue(std::move(*result));
-                }
-            });
+        // The result moves into the hand-over: it is freed on the main thread,
+        // never here after the main thread let go of it.
+        platform::mainAsync([token, result = std::move(result), failure, onValue = std::move(onValue),
+                                onError = std::move(onError)] {
+            if (token->isCancelled())
+                return;
+            if (failure) {
+                if (onError)
+                    onError(failure);
+            } else if (onValue) {
+                onValue(std::move(*result));
+            }
+        });
     });
     return token;
 }

@@ -30,8 +30,6 @@ namespace {
 
 // Progress steps of a paced download.
 constexpr int kPacedSteps = 20;
-// The service draws a PDF's cover from its first page.
-constexpr int kPdfCoverSide = 600;
 const QString kSession = QStringLiteral("session");
 const QString kRedirect = QStringLiteral("redirect");
 const QString kSso = QStringLiteral("sso");
@@ -414,7 +412,7 @@ QByteArray LocalBookService::coverImage(const QString& sessionToken, const QStri
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return {};
     if (isPdfFile(source)) {
-        const QImage cover = pdfCoverImage(source, kPdfCoverSide);
+        const QImage cover = pdfCoverImage(source);
         QByteArray png;
         QBuffer buffer(&png);
         if (cover.isNull() || !buffer.open(QIODevice::WriteOnly) || !cover.save(&buffer, "PNG")) {

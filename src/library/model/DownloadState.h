@@ -18,4 +18,10 @@ enum class DownloadState {
 // The case name, for logs and test tables.
 QString nameOf(DownloadState state);
 
+// Pending or arriving.
+inline bool isDownloading(DownloadState state)
+{
+    return state == DownloadState::downloadPending || state == DownloadState::downloadActive;
+}
+
 } // namespace library

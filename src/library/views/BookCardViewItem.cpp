@@ -1,5 +1,7 @@
 #include "library/views/BookCardViewItem.h"
 
+#include "library/model/DownloadButtonAction.h"
+
 #include "library/views/BookCoverCache.h"
 #include "library/views/TrackingHelpers.h"
 
@@ -57,11 +59,6 @@ toolkit::KRCollectionViewResponders responder(QWidget* view, std::function<void(
     entry.actionMethod = std::move(action);
     entry.focusMethod = [](bool) {};
     return entry;
-}
-
-bool isDownloading(DownloadState state)
-{
-    return state == DownloadState::downloadPending || state == DownloadState::downloadActive;
 }
 
 // A flat button with a layer: the veil's button and the card's round ones.
@@ -739,32 +736,8 @@ void BookCardViewItem::open()
 
 void BookCardViewItem::downloadButtonAction()
 {
-    if (!viewModel_)
-        return;
-    auto coordinator = delegate_.lock();
-    const DownloadState state = viewModel_->_downloadState.value();
-    // A pending or running download is offered for cancelling, also over an
-    // older copy on the device.
-    if (!isDownloading(state)) {
-        if (bookIsOnDevice_) {
-            if (coordinator)
-                coordinator->removeDownload(viewModel_);
-            return;
-        }
-        if (coordinator)
-            coordinator->downloadOrOpenBook(viewModel_, false);
-        return;
-    }
-    if (coordinator && !coordinator->confirmCancelDownload(viewModel_))
-        return;
-    // The answer may come after the download ended: only a copy that is
-    // still arriving is removed.
-    const std::shared_ptr<BookViewModel> model = viewModel_;
-    if (!isDownloading(model->_downloadState.value()))
-        return;
-    model->cancelDownload();
-    model->removeFromDevice();
-    hideDownloadInProgress();
+    if (performDownloadButtonAction(viewModel_, bookIsOnDevice_, delegate_.lock()))
+        hideDownloadInProgress();
 }
 
 void BookCardViewItem::setFocusRing(bool on)

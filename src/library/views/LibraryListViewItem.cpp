@@ -1,5 +1,7 @@
 #include "library/views/LibraryListViewItem.h"
 
+#include "library/model/DownloadButtonAction.h"
+
 #include "library/views/TrackingHelpers.h"
 
 #include "platform/Localization.h"
@@ -24,10 +26,6 @@ using toolkit::colorFromHexString;
 namespace {
 constexpr double delayedClickSeconds = 0.5;
 
-bool isDownloading(DownloadState state)
-{
-    return state == DownloadState::downloadPending || state == DownloadState::downloadActive;
-}
 } // namespace
 
 LibraryListViewItem::LibraryListViewItem(QWidget* parent)
@@ -316,28 +314,8 @@ void LibraryListViewItem::open()
 
 void LibraryListViewItem::downloadButtonAction()
 {
-    if (!viewModel_)
+    if (!performDownloadButtonAction(viewModel_, bookIsOnDevice_, delegate_.lock()))
         return;
-    auto coordinator = delegate_.lock();
-    const std::shared_ptr<BookViewModel> model = viewModel_;
-    // The current state decides: a pending or running download is offered
-    // for cancelling, also over an older copy on the device.
-    if (!isDownloading(model->_downloadState.value())) {
-        if (bookIsOnDevice_) {
-            if (coordinator)
-                coordinator->removeDownload(model);
-        } else if (coordinator) {
-            coordinator->downloadOrOpenBook(model, false);
-        }
-        return;
-    }
-    if (coordinator && !coordinator->confirmCancelDownload(model))
-        return;
-    // Only a copy that is still arriving is removed.
-    if (!isDownloading(model->_downloadState.value()))
-        return;
-    model->cancelDownload();
-    model->removeFromDevice();
     downloadButton_->hide();
     shadedCover_->hide();
 }

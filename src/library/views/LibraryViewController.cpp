@@ -234,9 +234,12 @@ void LibraryViewController::viewDidLayout()
 
 bool LibraryViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
+    // The event's type is read first: the view tree sends child events while
+    // its widgets are half destroyed, and comparing against a guarded pointer
+    // casts to the widget's own class.
+    if (event->type() == QEvent::Resize && isViewLoaded() && watched == view())
         layOut();
-    if (watched == overlay_ && event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == overlay_) {
         // A click on the overlay cancels the running search.
         cancelLibrarySearch();
         hideTypeAheadResults();

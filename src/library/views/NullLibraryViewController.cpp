@@ -24,11 +24,6 @@ using toolkit::colorFromHexString;
 
 namespace {
 
-bool isDownloading(DownloadState state)
-{
-    return state == DownloadState::downloadPending || state == DownloadState::downloadActive;
-}
-
 QString titleOf(const std::shared_ptr<BookViewModel>& book)
 {
     const auto metadata = book && book->book ? book->book->metadata() : std::nullopt;

@@ -416,6 +416,9 @@ void ReaderCoordinator::setUpViews()
     };
     bookAndAssignmentVC_->setCurrentSubViewController(container_);
     tabContents_->embedPanel(bookAndAssignmentVC_);
+    // The tab takes the keys where the book does: a selected tab turns its
+    // pages from the keyboard before anything in it was clicked.
+    tabContents_->view()->setFocusProxy(container_->view());
     sidePanels_ = std::make_unique<navigation::ReaderSidePanels>(navigation::ReaderSidePanels::Dependencies {
         tabContents_, readerViewModel_, bookModel_->book(), bookModel_->hasPageLabels(), bookVC_,
         args_.appConfig, args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr });

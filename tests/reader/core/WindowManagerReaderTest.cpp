@@ -6,6 +6,7 @@
 #include "windows/WindowsTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -67,6 +68,20 @@ TEST(WindowManagerReader, OpeningABookMakesItsTabAroundThePageView)
     // Opening it again selects the same tab.
     w.h.manager->openBook(w.model());
     EXPECT_EQ(w.pages.size(), 1u);
+}
+
+TEST(WindowManagerReader, AnOpenedBookTakesTheKeysAtOnce)
+{
+    ReaderInWindow w;
+    w.h.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.h.window));
+    w.h.manager->openBook(w.model());
+    ASSERT_EQ(w.pages.size(), 1u);
+    // No click on the page first: the key goes where the focus is.
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    QTest::keyClick(focused, Qt::Key_Right);
+    EXPECT_TRUE(w.pages[0]->calls.contains("nextPage")) << w.pages[0]->calls.join(", ").toStdString();
 }
 
 TEST(WindowManagerReader, MenuCommandsReachTheSelectedReader)
