@@ -12,10 +12,12 @@ QSize preferredViewSize(QWidget* view)
 {
     if (!view)
         return {};
+    // Never below what the view needs: a smaller window would cut it off.
+    const QSize least = view->minimumSize().expandedTo(view->minimumSizeHint());
     if (view->testAttribute(Qt::WA_Resized))
-        return view->size();
+        return view->size().expandedTo(least);
     const QSize hint = view->sizeHint();
-    return hint.isValid() ? hint : view->size();
+    return (hint.isValid() ? hint : view->size()).expandedTo(least);
 }
 
 void pinToEdges(QWidget* view, QWidget* container)

@@ -23,8 +23,9 @@ protected:
     {
         auto spec = epubgen::sampleBook();
         spec.isbn = kBookA;
-        spec.chapters[1].paragraphs = { QStringLiteral("Sand and more sand."),
-            QStringLiteral("Grains of sand, then sandstone."), QStringLiteral("Nothing here but stones.") };
+        spec.chapters[1].paragraphs
+            = { QStringLiteral("Sand and more sand."), QStringLiteral("Grains of sand, then sandstone."),
+                  QStringLiteral("Nothing here but stones."), QStringLiteral("Caf\u00E9 au lait.") };
         ASSERT_TRUE(epubgen::writeEpub(spec, h.fixture.path("cloud/book-a.epub")));
         ASSERT_TRUE(h.signIn());
         library = h.session->currentUser()->getLibrary();
@@ -98,4 +99,32 @@ TEST_F(BookSearchTest, TheFilterKeepsOnlyHitsInsideItsRanges)
     const auto inside = hits("sand", { range });
     ASSERT_EQ(inside.size(), 1u);
     EXPECT_EQ(inside.front().location(), chosen.location());
+}
+
+TEST_F(BookSearchTest, OnlyTheLastWordMatchesAsAPrefix)
+{
+    struct Case {
+        const char* terms;
+        int paragraphs;
+        const char* firstMatch;
+    };
+    const std::vector<Case> cases = {
+        { "sandst", 1, "sandst" }, // the last word: the start of "sandstone"
+        { "grains sandst", 1, "Grains" },
+        { "sandst grains", 0, "" }, // an earlier word is a whole word
+        { "stone", 1, "stone" }, // "stones", not the middle of "sandstone"
+        { "stone here", 0, "" },
+        { "here stone", 1, "here" },
+        { "GR\u00C1INS SANDST", 1, "Grains" }, // case and accents ignored
+        { "cafe lait", 1, "Caf\u00E9" },
+        { "caf lait", 0, "" },
+        { "lait caf", 1, "Caf" },
+    };
+    for (const auto& c : cases) {
+        const auto found = hits(QString::fromUtf8(c.terms));
+        ASSERT_EQ(static_cast<int>(found.size()), c.paragraphs) << c.terms;
+        if (!found.empty()) {
+            EXPECT_EQ(matched(found.front()), QString::fromUtf8(c.firstMatch)) << c.terms;
+        }
+    }
 }

@@ -68,6 +68,8 @@ TEST(LibrarySearchWords, OneRuleForEveryQuery)
         { "naïve café", { "naive", "cafe" } },
         { "\"sand\" OR *", { "sand", "or" } },
         { "sand sand", { "sand" } },
+        { "ce cell ce", { "cell", "ce" } }, // the last word typed stays last
+        { "cafe\u0301 au", { "cafe", "au" } }, // a combining accent is part of its letter
         { "   ", {} },
         { "", {} },
     };
@@ -84,6 +86,28 @@ TEST(LibrarySearchWords, MatchesStartAtWordStartsAndKeepTheTextLength)
     EXPECT_EQ(text.mid(matches[0].first, matches[0].second), "Sand");
     EXPECT_EQ(text.mid(matches[1].first, matches[1].second), "sand");
     EXPECT_EQ(text.mid(matches[2].first, matches[2].second), "SÁND");
+}
+
+TEST(LibrarySearchWords, EarlierWordsMatchWholeWordsTheLastAlsoAPrefix)
+{
+    struct Case {
+        QString text;
+        QStringList words;
+        QStringList matched;
+    };
+    const std::vector<Case> cases {
+        { "Sandy sand", { "sand", "x" }, { "sand" } },
+        { "Sandy sand", { "x", "sand" }, { "Sand", "sand" } },
+        { "cafe\u0301s and cafe\u0301", { "cafe", "x" }, { "cafe\u0301" } },
+        { "cafe\u0301ine", { "cafei" }, { "cafe\u0301i" } },
+        { "water-borne", { "water", "born" }, { "water", "born" } },
+    };
+    for (const auto& c : cases) {
+        QStringList matched;
+        for (const auto& [start, length] : engine::findWordMatches(c.text, c.words))
+            matched << c.text.mid(start, length);
+        EXPECT_EQ(matched, c.matched) << c.text.toStdString();
+    }
 }
 
 TEST(LibrarySearchWords, TheTermLocatorCutsThePassageIntoSegments)

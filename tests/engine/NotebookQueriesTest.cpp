@@ -273,11 +273,30 @@ TEST_F(NotebookQueries, TheCatalogueGivesItsHighlightsOnceFoundInItsCopyOfTheBoo
         ] } } })");
     json.close();
 
+    // A highlight the service shares in the book is there before the seeds:
+    // it does not stop them.
+    ASSERT_TRUE(engine::seedSubscribedHighlighter(*app->database(), user, QStringLiteral("service-1"),
+        QStringLiteral("Lectures"), 5, QStringLiteral("Prof. Lee")));
+    engine::SeededHighlight shared;
+    shared.bookId = bookId;
+    shared.range = KRBookTextRange(KRBookLocation(2, 0), KRBookLocation(2, 4));
+    shared.selectionText = QStringLiteral("Mud ");
+    shared.highlighterGuid = QStringLiteral("service-1");
+    shared.publishedBy = QStringLiteral("Prof. Lee");
+    shared.modified = QDateTime(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
+    ASSERT_TRUE(engine::seedHighlight(*app->database(), user, shared));
+    const auto before = all().tokens().size();
+
     EXPECT_EQ(engine::seedCatalogueHighlights(*store, *app->database(), folder, QStringLiteral("nobody")), 0);
     EXPECT_EQ(engine::seedCatalogueHighlights(*store, *app->database(), folder, QStringLiteral("demo")), 2);
     const auto col = all();
-    ASSERT_EQ(col.tokens().size(), 2u);
-    const auto sorted = col.sort(0, col.tokens());
+    ASSERT_EQ(col.tokens().size(), before + 2);
+    std::vector<KRHighlightToken> seeded;
+    for (const auto& token : col.tokens())
+        if (col.publishedBy(token) != QStringLiteral("Prof. Lee"))
+            seeded.push_back(token);
+    ASSERT_EQ(seeded.size(), 2u);
+    const auto sorted = col.sort(0, seeded);
     // Book order: the preface's passage first; it is the shared highlighter's.
     EXPECT_TRUE(col.isSubscribed(sorted[0]));
     EXPECT_EQ(col.publishedBy(sorted[0]), QStringLiteral("Dr. Ross"));
@@ -288,5 +307,13 @@ TEST_F(NotebookQueries, TheCatalogueGivesItsHighlightsOnceFoundInItsCopyOfTheBoo
     EXPECT_EQ(col.getRange(sorted[1]).end().offset() - col.getRange(sorted[1]).start().offset(), 17);
     // Given once.
     EXPECT_EQ(engine::seedCatalogueHighlights(*store, *app->database(), folder, QStringLiteral("demo")), 0);
-    EXPECT_EQ(all().tokens().size(), 2u);
+    EXPECT_EQ(all().tokens().size(), before + 2);
+    // A sign-in that refreshes the shared highlighters drops the catalogue's
+    // shared one with its highlight: it is given again, the own one is not.
+    store->setSubscribedHighlighters({});
+    ASSERT_EQ(all().tokens().size(), 1u);
+    EXPECT_EQ(engine::seedCatalogueHighlights(*store, *app->database(), folder, QStringLiteral("demo")), 1);
+    const auto again = all();
+    ASSERT_EQ(again.tokens().size(), 2u);
+    EXPECT_EQ(again.getNoteText(again.sort(0, again.tokens())[1]), QStringLiteral("<b>why</b>"));
 }

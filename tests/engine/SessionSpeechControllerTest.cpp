@@ -140,3 +140,44 @@ TEST(SessionSpeechController, SkippingBackAtTheFirstBlockRepeatsIt)
         EXPECT_FALSE(h.controller.isSpeaking()) << c.name;
     }
 }
+
+namespace {
+
+// A voice of an engine with named voices.
+class NamedVoices : public engine::SpeechVoice {
+public:
+    void speak(const QString&, double, std::function<void()>) override { }
+    void pause() override { }
+    void resume() override { }
+    void stop() override { }
+    bool isSilent() const override { return false; }
+    QStringList voices() const override { return { "awb", "kal" }; }
+    QString currentVoice() const override { return current; }
+    bool selectVoice(const QString& name) override
+    {
+        if (!voices().contains(name))
+            return false;
+        current = name;
+        return true;
+    }
+    QString current = QStringLiteral("awb");
+};
+
+} // namespace
+
+TEST(SessionSpeechController, AChosenVoiceSpeaksAndIsKeptForTheNextStart)
+{
+    engine::SpeechVoice::storeChosenVoice(QString());
+    KRBookSpeechController controller { std::make_shared<Blocks>(), std::make_unique<NamedVoices>() };
+    EXPECT_EQ(controller.availableVoices(), (QStringList { "awb", "kal" }));
+    EXPECT_EQ(controller.currentVoice(), "awb");
+    EXPECT_FALSE(controller.setVoice("nobody"));
+    EXPECT_EQ(engine::SpeechVoice::chosenVoice(), "") << "an unknown voice is not kept";
+    EXPECT_TRUE(controller.setVoice("kal"));
+    EXPECT_EQ(controller.currentVoice(), "kal");
+    EXPECT_EQ(engine::SpeechVoice::chosenVoice(), "kal");
+    KRBookSpeechController silent { std::make_shared<Blocks>(), engine::SpeechVoice::makeSilent() };
+    EXPECT_TRUE(silent.availableVoices().isEmpty());
+    EXPECT_FALSE(silent.setVoice("kal"));
+    engine::SpeechVoice::storeChosenVoice(QString());
+}

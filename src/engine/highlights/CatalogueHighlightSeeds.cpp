@@ -61,7 +61,7 @@ int seedCatalogueHighlights(HighlightStore& store, SqliteDatabase& database, con
         if (!h->isSubscribed())
             own.push_back(h);
 
-    QSet<QString> given; // books that had highlights before this run
+    QSet<QString> given; // books that had own highlights before this run
     QSet<QString> checked;
     std::map<QString, std::shared_ptr<const EpubBook>> books;
     int written = 0;
@@ -73,7 +73,9 @@ int seedCatalogueHighlights(HighlightStore& store, SqliteDatabase& database, con
             continue;
         if (!checked.contains(seed.bookId)) {
             checked.insert(seed.bookId);
-            if (hasHighlights(database, user, seed.bookId))
+            // The service's shared highlights of the book do not count: only
+            // the user's own show that the seeds were given.
+            if (hasOwnHighlights(database, user, seed.bookId))
                 given.insert(seed.bookId);
             try {
                 // Only a plain book identifier names a file of the catalogue.
@@ -86,7 +88,12 @@ int seedCatalogueHighlights(HighlightStore& store, SqliteDatabase& database, con
             }
         }
         const auto book = books.find(seed.bookId);
-        if (given.contains(seed.bookId) || book == books.end() || !book->second)
+        const QJsonValue highlighter = h.value(QLatin1String("highlighter"));
+        // A shared highlighter's highlights are the sharer's: the sign-in
+        // that refreshes the shared highlighters drops them, so they are
+        // given again when missing. The user's own are given once.
+        const bool shared = highlighter.isString();
+        if ((given.contains(seed.bookId) && !shared) || book == books.end() || !book->second)
             continue;
         seed.selectionText = h.value(QLatin1String("text")).toString();
         const auto start
@@ -99,9 +106,10 @@ int seedCatalogueHighlights(HighlightStore& store, SqliteDatabase& database, con
         seed.note = h.value(QLatin1String("note")).toString();
         seed.publishedBy = h.value(QLatin1String("publishedBy")).toString();
         seed.modified = QDateTime::fromString(h.value(QLatin1String("modified")).toString(), Qt::ISODate);
-        const QJsonValue highlighter = h.value(QLatin1String("highlighter"));
-        if (highlighter.isString()) {
+        if (shared) {
             seed.highlighterGuid = highlighter.toString();
+            if (hasHighlightAt(database, user, seed.bookId, seed.highlighterGuid, seed.range))
+                continue;
         } else {
             const int index = highlighter.toInt();
             if (index < 0 || index >= static_cast<int>(own.size()))

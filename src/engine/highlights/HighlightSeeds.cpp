@@ -45,4 +45,24 @@ bool hasHighlights(SqliteDatabase& database, const QString& userGuid, const QStr
         .has_value();
 }
 
+bool hasOwnHighlights(SqliteDatabase& database, const QString& userGuid, const QString& bookId)
+{
+    return database
+        .queryValue("SELECT 1 FROM highlight h JOIN highlighter r ON r.guid = h.highlighter_guid "
+                    "WHERE h.user_guid = ? AND h.book_id = ? AND r.owner = '' LIMIT 1",
+            { userGuid, bookId })
+        .has_value();
+}
+
+bool hasHighlightAt(SqliteDatabase& database, const QString& userGuid, const QString& bookId,
+    const QString& highlighterGuid, const KRBookTextRange& range)
+{
+    return database
+        .queryValue("SELECT 1 FROM highlight WHERE user_guid = ? AND book_id = ? AND highlighter_guid = ? "
+                    "AND start_spine = ? AND start_offset = ? LIMIT 1",
+            { userGuid, bookId, highlighterGuid, static_cast<std::int64_t>(range.start().spineIndex()),
+                static_cast<std::int64_t>(range.start().offset()) })
+        .has_value();
+}
+
 } // namespace engine

@@ -39,5 +39,12 @@ std::optional<std::int32_t> seedHighlight(
     SqliteDatabase& database, const QString& userGuid, const SeededHighlight& highlight);
 // Whether the user has any highlight in the book (seeds are given once).
 bool hasHighlights(SqliteDatabase& database, const QString& userGuid, const QString& bookId);
+// Whether the user has a highlight of their own (not of a subscribed
+// highlighter) in the book.
+bool hasOwnHighlights(SqliteDatabase& database, const QString& userGuid, const QString& bookId);
+// Whether the highlighter already holds a highlight starting where the range
+// starts in the book.
+bool hasHighlightAt(SqliteDatabase& database, const QString& userGuid, const QString& bookId,
+    const QString& highlighterGuid, const KRBookTextRange& range);
 
 } // namespace engine

@@ -81,11 +81,13 @@ std::vector<KRBookTextToken> BookTextIndex::search(
     std::vector<KRBookTextToken> tokens;
     if (words.isEmpty())
         return tokens;
-    // The words hold letters and digits only; each becomes a quoted prefix
-    // term, so nothing in a query can change the shape of the match.
+    // The words hold letters and digits only; each becomes a quoted term,
+    // the last a prefix, so nothing in a query can change the shape of the
+    // match.
     QStringList terms;
     for (const QString& word : words)
-        terms << QLatin1Char('"') + word + QStringLiteral("\"*");
+        terms << QLatin1Char('"') + word + QLatin1Char('"');
+    terms.last() += QLatin1Char('*');
     const QString match = terms.join(QLatin1Char(' '));
     struct Row {
         std::int64_t spine;

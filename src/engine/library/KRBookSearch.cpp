@@ -1,5 +1,7 @@
 #include "engine/library/KRBookSearch.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -39,6 +41,9 @@ QStringList searchWords(const QString& query)
     for (const QChar c : folded) {
         if (c.isLetterOrNumber()) {
             current += c;
+        } else if (c.category() == QChar::Mark_NonSpacing) {
+            // A combining accent belongs to its letter and is ignored.
+            continue;
         } else if (!current.isEmpty()) {
             words << current;
             current.clear();
@@ -46,9 +51,42 @@ QStringList searchWords(const QString& query)
     }
     if (!current.isEmpty())
         words << current;
+    if (words.isEmpty())
+        return words;
+    // The last word typed stays last: it is the one matched as a prefix.
+    const QString last = words.last();
     words.removeDuplicates();
+    words.removeOne(last);
+    words << last;
     return words;
 }
+
+namespace {
+
+// The length of the text matched at i by the word: every character in turn,
+// combining accents of the text skipped; a word that is not a prefix must
+// end where the text's word ends. 0 when it does not match.
+int matchLength(const QString& folded, int i, const QString& word, bool prefix)
+{
+    const auto size = static_cast<int>(folded.size());
+    const auto isMark
+        = [&](int at) { return at < size && folded.at(at).category() == QChar::Mark_NonSpacing; };
+    int j = i;
+    for (const QChar c : word) {
+        while (j > i && isMark(j))
+            ++j;
+        if (j >= size || folded.at(j) != c)
+            return 0;
+        ++j;
+    }
+    while (isMark(j))
+        ++j;
+    if (!prefix && j < size && folded.at(j).isLetterOrNumber())
+        return 0;
+    return j - i;
+}
+
+} // namespace
 
 std::vector<std::pair<int, int>> findWordMatches(const QString& text, const QStringList& words)
 {
@@ -62,9 +100,8 @@ std::vector<std::pair<int, int>> findWordMatches(const QString& text, const QStr
         const bool wordStart = folded.at(i).isLetterOrNumber() && (i == 0 || !isWordChar(folded.at(i - 1)));
         int best = 0;
         if (wordStart)
-            for (const QString& word : words)
-                if (word.size() > best && QStringView(folded).mid(i).startsWith(word))
-                    best = static_cast<int>(word.size());
+            for (qsizetype w = 0; w < words.size(); ++w)
+                best = std::max(best, matchLength(folded, i, words.at(w), w == words.size() - 1));
         if (best > 0) {
             matches.emplace_back(i, best);
             i += best;

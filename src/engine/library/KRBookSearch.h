@@ -118,7 +118,8 @@ namespace engine {
 QString foldForSearch(const QString& text);
 QStringList searchWords(const QString& query);
 // Start offsets and lengths of every match of any of the (folded) words in
-// the text, in text order; overlapping matches keep the first.
+// the text, in text order, the last word matched as a prefix; overlapping
+// matches keep the first.
 std::vector<std::pair<int, int>> findWordMatches(const QString& text, const QStringList& words);
 // Title and author rule: the folded query, blanks collapsed, is a substring
 // of the folded field. A blank query matches nothing.

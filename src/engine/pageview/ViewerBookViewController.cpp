@@ -3,6 +3,7 @@
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/highlights/HighlightStore.h"
+#include "engine/library/KRBookSearch.h"
 #include "engine/pageview/BookResources.h"
 #include "engine/pageview/ChapterDocument.h"
 #include "engine/pageview/ChapterPreparer.h"
@@ -999,17 +1000,21 @@ struct ViewerBookViewController::State {
         }
         if (!searchText.isEmpty()) {
             QColor color = appearance->color(KRAppearance::kSearchMatch).value_or(QColor(255, 255, 0));
-            QTextCursor found(text);
-            while (true) {
-                found = text->find(searchText, found);
-                if (found.isNull())
-                    break;
-                QAbstractTextDocumentLayout::Selection selection;
-                selection.cursor = found;
-                selection.format.setBackground(color);
-                if (mode == 1)
-                    selection.format.setForeground(QColor(0, 0, 0));
-                out.push_back(selection);
+            // The marks follow the search's own word rule, block by block.
+            const QStringList words = engine::searchWords(searchText);
+            for (QTextBlock block = text->begin(); block.isValid() && !words.isEmpty();
+                 block = block.next()) {
+                for (const auto& [start, length] : engine::findWordMatches(block.text(), words)) {
+                    QTextCursor found(text);
+                    found.setPosition(block.position() + start);
+                    found.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);
+                    QAbstractTextDocumentLayout::Selection selection;
+                    selection.cursor = found;
+                    selection.format.setBackground(color);
+                    if (mode == 1)
+                        selection.format.setForeground(QColor(0, 0, 0));
+                    out.push_back(selection);
+                }
             }
         }
         if (spokenBlock >= 0 && spokenBlock < static_cast<int>(speechBlocks.size())) {
@@ -1786,6 +1791,9 @@ void ViewerBookViewController::loadView()
         st->show(start);
         st->anchor = start;
         st->preparePageTables();
+        // The reader learns where the book opened (its bar, its scrubber)
+        // as it does after every move.
+        st->didNavigate.onNext(st->current());
     });
 }
 

@@ -21,6 +21,24 @@ bool KRBookSpeechController::isSilentVoice() const
     return voice_->isSilent();
 }
 
+QStringList KRBookSpeechController::availableVoices() const
+{
+    return voice_->voices();
+}
+
+QString KRBookSpeechController::currentVoice() const
+{
+    return voice_->currentVoice();
+}
+
+bool KRBookSpeechController::setVoice(const QString& name)
+{
+    if (!voice_->selectVoice(name))
+        return false;
+    engine::SpeechVoice::storeChosenVoice(name);
+    return true;
+}
+
 std::shared_ptr<KRBookSpeechControllerDelegate> KRBookSpeechController::delegate() const
 {
     return callback_ ? callback_->delegate() : nullptr;

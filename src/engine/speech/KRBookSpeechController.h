@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -104,6 +105,13 @@ public:
     {
         callback_ = std::move(callback);
     }
+
+    // The voices of the speech engine (none for the silent voice), the one
+    // speaking, and a choice of one: it speaks from the next block on and
+    // is kept for the next start ("SpeechVoiceName" in the user defaults).
+    QStringList availableVoices() const;
+    QString currentVoice() const;
+    bool setVoice(const QString& name);
 
     // Ours: the block being spoken (-1 when none); whether the voice is silent.
     std::int32_t currentBlock() const { return current_; }

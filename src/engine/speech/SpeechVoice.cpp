@@ -4,10 +4,12 @@
 
 #include "log/Log.h"
 #include "platform/MainClock.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextToSpeech>
+#include <QVoice>
 
 #include <cmath>
 
@@ -71,6 +73,28 @@ public:
             tts_->stop();
     }
     bool isSilent() const override { return fallback_ != nullptr; }
+    QStringList voices() const override
+    {
+        QStringList names;
+        if (fallback_)
+            return names;
+        for (const QVoice& voice : tts_->availableVoices())
+            names << voice.name();
+        return names;
+    }
+    QString currentVoice() const override { return fallback_ ? QString() : tts_->voice().name(); }
+    bool selectVoice(const QString& name) override
+    {
+        if (fallback_ || name.isEmpty())
+            return false;
+        for (const QVoice& voice : tts_->availableVoices()) {
+            if (voice.name() == name) {
+                tts_->setVoice(voice);
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
     std::function<void()> takeDone()
@@ -128,7 +152,29 @@ std::unique_ptr<SpeechVoice> SpeechVoice::makeDefault()
         delete tts;
         return makeSilent();
     }
-    return std::make_unique<QtVoice>(tts);
+    auto voice = std::make_unique<QtVoice>(tts);
+    const QString chosen = chosenVoice();
+    if (!chosen.isEmpty() && !voice->selectVoice(chosen))
+        LOG_INFO("the voice chosen last is no longer installed; the engine's default speaks");
+    return voice;
+}
+
+QString SpeechVoice::chosenVoice()
+{
+    return QCoreApplication::instance() ? platform::UserDefaults::standard()
+                                              .stringForKey(QStringLiteral("SpeechVoiceName"))
+                                              .value_or(QString())
+                                        : QString();
+}
+
+void SpeechVoice::storeChosenVoice(const QString& name)
+{
+    if (!QCoreApplication::instance())
+        return;
+    if (name.isEmpty())
+        platform::UserDefaults::standard().removeObject(QStringLiteral("SpeechVoiceName"));
+    else
+        platform::UserDefaults::standard().setString(QStringLiteral("SpeechVoiceName"), name);
 }
 
 SilentVoice::~SilentVoice()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -17,11 +18,24 @@ public:
     virtual void resume() = 0;
     virtual void stop() = 0;
     virtual bool isSilent() const = 0;
+    // The engine's voices by name; none for the silent voice.
+    virtual QStringList voices() const { return {}; }
+    virtual QString currentVoice() const { return {}; }
+    // Speaks the next text with the named voice; false for an unknown name.
+    virtual bool selectVoice(const QString& name)
+    {
+        Q_UNUSED(name);
+        return false;
+    }
 
     // Qt TextToSpeech when an engine is installed and the "SpeechVoice"
-    // setting is not "silent"; the silent timed voice otherwise.
+    // setting is not "silent", with the voice chosen last when the engine
+    // still has it; the silent timed voice otherwise.
     static std::unique_ptr<SpeechVoice> makeDefault();
     static std::unique_ptr<SpeechVoice> makeSilent();
+    // The voice chosen last, kept in the user defaults ("SpeechVoiceName").
+    static QString chosenVoice();
+    static void storeChosenVoice(const QString& name);
 };
 
 // Speaks nothing, taking about as long as a voice would (words per minute by

@@ -69,14 +69,18 @@ void DrillDownViewController::loadView()
     cardSource_ = std::make_shared<DrillDownCardViewControllerDataSource>();
     grid_ = new CardCollectionView(cardSource_, false, root);
     grid_->setObjectName("cardsCollectionView");
-    listScroll_ = new QScrollArea(root);
-    listScroll_->setObjectName("bookListTableScrollView");
-    listScroll_->setFrameShape(QFrame::NoFrame);
-    list_ = new QWidget;
+    // The list: the toolkit's keyboard-navigable table, which makes views
+    // only for the rows in sight.
+    listTable_ = new toolkit::BasicTableView(root);
+    listTable_->setObjectName("bookListTableScrollView");
+    listTable_->configure(toolkit::Context {},
+        toolkit::WeakRef<toolkit::BasicTableViewProtocol>(listTable_.data()),
+        QStringLiteral("bookListTableView"), {}, {});
+    listTable_->setBackgroundColor(Qt::white);
+    listScroll_ = listTable_.data();
+    list_ = listTable_->widget();
     list_->setObjectName("bookListTableView");
-    listScroll_->setWidgetResizable(false);
-    listScroll_->setWidget(list_);
-    connect(listScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeListRows(); });
+    listSource_ = std::make_shared<DrillDownListDataSource>();
     listScroll_->hide();
     root->installEventFilter(this);
     strip_->horizontalScrollBar()->installEventFilter(this);
@@ -168,13 +172,6 @@ void DrillDownViewController::layOut()
     const int contentTop = inGridView_ ? stripTop + stripHeightNow_ + 10 : stripTop;
     grid_->setGeometry(0, contentTop, w, std::max(0, h - contentTop));
     listScroll_->setGeometry(0, contentTop + 1, w, std::max(0, h - contentTop - 1));
-    list_->resize(std::max(1, listScroll_->viewport()->width()),
-        std::max(1, static_cast<int>(bookList_.size()) * listViewRowHeight));
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_.at(i))
-            rows_.at(i)->setGeometry(
-                0, rowIndex_.at(i) * listViewRowHeight, listScroll_->viewport()->width(), listViewRowHeight);
-    placeListRows();
 }
 
 bool DrillDownViewController::eventFilter(QObject* watched, QEvent* event)
@@ -324,69 +321,21 @@ void DrillDownViewController::updateBookList()
 
 void DrillDownViewController::rebuildList()
 {
-    // Only the rows in sight have views; the others wait in the pool.
-    list_->resize(std::max(1, listScroll_->viewport()->width()),
-        std::max(1, static_cast<int>(bookList_.size()) * listViewRowHeight));
-    for (auto& row : rows_)
-        if (row) {
-            row->hide();
-            row->prepareForReuse();
-            spareRows_.push_back(row);
-        }
-    rows_.clear();
-    rowIndex_.clear();
-    placeListRows();
-}
-
-void DrillDownViewController::placeListRows()
-{
-    if (!listScroll_ || listScroll_->isHidden() || bookList_.empty())
-        return;
-    const int top = listScroll_->verticalScrollBar()->value();
-    const int height = listScroll_->viewport()->height();
-    const int first = std::max(0, top / listViewRowHeight);
-    const int last = std::min(static_cast<int>(bookList_.size()) - 1, (top + height) / listViewRowHeight);
-    // Rows that left the view go back to the pool.
-    for (std::size_t i = 0; i < rows_.size();) {
-        const int index = rowIndex_.at(i);
-        if (!rows_.at(i) || index < first || index > last) {
-            if (rows_.at(i)) {
-                rows_.at(i)->hide();
-                rows_.at(i)->prepareForReuse();
-                spareRows_.push_back(rows_.at(i));
-            }
-            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
-            rowIndex_.erase(rowIndex_.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        ++i;
-    }
-    const int width = listScroll_->viewport()->width();
-    for (int index = first; index <= last; ++index) {
-        if (std::find(rowIndex_.begin(), rowIndex_.end(), index) != rowIndex_.end())
-            continue;
-        QPointer<LibraryListViewItem> row;
-        while (!spareRows_.empty() && !row) {
-            row = spareRows_.back();
-            spareRows_.pop_back();
-        }
-        if (!row)
-            row = new LibraryListViewItem(list_);
-        row->configure(bookList_.at(static_cast<std::size_t>(index)), libraryCoordinatorDelegate, appConfig_,
-            {}, nullptr);
-        row->setGeometry(0, index * listViewRowHeight, width, listViewRowHeight);
-        row->show();
-        rows_.push_back(row);
-        rowIndex_.push_back(index);
-    }
+    listSource_->bookList = bookList_;
+    listSource_->libraryCoordinatorDelegate = libraryCoordinatorDelegate;
+    listSource_->appConfig = appConfig_;
+    listSource_->reload(listTable_);
 }
 
 std::vector<LibraryListViewItem*> DrillDownViewController::listRows() const
 {
     std::vector<LibraryListViewItem*> out;
-    for (const auto& row : rows_)
-        if (row)
-            out.push_back(row);
+    if (!listTable_)
+        return out;
+    for (int i = 0; i < listTable_->numberOfRows(); ++i)
+        if (auto* cell = qobject_cast<LibraryListCellView*>(listTable_->viewAtRow(i, false)))
+            if (cell->item())
+                out.push_back(cell->item());
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "library/model/LibraryViewModel_V2.h"
 #include "library/model/SwimLaneDataSources.h"
 #include "library/views/CardCollectionSource.h"
+#include "library/views/DrillDownListSource.h"
 #include "library/views/LibraryListViewItem.h"
 #include "library/views/ViewAnimation.h"
 
@@ -85,6 +86,7 @@ public:
     std::vector<LibraryListViewItem*> listRows() const;
     QWidget* bookListView() const { return list_; }
     QScrollArea* bookListScrollView() const { return listScroll_; }
+    toolkit::BasicTableView* bookListTableView() const { return listTable_; }
     // Content width, visible width and offset of the strip.
     double stripContentWidth() const { return contentWidth_; }
     bool shouldScrollLeftBeVisible() const { return shouldScrollLeftBeVisible_; }
@@ -99,7 +101,6 @@ private:
         const std::shared_ptr<const BookCollection>& root);
     void updateBookList();
     void rebuildList();
-    void placeListRows();
     void layOutCollectionButtons();
     void scrollStripTo(double x);
     void showScrollBackButton(bool wanted);
@@ -138,12 +139,11 @@ private:
     QPointer<toolkit::BasicButton> scrollLeftButton_;
     QPointer<toolkit::BasicButton> scrollRightButton_;
     QPointer<CardCollectionView> grid_;
+    QPointer<toolkit::BasicTableView> listTable_;
     QPointer<QScrollArea> listScroll_;
     QPointer<QWidget> list_;
+    std::shared_ptr<DrillDownListDataSource> listSource_;
     std::vector<std::pair<QPointer<toolkit::CollectionButton>, std::shared_ptr<KRCategory>>> buttons_;
-    std::vector<QPointer<LibraryListViewItem>> rows_;
-    std::vector<int> rowIndex_;
-    std::vector<QPointer<LibraryListViewItem>> spareRows_;
 };
 
 } // namespace library

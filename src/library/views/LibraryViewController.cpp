@@ -1,4 +1,5 @@
 #include "library/views/LibraryViewController.h"
+#include "library/views/TypeAheadKeyboard.h"
 
 #include "library/model/BookNotifications.h"
 #include "library/views/TrackingHelpers.h"
@@ -141,6 +142,20 @@ void LibraryViewController::loadView()
         row.author->setObjectName(QStringLiteral("searchResults%1BookAuthor").arg(i + 1));
         row.author->setTextFormat(Qt::RichText);
     }
+    // Down, Up and Escape walk the type-ahead rows from the field.
+    auto* keys = new TypeAheadKeyboard(
+        searchField_,
+        [this] {
+            std::vector<QWidget*> shown;
+            for (const auto& row : rows_)
+                if (row.view && !row.view->isHidden())
+                    shown.push_back(row.view);
+            return shown;
+        },
+        [this] { hideTypeAheadResults(); }, this);
+    for (const auto& row : rows_)
+        keys->watch(row.view);
+    typeAheadKeys_ = keys;
     root->installEventFilter(this);
     setView(root);
 }

@@ -197,6 +197,7 @@ private:
     rx::DisposeBag typeAheadDisposeBag_;
     rx::DisposeBag assignmentsBag_;
     std::vector<platform::NotificationObservation> observations_;
+    QPointer<QObject> typeAheadKeys_;
 
     QPointer<toolkit::ColorView> toolbar_;
     QPointer<toolkit::ClosePanelSearchField> searchField_;

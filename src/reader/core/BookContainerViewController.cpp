@@ -160,6 +160,13 @@ void BookContainerViewController::loadView()
         ttsControlBar, QStringLiteral("skipForwardButton"), QStringLiteral("Skip this block of text"));
     closeTTSButton = makeButton(
         ttsControlBar, QStringLiteral("closeTTSButton"), QStringLiteral("Close and stop Read Aloud"));
+    recenterButton = makeButton(ttsControlBar, QStringLiteral("recenterButton"),
+        QStringLiteral("Tap here to re-center your screen with the audio"));
+    recenterButton->setText(platform::localized(QStringLiteral("Re-Center")));
+    recenterButton->hide();
+    settingsButton = makeButton(
+        ttsControlBar, QStringLiteral("settingsButton"), QStringLiteral("read_aloud_settings_screen_title"));
+    settingsButton->setText(QStringLiteral("\u2699"));
     skipBackButton->setText(QStringLiteral("\u23EE"));
     playPauseButton->setText(QStringLiteral("\u25B6"));
     skipForwardButton->setText(QStringLiteral("\u23ED"));
@@ -168,6 +175,8 @@ void BookContainerViewController::loadView()
         std::initializer_list<QWidget*> { skipBackButton, playPauseButton, skipForwardButton })
         ttsLayout->addWidget(widget);
     ttsLayout->addStretch(1);
+    ttsLayout->addWidget(recenterButton);
+    ttsLayout->addWidget(settingsButton);
     ttsLayout->addWidget(closeTTSButton);
     ttsControlBar->hide();
     layout->addWidget(ttsControlBar);
@@ -277,6 +286,12 @@ void BookContainerViewController::viewDidLoad()
     connect(skipForwardButton, &QPushButton::clicked, this, [this] { skipForwardTaps_.onNext(rx::Unit()); });
     // Closing switches read-aloud off; it never passes through play/pause,
     // which could start the speech again.
+    connect(settingsButton, &QPushButton::clicked, this, [this] {
+        if (auto coordinator = delegate.lock())
+            coordinator->showReadAloudSettings(
+                settingsButton, platform::AssetCatalog::image(QStringLiteral("settings")));
+    });
+    connect(recenterButton, &QPushButton::clicked, this, [this] { recenterTaps_.onNext(rx::Unit()); });
     connect(closeTTSButton, &QPushButton::clicked, this, [this] {
         if (auto model = readerViewModel.lock())
             model->_ttsIsOn.accept(false);
@@ -375,7 +390,9 @@ void BookContainerViewController::showTip(
     attributed.attributes.font = plain;
     attributed.attributes.foregroundColor = QColor(QStringLiteral("#000000"));
     auto* info = infoPopupVC();
-    info->setText(attributed, semibold, 280, 3);
+    // Up to four lines: at this desktop's point sizes the longest tip needs
+    // four at this width, and a tip is never cut.
+    info->setText(attributed, semibold, 280, 4);
     // The first occurrence of the word stands out.
     if (QLabel* label = info->label(); label && !emphasis.isEmpty()) {
         const int at = text.indexOf(emphasis);
@@ -738,6 +755,15 @@ void BookContainerViewController::observeReadAloud()
     tts->bindControls(skipBackTaps_.asObservable(), playPauseTaps_.asObservable(),
         skipForwardTaps_.asObservable(), rx::never<rx::Unit>(), rx::never<rx::Unit>());
     const QPointer<BookContainerViewController> self(this);
+    if (auto model = std::dynamic_pointer_cast<TTSViewModel>(tts)) {
+        model->bindRecenter(recenterTaps_.asObservable());
+        model->bindUserPageEvents(userChangedPage.asObservable(), rx::never<rx::Unit>());
+        // The page left where the user put it: Re-Center brings it back.
+        observingTTSBag_.add(model->_ttsAutoscrollEnabled.asObservable().subscribe([self](bool following) {
+            if (self && self->recenterButton)
+                self->recenterButton->setVisible(!following);
+        }));
+    }
     observingTTSBag_.add(tts->_ttsIsActivelyReading.asObservable().subscribe([self](bool reading) {
         if (!self)
             return;

@@ -162,6 +162,10 @@ public:
     QPointer<QPushButton> playPauseButton;
     QPointer<QPushButton> skipForwardButton;
     QPointer<QPushButton> closeTTSButton;
+    // Back to the spoken text (shown while the page stays where the user
+    // put it), and the read-aloud settings.
+    QPointer<QPushButton> recenterButton;
+    QPointer<QPushButton> settingsButton;
     // The tool bar: the first button and the others, in configured order.
     QPointer<QAbstractButton> firstButton;
     std::vector<QPointer<QAbstractButton>> expandableButtons;
@@ -223,6 +227,7 @@ private:
     rx::PublishSubject<rx::Unit> skipBackTaps_;
     rx::PublishSubject<rx::Unit> playPauseTaps_;
     rx::PublishSubject<rx::Unit> skipForwardTaps_;
+    rx::PublishSubject<rx::Unit> recenterTaps_;
     rx::DisposeBag observingTTSBag_;
     std::shared_ptr<assignments::AssignmentViewModel> assignment_;
     std::optional<assignments::AssignmentReadingViewModel> reading_;

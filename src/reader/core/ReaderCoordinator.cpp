@@ -4,6 +4,8 @@
 #include "reader/figures/FigureViewerViewController.h"
 #include "reader/figures/FiguresCoordinator.h"
 #include "reader/flashcards/FlashcardsCoordinator.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
+#include "reader/panels/PanelViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "shell/adapters/StudyProtocols.h"
 
@@ -15,6 +17,7 @@
 #include "platform/Alert.h"
 #include "platform/Localization.h"
 #include "platform/Pasteboard.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Storyboard.h"
 #include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
@@ -22,6 +25,7 @@
 #include "popups/Popups.h"
 #include "reader/navigation/BookTabContentsViewController.h"
 #include "reader/notebook/NotebookCoordinator.h"
+#include "reader/notebook/NotebookCoordinatorOld.h"
 #include "reader/panels/PanelViewController2.h"
 #include "reader/printing/PercentBasedPrintViewController.h"
 #include "reader/printing/PrintToastViewController.h"
@@ -181,6 +185,7 @@ ReaderCoordinator::~ReaderCoordinator()
     // The notebook and figures panels' views sit in the tab's views: they go
     // first.
     notebookCoordinator_.reset();
+    notebookCoordinatorOld_.reset();
     figuresCoordinator_.reset();
     figureMenu_.reset();
     stopUpdateTimer();
@@ -425,8 +430,7 @@ void ReaderCoordinator::setUpViews()
     sidePanels_->setPanelMaker(
         SplitViewControllerMasterVCType::notebook, [weak = weak_from_this()]() -> platform::ViewController* {
             auto self = weak.lock();
-            auto* coordinator = self ? self->notebookCoordinator() : nullptr;
-            return coordinator ? coordinator->panelViewController() : nullptr;
+            return self ? self->notebookPanel() : nullptr;
         });
     sidePanels_->setPanelMaker(
         SplitViewControllerMasterVCType::figures, [weak = weak_from_this()]() -> platform::ViewController* {
@@ -1105,8 +1109,15 @@ void ReaderCoordinator::showHighlightMenu(const std::shared_ptr<KRPopupMenuLocat
         item = highlighters::HighlightItem { tokenOf(*highlight), collectionOf(*highlight) };
     const bool flashcards = args_.appConfig && args_.appConfig->flashcardsEnabled() && bookModel_->book()
         && !bookModel_->book()->isSideLoaded();
-    highlightViewController()->configure(
-        bookVC_.get(), this, std::move(item), location, std::move(range), active, list, flashcards);
+    // The book's decks, newest first, as the flashcards panel lists them: a
+    // deck chosen in the popover is found there by its position.
+    QStringList decks;
+    if (flashcards && args_.flashcards)
+        if (const auto panel = flashcardsCoordinator())
+            for (const auto& deck : panel->decks())
+                decks << deck->deck.title;
+    highlightViewController()->configure(bookVC_.get(), this, std::move(item), location, std::move(range),
+        active, list, flashcards, decks, args_.appConfig);
     // The page view asks for the menu through the interaction delegate.
     location->setMenuInteractionDelegate(
         std::static_pointer_cast<KRMenuInteractionDelegate>(shared_from_this()));
@@ -1304,12 +1315,36 @@ void ReaderCoordinator::copyURLToPasteboard(const QString& url)
     copyToPasteboard(url, QStringLiteral("URL '%@' copied to clipboard"), QStringLiteral("Copy URL"));
 }
 
+void ReaderCoordinator::showManageHighlighters()
+{
+    if (bookVC_)
+        bookVC_->clearTextSelection();
+    highlighters::ManageHighlightersHandle::showManageHighlighters(nullptr);
+}
+
+navigation::ReadAloudCoordinator& ReaderCoordinator::readAloudCoordinator()
+{
+    if (!readAloudCoordinator_)
+        readAloudCoordinator_ = std::make_unique<navigation::ReadAloudCoordinator>(
+            readerViewModel_, args_.appConfig, tabContents_);
+    return *readAloudCoordinator_;
+}
+
 void ReaderCoordinator::readAloud(const KRBookLocation& location)
 {
-    // A fresh start.
-    readerViewModel_->_ttsIsOn.accept(false);
-    readerViewModel_->_ttsIsOn.accept(true);
-    readerViewModel_->ttsViewModel()->readAloud(location);
+    readAloudCoordinator().readAloud(location);
+}
+
+void ReaderCoordinator::showReadAloudSettings(QAbstractButton* button, const QImage& image)
+{
+    auto* settings = readAloudCoordinator().ttsViewController();
+    presentPopup(settings, platform::localized(QStringLiteral("read_aloud_settings_screen_title")), button,
+        image, QColor(QStringLiteral("#FFFFFF")), false);
+    // The controller and its bindings stay for the next showing.
+    if (settings && settings->parentController())
+        settings->removeFromParent();
+    if (settings)
+        settings->setParent(tabContents_);
 }
 
 void ReaderCoordinator::toggleReadAloud()
@@ -1745,6 +1780,9 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject* send
         toggleReadAloud();
     else if (selector == QLatin1String("stopReadAloud:"))
         readerViewModel_->_ttsIsOn.accept(false);
+    else if (selector == QLatin1String("changeReadingVoice:"))
+        showReadAloudSettings(container_ ? container_->settingsButton.data() : nullptr,
+            platform::AssetCatalog::image(QStringLiteral("settings")));
     else if (selector == QLatin1String("nextChapterWithSender:")) {
         if (bookModel_->book() && bookModel_->book()->contentKind() == 1)
             bookVC_->nextChapter();
@@ -1834,36 +1872,80 @@ private:
 
 } // namespace
 
+std::function<std::shared_ptr<NotebookViewModel2>()> ReaderCoordinator::notebookViewModelMaker()
+{
+    const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+    return [weak]() -> std::shared_ptr<NotebookViewModel2> {
+        auto self = weak.lock();
+        if (!self || !self->bookModel_->book())
+            return self ? self->notebookViewModel_ : nullptr;
+        NotebookViewModel2::Inputs inputs;
+        inputs.highlights = NotebookViewModel2::Inputs::observing(self->bookModel_->book());
+        inputs.storageEntity = self->args_.appStorageRoot;
+        inputs.tocItems = self->bookModel_->flattenedTableOfContents();
+        if (self->args_.session) {
+            if (const auto user = self->args_.session->currentUser()) {
+                inputs.highlighters = user->observeHighlighters();
+                if (const auto store = user->userDataStore())
+                    inputs.userDataStore = KRUserDataStoreAdapter::wrap(store);
+            }
+        }
+        return NotebookViewModel2::make(std::move(inputs));
+    };
+}
+
 notebook::NotebookCoordinator* ReaderCoordinator::notebookCoordinator()
 {
     if (!notebookCoordinator_ && notebookViewModel_) {
-        notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
+        if (!notebookReader_)
+            notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
         notebook::NotebookCoordinator::Arguments arguments;
         arguments.notebookViewModel = notebookViewModel_;
         arguments.reader = notebookReader_;
         arguments.appConfig = args_.appConfig;
-        const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
-        arguments.makeNotebookViewModel = [weak]() -> std::shared_ptr<NotebookViewModel2> {
-            auto self = weak.lock();
-            if (!self || !self->bookModel_->book())
-                return self ? self->notebookViewModel_ : nullptr;
-            NotebookViewModel2::Inputs inputs;
-            inputs.highlights = NotebookViewModel2::Inputs::observing(self->bookModel_->book());
-            inputs.storageEntity = self->args_.appStorageRoot;
-            inputs.tocItems = self->bookModel_->flattenedTableOfContents();
-            if (self->args_.session) {
-                if (const auto user = self->args_.session->currentUser()) {
-                    inputs.highlighters = user->observeHighlighters();
-                    if (const auto store = user->userDataStore())
-                        inputs.userDataStore = KRUserDataStoreAdapter::wrap(store);
-                }
-            }
-            return NotebookViewModel2::make(std::move(inputs));
-        };
+        arguments.makeNotebookViewModel = notebookViewModelMaker();
         notebookCoordinator_ = std::make_unique<notebook::NotebookCoordinator>(std::move(arguments));
         LOG_DEBUG("notebook panel made for {}", bookDescription().toStdString());
     }
     return notebookCoordinator_.get();
+}
+
+notebook::NotebookCoordinatorOld* ReaderCoordinator::notebookCoordinatorOld()
+{
+    if (!notebookCoordinatorOld_ && notebookViewModel_) {
+        if (!notebookReader_)
+            notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
+        notebook::NotebookCoordinator::Arguments arguments;
+        arguments.notebookViewModel = notebookViewModel_;
+        arguments.reader = notebookReader_;
+        arguments.appConfig = args_.appConfig;
+        arguments.makeNotebookViewModel = notebookViewModelMaker();
+        notebookCoordinatorOld_ = std::make_unique<notebook::NotebookCoordinatorOld>(std::move(arguments));
+        LOG_DEBUG("table-based notebook panel made for {}", bookDescription().toStdString());
+    }
+    return notebookCoordinatorOld_.get();
+}
+
+platform::ViewController* ReaderCoordinator::notebookPanel()
+{
+    // The panel is picked by the reported system each time it opens, and
+    // gets the assignment's ranges (none: the whole book).
+    if (!platform::ProcessInfo::operatingSystemVersion().atLeast(10, 13)) {
+        auto* panel = notebookCoordinatorOld();
+        if (!panel)
+            return nullptr;
+        panel->pageFilter = pageFilter;
+        panel->applyPageFilter();
+        return panel->panelViewController();
+    }
+    auto* panel = notebookCoordinator();
+    if (!panel)
+        return nullptr;
+    if (panel->pageFilter != pageFilter || !pageFilter.empty()) {
+        panel->pageFilter = pageFilter;
+        panel->applyPageFilter();
+    }
+    return panel->panelViewController();
 }
 
 // ---- flashcards ---------------------------------------------------------------

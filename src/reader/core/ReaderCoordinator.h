@@ -14,7 +14,9 @@
 #include "reader/highlighters/model/HighlighterListViewModel.h"
 #include "reader/navigation/BookTabContentsViewController.h"
 #include "reader/navigation/CitationViewController.h"
+#include "reader/navigation/ReadAloudCoordinator.h"
 #include "reader/navigation/ReaderSidePanels.h"
+#include "reader/navigation/TTSViewController.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/GoToPageViewController.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
@@ -53,6 +55,7 @@ class PrintToastViewController;
 
 namespace notebook {
 class NotebookCoordinator;
+class NotebookCoordinatorOld;
 class NotebookReaderDelegate;
 } // namespace notebook
 
@@ -163,6 +166,8 @@ public:
     navigation::ReaderSidePanels* sidePanels() const { return sidePanels_.get(); }
     navigation::CitationViewController* citationViewController() const { return citationVC_; }
     navigation::CopyURLViewController* copyURLViewController() const { return copyURLVC_; }
+    // Read-aloud from a place and its settings popup.
+    navigation::ReadAloudCoordinator& readAloudCoordinator();
     const std::shared_ptr<windows::BookViewModel>& bookViewModel() const { return args_.bookViewModel; }
     const std::shared_ptr<ReaderBookModel>& readerBookModel() const { return bookModel_; }
 
@@ -203,6 +208,7 @@ public:
     void showCitations(QAbstractButton* button, const QImage& image) override;
     void showCopyURL(QAbstractButton* button, const QImage& image) override;
     void showPrintPage(QAbstractButton* button, const QImage& image) override;
+    void showReadAloudSettings(QAbstractButton* button, const QImage& image) override;
     void restorePageView() override;
     void readerViewWillDisappear() override;
     void showContinueToFullBook(const KRBookLocation& location) override;
@@ -281,6 +287,12 @@ public:
     const std::shared_ptr<NotebookViewModel2>& notebookViewModel() const { return notebookViewModel_; }
     // The notebook side panel, made when first shown.
     notebook::NotebookCoordinator* notebookCoordinator();
+    // The table-based notebook panel of systems before 10.13, made when first
+    // shown.
+    notebook::NotebookCoordinatorOld* notebookCoordinatorOld();
+    // The notebook panel for the reported system, given the assignment's
+    // ranges.
+    platform::ViewController* notebookPanel();
     static inline const QString noteToAddPrefix = QStringLiteral("NoteToAdd:");
 
     // The highlight menu: shown at once for a selection in a reflowable
@@ -308,6 +320,9 @@ public:
 
     // highlighters::HighlightPopoverDelegate
     void deleteHighlight(const KRHighlightToken& token, const KRHighlightCollection& collection) override;
+    // The popover's gear: the selection goes; the library's Manage
+    // Highlighters opens while a user is signed in.
+    void showManageHighlighters() override;
     bool hidingForInteraction() const override { return hidingForInteraction_; }
 
     // The page image clicked last (for the figure menu).
@@ -418,6 +433,9 @@ private:
     std::unique_ptr<popups::Popups> currentPopup_;
     std::shared_ptr<notebook::NotebookReaderDelegate> notebookReader_;
     std::unique_ptr<notebook::NotebookCoordinator> notebookCoordinator_;
+    std::unique_ptr<notebook::NotebookCoordinatorOld> notebookCoordinatorOld_;
+    // Makes a fresh notebook of the book (for an assignment's ranges).
+    std::function<std::shared_ptr<NotebookViewModel2>()> notebookViewModelMaker();
     QPointer<BookTabContentsViewController> tabContents_;
     std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
@@ -431,6 +449,7 @@ private:
     // presenter of the one showing.
     QPointer<navigation::CitationViewController> citationVC_;
     QPointer<navigation::CopyURLViewController> copyURLVC_;
+    std::unique_ptr<navigation::ReadAloudCoordinator> readAloudCoordinator_;
     platform::MainClock::TimerId updateTimer_ = 0;
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
     std::shared_ptr<figures::FiguresReaderDelegate> figuresReader_;

@@ -21,6 +21,9 @@ public:
     virtual bool hidingForInteraction() const { return false; }
     // The button area changed height: place the popover again.
     virtual void positionHighlightMenu() { }
+    // Read aloud from here: read-aloud starts at the location, through the
+    // reader's read-aloud switch (the popover has closed).
+    virtual void readAloud(const KRBookLocation& location) { Q_UNUSED(location); }
     // The gear (the popover has closed).
     virtual void showManageHighlighters() { }
     // Create Flashcard with the highlight's or selection's text, in the

@@ -1,5 +1,7 @@
 #include "reader/highlighters/HighlightViewController.h"
 
+#include "shell/config/AppConfiguration.h"
+
 #include "engine/books/KRBook.h"
 #include "engine/pageview/KRBookReaderProtocol.h"
 #include "engine/speech/KRBookSpeechController.h"
@@ -44,6 +46,15 @@ QString ui(const char* key)
     return platform::localized(QString::fromUtf8(key));
 }
 
+QString actionButtonStyle(const QColor& hover)
+{
+    return QStringLiteral("QPushButton { text-align: left; padding-left: 12px; border: none; "
+                          "background: #FFFFFF; color: #000000; font-size: 14px; }"
+                          "QPushButton:hover { background: %1; }"
+                          "QPushButton:disabled { color: #A0A0A0; }")
+        .arg(hover.name());
+}
+
 QPushButton* actionButton(QWidget* parent, const char* title, const char* name)
 {
     auto* b = new QPushButton(ui(title), parent);
@@ -51,10 +62,7 @@ QPushButton* actionButton(QWidget* parent, const char* title, const char* name)
     b->setFlat(true);
     b->setAccessibleName(ui(title));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 12px; border: none; "
-                                    "background: #FFFFFF; color: #000000; font-size: 14px; }"
-                                    "QPushButton:hover { background: #EAF7FC; }"
-                                    "QPushButton:disabled { color: #A0A0A0; }"));
+    b->setStyleSheet(actionButtonStyle(QColor(0xEA, 0xF7, 0xFC)));
     return b;
 }
 
@@ -166,7 +174,8 @@ void HighlightViewController::loadView()
 void HighlightViewController::configure(KRBookReaderProtocol* bookVC, HighlightPopoverDelegate* delegate,
     std::optional<HighlightItem> highlight, std::shared_ptr<KRPopupMenuLocation> location,
     std::optional<KRBookTextRange> range, std::shared_ptr<KRHighlighter> activeHighlighter,
-    std::vector<std::shared_ptr<KRHighlighter>> highlighters, bool flashcardsEnabled, QStringList decks)
+    std::vector<std::shared_ptr<KRHighlighter>> highlighters, bool flashcardsEnabled, QStringList decks,
+    std::shared_ptr<shell::AppConfiguration> appConfig)
 {
     view();
     bookVC_ = bookVC;
@@ -178,12 +187,24 @@ void HighlightViewController::configure(KRBookReaderProtocol* bookVC, HighlightP
     noteSaveSuppressed_ = false;
     noteHighlightMade_ = false;
     buildHighlighterButtons(highlighters);
+    if (appConfig) {
+        buttonHighlightColor_ = appConfig->themeColorA(1);
+        applyButtonColors();
+    }
     flashcardsEnabled_
         = flashcardsEnabled && !(bookVC_ && bookVC_->book() && bookVC_->book()->isSideLoaded());
     decks_ = std::move(decks);
     useMenu_ = !decks_.isEmpty();
     selectedFlashcardDeck_.reset();
     updateContent();
+}
+
+void HighlightViewController::applyButtonColors()
+{
+    for (QPushButton* button : { copyButton_, lookupButton_, wikipediaButton_, readAloudFromHere_ })
+        if (button)
+            button->setStyleSheet(actionButtonStyle(buttonHighlightColor_));
+    markFlashcardButton(false);
 }
 
 std::shared_ptr<KRHighlighter> HighlightViewController::highlightsHighlighter() const
@@ -718,10 +739,9 @@ void HighlightViewController::readAloud()
         start = highlight_->collection.getBookLocation(highlight_->token);
     else if (range_)
         start = range_->start();
-    if (!start || !bookVC_)
-        return;
     closePopup();
-    bookVC_->speechController().playFromLocation(*start);
+    if (start && delegate_)
+        delegate_->readAloud(*start);
 }
 
 void HighlightViewController::createFlashcardTapped()

@@ -29,6 +29,10 @@ class QPushButton;
 class QScrollArea;
 class QWidget;
 
+namespace shell {
+class AppConfiguration;
+}
+
 namespace popups {
 class Popups;
 class SimpleButtonViewController;
@@ -65,7 +69,7 @@ public:
         std::optional<HighlightItem> highlight, std::shared_ptr<KRPopupMenuLocation> location,
         std::optional<KRBookTextRange> range, std::shared_ptr<KRHighlighter> activeHighlighter,
         std::vector<std::shared_ptr<KRHighlighter>> highlighters, bool flashcardsEnabled,
-        QStringList decks = {});
+        QStringList decks = {}, std::shared_ptr<shell::AppConfiguration> appConfig = nullptr);
     // Shows the popover with its top left at a screen point.
     void showHighlightMenu(const QPoint& screenPoint);
     void closePopup();
@@ -84,6 +88,10 @@ public:
     int highlightersViewHeight() const { return highlightersViewHeight_; }
     int defineTop() const { return defineTop_; }
     bool isReadOnly() const { return readOnly_; }
+    // The hover colour of the action buttons and the deck chooser: the
+    // brand's themeColor1A once configured with it.
+    QColor buttonHighlightColor() const { return buttonHighlightColor_; }
+    const QStringList& decks() const { return decks_; }
     std::optional<QString> bookText() const { return bookText_; }
 
     // The colour buttons in the popover's order, then the gear.
@@ -115,6 +123,7 @@ private:
     void setHighlightButtonState();
     void updateContent();
     void updateButtonLayout();
+    void applyButtonColors();
     void onSelectionText(const QString& text, bool ok, int generation);
     void highlightSelected(QAbstractButton* sender);
     void selectHighlighter(int index);

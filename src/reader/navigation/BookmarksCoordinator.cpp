@@ -13,8 +13,10 @@
 namespace navigation {
 
 BookmarksCoordinator::BookmarksCoordinator(std::shared_ptr<BookmarksViewModel> bookmarksViewModel,
-    bool usingPageLabels, std::shared_ptr<shell::AppConfiguration> appConfig, QObject* parent)
+    bool usingPageLabels, std::shared_ptr<shell::AppConfiguration> appConfig,
+    toolkit::WeakRef<BookmarksViewControllerProtocol> delegate, QObject* parent)
     : QObject(parent)
+    , delegate(std::move(delegate))
     , model_(std::move(bookmarksViewModel))
     , usingPageLabels_(usingPageLabels)
     , appConfig_(std::move(appConfig))

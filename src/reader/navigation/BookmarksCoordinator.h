@@ -28,8 +28,11 @@ public:
     static constexpr double rowHeight = 60;
     static constexpr double emptyRowHeight = 340;
 
+    // The delegate comes first: the rows of the bookmarks already known are
+    // made at once and keep the delegate they were made with.
     BookmarksCoordinator(std::shared_ptr<BookmarksViewModel> bookmarksViewModel, bool usingPageLabels,
-        std::shared_ptr<shell::AppConfiguration> appConfig, QObject* parent = nullptr);
+        std::shared_ptr<shell::AppConfiguration> appConfig,
+        toolkit::WeakRef<BookmarksViewControllerProtocol> delegate = {}, QObject* parent = nullptr);
     ~BookmarksCoordinator() override;
 
     // The reader coordinator; rows made while it is gone get no delegate.

@@ -10,6 +10,7 @@
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/FontPalette.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -73,6 +74,8 @@ void CitationViewController::loadView()
         tab->setFont(toolkit::systemFont16());
         tab->setCheckable(true);
         tab->setMinimumHeight(32);
+        // The widest title (VANCOUVER) is shown whole.
+        tab->setMinimumWidth(QFontMetrics(tab->font()).horizontalAdvance(tab->text()) + 24);
         platform::Accessibility::setRoleDescription(tab, platform::localized(QStringLiteral("tab")));
         tabs_[std::size_t(i)] = tab;
         tabLayout->addWidget(tab);

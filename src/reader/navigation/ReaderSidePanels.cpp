@@ -88,9 +88,8 @@ BookSearchCoordinator& ReaderSidePanels::search()
 BookmarksCoordinator& ReaderSidePanels::bookmarks()
 {
     if (!bookmarks_) {
-        bookmarks_
-            = std::make_unique<BookmarksCoordinator>(bookmarksModel(), deps_.hasPageLabels, deps_.appConfig);
-        bookmarks_->delegate = toolkit::WeakRef<BookmarksViewControllerProtocol>(this);
+        bookmarks_ = std::make_unique<BookmarksCoordinator>(bookmarksModel(), deps_.hasPageLabels,
+            deps_.appConfig, toolkit::WeakRef<BookmarksViewControllerProtocol>(this));
         bookmarks_->pageFilter = pageFilter_;
     }
     return *bookmarks_;

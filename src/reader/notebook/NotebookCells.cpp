@@ -501,14 +501,18 @@ void NotebookChapterCellView::configure(const HighlightListSection& section, boo
                 weak->table_->setFixedHeight(h);
                 weak->layout()->invalidate();
                 weak->updateGeometry();
+                // Rows measured as they come into sight change the height
+                // too: the page re-measures the chapter without moving to it.
                 if (weak->parentTable_)
-                    weak->parentTable_->noteHeightChanged(weak);
+                    weak->parentTable_->noteHeightOfRowChanged(weak->parentTable_->rowForView(weak));
             }
         },
         [weak](const toolkit::Context&, QWidget* cell) {
             if (weak && weak->parentTable_ && cell && weak->isAncestorOf(cell))
                 weak->parentTable_->scrollToShow(weak, QRectF(cell->mapTo(weak, QPoint(0, 0)), cell->size()));
         });
+    // Rows of a long chapter get views only while the page shows them.
+    table_->setEnclosingScrollArea(parentTable);
     table_->removeAllItems();
     table_->setFixedHeight(0);
     expanded_ = expanded;

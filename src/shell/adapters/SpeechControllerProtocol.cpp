@@ -80,3 +80,19 @@ void KRBookSpeechControllerAdapter::scrollToHighlight()
 {
     controller_->scrollToHighlight();
 }
+void KRBookSpeechControllerAdapter::setDelegate(std::shared_ptr<KRBookSpeechControllerCallback> callback)
+{
+    controller_->setDelegate(std::move(callback));
+}
+QStringList KRBookSpeechControllerAdapter::availableVoices() const
+{
+    return controller_->availableVoices();
+}
+QString KRBookSpeechControllerAdapter::currentVoice() const
+{
+    return controller_->currentVoice();
+}
+bool KRBookSpeechControllerAdapter::setVoice(const QString& name)
+{
+    return controller_->setVoice(name);
+}

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <memory>
 
 class KRBookLocation;
 class KRBookSpeechController;
+class KRBookSpeechControllerCallback;
 
 // The read-aloud engine of one open book as the application holds it.
 class SpeechControllerProtocol {
@@ -28,6 +32,17 @@ public:
     virtual void enableAutoScroll() = 0;
     virtual bool isAutoScrolling() const = 0;
     virtual void scrollToHighlight() = 0;
+    // The listener of the speech's reports.
+    virtual void setDelegate(std::shared_ptr<KRBookSpeechControllerCallback> callback) { Q_UNUSED(callback); }
+    // The voices the speech engine offers, the one speaking, and a choice
+    // of one (kept for the next start).
+    virtual QStringList availableVoices() const { return {}; }
+    virtual QString currentVoice() const { return {}; }
+    virtual bool setVoice(const QString& name)
+    {
+        Q_UNUSED(name);
+        return false;
+    }
 };
 
 class KRBookSpeechControllerAdapter : public SpeechControllerProtocol {
@@ -52,6 +67,10 @@ public:
     void enableAutoScroll() override;
     bool isAutoScrolling() const override;
     void scrollToHighlight() override;
+    void setDelegate(std::shared_ptr<KRBookSpeechControllerCallback> callback) override;
+    QStringList availableVoices() const override;
+    QString currentVoice() const override;
+    bool setVoice(const QString& name) override;
 
 private:
     std::shared_ptr<KRBookSpeechController> controller_;

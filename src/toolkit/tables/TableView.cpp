@@ -285,10 +285,44 @@ void TableView::relayout()
     tile();
 }
 
+std::pair<double, double> TableView::tiledRange() const
+{
+    double top = verticalScrollBar()->value();
+    double bottom = top + viewport()->height();
+    if (enclosing_) {
+        // Only what the enclosing area shows of this table counts; a table
+        // not (yet) inside it shows nothing.
+        QWidget* outer = enclosing_->viewport();
+        if (!outer || !outer->isAncestorOf(document_))
+            return { top, top };
+        const double outerTop = document_->mapFrom(outer, QPoint(0, 0)).y();
+        top = std::max(top, outerTop);
+        bottom = std::min(bottom, outerTop + outer->height());
+        if (bottom < top)
+            bottom = top;
+    }
+    return { top - overscan, bottom + overscan };
+}
+
+void TableView::setEnclosingScrollArea(QAbstractScrollArea* area)
+{
+    if (enclosing_ == area)
+        return;
+    disconnect(enclosingScroll_);
+    disconnect(enclosingTiled_);
+    enclosing_ = area;
+    if (area) {
+        enclosingScroll_
+            = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { tile(); });
+        if (auto* table = qobject_cast<TableView*>(area))
+            enclosingTiled_ = connect(table, &TableView::rowsTiled, this, [this] { tile(); });
+    }
+    tile();
+}
+
 void TableView::recycleOutOfSight()
 {
-    const double top = verticalScrollBar()->value() - overscan;
-    const double bottom = verticalScrollBar()->value() + viewport()->height() + overscan;
+    const auto [top, bottom] = tiledRange();
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Row& r = rows_[i];
         if (r.view && (tops_[i + 1] < top || tops_[i] > bottom) && !holdsFocus(r.view))
@@ -308,8 +342,7 @@ void TableView::tile()
     // Making a view with automatic heights may change the offsets; a few
     // rounds settle them.
     for (int round = 0; round < 4; ++round) {
-        const double top = verticalScrollBar()->value() - overscan;
-        const double bottom = verticalScrollBar()->value() + viewport()->height() + overscan;
+        const auto [top, bottom] = tiledRange();
         const auto first = std::upper_bound(tops_.begin(), tops_.end() - 1, top) - tops_.begin() - 1;
         bool heightsChanged = false;
         for (auto i = std::max<std::ptrdiff_t>(first, 0);
@@ -329,9 +362,10 @@ void TableView::tile()
     positionViews();
     tiling_ = false;
     for (const auto& [view, row] : made) {
-        if (rows_[row].view == view)
+        if (row < numberOfRows() && rows_[row].view == view)
             didAddRowView(view, row);
     }
+    emit rowsTiled();
 }
 
 void TableView::positionViews()

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace toolkit {
@@ -82,6 +83,12 @@ public:
     void scrollRowToVisible(int row);
     // The visible part of the document (origin top left, y down).
     QRectF visibleRect() const;
+
+    // A table inside a row of another scroll area (a nested list that shows
+    // all its rows at full height) makes views only for the rows that lie in
+    // that area's visible part, and follows its scrolling and layout.
+    void setEnclosingScrollArea(QAbstractScrollArea* area);
+    QAbstractScrollArea* enclosingScrollArea() const { return enclosing_; }
     void scrollToPoint(const QPointF& point);
 
     // Sum of the row heights.
@@ -109,6 +116,8 @@ public:
 
 signals:
     void rowsChanged(const TableRowChange& change);
+    // The rows were laid out and their views placed.
+    void rowsTiled();
 
 protected:
     // Data source and delegate.
@@ -154,6 +163,8 @@ private:
     void positionViews();
     void record(const TableRowChange& change);
     void setSelection(int row, bool fromMouseUp);
+    // The part of the document whose rows get views (with the overscan).
+    std::pair<double, double> tiledRange() const;
 
     QWidget* document_;
     // Mutable: asking for a row's view may make it.
@@ -171,6 +182,9 @@ private:
     QColor gridColor_ = Qt::white;
     int selectionHighlightStyle_ = -1;
     std::vector<TableRowChange> changes_;
+    QPointer<QAbstractScrollArea> enclosing_;
+    QMetaObject::Connection enclosingScroll_;
+    QMetaObject::Connection enclosingTiled_;
 };
 
 } // namespace toolkit

@@ -11,6 +11,7 @@
 #include "platform/Window.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -413,3 +414,119 @@ TEST_F(LibraryViewTest, theCollectionStripPagesBothWaysAndFitsExactly)
 }
 
 } // namespace
+
+TEST_F(LibraryViewTest, theKeyboardWalksTheTypeAheadRowsAndReturnChoosesOne)
+{
+    for (int i = 0; i < 3; ++i)
+        lib.add(QString("b%1").arg(i), QString("Cell book %1").arg(i), i == 0);
+    lib.publish();
+    turn();
+    view->view()->window()->activateWindow();
+    QApplication::setActiveWindow(view->view()->window());
+    type("cel");
+    answerTitles("cel", books(3), titleAnswers["cel"].size() - 1);
+    turn(0.4);
+    ASSERT_EQ(view->visibleTypeAheadRows(), 3);
+    const auto focused = [this] { return QApplication::focusWidget(); };
+    const auto press = [&](Qt::Key key) {
+        QWidget* target = focused();
+        ASSERT_TRUE(target);
+        QTest::keyPress(target, key);
+        QTest::keyRelease(target, key);
+        turn();
+    };
+    press(Qt::Key_Down);
+    EXPECT_EQ(focused(), view->typeAheadRow(0));
+    struct Step {
+        Qt::Key key;
+        QWidget* expected;
+    };
+    const std::vector<Step> steps {
+        { Qt::Key_Down, view->typeAheadRow(1) },
+        { Qt::Key_Down, view->typeAheadRow(2) },
+        { Qt::Key_Down, view->typeAheadRow(2) }, // the last row keeps it
+        { Qt::Key_Up, view->typeAheadRow(1) },
+        { Qt::Key_Up, view->typeAheadRow(0) },
+        { Qt::Key_Up, view->searchField() },
+        { Qt::Key_Down, view->typeAheadRow(0) },
+        { Qt::Key_Down, view->typeAheadRow(1) },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        press(steps[i].key);
+        EXPECT_EQ(focused(), steps[i].expected) << "step " << i;
+    }
+    press(Qt::Key_Return);
+    turn(0.4);
+    EXPECT_EQ(coordinator->take(), QStringList { "downloadOrOpen:b1:1" });
+    EXPECT_EQ(view->visibleTypeAheadRows(), 0);
+
+    // Escape on a row closes the list and goes back to the field.
+    type("cell");
+    answerTitles("cell", books(3), titleAnswers["cell"].size() - 1);
+    turn(0.4);
+    ASSERT_EQ(view->visibleTypeAheadRows(), 3);
+    press(Qt::Key_Down);
+    ASSERT_EQ(focused(), view->typeAheadRow(0));
+    press(Qt::Key_Escape);
+    turn(0.4);
+    EXPECT_EQ(view->visibleTypeAheadRows(), 0);
+    EXPECT_EQ(focused(), view->searchField());
+    EXPECT_TRUE(coordinator->take().isEmpty());
+}
+
+TEST_F(LibraryViewTest, theDrillDownListMakesRowsInSightAndIsWalkedByKeyboard)
+{
+    QStringList ids;
+    for (int i = 0; i < 40; ++i) {
+        lib.add(QString("b%1").arg(i), QString("Book %1").arg(i), true);
+        ids << QString("b%1").arg(i);
+    }
+    lib.publish();
+    auto sciences
+        = std::make_shared<KRCategory>("Sciences", ids, std::vector<std::shared_ptr<KRCategory>> {});
+    lib.model->_collections.onNext(std::make_shared<const library::BookCollection>(
+        std::make_shared<library::RootKRCategory>(std::vector<std::shared_ptr<KRCategory>> { sciences }), 40,
+        false, true));
+    turn();
+    view->setSubViewToDrillDownViewController();
+    turn(0.6);
+    auto* drill = view->drillDownViewController();
+    ASSERT_TRUE(drill);
+    QTest::mouseClick(drill->gridOrListButton(), Qt::LeftButton);
+    turn(0.6);
+    ASSERT_FALSE(drill->inGridView());
+    auto* table = drill->bookListTableView();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->numberOfRows(), 40);
+    // 40 rows of 103 points in an 800-point window: only those in sight.
+    EXPECT_GT(drill->listRows().size(), 3u);
+    EXPECT_LT(drill->listRows().size(), 12u);
+    ASSERT_FALSE(drill->listRows().empty());
+    EXPECT_EQ(drill->listRows().front()->titleLabel()->text(), "Book 0");
+
+    view->view()->window()->activateWindow();
+    QApplication::setActiveWindow(view->view()->window());
+    table->setFocus(Qt::TabFocusReason);
+    turn();
+    const auto press = [&](Qt::Key key) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : table;
+        QTest::keyPress(target, key);
+        QTest::keyRelease(target, key);
+        turn();
+    };
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(table->selectedRow(), 2);
+    coordinator->take();
+    press(Qt::Key_Return);
+    turn(0.6);
+    EXPECT_EQ(coordinator->take(), QStringList { "open:b2" });
+
+    // Far down the list the first rows have given their views back.
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    turn();
+    EXPECT_LT(drill->listRows().size(), 12u);
+    EXPECT_FALSE(table->viewAtRow(0, false));
+    EXPECT_TRUE(table->viewAtRow(39, false));
+}

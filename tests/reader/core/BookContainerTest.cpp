@@ -377,6 +377,9 @@ TEST_F(BookContainerTest, EachTipIsShownOncePerBook)
             const QString shown = container->infoPopupVC()->label()->text();
             EXPECT_TRUE(shown.contains("font-weight:600") && shown.contains(c.emphasis))
                 << shown.toStdString();
+            // The whole tip shows: the label is as tall as its text needs.
+            QLabel* label = container->infoPopupVC()->label();
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << c.kind;
         }
         // The same book opened again shows no tip.
         coordinator.reset();

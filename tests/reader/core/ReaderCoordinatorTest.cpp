@@ -1,5 +1,8 @@
+#include "platform/UserDefaults.h"
 #include "reader/core/ReaderCoreTestSupport.h"
 #include "reader/notebook/NotebookCoordinator.h"
+#include "reader/notebook/NotebookCoordinatorOld.h"
+#include "reader/panels/PanelViewController.h"
 #include "reader/panels/PanelViewController2.h"
 
 #include "engine/highlights/HighlightStore.h"
@@ -509,4 +512,26 @@ TEST_F(ReaderCoordinatorTest, TheNotebookPanelOpensInThePanelSideAndClosesWithIt
     QPointer<QWidget> gone = panel;
     coordinator.reset();
     EXPECT_FALSE(gone);
+}
+
+TEST_F(ReaderCoordinatorTest, AnOlderReportedSystemGetsTheTableBasedNotebookPanel)
+{
+    auto highlights
+        = engine::HighlightStore::create(storage.store->database(), QStringLiteral("notebook-user"));
+    highlights->ensureDefaultHighlighters({ QStringLiteral("Yellow") }, { 0 });
+    time.settle();
+    book->highlights = highlights->observeHighlights(book->identifier(), {});
+    platform::UserDefaults::standard().setString(
+        QStringLiteral("PlatformReportedVersion"), QStringLiteral("10.12"));
+    auto coordinator = make();
+    coordinator->start();
+    coordinator->performMenuAction("showNotebookPanel:", nullptr);
+    time.settle();
+    platform::UserDefaults::standard().removeObject(QStringLiteral("PlatformReportedVersion"));
+    ASSERT_TRUE(coordinator->notebookCoordinatorOld());
+    QWidget* panel = coordinator->notebookCoordinatorOld()->panelViewController()->view();
+    EXPECT_EQ(panel->parentWidget(), coordinator->tabContents()->panelSide());
+    EXPECT_EQ(coordinator->notebookCoordinatorOld()->notebookViewModel(), coordinator->notebookViewModel());
+    coordinator->performMenuAction("closePanels:", nullptr);
+    time.settle();
 }

@@ -5,11 +5,14 @@
 #include "engine/highlights/HighlightStore.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/storage/KRAppDataStore.h"
+#include "platform/UserDefaults.h"
 #include "reader/highlighters/HighlightViewController.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSlider>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -42,7 +45,7 @@ protected:
         args.userIdentifier = userId;
         args.appStorageRoot = storage.root;
         args.userStorageEntity = storage.root->getOrCreateChild(userId);
-        args.appConfig = std::make_shared<shell::AppConfiguration>();
+        args.appConfig = appConfig;
         args.closeBook = [this](const std::shared_ptr<windows::BookViewModel>&) { ++closed; };
         args.makePageView = [](const std::shared_ptr<BookProtocol>& book) {
             auto* recording = dynamic_cast<RecordingBook*>(book.get());
@@ -70,6 +73,7 @@ protected:
     }
 
     Storage storage;
+    std::shared_ptr<shell::AppConfiguration> appConfig = std::make_shared<shell::AppConfiguration>();
     std::shared_ptr<windows::BookViewModel> bookViewModel;
     std::shared_ptr<ReaderCoordinator> coordinator;
     std::unique_ptr<QWidget> window;
@@ -168,4 +172,116 @@ TEST_F(RealPageViewTest, AWordDoubleClickedOnThePageShowsTheHighlightPopover)
     EXPECT_EQ(store->highlights(book->identifier(), {}).tokens().size(), 1u);
     coordinator.reset();
     app->close();
+}
+
+TEST_F(RealPageViewTest, AReopenedBookShowsWhereItIsInTheBarAtOnce)
+{
+    const QString path = QDir(testsupport::scratchDir()).filePath("reader-reopen.sqlite");
+    for (const char* suffix : { "", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffix));
+    auto app = KRAppDataStore::open(path);
+    auto store = engine::HighlightStore::create(app->database(), QStringLiteral("reopen-reader"));
+    auto book = openBook(true, "9780000000044");
+    static_cast<KRBookAdapter&>(*book).book()->setUserData(store);
+    ASSERT_TRUE(open(book));
+    const auto labels = static_cast<KRBookAdapter&>(*book).book()->pageLabels();
+    const auto target = *labels.getBookLocation(labels.tokens().at(3));
+    coordinator->bookVC()->navigate(target);
+    settle();
+    ASSERT_TRUE(coordinator->bookVC()->hasPreviousPage());
+    coordinator.reset();
+    window.reset();
+
+    // Opened again, the book is where it was, and the bar says so before any
+    // page is turned.
+    ASSERT_TRUE(open(book));
+    ASSERT_TRUE(coordinator->bookVC()->hasPreviousPage());
+    auto* container = coordinator->bookContainerVC();
+    EXPECT_TRUE(container->previousPageButton->isEnabled());
+    EXPECT_GT(container->bookLocationSlider->value(), 0);
+}
+
+TEST_F(RealPageViewTest, TheBrandedPopoversActionsGoThroughTheReader)
+{
+    platform::UserDefaults::standard().setString(QStringLiteral("SpeechVoice"), QStringLiteral("silent"));
+    const QString path = QDir(testsupport::scratchDir()).filePath("reader-popover-actions.sqlite");
+    for (const char* suffix : { "", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffix));
+    auto app = KRAppDataStore::open(path);
+    auto store = engine::HighlightStore::create(app->database(), QStringLiteral("popover-actions"));
+    store->ensureDefaultHighlighters({ "Groovy Green", "Mellow Yellow" }, { 2, 1 });
+    auto book = openBook(true, "9780000000045");
+    static_cast<KRBookAdapter&>(*book).book()->setUserData(store);
+    ASSERT_TRUE(open(book));
+    auto* page = dynamic_cast<ViewerBookViewController*>(coordinator->bookVC().get());
+    ASSERT_TRUE(page);
+    const auto location = page->currentLocation();
+    ASSERT_TRUE(location);
+    const auto spot = [&](int from, int to) {
+        return KRBookTextRange(KRBookLocation(location->spineIndex(), location->offset() + from),
+            KRBookLocation(location->spineIndex(), location->offset() + to));
+    };
+    const auto at = [&](int offset) {
+        const auto rect = page->rectForRange(spot(offset, offset + 1));
+        return rect ? rect->center() : QPoint();
+    };
+    auto* canvas = page->view()->findChild<QWidget*>(QStringLiteral("pageDocument"));
+    ASSERT_TRUE(canvas);
+
+    // A word double-clicked opens the popover in the brand's colours; a
+    // swatch highlights it.
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, at(10));
+    settle();
+    auto* popover = coordinator->highlightViewController();
+    ASSERT_TRUE(popover->highlightPopupShowing());
+    EXPECT_EQ(popover->buttonHighlightColor(), appConfig->themeColorA(1));
+    QTest::mouseClick(popover->highlightButtons()[0], Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(popover->highlightPopupShowing());
+    const auto highlights = store->highlights(book->identifier(), {});
+    ASSERT_EQ(highlights.tokens().size(), 1u);
+
+    // A click on the highlight: its popover with the X.
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at(10));
+    settle();
+    ASSERT_TRUE(popover->highlightPopupShowing());
+    EXPECT_EQ(popover->highlightButtons()[0]->toolTip(), "Delete highlight");
+
+    // Read aloud from here switches read-aloud on, shows its bar and reads
+    // from the highlight's start.
+    auto* container = coordinator->bookContainerVC();
+    ASSERT_FALSE(coordinator->readerViewModel()->_ttsIsOn.value());
+    QTest::mouseClick(popover->readAloudButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(popover->highlightPopupShowing());
+    EXPECT_TRUE(coordinator->readerViewModel()->_ttsIsOn.value());
+    EXPECT_TRUE(container->ttsControlBar->isVisible());
+    EXPECT_TRUE(page->speechController().isSpeaking());
+    EXPECT_EQ(container->playPauseButton->text(), QStringLiteral("\u23F8")) << "the bar shows it reading";
+    EXPECT_GE(page->speechController().currentBlock(), 0) << "a paragraph is being read";
+    testsupport::saveScreenshot(window.get(), "read-aloud-speaking");
+    QTest::mouseClick(container->closeTTSButton, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(page->speechController().isSpeaking());
+    EXPECT_FALSE(container->ttsControlBar->isVisible());
+
+    // The gear opens management only while signed in; the popover closes.
+    bool signedIn = false;
+    int managed = 0;
+    highlighters::ManageHighlightersHandle::install(
+        { [&] { return signedIn; }, [&](QWidget*) { ++managed; } });
+    for (const bool in : { false, true }) {
+        signedIn = in;
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at(10));
+        settle();
+        ASSERT_TRUE(popover->highlightPopupShowing());
+        QTest::mouseClick(popover->highlightButtons().back(), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(popover->highlightPopupShowing());
+        EXPECT_EQ(managed, in ? 1 : 0);
+    }
+    highlighters::ManageHighlightersHandle::install({});
+    coordinator.reset();
+    app->close();
+    platform::UserDefaults::standard().removeObject(QStringLiteral("SpeechVoice"));
 }

@@ -1,7 +1,6 @@
 // The highlight popover on the real page view of a generated book, driven by
 // real mouse and key events.
 
-#include "reader/highlighters/HighlightMenuCoordinator.h"
 #include "reader/highlighters/HighlightViewController.h"
 #include "reader/highlighters/WebSearch.h"
 
@@ -9,6 +8,7 @@
 #include "engine/books/KRBook.h"
 #include "engine/highlights/HighlightStore.h"
 #include "engine/pageview/ViewerBookViewController.h"
+#include "engine/speech/KRBookSpeechController.h"
 #include "engine/storage/KRAppDataStore.h"
 #include "engine/storage/SqliteDatabase.h"
 #include "platform/Alert.h"
@@ -87,6 +87,8 @@ struct Delegate : highlighters::HighlightPopoverDelegate {
     }
     void dismissHighlightMenu() override { ++dismissals; }
     void showManageHighlighters() override { ++manage; }
+    void readAloud(const KRBookLocation& location) override { readFrom.push_back(location); }
+    std::vector<KRBookLocation> readFrom;
     void createFlashcard(const QString& text, std::optional<int> deck) override
     {
         flashcards.push_back(text);
@@ -469,10 +471,15 @@ TEST_F(HighlightPopoverTest, ActionsCopyReadAloudFlashcardsAndDefine)
     EXPECT_EQ(opened[0], highlighters::webSearchURL(word));
     EXPECT_TRUE(showing());
 
-    showForSelection(selectWordAt(40));
+    // Read aloud from here: the reader starts at the selection's start.
+    const auto selected = selectWordAt(40);
+    showForSelection(selected);
     QTest::mouseClick(popover->readAloudButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(showing());
+    ASSERT_EQ(delegate.readFrom.size(), 1u);
+    EXPECT_EQ(delegate.readFrom[0], selected.range->start());
+    EXPECT_FALSE(view->speechController().isSpeaking()) << "only the reader starts the speech";
 
     showForSelection(selectWordAt(40));
     QTest::mouseClick(popover->highlightButtons().back(), Qt::LeftButton);
@@ -532,38 +539,6 @@ TEST(WebSearchTest, TheTextIsEncodedAsAQueryValueAndTheHostIsASetting)
     platform::UserDefaults::standard().setString(highlighters::webSearchHostKey, "evil.example/x?y");
     EXPECT_EQ(highlighters::webSearchURL("x").host(), "en.wikipedia.org");
     platform::UserDefaults::resetStandardForTesting();
-}
-
-TEST_F(HighlightPopoverTest, TheMenuCoordinatorOpensThePopoverOnADragAndOnAHighlightClick)
-{
-    std::shared_ptr<KRBookReaderProtocol> page(view.get(), [](KRBookReaderProtocol*) {});
-    auto coordinator = highlighters::HighlightMenuCoordinator::make(page, &delegate, owner.get(), false);
-    auto* menu = coordinator->popover();
-    const auto from = view->rectForRange(KRBookTextRange(KRBookLocation(0, 20), KRBookLocation(0, 21)));
-    const auto to = view->rectForRange(KRBookTextRange(KRBookLocation(0, 200), KRBookLocation(0, 201)));
-    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, from->center());
-    QMouseEvent move(QEvent::MouseMove, QPointF(to->center()), canvas()->mapToGlobal(QPointF(to->center())),
-        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas(), &move);
-    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, to->center());
-    settle();
-    ASSERT_TRUE(menu->highlightPopupShowing());
-    EXPECT_EQ(menu->highlightButtons().size(), 5u);
-    EXPECT_FALSE(menu->lookupButton()->isVisible()) << "many words: no Define";
-    EXPECT_EQ(menu->buttonAreaHeight(), 38);
-    QTest::mouseClick(menu->highlightButtons()[0], Qt::LeftButton);
-    settle();
-    EXPECT_FALSE(menu->highlightPopupShowing());
-    ASSERT_EQ(highlights().tokens().size(), 1u);
-    const auto range = highlights().getRange(highlights().tokens()[0]);
-
-    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, view->rectForRange(range)->center());
-    settle();
-    ASSERT_TRUE(menu->highlightPopupShowing());
-    EXPECT_EQ(menu->highlightButtons()[0]->toolTip(), "Delete highlight");
-    EXPECT_EQ(menu->colorLabel()->text(), "Groovy Green");
-    menu->closePopup();
-    settle();
 }
 
 TEST_F(HighlightPopoverTest, TheDeckChooserFollowsThePointerAndClicks)
@@ -643,33 +618,6 @@ TEST_F(HighlightPopoverTest, TheDeckChooserFollowsThePointerAndClicks)
     popover->closePopup();
     settle();
     EXPECT_EQ(popover->flashcardChooser(), nullptr) << "the chooser closes with the popover";
-}
-
-TEST_F(HighlightPopoverTest, TheGearOpensManagementOnlyWhileSignedIn)
-{
-    std::shared_ptr<KRBookReaderProtocol> page(view.get(), [](KRBookReaderProtocol*) {});
-    auto coordinator = highlighters::HighlightMenuCoordinator::make(page, nullptr, owner.get(), false);
-    bool signedIn = false;
-    int opened = 0;
-    highlighters::ManageHighlightersHandle::install(
-        { [&] { return signedIn; }, [&](QWidget*) { ++opened; } });
-    for (const bool in : { false, true }) {
-        signedIn = in;
-        const auto range = *selectWordAt(40).range;
-        bool selection = true;
-        auto sub = view->selectionChanged().subscribe(
-            [&](const KRSelectionChangedEvent& e) { selection = e.hasSelection; });
-        coordinator->showForSelection(range, nullptr);
-        settle();
-        ASSERT_TRUE(coordinator->popover()->highlightPopupShowing());
-        QTest::mouseClick(coordinator->popover()->highlightButtons().back(), Qt::LeftButton);
-        settle();
-        EXPECT_FALSE(coordinator->popover()->highlightPopupShowing());
-        EXPECT_FALSE(selection) << "the selection is cleared";
-        EXPECT_EQ(opened, in ? 1 : 0);
-        sub.dispose();
-    }
-    highlighters::ManageHighlightersHandle::install({});
 }
 
 TEST_F(HighlightPopoverTest, TheButtonAreaFollowsTheTextAndTheFlashcardFlag)
@@ -755,45 +703,4 @@ TEST_F(HighlightPopoverTest, AFailedTextRequestKeepsTheLastLayoutAndDefineAndSea
     platform::DictionaryLookup::setDictionary(nullptr);
     popover->closePopup();
     settle();
-}
-
-TEST_F(HighlightPopoverTest, TheXDeletesAndAsksFirstWhenTheHighlightHasANote)
-{
-    std::shared_ptr<KRBookReaderProtocol> page(view.get(), [](KRBookReaderProtocol*) {});
-    auto coordinator = highlighters::HighlightMenuCoordinator::make(page, nullptr, owner.get(), false);
-    platform::ScriptedAlertPresenter alerts;
-    const KRBookTextRange plain(KRBookLocation(0, 30), KRBookLocation(0, 60));
-    const KRBookTextRange noted(KRBookLocation(0, 300), KRBookLocation(0, 360));
-    view->createHighlight(plain, QString());
-    view->createHighlight(noted, QString());
-    settle();
-    ASSERT_EQ(highlights().tokens().size(), 2u);
-    highlights().setNoteText(highlights().tokens()[1], "keep me");
-    settle();
-    const auto clickX = [&](const KRBookTextRange& range) {
-        // On the highlight's second character (a range's box may span lines).
-        const KRBookTextRange inside(
-            KRBookLocation(0, range.start().offset() + 1), KRBookLocation(0, range.start().offset() + 2));
-        QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, view->rectForRange(inside)->center());
-        settle();
-        ASSERT_TRUE(coordinator->popover()->highlightPopupShowing());
-        ASSERT_EQ(coordinator->popover()->highlightButtons()[0]->toolTip(), "Delete highlight");
-        QTest::mouseClick(coordinator->popover()->highlightButtons()[0], Qt::LeftButton);
-        settle();
-    };
-
-    clickX(plain);
-    EXPECT_TRUE(alerts.shown().empty()) << "no note: no question";
-    EXPECT_EQ(highlights().tokens().size(), 1u);
-
-    alerts.queueAnswer(platform::Alert::SecondButtonReturn);
-    clickX(noted);
-    ASSERT_EQ(alerts.shown().size(), 1u);
-    EXPECT_EQ(alerts.shown()[0].alert.messageText, "This highlight has a note associated with it.");
-    EXPECT_EQ(highlights().tokens().size(), 1u) << "Cancel keeps it";
-    EXPECT_EQ(highlights().getNoteText(highlights().tokens()[0]), "keep me");
-
-    alerts.queueAnswer(platform::Alert::FirstButtonReturn);
-    clickX(noted);
-    EXPECT_TRUE(highlights().tokens().empty()) << "Delete deletes it with its note";
 }

@@ -162,3 +162,27 @@ TEST(BookmarkTexts, AreTheSameInEveryLocale)
     }
     QLocale::setDefault(saved);
 }
+
+TEST_F(BookmarksPanelTest, ReturnOnABookmarkRowOpensItsMenu)
+{
+    ASSERT_TRUE(open(book));
+    addBookmarkAt(chapterStart(2));
+    clickTab("bookmarks");
+    ASSERT_TRUE(bookmarkRow(0));
+    // Tab puts the focus ring on the row; Return opens its menu.
+    panel()->tableView->setFocus();
+    QTest::keyClick(panel()->tableView, Qt::Key_Tab);
+    pump();
+    ASSERT_EQ(panel()->tableView->selectedRow(), 0);
+    const QPointer<panels::DatedInfoCellView> row = bookmarkRow(0);
+    QTest::keyClick(panel()->tableView, Qt::Key_Return);
+    pump();
+    ASSERT_TRUE(row) << "the row stays";
+    auto* menu = row->bookmarkMenuCoordinator();
+    ASSERT_TRUE(menu && menu->popup());
+    EXPECT_TRUE(menu->menu()->view()->isVisible());
+    EXPECT_EQ(menu->popup()->title(), "Bookmarks Menu");
+    testsupport::saveScreenshot(menu->menu()->view()->window(), "bookmarks-menu");
+    menu->closePopup();
+    pump();
+}

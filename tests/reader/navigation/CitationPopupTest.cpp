@@ -66,6 +66,13 @@ TEST_F(CitationPopupTest, TheCitationOfThePageIsShownInFourStylesAndCopied)
             << popup->citationText()->text().toStdString();
         EXPECT_EQ(popup->checkForAccuracyText()->text(), "Check for accuracy before use.");
         testsupport::saveScreenshot(popup->view()->window(), "citation-mla");
+        // The window holds the whole popup: the last tab and the buttons.
+        QWidget* window = popup->view()->window();
+        for (QWidget* part :
+            { static_cast<QWidget*>(popup->tabButton(4)), static_cast<QWidget*>(popup->copyButton()) }) {
+            const QRect inWindow(part->mapTo(window, QPoint(0, 0)), part->size());
+            EXPECT_TRUE(window->rect().contains(inWindow)) << part->objectName().toStdString();
+        }
         QTest::mouseClick(popup->tabButton(2), Qt::LeftButton);
         EXPECT_EQ(popup->selectedTab(), 2);
         EXPECT_TRUE(popup->citationText()->text().contains(popup->appTitleAndVersion()))
@@ -101,6 +108,28 @@ TEST_F(CitationPopupTest, AnEmptyAddressCannotBeCopied)
         EXPECT_FALSE(popup->copyButton()->isEnabled());
         QTest::mouseClick(popup->copyButton(), Qt::LeftButton);
         EXPECT_EQ(platform::Pasteboard::general().string(), "kept") << "the clipboard stays";
+        QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
+    });
+}
+
+TEST_F(CitationPopupTest, ThePagesAddressIsShownAndCopied)
+{
+    auto book = std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000005003"));
+    std::optional<KRBookLocation> asked;
+    book->bookUrl = [&](const KRBookLocation& location) {
+        asked = location;
+        return QStringLiteral("https://books.example.org/book/9780000005003?loc=%1").arg(location.offset());
+    };
+    ASSERT_TRUE(open(book));
+    whileShowing("copy_link", [&] {
+        auto* popup = coordinator->copyURLViewController();
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(popup->urlTextArea()->text().startsWith("https://books.example.org/book/9780000005003"));
+        EXPECT_TRUE(popup->copyButton()->isVisible());
+        testsupport::saveScreenshot(popup->view()->window(), "page-link-ok");
+        QTest::mouseClick(popup->copyButton(), Qt::LeftButton);
+        EXPECT_EQ(platform::Pasteboard::general().string(), popup->urlTextArea()->text());
         QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
     });
 }

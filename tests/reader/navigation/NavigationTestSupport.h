@@ -118,8 +118,10 @@ public:
     }
     QString getBookUrlForLocation(const KRBookLocation& location) const override
     {
-        return real()->getBookUrlForLocation(location);
+        return bookUrl ? bookUrl(location) : real()->getBookUrlForLocation(location);
     }
+    // The page addresses, when the test gives them.
+    std::function<QString(const KRBookLocation&)> bookUrl;
     rx::Observable<KRBookmarkCollection> observeUserBookmarks(
         const std::vector<KRBookTextRange>& ranges) const override
     {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,8 @@ TEST_F(NotebookPanel, MenusOfferNoteEntriesByWhetherTheHighlightHasANote)
         EXPECT_EQ(menu->menuHeight(), test.height);
         EXPECT_EQ(NotebookHighlightMenuCoordinator::title(menu->shownEntries().back()), test.last);
         EXPECT_TRUE(menu->popup());
+        if (test.row == 1 && menu->popup() && menu->menu())
+            testsupport::saveScreenshot(menu->menu()->view(), QStringLiteral("notebook-menu"));
         menu->closePopup();
     }
     // "Delete Note" writes the empty note and the row shows "Add Note" again.
@@ -427,6 +430,7 @@ TEST_F(NotebookPanel, OptionsFilterAndSortTheContents)
     auto* table = contentsTable();
     ASSERT_EQ(table->numberOfRows(), 3);
     EXPECT_EQ(itemRow(table, 0)->passageLabel()->text(), QStringLiteral("Membrane walls"));
+    shoot(QStringLiteral("notebook-recent-activity"));
     QTest::mouseClick(option(0, 2), Qt::LeftButton); // Others
     settleUi();
     EXPECT_EQ(count(), QStringLiteral("1 Highlights & Notes"));
@@ -516,4 +520,40 @@ TEST_F(NotebookPanel, AnAssignmentFilterGivesAFreshModelThatTheOptionsActOn)
     settleUi();
     EXPECT_EQ(coordinator->notebookViewModel(), shared);
     EXPECT_EQ(options->notebookViewModel(), shared);
+}
+
+TEST_F(NotebookPanel, AnOpenLongChapterMakesViewsOnlyForTheRowsInSight)
+{
+    for (int i = 0; i < 300; ++i)
+        seed(0, i * 6, QStringLiteral("Passage %1").arg(i),
+            i % 3 == 0 ? QStringLiteral("note %1").arg(i) : QString(), i % 2, 1 + i % 28);
+    open();
+    auto* page = contentsTable();
+    auto* chapter = chapterRow(page, 0);
+    ASSERT_TRUE(chapter && chapter->isExpanded());
+    auto* inner = chapter->nestedTableView();
+    ASSERT_EQ(inner->numberOfRows(), 300);
+    // The page is 760 points high: a dozen rows or so, not 300.
+    const int shown = inner->rowViewCount();
+    EXPECT_GT(shown, 3);
+    EXPECT_LT(shown, 30);
+    EXPECT_TRUE(itemRow(inner, 0));
+
+    // Scrolling the page brings later rows in and lets the first ones go.
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() / 2);
+    settleUi();
+    EXPECT_LT(inner->rowViewCount(), 30);
+    EXPECT_FALSE(inner->viewAtRow(0, false));
+    const QRectF visible = page->visibleRect();
+    const double innerTop = inner->mapTo(page->widget(), QPoint(0, 0)).y();
+    int inSight = -1;
+    for (int i = 0; i < inner->numberOfRows(); ++i) {
+        const QRectF frame = inner->frameOfRow(i).translated(0, innerTop);
+        if (frame.intersects(visible)) {
+            inSight = i;
+            break;
+        }
+    }
+    ASSERT_GT(inSight, 0);
+    EXPECT_TRUE(inner->viewAtRow(inSight, false));
 }

@@ -59,6 +59,11 @@ public:
     virtual void showCitations(QAbstractButton* button, const QImage& image) = 0;
     virtual void showCopyURL(QAbstractButton* button, const QImage& image) = 0;
     virtual void showPrintPage(QAbstractButton* button, const QImage& image) = 0;
+    virtual void showReadAloudSettings(QAbstractButton* button, const QImage& image)
+    {
+        (void)button;
+        (void)image;
+    }
 
     // The book container's notices.
     // The saved scale and fit, applied once the first page has loaded.

@@ -32,6 +32,11 @@ std::shared_ptr<TTSViewModel> TTSViewModel::make(std::shared_ptr<BookProtocol> b
     model->disposeBag.add(
         model->_ttsAutoscrollEnabled.asObservable().distinctUntilChanged().skip(1).subscribe(
             rx::weakly(model, [](TTSViewModel& self, bool enabled) { self.autoscrollChanged(enabled); })));
+    if (model->speechController) {
+        model->callback_ = std::make_shared<KRBookSpeechControllerCallback>(
+            std::weak_ptr<KRBookSpeechControllerDelegate>(model));
+        model->speechController->setDelegate(model->callback_);
+    }
     model->loadSpeechSettings();
     return model;
 }
@@ -218,6 +223,21 @@ void TTSViewModel::applyPendingSettings()
         speechController->setIncludeAltText(*std::exchange(pendingAltText_, std::nullopt));
 }
 
+QStringList TTSViewModel::availableVoices() const
+{
+    return speechController ? speechController->availableVoices() : QStringList();
+}
+
+QString TTSViewModel::currentVoice() const
+{
+    return speechController ? speechController->currentVoice() : QString();
+}
+
+bool TTSViewModel::chooseVoice(const QString& name)
+{
+    return speechController && speechController->setVoice(name);
+}
+
 void TTSViewModel::playPause()
 {
     if (!speechController)
@@ -256,11 +276,46 @@ void TTSViewModel::bindControls(rx::Observable<rx::Unit> skipBack, rx::Observabl
     })));
 }
 
+void TTSViewModel::willSpeakTextRangeOfBlock(const KRSpeechTextBlock&, std::int32_t, std::int32_t)
+{
+    updateSpeechState();
+}
+
+void TTSViewModel::beginSpeakingTextBlock(const KRSpeechTextBlock&)
+{
+    updateSpeechState();
+}
+
+void TTSViewModel::endSpeakingTextBlock(const KRSpeechTextBlock&)
+{
+    updateSpeechState();
+}
+
+void TTSViewModel::speakingStarted()
+{
+    updateSpeechState();
+}
+
+void TTSViewModel::speakingPaused()
+{
+    updateSpeechState();
+}
+
+void TTSViewModel::speakingStopped(bool finished)
+{
+    _ttsFinishedReading.accept(finished);
+    updateSpeechState();
+}
+
+void TTSViewModel::handleInterruption(bool) { }
+
 void TTSViewModel::updateSpeechState()
 {
     if (!speechController)
         return;
     const bool speaking = speechController->isSpeaking();
+    if (!speaking)
+        _ttsFinishedReading.accept(false);
     _ttsShouldAllowSkipping.accept(speaking);
     _ttsIsActivelyReading.accept(speaking && !speechController->isPaused());
     _ttsAutoscrollEnabled.accept(

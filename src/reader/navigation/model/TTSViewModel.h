@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/speech/KRBookSpeechController.h"
 #include "rx/Rx.h"
 #include "shell/adapters/BookProtocol.h"
 #include "shell/adapters/SpeechControllerProtocol.h"
@@ -40,6 +41,7 @@ public:
 // controller: follows the reader's read-aloud switch and the navigation.
 class TTSViewModel : public rx::ReactiveViewModel,
                      public TTSViewModelProtocol,
+                     public KRBookSpeechControllerDelegate,
                      public shell::AnalyticsLoggable,
                      public std::enable_shared_from_this<TTSViewModel> {
 public:
@@ -52,7 +54,7 @@ public:
     static constexpr float highestSliderPosition = 0.9999f;
 
     // Each false on ttsIsOn stops the speech and turns automatic scrolling
-    // back on.
+    // back on. The model listens to the speech's reports.
     static std::shared_ptr<TTSViewModel> make(std::shared_ptr<BookProtocol> book,
         std::shared_ptr<SpeechControllerProtocol> speechController, rx::Observable<bool> ttsIsOn,
         std::shared_ptr<StorageEntityProtocol> userLevelStorage);
@@ -84,6 +86,28 @@ public:
     bool hasSeenTTSOnboarding() const;
     void markTTSOnboardingSeen();
 
+    // The speech engine's voices, the speaking one, and a choice of one.
+    QStringList availableVoices() const;
+    QString currentVoice() const;
+    bool chooseVoice(const QString& name);
+
+    // The settings popup's bindings to the model; replacing one ends the
+    // earlier binding.
+    std::unique_ptr<rx::DisposeBag> readAloudSettingsCellBag;
+    std::unique_ptr<rx::DisposeBag> readAloudAltTextBag;
+
+    // The speech's reports: each one refreshes the reading state; a stop
+    // that read the text to its end makes ttsFinishedReading deliver true,
+    // then false.
+    void willSpeakTextRangeOfBlock(
+        const KRSpeechTextBlock& block, std::int32_t start, std::int32_t length) override;
+    void beginSpeakingTextBlock(const KRSpeechTextBlock& block) override;
+    void endSpeakingTextBlock(const KRSpeechTextBlock& block) override;
+    void speakingStarted() override;
+    void speakingPaused() override;
+    void speakingStopped(bool finished) override;
+    void handleInterruption(bool began) override;
+
     rx::PublishRelay<rx::Unit> _shouldShowTTSSettings;
     rx::BehaviorRelay<float> _ttsSpeakingRate { 0.5f };
     rx::BehaviorRelay<bool> _readAltText { false };
@@ -101,6 +125,7 @@ private:
     void logWithBook(shell::AnalyticsEvent event) const;
     void applyPendingSettings();
 
+    std::shared_ptr<KRBookSpeechControllerCallback> callback_;
     std::optional<float> pendingRate_;
     std::optional<bool> pendingAltText_;
     void autoscrollChanged(bool enabled);

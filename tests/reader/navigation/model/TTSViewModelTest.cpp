@@ -54,7 +54,13 @@ public:
     void enableAutoScroll() override { autoScroll = true; }
     bool isAutoScrolling() const override { return autoScroll; }
     void scrollToHighlight() override { calls << "scrollToHighlight"; }
+    void setDelegate(std::shared_ptr<KRBookSpeechControllerCallback> c) override { callback = std::move(c); }
+    std::shared_ptr<KRBookSpeechControllerDelegate> reports() const
+    {
+        return callback ? callback->delegate() : nullptr;
+    }
 
+    std::shared_ptr<KRBookSpeechControllerCallback> callback;
     bool speaking = false;
     bool paused = false;
     bool turningPage = false;
@@ -257,4 +263,46 @@ TEST_F(TTSViewModelTest, ScrollingWhileReadingShowsTheOnboardingForTenSeconds)
     changed.accept({});
     EXPECT_FALSE(speech->speaking);
     EXPECT_TRUE(speech->autoScroll);
+}
+
+TEST_F(TTSViewModelTest, TheSpeechsReportsDriveTheReadingState)
+{
+    auto model = make();
+    auto reports = speech->reports();
+    ASSERT_TRUE(reports) << "the model listens to the speech";
+    std::vector<bool> finished;
+    rx::DisposeBag bag;
+    bag.add(
+        model->_ttsFinishedReading.asObservable().skip(1).subscribe([&](bool f) { finished.push_back(f); }));
+
+    speech->speaking = true;
+    reports->speakingStarted();
+    EXPECT_TRUE(model->_ttsIsActivelyReading.value());
+    EXPECT_TRUE(model->_ttsShouldAllowSkipping.value());
+    speech->paused = true;
+    reports->speakingPaused();
+    EXPECT_FALSE(model->_ttsIsActivelyReading.value());
+    EXPECT_TRUE(model->_ttsShouldAllowSkipping.value()) << "paused is still under way";
+    speech->paused = false;
+    reports->speakingStarted();
+    KRSpeechTextBlock block;
+    reports->beginSpeakingTextBlock(block);
+    EXPECT_TRUE(model->_ttsIsActivelyReading.value());
+
+    // The end of the text: finished true, then at once false.
+    speech->speaking = false;
+    reports->speakingStopped(true);
+    EXPECT_EQ(finished, (std::vector<bool> { true, false }));
+    EXPECT_FALSE(model->_ttsIsActivelyReading.value());
+    EXPECT_FALSE(model->_ttsShouldAllowSkipping.value());
+
+    // A stop that did not finish says nothing is finished.
+    finished.clear();
+    reports->speakingStopped(false);
+    EXPECT_TRUE(std::none_of(finished.begin(), finished.end(), [](bool f) { return f; }));
+
+    // Reports after the model is gone do nothing.
+    reports.reset();
+    model.reset();
+    EXPECT_EQ(speech->reports(), nullptr);
 }
