@@ -18,6 +18,7 @@ RD_PACKAGES=(
   qt6-pdf-dev fonts-liberation2 fonts-urw-base35 fonts-opendyslexic fonts-kacst-one
   clang-14 libclang-rt-14-dev
   wordnet-base
+  qt6-image-formats-plugins
 )
 
 rd_missing_packages() {

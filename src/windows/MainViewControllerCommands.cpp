@@ -140,7 +140,7 @@ void MainViewController::performSelector(const QString& selector, QObject* sende
         if (windowManagerDelegate.expired())
             return;
         for (platform::Window* window : platform::Window::allWindows())
-            if (auto* viewer = dynamic_cast<FigureViewerViewController*>(window->contentViewController())) {
+            if (auto* viewer = figureViewerOf(window)) {
                 if (viewer->popup)
                     viewer->popup->close();
                 removeFigureViewerMenuItem(window);

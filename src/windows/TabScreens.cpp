@@ -1,5 +1,7 @@
 #include "windows/TabScreens.h"
 
+#include "popups/EscapableWindow.h"
+
 #include "engine/pageview/ViewerBookViewController.h"
 #include "log/Log.h"
 #include "platform/MainClock.h"
@@ -107,6 +109,17 @@ void ReaderCoordinator::configureFlashcardReview(std::shared_ptr<FlashcardDeckVi
 void ReaderCoordinator::performMenuAction(const QString& selector, QObject*)
 {
     calls << selector;
+}
+
+FigureViewerViewController* figureViewerOf(const platform::Window* window)
+{
+    if (!window)
+        return nullptr;
+    if (auto* viewer = dynamic_cast<FigureViewerViewController*>(window->contentViewController()))
+        return viewer;
+    if (const auto* popup = qobject_cast<const popups::EscapableWindow*>(window))
+        return dynamic_cast<FigureViewerViewController*>(popup->popupContentController());
+    return nullptr;
 }
 
 } // namespace windows

@@ -163,4 +163,8 @@ public:
     QPointer<popups::Popups> popup;
 };
 
+// The figure viewer a window shows (as its content, or as the content of a
+// popup window), or none.
+FigureViewerViewController* figureViewerOf(const platform::Window* window);
+
 } // namespace windows

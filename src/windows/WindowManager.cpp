@@ -862,7 +862,7 @@ void WindowManager::onCloseApp()
     reopenedBooksFromLastSession = false;
     closeAllBookTabs();
     for (platform::Window* window : platform::Window::allWindows())
-        if (auto* viewer = dynamic_cast<FigureViewerViewController*>(window->contentViewController())) {
+        if (auto* viewer = figureViewerOf(window)) {
             if (viewer->popup)
                 viewer->popup->close();
             removeFigureViewerMenuItem(window);

@@ -64,7 +64,7 @@ std::vector<platform::Window*> figureViewerWindows()
 {
     std::vector<platform::Window*> result;
     for (platform::Window* window : platform::Window::windows())
-        if (dynamic_cast<FigureViewerViewController*>(window->contentViewController()))
+        if (figureViewerOf(window))
             result.push_back(window);
     return result;
 }

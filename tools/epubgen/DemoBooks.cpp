@@ -50,8 +50,8 @@ BookSpec cellBiology()
                     QStringLiteral("Eukaryotic cells keep their DNA inside a nucleus and contain many other "
                                    "membrane-bound compartments.") },
                 { fig(QStringLiteral("fig-1-2"), QStringLiteral("Figure 1.2 Prokaryote and eukaryote"),
-                    QStringLiteral(
-                        "The eukaryotic cell is drawn at one tenth of the scale of the bacterium."),
+                    QStringLiteral("The eukaryotic cell, with its membrane-bound nucleus, is drawn at one "
+                                   "tenth of the scale of the bacterium."),
                     QStringLiteral("Side-by-side diagram of a bacterium and an animal cell"),
                     QColor(46, 125, 90), 1) } } } };
     Chapter c2 { QStringLiteral("ch02"), QStringLiteral("Chapter 2: Membranes"), {}, {},
@@ -66,15 +66,35 @@ BookSpec cellBiology()
                       "The bilayer is fluid: lipids drift sideways within their layer many times a "
                       "second.") },
               { fig(QStringLiteral("fig-2-1"), QStringLiteral("Figure 2.1 A lipid bilayer"),
-                  QStringLiteral("Heads face the water on both sides; tails meet in the middle."),
-                  QStringLiteral("Cross-section of a membrane showing two rows of lipids"),
-                  QColor(200, 140, 60), 0) } },
+                    QStringLiteral("Heads face the water on both sides of the membrane; tails meet in the "
+                                   "middle."),
+                    QStringLiteral("Cross-section of a membrane showing two rows of lipids"),
+                    QColor(200, 140, 60), 0),
+                  fig(QStringLiteral("fig-2-2"),
+                      QStringLiteral("Figure 2.2 Channel and carrier proteins moving ions across a membrane"),
+                      QStringLiteral("Channels open a pore; carriers change shape around what they move."),
+                      QStringLiteral("Two proteins spanning a bilayer"), QColor(90, 110, 180), 1) } },
             { QStringLiteral("s2-2"), QStringLiteral("2.2 Crossing the Membrane"),
                 { QStringLiteral("Small uncharged molecules slip through the bilayer on their own. Ions and "
                                  "sugars need protein channels or carriers."),
                     QStringLiteral("Active transport spends energy to move substances against their "
-                                   "concentration gradient.") },
-                {} } } };
+                                   "concentration gradient."),
+                    QStringLiteral("Water follows the dissolved particles, and cells swell or shrink with "
+                                   "it."),
+                    QStringLiteral("Large cargo leaves and enters the cell in small bubbles of membrane.") },
+                { fig(QStringLiteral("fig-2-3"), QString(),
+                      QStringLiteral("Osmosis: water moves towards the side with more dissolved particles."),
+                      QStringLiteral("Two chambers of water divided by a thin sheet"), QColor(60, 150, 170),
+                      0),
+                    fig(QStringLiteral("fig-2-4"), QString(), QString(),
+                        QStringLiteral("A pump swapping three sodium ions for two potassium ions"),
+                        QColor(170, 80, 90), 1),
+                    fig(QStringLiteral("fig-2-5"), QStringLiteral("Figure 2.5 Vesicles at the cell surface"),
+                        QStringLiteral("Exocytosis releases cargo; endocytosis takes it in."),
+                        QStringLiteral("Bubbles fusing with the outer surface"), QColor(120, 160, 80), 3),
+                    Figure { QStringLiteral("img-2-6"), QString(), QString(),
+                        QStringLiteral("A photograph of red blood cells"), QColor(190, 60, 60), 2,
+                        true } } } } };
     Chapter c3 { QStringLiteral("ch03"), QStringLiteral("Chapter 3: Energy and the Cell"), {}, {},
         { QStringLiteral("Cells capture energy from food or light and store it in a small molecule, ATP, "
                          "that powers almost every task.") },

@@ -127,6 +127,9 @@ struct Writer {
         entries.push_back({ QStringLiteral("OEBPS/") + file, figureImage(figure, 480, 320) });
         manifest << QStringLiteral("<item id=\"img-%1\" href=\"%2\" media-type=\"image/png\"/>")
                         .arg(figure.id, file);
+        if (figure.bare)
+            return QStringLiteral("<p><img id=\"%1\" src=\"../%2\" alt=\"%3\"/></p>\n")
+                .arg(figure.id, file, esc(figure.altText));
         QString caption;
         if (!figure.captionTitle.isEmpty())
             caption += QStringLiteral("<strong>%1</strong>").arg(esc(figure.captionTitle));

@@ -39,6 +39,7 @@ struct Figure {
     QString altText;
     QColor color = QColor(70, 130, 180);
     int afterParagraph = 0; // placed after this paragraph (0-based) of its block
+    bool bare = false; // a page image in a paragraph, outside any <figure>
 };
 
 struct Section {

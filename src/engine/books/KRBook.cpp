@@ -1,5 +1,6 @@
 #include "engine/books/KRBook.h"
 #include "engine/books/PdfNavigation.h"
+#include "engine/library/KRBookSearch.h"
 
 #include "engine/EngineErrors.h"
 #include "engine/books/BookNavigation.h"
@@ -29,6 +30,8 @@ KRBookMetadata::KRBookMetadata(const KRBookInfo& info)
 
 QByteArray KRImage::getPNGData() const
 {
+    if (!pngData_.isEmpty())
+        return pngData_;
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -428,15 +431,49 @@ QString KRBook::getBookUrl() const
 }
 
 rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRBook::search(
-    const QString& terms, std::int32_t, const std::vector<KRBookTextRange>& filter) const
+    const QString& terms, std::int32_t option, const std::vector<KRBookTextRange>& filter) const
 {
     using Result = std::optional<std::shared_ptr<KRBookSearchResults>>;
     auto library = KRLibrary::current();
     auto self = std::const_pointer_cast<KRBook>(weak_from_this().lock());
-    if (!library || !self)
+    const bool text = (option & 1) != 0 || (option & 2) == 0;
+    const bool figures = (option & 2) != 0;
+    if (!self || (!figures && !library))
         return rx::error<Result>(rx::Error(ReactiveTessalyError(
             ReactiveTessalyError::StorageFailure, QStringLiteral("The book cannot be searched."))));
-    return library->searchBook(terms, self, filter);
+    if (!figures)
+        return library->searchBook(terms, self, filter);
+    // The figure hits first, on a worker; then the text hits when asked for.
+    auto figureHits = engine::backgroundStream<KRFigureCollection, KRFigureCollection>(
+        [self, terms, filter](const engine::CallToken&) { return self->searchFigures(terms, filter); },
+        [](KRFigureCollection hits, const rx::Observer<KRFigureCollection>& o) {
+            o.onNext(hits);
+            o.onCompleted();
+        });
+    return figureHits.flatMap([self, library, text, terms, filter](const KRFigureCollection& hits) {
+        const auto attach = [hits](Result result) {
+            if (result && *result)
+                (*result)->setFigures(hits);
+            return result;
+        };
+        if (!text || !library) {
+            const QString echoed = engine::searchWords(terms).join(QLatin1Char(' '));
+            return rx::just(attach(Result(std::make_shared<KRBookSearchResults>(self->getIdentifier(), echoed,
+                false, false, std::make_shared<KRBookTextCollection>(std::vector<KRBookTextToken> {},
+                                  engine::searchWords(terms))))));
+        }
+        return library->searchBook(terms, self, filter)
+            .catchErrorJustReturn(Result())
+            .map([attach, self, terms](Result result) {
+            // A book the text search cannot answer still gets its figures.
+            if (!result || !*result)
+                result = Result(std::make_shared<KRBookSearchResults>(self->getIdentifier(),
+                    engine::searchWords(terms).join(QLatin1Char(' ')), false, false,
+                    std::make_shared<KRBookTextCollection>(
+                        std::vector<KRBookTextToken> {}, engine::searchWords(terms))));
+            return attach(result);
+        });
+    });
 }
 
 rx::Observable<std::pair<float, bool>> KRBook::download(bool)

@@ -83,11 +83,18 @@ public:
         : image_(std::move(image))
     {
     }
+    // With its PNG bytes made already (off the main thread) (ours).
+    KRImage(QImage image, QByteArray pngData)
+        : image_(std::move(image))
+        , pngData_(std::move(pngData))
+    {
+    }
     const QImage& image() const { return image_; }
     QByteArray getPNGData() const;
 
 private:
     QImage image_;
+    QByteArray pngData_;
 };
 
 // One page of a print job: the address that answers GET with its image.
@@ -221,12 +228,22 @@ public:
         const std::vector<KRBookTextRange>& filter = {}) const;
     rx::Observable<KRTableOfContentsCollection> loadTableOfContents(
         const std::vector<KRBookTextRange>& ranges = {}) const;
+    // The figures inside the ranges (empty: the whole book), in book order,
+    // able to load their images; built on a worker. One element, then
+    // completion (an empty collection when nothing is on the device).
+    rx::Observable<KRFigureCollection> loadFigures(const std::vector<KRBookTextRange>& filter = {}) const;
+    // The figures whose caption title, caption body or alternative text holds
+    // every word of the terms (the text search's word rule), inside the
+    // ranges, in book order; no words give no figures (ours).
+    KRFigureCollection searchFigures(const QString& terms, const std::vector<KRBookTextRange>& filter = {}) const;
 
     // Searches the book's text in the library's full-text index (option 1:
     // every word, the last also as a prefix, case and accents ignored),
     // inside the ranges (empty: the whole book): one hit per paragraph at its
     // first match, in book order. One element, then completion; fails
-    // without a library or an index.
+    // without a library or an index. Option bit 2 searches the figures too
+    // (searchFigures; the hits in getFigures); option 2 alone needs no
+    // library.
     rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> search(
         const QString& terms, std::int32_t option, const std::vector<KRBookTextRange>& filter = {}) const;
 

@@ -7,12 +7,17 @@
 
 #include "engine/books/KRBookLocation.h"
 
+#include "rx/Rx.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class KRBook;
+class KRImage;
 
 namespace engine {
 class BookNavigation;
@@ -104,9 +109,21 @@ public:
     // Present for every figure of the collection.
     std::optional<KRBookLocation> getBookLocation(const KRFigureToken& token) const;
 
+    // The figure's image and its thumbnail, read and decoded off the main
+    // thread: one element (null for a missing or undecodable image, or a
+    // collection without its book), then completion.
+    rx::Observable<std::shared_ptr<KRImage>> loadImage(const KRFigureToken& token) const;
+    rx::Observable<std::shared_ptr<KRImage>> loadThumbnail(const KRFigureToken& token) const;
+
+    // The book the images are read from (ours).
+    void setBook(std::shared_ptr<const KRBook> book) { book_ = std::move(book); }
+    // The same figures limited to the given tokens, in their order (ours).
+    KRFigureCollection withTokens(std::vector<KRFigureToken> tokens) const;
+
 private:
     const engine::LocatedFigure* figure(const KRFigureToken& token) const;
 
     std::shared_ptr<const engine::BookNavigation> navigation_;
     std::vector<KRFigureToken> tokens_;
+    std::shared_ptr<const KRBook> book_;
 };

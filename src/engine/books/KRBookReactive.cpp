@@ -44,8 +44,8 @@ QString KRBook::getAttribution(const KRBookLocation& location, std::int32_t form
 
 QString KRBook::getAttribution(std::int32_t format) const
 {
-    engine::CitationFacts facts { info_.authors, info_.title, info_.publisher, info_.publicationDate, QString(),
-        getBookUrl() };
+    engine::CitationFacts facts { info_.authors, info_.title, info_.publisher, info_.publicationDate,
+        QString(), getBookUrl() };
     return engine::citation(facts, format);
 }
 
@@ -87,7 +87,12 @@ rx::Observable<KRTableOfContentsCollection> KRBook::loadTableOfContents(
     if (info_.filePath.isEmpty())
         return rx::empty<KRTableOfContentsCollection>();
     const KRBook copy = *this;
-    return onWorker<KRTableOfContentsCollection>([copy] { return copy.tableOfContents(); });
+    // On the worker the index may be waited for, so the answer is never the
+    // empty contents of a book still being indexed.
+    return onWorker<KRTableOfContentsCollection>([copy] {
+        copy.index().wait();
+        return copy.tableOfContents();
+    });
 }
 
 rx::Observable<KRHighlightCollection> KRBook::observeHighlights(
@@ -157,8 +162,7 @@ rx::Observable<std::vector<KRPrintPageRecord>> KRBook::loadPrintData(
                         return;
                     }
                     std::vector<KRPrintPageRecord> records;
-                    for (const QString& url :
-                        pages->addJob(std::make_shared<const KRBook>(copy), labels))
+                    for (const QString& url : pages->addJob(std::make_shared<const KRBook>(copy), labels))
                         records.push_back({ url });
                     if (!records.empty() && copy.userData_)
                         copy.userData_->recordPrintRange(copy.getIdentifier(), from, to);

@@ -13,6 +13,12 @@ struct KRTableOfContentsHighlightGroup {
     std::vector<KRHighlightToken> highlightTokens;
 };
 
+// One chapter and the figures that fall into it, in the order given.
+struct KRTableOfContentsFigureGroup {
+    KRTableOfContentsToken tocToken;
+    std::vector<KRFigureToken> figureTokens;
+};
+
 class KRCollectionUtil {
 public:
     // One group per chapter token, in the order of the tokens given. Each
@@ -23,4 +29,9 @@ public:
     static std::vector<KRTableOfContentsHighlightGroup> groupHighlightsByTOC(
         const KRTableOfContentsCollection& toc, const std::vector<KRTableOfContentsToken>& tocTokens,
         const KRHighlightCollection& highlights, const std::vector<KRHighlightToken>& highlightTokens);
+    // The same rule for figures, by their book locations; a figure without
+    // a location goes nowhere.
+    static std::vector<KRTableOfContentsFigureGroup> groupFiguresByTOC(const KRTableOfContentsCollection& toc,
+        const std::vector<KRTableOfContentsToken>& tocTokens, const KRFigureCollection& figures,
+        const std::vector<KRFigureToken>& figureTokens);
 };

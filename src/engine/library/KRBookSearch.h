@@ -3,6 +3,7 @@
 // What a search of the library answers: per book, whether its title or
 // author matched, and its text hits in book order.
 
+#include "engine/books/KRBookCollections.h"
 #include "engine/books/KRBookLocation.h"
 
 #include <QString>
@@ -95,8 +96,12 @@ public:
     std::shared_ptr<const KRBookTextCollection> getTextHits() const { return textHits_; }
     bool hasTextHits() const { return textHits_ && !textHits_->tokens.empty(); }
     const QString& getSearchTerms() const { return searchTerms_; }
+    // The figure hits of a figure search; none for a text search.
+    const std::optional<KRFigureCollection>& getFigures() const { return figures_; }
+    void setFigures(std::optional<KRFigureCollection> figures) { figures_ = std::move(figures); }
 
 private:
+    std::optional<KRFigureCollection> figures_;
     QString bookIdentifier_;
     QString searchTerms_;
     bool titleHit_;

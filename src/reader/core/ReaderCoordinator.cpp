@@ -1,6 +1,9 @@
 #include "reader/core/ReaderCoordinator.h"
 
 #include "reader/flashcards/FlashcardReviewViewController.h"
+#include "reader/figures/FigureContextMenuCoordinator.h"
+#include "reader/figures/FigureViewerViewController.h"
+#include "reader/figures/FiguresCoordinator.h"
 #include "reader/flashcards/FlashcardsCoordinator.h"
 #include "reader/highlighters/model/ManageHighlightersHandle.h"
 #include "reader/panels/PanelViewController.h"
@@ -181,9 +184,12 @@ ReaderCoordinator::ReaderCoordinator(Arguments arguments)
 
 ReaderCoordinator::~ReaderCoordinator()
 {
-    // The notebook panel's views sit in the tab's views: they go first.
+    // The notebook and figures panels' views sit in the tab's views: they go
+    // first.
     notebookCoordinator_.reset();
     notebookCoordinatorOld_.reset();
+    figuresCoordinator_.reset();
+    figureMenu_.reset();
     stopUpdateTimer();
     cancelPendingMenu();
     if (currentLoc_)
@@ -431,6 +437,20 @@ void ReaderCoordinator::setUpViews()
         SplitViewControllerMasterVCType::notebook, [weak = weak_from_this()]() -> platform::ViewController* {
             auto self = weak.lock();
             return self ? self->notebookPanel() : nullptr;
+        });
+    sidePanels_->setPanelMaker(
+        SplitViewControllerMasterVCType::figures, [weak = weak_from_this()]() -> platform::ViewController* {
+            auto self = weak.lock();
+            auto figures = self ? self->figuresCoordinator() : nullptr;
+            if (!figures)
+                return nullptr;
+            // The panel opens on its top page, for the tab's current filter.
+            figures->figureListViewModel()->_figuresInChapterItemSelected.accept(std::nullopt);
+            auto* stack = figures->panelViewController();
+            while (stack->panelStack.count() > 1 && stack->pop(false)) { }
+            figures->pageFilter = self->pageFilter;
+            figures->resetFigureList();
+            return stack;
         });
     sidePanels_->setPanelMaker(SplitViewControllerMasterVCType::flashcards,
         [weak = std::weak_ptr<ReaderCoordinator>(weak_from_this())]() -> platform::ViewController* {
@@ -1042,10 +1062,16 @@ void ReaderCoordinator::handleHighlightSelected(const KRHighlightSelectedEvent& 
 
 void ReaderCoordinator::handleImageSelected(const KRImageSelectedEvent& event)
 {
+    // Closing the popup forgets the pending image: close first.
+    closeCurrentPopup();
     pendingImageLocation = event.location;
     pendingImagePath = event.imagePath;
     pendingAltText = event.altText;
-    closeCurrentPopup();
+    std::vector<std::shared_ptr<flashcards::FlashcardDeckViewModel>> decks;
+    if (auto panel = flashcardsCoordinator())
+        decks = panel->decks();
+    if (auto menu = figureMenu())
+        menu->show(event.menuLocation, decks);
 }
 
 void ReaderCoordinator::handleDidNavigate(const KRBookLocation& location)
@@ -1673,12 +1699,20 @@ void ReaderCoordinator::applyAssignmentFilter(
     } else if (auto range = container_ ? container_->assignmentTextRange(*readingIndex) : std::nullopt) {
         pageFilter = { *range };
     }
+    if (figuresCoordinator_) {
+        figuresCoordinator_->pageFilter = pageFilter;
+        figuresCoordinator_->resetFigureList();
+    }
 }
 
 void ReaderCoordinator::clearAssignmentFilter()
 {
     tocEnabled = true;
     pageFilter.clear();
+    if (figuresCoordinator_) {
+        figuresCoordinator_->pageFilter = pageFilter;
+        figuresCoordinator_->resetFigureList();
+    }
 }
 
 void ReaderCoordinator::leaveAssignment(bool returnToLibrary)
@@ -1791,6 +1825,13 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject* send
         showCopyURL(nullptr, platform::AssetCatalog::image(QStringLiteral("icon_copy_link")));
     } else if (selector == QLatin1String("printBookWithSender:")) {
         showPrintPage(nullptr, platform::AssetCatalog::image(QStringLiteral("icon_print")));
+    } else if (selector == QLatin1String("showFiguresPanel:")) {
+        readerViewModel_->_splitVCStatus.accept(
+            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::figures));
+    } else if (selector == QLatin1String("showFigureViewerWithSender:")) {
+        bookVC_->clearTextSelection();
+        if (auto figures = figuresCoordinator())
+            figures->showFigureViewer();
     } else if (selector == QLatin1String("showNotebookPanel:")) {
         readerViewModel_->_splitVCStatus.accept(
             SplitViewControllerStatus::open(SplitViewControllerMasterVCType::notebook));
@@ -1959,6 +2000,123 @@ void ReaderCoordinator::createFlashcard(const QString& text, std::optional<int> 
             ? decks[static_cast<std::size_t>(*deck)]
             : nullptr,
         text);
+}
+
+// ---- figures -------------------------------------------------------------------
+
+namespace {
+
+// What the figures panel, its viewers and the page-image menu ask of the
+// reader.
+class ReaderFiguresDelegate : public figures::FiguresReaderDelegate {
+public:
+    ReaderFiguresDelegate(std::weak_ptr<ReaderCoordinator> reader,
+        std::function<void(const std::shared_ptr<windows::BookViewModel>&, const KRBookLocation&)> openInBook)
+        : reader_(std::move(reader))
+        , openInBook_(std::move(openInBook))
+    {
+    }
+    std::shared_ptr<KRBookReaderProtocol> figuresPageView() override
+    {
+        auto reader = reader_.lock();
+        return reader ? reader->bookVC() : nullptr;
+    }
+    figures::FigureViewerViewController* makeFigureViewer() override
+    {
+        auto reader = reader_.lock();
+        return reader ? reader->makeFigureViewer() : nullptr;
+    }
+    bool canViewInBook() const override { return bool(openInBook_) && !reader_.expired(); }
+    void viewInBook(const KRBookLocation& location) override
+    {
+        auto reader = reader_.lock();
+        if (reader && openInBook_)
+            openInBook_(reader->bookViewModel(), location);
+    }
+    void showPendingImage() override
+    {
+        if (auto reader = reader_.lock())
+            reader->showFigureViewer(true);
+    }
+    void addPendingImageToFlashcards(const std::shared_ptr<flashcards::FlashcardDeckViewModel>& deck) override
+    {
+        if (auto reader = reader_.lock())
+            reader->addPendingImageToFlashcards(deck);
+    }
+
+private:
+    std::weak_ptr<ReaderCoordinator> reader_;
+    std::function<void(const std::shared_ptr<windows::BookViewModel>&, const KRBookLocation&)> openInBook_;
+};
+
+} // namespace
+
+std::shared_ptr<figures::FiguresCoordinator> ReaderCoordinator::figuresCoordinator()
+{
+    if (figuresCoordinator_)
+        return figuresCoordinator_;
+    if (!figuresReader_)
+        figuresReader_ = std::make_shared<ReaderFiguresDelegate>(weak_from_this(), args_.openInFullBook);
+    figures::FiguresCoordinator::Arguments arguments;
+    arguments.book = args_.bookViewModel ? args_.bookViewModel->krBook() : nullptr;
+    arguments.userDataStore = args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr;
+    arguments.appConfig = args_.appConfig;
+    arguments.pageFilter = pageFilter;
+    figuresCoordinator_ = figures::FiguresCoordinator::make(std::move(arguments));
+    figuresCoordinator_->pageFilter = pageFilter;
+    figuresCoordinator_->delegate = figuresReader_;
+    return figuresCoordinator_;
+}
+
+std::shared_ptr<figures::FigureContextMenuCoordinator> ReaderCoordinator::figureMenu()
+{
+    if (figureMenu_)
+        return figureMenu_;
+    if (!figuresReader_)
+        figuresReader_ = std::make_shared<ReaderFiguresDelegate>(weak_from_this(), args_.openInFullBook);
+    const auto book = bookModel_->book();
+    figureMenu_ = figures::FigureContextMenuCoordinator::make(
+        args_.appConfig, figuresReader_, book && book->isSideLoaded());
+    return figureMenu_;
+}
+
+figures::FigureViewerViewController* ReaderCoordinator::makeFigureViewer()
+{
+    if (!figuresReader_)
+        figuresReader_ = std::make_shared<ReaderFiguresDelegate>(weak_from_this(), args_.openInFullBook);
+    auto* viewer = new figures::FigureViewerViewController;
+    viewer->view();
+    viewer->populate(args_.bookViewModel, args_.userStorageEntity, pageFilter, figuresReader_);
+    return viewer;
+}
+
+void ReaderCoordinator::showFigureViewer(bool pendingImage)
+{
+    if (!pendingImage)
+        return;
+    if (!pendingImageLocation || !pendingImagePath || !pendingAltText)
+        return;
+    auto* viewer = makeFigureViewer();
+    viewer->showWindow();
+    viewer->showImage(args_.bookViewModel ? args_.bookViewModel->krBook() : nullptr, *pendingImageLocation,
+        *pendingImagePath, *pendingAltText);
+    pendingImageLocation.reset();
+    pendingImagePath.reset();
+    pendingAltText.reset();
+}
+
+void ReaderCoordinator::addPendingImageToFlashcards(const std::shared_ptr<flashcards::FlashcardDeckViewModel>& deck)
+{
+    auto panel = flashcardsCoordinator();
+    if (panel) {
+        readerViewModel_->_splitVCStatus.accept(
+            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::flashcards));
+        if (pendingImageLocation && pendingImagePath && pendingAltText)
+            panel->createFlashcard(deck, *pendingImageLocation, *pendingImagePath, *pendingAltText);
+    }
+    pendingImageLocation.reset();
+    pendingImagePath.reset();
+    pendingAltText.reset();
 }
 
 } // namespace reader

@@ -61,7 +61,15 @@ class NotebookReaderDelegate;
 
 namespace flashcards {
 class FlashcardsCoordinator;
+class FlashcardDeckViewModel;
 }
+
+namespace figures {
+class FiguresCoordinator;
+class FigureContextMenuCoordinator;
+class FiguresReaderDelegate;
+class FigureViewerViewController;
+} // namespace figures
 
 namespace reader {
 
@@ -355,6 +363,18 @@ public:
     // panel first.
     void createFlashcard(const QString& text, std::optional<int> deck = std::nullopt) override;
 
+    // The figures panel of the tab, made on first use, and the menu of a
+    // clicked page image.
+    std::shared_ptr<figures::FiguresCoordinator> figuresCoordinator();
+    std::shared_ptr<figures::FigureContextMenuCoordinator> figureMenu();
+    // A new viewer populated for this book; the caller shows it.
+    figures::FigureViewerViewController* makeFigureViewer();
+    // Opens a viewer on the pending page image (nothing without one), or on
+    // a figure.
+    void showFigureViewer(bool pendingImage);
+    // Hands the pending page image to the flashcards panel; none: a new deck.
+    void addPendingImageToFlashcards(const std::shared_ptr<flashcards::FlashcardDeckViewModel>& deck);
+
     std::optional<KRBookLocation> lastLocation;
     bool readAloudOn = false;
     bool tocEnabled = true;
@@ -441,6 +461,9 @@ private:
     platform::MainClock::TimerId updateTimer_ = 0;
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
     QPointer<platform::ViewController> flashcardReviewVC_;
+    std::shared_ptr<figures::FiguresReaderDelegate> figuresReader_;
+    std::shared_ptr<figures::FiguresCoordinator> figuresCoordinator_;
+    std::shared_ptr<figures::FigureContextMenuCoordinator> figureMenu_;
     rx::DisposeBag bag_;
 };
 

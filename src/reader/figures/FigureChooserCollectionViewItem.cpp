@@ -1,0 +1,99 @@
+#include "reader/figures/FigureChooserCollectionViewItem.h"
+
+#include "platform/assets/AssetCatalog.h"
+#include "reader/figures/FiguresStyle.h"
+#include "toolkit/views/ButtonTaps.h"
+#include "toolkit/views/ColorView.h"
+
+#include <QPixmap>
+
+namespace figures {
+
+FigureChooserCollectionViewItem::FigureChooserCollectionViewItem(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
+
+FigureChooserCollectionViewItem::~FigureChooserCollectionViewItem()
+{
+    if (thumbImageDisposable)
+        thumbImageDisposable->dispose();
+}
+
+void FigureChooserCollectionViewItem::loadView()
+{
+    auto* root = new toolkit::ColorView;
+    root->setObjectName(QStringLiteral("figureChooserItem"));
+    root->resize(150, 120);
+    figureButton = new toolkit::BasicButton(root);
+    figureButton->setObjectName(QStringLiteral("figureButton"));
+    figureButton->setFlat(true);
+    figureButton->setGeometry(4, 4, 142, 112);
+    figureButton->setIconSize(QSize(134, 104));
+    checkmarkImageView = new toolkit::ImageView(root);
+    checkmarkImageView->setObjectName(QStringLiteral("checkmark"));
+    checkmarkImageView->setGeometry(122, 4, 24, 24);
+    checkmarkImageView->hide();
+    setView(root);
+}
+
+void FigureChooserCollectionViewItem::viewDidLoad()
+{
+    auto* root = static_cast<toolkit::ColorView*>(view());
+    root->setWantsLayer(true);
+    root->setBackgroundColor(hex("#FFFFFF"));
+    root->layer()->setBackgroundColor(hex("#FFFFFF"));
+    root->layer()->setBorderWidth(1);
+    root->layer()->setCornerRadius(4);
+    checkmarkImageView->setImage(platform::AssetCatalog::image(QStringLiteral("checkmark_filled_blue")));
+}
+
+void FigureChooserCollectionViewItem::updateTexts()
+{
+    const QString format
+        = checkmarkImageView->isHidden() ? loc("Figure: %@, not selected") : loc("Figure: %@, selected");
+    const QString text = QString(format).replace(QStringLiteral("%@"), captionTitle);
+    figureButton->setToolTip(text);
+    figureButton->setAccessibleName(text);
+}
+
+void FigureChooserCollectionViewItem::configure()
+{
+    view();
+    if (!figureViewModel)
+        return;
+    captionTitle = figureViewModel->captionTitle();
+    updateTexts();
+    checkmarkImageView->setAccessibleName(QString());
+    thumbnailViewModel = figureViewModel->thumbnailViewModel();
+    thumbnailViewModel->setActive(true);
+    if (thumbImageDisposable)
+        thumbImageDisposable->dispose();
+    const QPointer<FigureChooserCollectionViewItem> self(this);
+    thumbImageDisposable = thumbnailViewModel->loadThumbnailAction.execute().subscribe(
+        [self](const std::shared_ptr<KRImage>& image) {
+            if (!self || !image)
+                return;
+            QImage decoded;
+            if (!decoded.loadFromData(image->getPNGData()) || decoded.isNull())
+                return;
+            self->figureButton->setIcon(QPixmap::fromImage(decoded));
+        },
+        [](const rx::Error&) {});
+    disposeBag.add(toolkit::taps(figureButton).subscribe([self](rx::Unit) {
+        if (!self)
+            return;
+        if (auto delegate = self->mouseClickDelegate;
+            delegate && delegate->respondsTo(toolkit::MouseClickProtocol::Selector::SingleClick))
+            delegate->onSingleClick(self->view(), self->indexPath);
+    }));
+}
+
+void FigureChooserCollectionViewItem::updateSelection(bool selected)
+{
+    view();
+    checkmarkImageView->setHidden(!selected);
+    updateTexts();
+}
+
+} // namespace figures

@@ -1,0 +1,260 @@
+#include "reader/figures/FigureContextMenuCoordinator.h"
+
+#include "platform/Geometry.h"
+#include "platform/MainClock.h"
+#include "platform/assets/AssetCatalog.h"
+#include "reader/figures/FiguresStyle.h"
+#include "toolkit/images/ImageHelpers.h"
+
+namespace figures {
+
+namespace {
+
+QColor highlight(const std::shared_ptr<shell::AppConfiguration>& config)
+{
+    return config ? config->themeColorA(1) : hex("#EAF7FC");
+}
+
+QColor accent(const std::shared_ptr<shell::AppConfiguration>& config)
+{
+    return config ? config->themeColorA(6) : hex("#007fad");
+}
+
+} // namespace
+
+FigureContextMenuCoordinator::FigureContextMenuCoordinator(std::shared_ptr<shell::AppConfiguration> appConfig,
+    std::weak_ptr<FiguresReaderDelegate> delegate, bool isSideloaded)
+    : delegate_(std::move(delegate))
+    , appConfig_(std::move(appConfig))
+    , isSideloaded_(isSideloaded)
+{
+}
+
+std::shared_ptr<FigureContextMenuCoordinator> FigureContextMenuCoordinator::make(
+    std::shared_ptr<shell::AppConfiguration> appConfig, std::weak_ptr<FiguresReaderDelegate> delegate,
+    bool isSideloaded)
+{
+    auto menu = std::make_shared<FigureContextMenuCoordinator>(
+        std::move(appConfig), std::move(delegate), isSideloaded);
+    menu->topPanel_ = new popups::RoundWrapperViewController;
+    menu->topPanel_->view();
+    menu->buildTopMenu();
+    menu->panelViewController_->setRootViewController(menu->topPanel_);
+    return menu;
+}
+
+FigureContextMenuCoordinator::~FigureContextMenuCoordinator()
+{
+    if (currentPopup_) {
+        currentPopup_->willCloseDelegate.reset();
+        currentPopup_->close();
+    }
+    currentPopup_.reset();
+    if (currentLoc_)
+        currentLoc_->release();
+    delete panelPaneViewController_.data();
+    delete panelViewController_.data();
+}
+
+bool FigureContextMenuCoordinator::flashcardsOffered() const
+{
+    return appConfig_ && appConfig_->flashcardsEnabled() && !isSideloaded_;
+}
+
+void FigureContextMenuCoordinator::buildTopMenu()
+{
+    noScrollStackViewController_ = new popups::NoScrollStackViewController;
+    noScrollStackViewController_->view();
+    noScrollStackViewController_->stackView()->setContentsMargins(0, 10, 0, 10);
+    const std::weak_ptr<FigureContextMenuCoordinator> weak = weak_from_this();
+    viewImageRow_ = new popups::SingleButtonViewController;
+    viewImageRow_->view();
+    viewImageRow_->setup(
+        loc("View image"), hex("#1C1C1C"), highlight(appConfig_), systemFont(16), toolkit::Context(), 16,
+        false, QSizeF(161, 30),
+        [weak](const toolkit::Context&) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->close();
+            if (auto reader = self->delegate_.lock())
+                reader->showPendingImage();
+        },
+        nullptr);
+    noScrollStackViewController_->addItem(viewImageRow_);
+    if (flashcardsOffered()) {
+        addToFlashcardRow_ = new popups::OneButtonViewController;
+        addToFlashcardRow_->view();
+        toolkit::AttributedString text { loc("Add to Flashcard"), {} };
+        text.attributes.font = systemFont(16);
+        text.attributes.foregroundColor = hex("#1C1C1C");
+        addToFlashcardRow_->setup(
+            std::nullopt, std::nullopt, std::nullopt, text, loc("Add to Flashcard"),
+            toolkit::tintedImage(
+                platform::AssetCatalog::image(QStringLiteral("chevron_right_small")), accent(appConfig_)),
+            loc("Add to Flashcard"), highlight(appConfig_), popups::OneButtonRowType::menuItem,
+            [weak] {
+                if (auto self = weak.lock())
+                    self->showDeckChooser();
+            },
+            nullptr, toolkit::Context());
+        noScrollStackViewController_->addItem(addToFlashcardRow_);
+    }
+    noScrollStackViewController_->fitHeightToItems();
+    topHeight_ = flashcardsOffered() ? topMenuHeight : topMenuHeightNoFlashcards;
+    topPanel_->setContent(noScrollStackViewController_, menuWidth, topHeight_);
+    panelViewController_ = new popups::PopupPanelViewController;
+    panelViewController_->view();
+    panelViewController_->setContentSize(menuWidth, haveDecksHeight + headerHeight);
+}
+
+void FigureContextMenuCoordinator::show(const std::shared_ptr<KRPopupMenuLocation>& location,
+    std::vector<std::shared_ptr<flashcards::FlashcardDeckViewModel>> decks)
+{
+    if (currentLoc_ && currentLoc_ != location)
+        currentLoc_->release();
+    currentLoc_ = location;
+    decks_ = std::move(decks);
+    while (panelViewController_->popViewController(false)) { }
+    if (currentPopup_) {
+        currentPopup_->willCloseDelegate.reset();
+        currentPopup_->close();
+    }
+    currentPopup_ = std::make_unique<popups::Popups>(
+        popups::PopupStyle::noTitleBar, panelViewController_, loc("Figure menu"));
+    currentPopup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>(
+        std::static_pointer_cast<popups::PopupsWillCloseProtocol>(shared_from_this()));
+    if (location)
+        location->setMenuInteractionDelegate(
+            std::static_pointer_cast<KRMenuInteractionDelegate>(shared_from_this()));
+    platform::Point origin { 0, 0 };
+    QWidget* view = location ? location->view() : nullptr;
+    const QRect rect = location ? location->rect() : QRect();
+    if (view && view->window()) {
+        // Right edge one point right of the image's, just below it (y-up).
+        const QRect global(view->mapToGlobal(rect.topLeft()), rect.size());
+        const platform::Rect screen = platform::fromQtScreen(QRectF(global));
+        origin = { screen.minX() + screen.width() + 1 - menuWidth,
+            screen.minY() - (haveDecksHeight + headerHeight) - 5 };
+    } else {
+        origin = { rect.center().x() * 1.0, rect.bottom() * 1.0 };
+    }
+    currentPopup_->show(origin);
+    viewImageRow_->focusButtonLater();
+    const QPointer<popups::SingleButtonViewController> row = viewImageRow_;
+    platform::mainAfter(2.0, [row] {
+        if (row)
+            row->focusButtonLater();
+    });
+}
+
+void FigureContextMenuCoordinator::showDeckChooser()
+{
+    if (!panelPaneViewController_) {
+        panelPaneViewController_ = new panels::PanelPaneViewController;
+        panelPaneViewController_->view();
+    }
+    const std::weak_ptr<FigureContextMenuCoordinator> weak = weak_from_this();
+    deckHeader_ = new popups::PopupHeaderViewController(panelPaneViewController_);
+    deckHeader_->view();
+    toolkit::AttributedString title { loc("Add to Flashcard"), {} };
+    title.attributes.font = systemFont(16, true);
+    title.attributes.alignment = Qt::AlignHCenter;
+    toolkit::AttributedString back { loc("Back"), {} };
+    back.attributes.foregroundColor = accent(appConfig_);
+    deckHeader_->setup(title, loc("Add to Flashcard"), back,
+        loc("Back to %@").replace(QStringLiteral("%@"), loc("Figure menu")), accent(appConfig_), [weak] {
+            if (auto self = weak.lock())
+                self->goBack();
+        });
+    panelPaneViewController_->setHeader(deckHeader_);
+    panelPaneViewController_->setFooter(nullptr);
+    deckRows_.clear();
+    const int contentHeight = decks_.empty() ? noDecksHeight : haveDecksHeight;
+    if (!decks_.empty()) {
+        auto* list = popups::StackViewController::instantiate(
+            loc("Flashcard decks"), loc("Flashcard decks scroll area"));
+        for (const auto& deck : decks_) {
+            auto* row = new popups::SingleButtonViewController;
+            row->view();
+            const std::weak_ptr<flashcards::FlashcardDeckViewModel> chosen = deck;
+            const QPointer<popups::StackViewController> listPointer(list);
+            const QPointer<popups::SingleButtonViewController> rowPointer(row);
+            row->setup(
+                deck->deck.title, hex("#1C1C1C"), highlight(appConfig_), systemFont(16), toolkit::Context(),
+                16, false, QSizeF(menuWidth, deckRowHeight),
+                [weak, chosen](const toolkit::Context&) {
+                    auto self = weak.lock();
+                    if (!self)
+                        return;
+                    self->close();
+                    if (auto reader = self->delegate_.lock())
+                        reader->addPendingImageToFlashcards(chosen.lock());
+                },
+                [listPointer, rowPointer] {
+                    if (listPointer && rowPointer)
+                        listPointer->scrollToItem(rowPointer);
+                });
+            list->addItem(row);
+            deckRows_.push_back(row);
+        }
+        panelPaneViewController_->setContent(list);
+    } else {
+        auto* row = new popups::SingleButtonViewController;
+        row->view();
+        row->setup(
+            loc("Go to your flashcards panel to create a new deck!") + QStringLiteral("\n"), hex("#1C1C1C"),
+            highlight(appConfig_), systemFont(14), toolkit::Context(), 16, false,
+            QSizeF(menuWidth, addDeckMsgHeight),
+            [weak](const toolkit::Context&) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                self->close();
+                if (auto reader = self->delegate_.lock())
+                    reader->addPendingImageToFlashcards(nullptr);
+            },
+            nullptr);
+        deckRows_.push_back(row);
+        panelPaneViewController_->setContent(row);
+    }
+    panelPaneViewController_->showLoading(false);
+    panelPaneViewController_->view()->setFixedSize(menuWidth, headerHeight + contentHeight);
+    auto* wrapper = new popups::RoundWrapperViewController;
+    wrapper->view();
+    wrapper->setContent(panelPaneViewController_, menuWidth, headerHeight + contentHeight);
+    panelViewController_->pushViewController(wrapper, true);
+    deckHeader_->focusBackButtonLater();
+    const QPointer<popups::PopupHeaderViewController> header = deckHeader_;
+    platform::mainAfter(2.0, [header] {
+        if (header)
+            header->focusBackButtonLater();
+    });
+}
+
+void FigureContextMenuCoordinator::goBack()
+{
+    panelViewController_->popViewController(true);
+    viewImageRow_->focusButtonLater();
+    const QPointer<popups::SingleButtonViewController> row = viewImageRow_;
+    platform::mainAfter(2.0, [row] {
+        if (row)
+            row->focusButtonLater();
+    });
+}
+
+void FigureContextMenuCoordinator::close()
+{
+    if (currentPopup_)
+        currentPopup_->close();
+}
+
+void FigureContextMenuCoordinator::popupWillClose(platform::Window*)
+{
+    if (currentLoc_) {
+        currentLoc_->release();
+        currentLoc_.reset();
+    }
+}
+
+} // namespace figures

@@ -1,0 +1,55 @@
+#pragma once
+
+// Colours, fonts and small text helpers the figures views share.
+
+#include "platform/Localization.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+namespace figures {
+
+inline QColor hex(const char* value)
+{
+    return QColor(QString::fromLatin1(value));
+}
+
+inline QFont systemFont(double size, bool bold = false)
+{
+    QFont font;
+    font.setPointSizeF(size);
+    font.setBold(bold);
+    return font;
+}
+
+inline void styleLabel(QLabel* label, const QColor& color, const QFont& font)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setFont(font);
+}
+
+inline QString loc(const char* key)
+{
+    return platform::localized(QString::fromUtf8(key));
+}
+
+// "Chapter %@, 1 figure" or "Chapter %@, %d figures".
+inline QString chapterLabel(const QString& title, std::size_t count)
+{
+    if (count == 1)
+        return loc("Chapter %@, 1 figure").replace(QStringLiteral("%@"), title);
+    return loc("Chapter %@, %d figures")
+        .replace(QStringLiteral("%@"), title)
+        .replace(QStringLiteral("%d"), QString::number(count));
+}
+
+inline QString figuresCount(std::size_t count)
+{
+    return loc("%d Figures").replace(QStringLiteral("%d"), QString::number(count));
+}
+
+} // namespace figures

@@ -1,0 +1,106 @@
+#include "reader/figures/FiguresTestSupport.h"
+
+#include "reader/figures/FigureContextMenuCoordinator.h"
+
+using namespace figures;
+using namespace figurestest;
+
+namespace {
+
+// Where the page view says the clicked image is.
+class ImageLocation : public KRPopupMenuLocation {
+public:
+    explicit ImageLocation(QWidget* view)
+        : view_(view)
+    {
+    }
+    QRect rect() const override { return QRect(300, 200, 200, 120); }
+    QWidget* view() const override { return view_; }
+    bool mayMove() const override { return false; }
+    void setMenuInteractionDelegate(std::weak_ptr<KRMenuInteractionDelegate> delegate) override
+    {
+        this->delegate = std::move(delegate);
+    }
+    void release() override { ++released; }
+    std::weak_ptr<KRMenuInteractionDelegate> delegate;
+    int released = 0;
+
+private:
+    QPointer<QWidget> view_;
+};
+
+class FigureMenuTest : public FiguresTab {
+protected:
+    std::shared_ptr<FigureContextMenuCoordinator> showMenu()
+    {
+        auto menu = coordinator->figureMenu();
+        location = std::make_shared<ImageLocation>(window.get());
+        coordinator->pendingImageLocation = book->figures().getBookLocation(book->figures().tokens()[1]);
+        coordinator->pendingImagePath = book->figures().getImageDataPath(book->figures().tokens()[1]);
+        coordinator->pendingAltText = QStringLiteral("A green wall");
+        menu->show(location, {});
+        EXPECT_TRUE(waitUntil([&] { return menu->panelViewController()->view()->isVisible(); }));
+        return menu;
+    }
+    std::shared_ptr<ImageLocation> location;
+};
+
+TEST_F(FigureMenuTest, TheFirstPageOffersViewImageAndAddToFlashcardBesideTheImage)
+{
+    open();
+    auto menu = showMenu();
+    EXPECT_EQ(menu->topHeight(), 82);
+    ASSERT_TRUE(menu->addToFlashcardRow());
+    EXPECT_EQ(menu->viewImageRow()->theButton()->text(), QStringLiteral("View image"));
+    // Its right edge is one point right of the image's, just below it.
+    const QRect image(window->mapToGlobal(location->rect().topLeft()), location->rect().size());
+    const QWidget* popup = menu->panelViewController()->view()->window();
+    EXPECT_EQ(popup->x(), image.x() + image.width() + 1 - FigureContextMenuCoordinator::menuWidth);
+    testsupport::saveScreenshot(menu->panelViewController()->view()->window(), QStringLiteral("figure-menu"));
+}
+
+TEST_F(FigureMenuTest, FlashcardsOffOrASideLoadedBookOfferOnlyViewImage)
+{
+    config->setFlashcardsEnabled(false);
+    open();
+    auto menu = showMenu();
+    EXPECT_EQ(menu->topHeight(), 53);
+    EXPECT_FALSE(menu->addToFlashcardRow());
+}
+
+TEST_F(FigureMenuTest, ViewImageOpensTheImageInAViewerAndClearsThePendingImage)
+{
+    open();
+    auto menu = showMenu();
+    auto* button = menu->viewImageRow()->theButton();
+    QTest::mouseClick(button, Qt::LeftButton);
+    advance(0.1);
+    ASSERT_TRUE(waitUntil([&] { return openViewers().size() == 1; }));
+    auto* viewer = openViewers().front();
+    ASSERT_TRUE(waitUntil([&] { return !viewer->isLoading() && viewer->figureIndex; }));
+    EXPECT_EQ(viewer->titleTextField->text(), QStringLiteral("Figure 1.1 Cell wall"));
+    EXPECT_FALSE(coordinator->pendingImageLocation);
+    EXPECT_FALSE(menu->currentPopup()->window() && menu->currentPopup()->window()->isVisible());
+}
+
+TEST_F(FigureMenuTest, WithoutDecksTheDeckPageShowsTheHintAndBackReturns)
+{
+    open();
+    auto menu = showMenu();
+    click(menu->addToFlashcardRow()->theView());
+    ASSERT_TRUE(waitUntil([&] { return menu->panelViewController()->panelStack().count() == 2; }));
+    ASSERT_EQ(menu->deckRows().size(), 1u);
+    EXPECT_TRUE(menu->deckRows()[0]->theButton()->text().startsWith(
+        QStringLiteral("Go to your flashcards panel to create a new deck!")));
+    testsupport::saveScreenshot(
+        menu->panelViewController()->view()->window(), QStringLiteral("figure-menu-decks"));
+    QTest::mouseClick(menu->deckHeader()->headerLeadingButton(), Qt::LeftButton);
+    advance(0.6);
+    EXPECT_TRUE(waitUntil([&] { return menu->panelViewController()->panelStack().count() == 1; }));
+    // A second click starts on the first page.
+    click(menu->addToFlashcardRow()->theView());
+    menu->show(location, {});
+    EXPECT_EQ(menu->panelViewController()->panelStack().count(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "reader/figures/FiguresTestSupport.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QWheelEvent>
+
+using namespace figures;
+using namespace figurestest;
+
+namespace {
+
+class FigureViewerTest : public FiguresTab {
+protected:
+    void SetUp() override
+    {
+        FiguresTab::SetUp();
+        open();
+        figureList = FigureListViewModel::make(book, store, {});
+        figureList->setActive(true);
+        ASSERT_TRUE(waitUntil([&] { return figureList->_items.value().size() == 4; }));
+    }
+
+    FigureViewerViewController* openOn(std::size_t index)
+    {
+        auto* viewer = coordinator->makeFigureViewer();
+        viewer->showWindow();
+        viewer->openFigure(figureList->_items.value()[index]);
+        EXPECT_TRUE(waitUntil([&] { return !viewer->isLoading() && viewer->figureIndex; }));
+        return viewer;
+    }
+
+    static void wheel(QWidget* target, Qt::ScrollPhase phase, QPoint delta)
+    {
+        const QPointF at = target->rect().center();
+        QWheelEvent event(
+            at, target->mapToGlobal(at), delta, delta, Qt::NoButton, Qt::NoModifier, phase, false);
+        QApplication::sendEvent(target, &event);
+    }
+
+    QString menuTitle(platform::Window* window) const
+    {
+        for (QAction* item : menu->actions())
+            if (item->data().toInt() == window->windowNumber()
+                && platform::selectorOf(item) == "selectFigureViewer:")
+                return item->text();
+        return QStringLiteral("<none>");
+    }
+
+    std::shared_ptr<FigureListViewModel> figureList;
+};
+
+TEST_F(FigureViewerTest, ZoomGoesUpToEightAndDownToAQuarterAndSteppingResetsIt)
+{
+    auto* viewer = openOn(1);
+    EXPECT_EQ(viewer->titleTextField->text(), QStringLiteral("Figure 1.1 Cell wall"));
+    EXPECT_EQ(viewer->figureDescription->text(), QStringLiteral("The membrane around a plant cell."));
+    for (int i = 0; i < 20 && viewer->zoomLarger->isEnabled(); ++i)
+        QTest::mouseClick(viewer->zoomLarger, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(viewer->figureScrollView->magnification(), 8.0);
+    EXPECT_FALSE(viewer->zoomLarger->isEnabled());
+    testsupport::saveScreenshot(viewer->view()->window(), QStringLiteral("figure-viewer-zoomed"));
+    QTest::mouseClick(viewer->nextFigure, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !viewer->isLoading() && viewer->titleTextField->text().contains("Mitosis"); }));
+    EXPECT_DOUBLE_EQ(viewer->figureScrollView->magnification(), 1.0);
+    EXPECT_TRUE(viewer->zoomLarger->isEnabled());
+    EXPECT_TRUE(viewer->zoomSmaller->isEnabled());
+    QTest::mouseClick(viewer->zoomSmaller, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(viewer->figureScrollView->magnification(), 0.5);
+    QTest::mouseClick(viewer->zoomSmaller, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(viewer->figureScrollView->magnification(), 0.25);
+    EXPECT_FALSE(viewer->zoomSmaller->isEnabled());
+}
+
+TEST_F(FigureViewerTest, PreviousAndNextStopAtTheEnds)
+{
+    auto* viewer = openOn(0);
+    testsupport::saveScreenshot(viewer->view()->window(), QStringLiteral("figure-viewer"));
+    EXPECT_FALSE(viewer->previousFigure->isEnabled());
+    EXPECT_TRUE(viewer->nextFigure->isEnabled());
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(viewer->nextFigure, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !viewer->isLoading(); }));
+    }
+    EXPECT_EQ(*viewer->figureIndex, 3);
+    EXPECT_FALSE(viewer->nextFigure->isEnabled());
+    EXPECT_TRUE(viewer->previousFigure->isEnabled());
+    QTest::mouseClick(viewer->nextFigure, Qt::LeftButton);
+    EXPECT_EQ(*viewer->figureIndex, 3);
+}
+
+TEST_F(FigureViewerTest, ABeganScrollGestureStepsAndAPlainWheelDoesNot)
+{
+    auto* viewer = openOn(1);
+    QWidget* pane = viewer->figureScrollView->viewport();
+    wheel(pane, Qt::NoScrollPhase, QPoint(0, -120));
+    advance(0.05);
+    EXPECT_EQ(*viewer->figureIndex, 1);
+    wheel(pane, Qt::ScrollBegin, QPoint(0, -40));
+    ASSERT_TRUE(waitUntil([&] { return !viewer->isLoading(); }));
+    EXPECT_EQ(*viewer->figureIndex, 2);
+    wheel(pane, Qt::ScrollUpdate, QPoint(0, 40));
+    EXPECT_EQ(*viewer->figureIndex, 2);
+    wheel(pane, Qt::ScrollBegin, QPoint(0, 40));
+    ASSERT_TRUE(waitUntil([&] { return !viewer->isLoading(); }));
+    EXPECT_EQ(*viewer->figureIndex, 1);
+}
+
+TEST_F(FigureViewerTest, APageImageIsMatchedByLocationThenByPathElseKeepsItsAltText)
+{
+    const auto figures = figureList->_items.value();
+    auto* byLocation = coordinator->makeFigureViewer();
+    byLocation->showWindow();
+    byLocation->showImage(
+        book, *figures[2]->bookLocation(), QStringLiteral("OEBPS/images/none.png"), QStringLiteral("alt"));
+    ASSERT_TRUE(waitUntil([&] { return byLocation->figureIndex.has_value(); }));
+    EXPECT_EQ(*byLocation->figureIndex, 2);
+    EXPECT_EQ(byLocation->titleTextField->text(), QStringLiteral("Figure 1.2 Mitosis"));
+
+    auto* byPath = coordinator->makeFigureViewer();
+    byPath->showWindow();
+    byPath->showImage(
+        book, KRBookLocation(0, 0, QString()), figures[1]->imageDataPath(), QStringLiteral("alt"));
+    ASSERT_TRUE(waitUntil([&] { return byPath->figureIndex.has_value() && !byPath->isLoading(); }));
+    EXPECT_EQ(*byPath->figureIndex, 1);
+    EXPECT_EQ(byPath->titleTextField->text(), QStringLiteral("Figure 1.1 Cell wall"));
+    testsupport::saveScreenshot(byPath->view()->window(), QStringLiteral("figure-viewer-page-image"));
+
+    auto* none = coordinator->makeFigureViewer();
+    none->showWindow();
+    none->showImage(book, KRBookLocation(0, 0, QString()), QStringLiteral("OEBPS/images/fig-3-1.png?"),
+        QStringLiteral("An unlisted picture"));
+    waitUntil([&] { return !none->isLoading(); });
+    EXPECT_FALSE(none->figureIndex);
+    EXPECT_EQ(none->titleTextField->text(), QStringLiteral("An unlisted picture"));
+    EXPECT_FALSE(none->previousFigure->isEnabled());
+    EXPECT_FALSE(none->nextFigure->isEnabled());
+}
+
+struct RefusedPath {
+    const char* path;
+};
+
+class RefusedPageImageTest : public FigureViewerTest, public ::testing::WithParamInterface<RefusedPath> { };
+
+TEST_P(RefusedPageImageTest, PathsOutsideTheBookShowNothingAndStopTheSpinner)
+{
+    auto* viewer = openOn(1);
+    ASSERT_FALSE(viewer->imageView->image().isNull());
+    viewer->showImage(
+        book, KRBookLocation(0, 0, QString()), QString::fromUtf8(GetParam().path), QStringLiteral("x"));
+    ASSERT_TRUE(waitUntil([&] { return !viewer->isLoading(); }));
+    EXPECT_TRUE(viewer->imageView->image().isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RefusedPageImageTest,
+    ::testing::Values(RefusedPath { "../../etc/passwd" }, RefusedPath { "/etc/hosts" },
+        RefusedPath { "file:///etc/hosts" }, RefusedPath { "OEBPS/../../x.png" },
+        RefusedPath { "OEBPS/missing.png" }));
+
+TEST_F(FigureViewerTest, TheWindowMenuEntryIsRetitledAndRemovedOnClose)
+{
+    auto* viewer = openOn(1);
+    platform::Window* window = viewer->window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(menuTitle(window), QStringLiteral("Figure 1.1 Cell wall"));
+    auto* other = openOn(2);
+    EXPECT_TRUE(windows::hasFigureViewerMenuItems());
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return menuTitle(window) == QLatin1String("<none>"); }));
+    EXPECT_EQ(menuTitle(other->window()), QStringLiteral("Figure 1.2 Mitosis"));
+}
+
+TEST_F(FigureViewerTest, ViewInBookGoesToTheFiguresPlace)
+{
+    auto* viewer = openOn(3);
+    QTest::mouseClick(viewer->viewInBookButton, Qt::LeftButton);
+    ASSERT_EQ(viewedInBook.size(), 1u);
+    EXPECT_EQ(viewedInBook[0].compare(*figureList->_items.value()[3]->bookLocation()), 1);
+}
+
+TEST_F(FigureViewerTest, TheCaptionPaneIsAtMost140High)
+{
+    auto* viewer = openOn(1);
+    auto* split = viewer->horizontalSplitView.data();
+    split->setSizes({ 100, split->height() });
+    emit split->splitterMoved(100, 1);
+    EXPECT_LE(viewer->descriptionView->height(), 140);
+    EXPECT_EQ(viewer->constrainMinCoordinate(), split->height() - 140);
+}
+
+TEST_F(FigureViewerTest, TheDraggedImageIsTiffThatDecodes)
+{
+    auto* viewer = openOn(1);
+    std::unique_ptr<QMimeData> data(viewer->imageView->makeDragData());
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->hasFormat(QStringLiteral("image/tiff")));
+    const QByteArray tiff = data->data(QStringLiteral("image/tiff"));
+    ASSERT_FALSE(tiff.isEmpty());
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(tiff, "TIFF"));
+    EXPECT_EQ(decoded.size(), viewer->imageView->image().size());
+}
+
+} // namespace

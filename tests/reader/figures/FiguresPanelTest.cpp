@@ -1,0 +1,253 @@
+#include "reader/figures/FiguresTestSupport.h"
+
+#include "engine/pageview/KRBookReaderProtocol.h"
+#include "popups/ButtonRows.h"
+#include "popups/TextRows.h"
+#include "reader/navigation/BookTabContentsViewController.h"
+
+#include <QScrollBar>
+
+using namespace figures;
+using namespace figurestest;
+
+namespace {
+
+class FiguresPanelTest : public FiguresTab {
+protected:
+    void SetUp() override
+    {
+        FiguresTab::SetUp();
+        open();
+    }
+
+    QStringList chapterTileTitles(const std::shared_ptr<FiguresCoordinator>& panel)
+    {
+        QStringList titles;
+        for (auto* tile : tiles(*panel->contentsStackViewController()->krStack()))
+            titles << tile->chapterTitleTextField->text() + QStringLiteral(" / ")
+                    + tile->numberOfFiguresTextField->text();
+        return titles;
+    }
+
+    void search(const std::shared_ptr<FiguresCoordinator>& panel, const QString& text)
+    {
+        auto* field = panel->topHeaderViewController()->searchField.data();
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        waitUntil([&] { return !panel->topPanelPaneViewController()->loadingView->isVisible(); });
+        advance(0.05);
+    }
+};
+
+TEST_F(FiguresPanelTest, TheTopPageCountsTheFiguresAndShowsOneTilePerChapterWithFigures)
+{
+    coordinator->readerViewModel()->_splitVCStatus.accept(
+        reader::SplitViewControllerStatus::open(reader::SplitViewControllerMasterVCType::figures));
+    auto panel = coordinator->figuresCoordinator();
+    EXPECT_EQ(count(panel), QStringLiteral("..."));
+    EXPECT_EQ(
+        panel->topHeaderViewController()->searchField->placeholderText(), QStringLiteral("Search figures"));
+    ASSERT_TRUE(waitUntil([&] { return count(panel) != QLatin1String("..."); }));
+    EXPECT_EQ(count(panel), QStringLiteral("4 Figures"));
+    EXPECT_EQ(panel->topHeaderViewController()->headerLabel->text(), QStringLiteral("Figures"));
+    waitUntil([&] { return tiles(*panel->contentsStackViewController()->krStack()).size() == 3; });
+    EXPECT_EQ(chapterTileTitles(panel),
+        QStringList({ "Preface / 1 Figures", "Chapter 1 / 2 Figures", "Chapter 3 / 1 Figures" }));
+    EXPECT_FALSE(panel->topPanelPaneViewController()->loadingView->isVisible());
+    testsupport::saveScreenshot(window.get(), QStringLiteral("figures-chapters"));
+}
+
+TEST_F(FiguresPanelTest, AChapterTileOpensItsPageAndBackReturnsToTheChapters)
+{
+    auto panel = openPanel();
+    auto chapterTiles = tiles(*panel->contentsStackViewController()->krStack());
+    ASSERT_EQ(chapterTiles.size(), 3u);
+    click(chapterTiles[2]->containerView);
+    ASSERT_TRUE(waitUntil([&] {
+        return panel->panelViewController()->visiblePage() == panel->figurePanelPaneViewController()
+            && !panel->panelViewController()->isAnimating();
+    }));
+    auto* header = panel->headerForFiguresViewController();
+    EXPECT_EQ(header->chapterLabel->text(), QStringLiteral("Chapter 3"));
+    EXPECT_EQ(header->chapterLabel->toolTip(), QStringLiteral("Chapter Chapter 3, 1 figure"));
+    EXPECT_EQ(header->countLabel->text(), QStringLiteral("1 Figures"));
+    EXPECT_EQ(header->headerWithBackLabel->toolTip(), QStringLiteral("Back to Figures"));
+    auto* chapter = panel->chapterFiguresViewController();
+    EXPECT_EQ(chapter->trailingTextField->text(), QStringLiteral("(1)"));
+    waitUntil([&] { return tiles(*chapter->krStack()).size() == 1; });
+    auto figureTiles = tiles(*chapter->krStack());
+    ASSERT_EQ(figureTiles.size(), 1u);
+    EXPECT_EQ(figureTiles[0]->imageDescriptionTextField->text(), QStringLiteral("Membrane proteins at work"));
+    EXPECT_FALSE(figureTiles[0]->openViewerButton->isHidden());
+    testsupport::saveScreenshot(window.get(), QStringLiteral("figures-chapter-page"));
+    QTest::mouseClick(header->headerWithBackLabel, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return panel->panelViewController()->visiblePage() == panel->topPanelPaneViewController()
+            && !panel->panelViewController()->isAnimating();
+    }));
+}
+
+TEST_F(FiguresPanelTest, AFigureClickMovesThePageAndADoubleClickOpensAViewer)
+{
+    auto panel = openPanel();
+    click(tiles(*panel->contentsStackViewController()->krStack())[1]->containerView);
+    ASSERT_TRUE(
+        waitUntil([&] { return tiles(*panel->chapterFiguresViewController()->krStack()).size() == 2; }));
+    auto* tile = tiles(*panel->chapterFiguresViewController()->krStack())[1];
+    const auto expected = tile->figureViewModel()->bookLocation();
+    ASSERT_TRUE(expected);
+    click(tile->containerView);
+    const bool moved = waitUntil([&] {
+        const auto at = coordinator->bookVC()->currentLocation();
+        return at && at->spineIndex() == expected->spineIndex();
+    });
+    const auto at = coordinator->bookVC()->currentLocation();
+    ASSERT_TRUE(moved) << expected->getCFI().toStdString() << " now "
+                       << (at ? at->getCFI().toStdString() : "none");
+    EXPECT_TRUE(openViewers().empty());
+    QTest::mouseDClick(tile->containerView, Qt::LeftButton, {}, tile->containerView->rect().center());
+    QTest::mouseRelease(tile->containerView, Qt::LeftButton, {}, tile->containerView->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return openViewers().size() == 1; }));
+    auto* viewer = openViewers().front();
+    ASSERT_TRUE(waitUntil([&] { return !viewer->isLoading(); }));
+    EXPECT_EQ(viewer->titleTextField->text(), QStringLiteral("Figure 1.2 Mitosis"));
+    QTest::mouseClick(tile->openViewerButton, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return openViewers().size() == 2; }));
+}
+
+TEST_F(FiguresPanelTest, SortingLastToFirstReversesTheChaptersAndAClickStillOpensTheSameChapter)
+{
+    auto panel = openPanel();
+    QTest::mouseClick(panel->topHeaderViewController()->filterButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel->figuresSortOptionCoordinator()->currentPopup(); }));
+    auto* options = panel->figuresSortOptionCoordinator()->panelViewController();
+    ASSERT_TRUE(waitUntil([&] { return options->view()->isVisible(); }));
+    EXPECT_TRUE(options->checks[0]->isChecked());
+    EXPECT_FALSE(options->checks[1]->isChecked());
+    testsupport::saveScreenshot(options->view()->window(), QStringLiteral("figures-sort"));
+    // A row chosen by keyboard closes the popover as its check does.
+    options->rows[1]->setFocus();
+    QTest::keyClick(options->rows[1], Qt::Key_Space);
+    ASSERT_TRUE(
+        waitUntil([&] { return chapterTileTitles(panel).value(0).startsWith(QLatin1String("Chapter 3")); }));
+    EXPECT_FALSE(options->view()->isVisible());
+    EXPECT_EQ(count(panel), QStringLiteral("4 Figures"));
+    click(tiles(*panel->contentsStackViewController()->krStack())[0]->containerView);
+    ASSERT_TRUE(waitUntil([&] {
+        return panel->panelViewController()->visiblePage() == panel->figurePanelPaneViewController();
+    }));
+    EXPECT_EQ(panel->headerForFiguresViewController()->chapterLabel->text(), QStringLiteral("Chapter 3"));
+    // The next opening checks the order now shown.
+    panel->panelViewController()->pop(false);
+    QTest::mouseClick(panel->topHeaderViewController()->filterButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return options->view()->isVisible(); }));
+    EXPECT_TRUE(options->checks[1]->isChecked());
+    EXPECT_FALSE(options->checks[0]->isChecked());
+}
+
+TEST_F(FiguresPanelTest, SearchShowsOneSectionPerChapterAndCancelBringsTheChaptersBack)
+{
+    auto panel = openPanel();
+    search(panel, QStringLiteral("membrane"));
+    ASSERT_TRUE(waitUntil([&] { return panel->showingSearchResults(); }));
+    EXPECT_EQ(count(panel), QStringLiteral("3 Figures"));
+    auto* results = panel->searchResultsStackViewController();
+    ASSERT_TRUE(results);
+    EXPECT_EQ(panel->topPanelPaneViewController()->contentVC, results);
+    ASSERT_TRUE(waitUntil([&] { return results->krStack()->itemCount() == 2; }));
+    QStringList sections;
+    for (std::size_t i = 0; i < results->krStack()->itemCount(); ++i)
+        if (auto* section
+            = qobject_cast<ChapterFiguresSearchViewController*>(results->krStack()->viewControllerAt(i)))
+            sections << section->mainTextField->text() + section->trailingTextField->text();
+    EXPECT_EQ(sections, QStringList({ "Chapter 1(2)", "Chapter 3(1)" }));
+    testsupport::saveScreenshot(window.get(), QStringLiteral("figures-search"));
+    EXPECT_EQ(store->figures.value(0), QStringLiteral("membrane"));
+
+    QTest::mouseClick(panel->topHeaderViewController()->cancelSearchButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return panel->topPanelPaneViewController()->contentVC == panel->contentsStackViewController();
+    }));
+    EXPECT_EQ(count(panel), QStringLiteral("4 Figures"));
+    EXPECT_TRUE(panel->topHeaderViewController()->searchField->stringValue().isEmpty());
+}
+
+TEST_F(FiguresPanelTest, ASearchWithoutHitsCountsNoFigures)
+{
+    auto panel = openPanel();
+    search(panel, QStringLiteral("zebra"));
+    ASSERT_TRUE(waitUntil([&] { return count(panel) == QLatin1String("0 Figures"); }));
+    EXPECT_EQ(panel->searchResultsStackViewController()->krStack()->itemCount(), 0u);
+}
+
+TEST_F(FiguresPanelTest, AFocusedFieldListsRecentSearchesAndAPickedTermIsSearched)
+{
+    store->figures = { QStringLiteral("mitosis"), QStringLiteral("wall") };
+    auto panel = openPanel();
+    auto* field = panel->topHeaderViewController()->searchField.data();
+    QTest::mouseClick(field, Qt::LeftButton);
+    auto recents = [&] { return panel->recentSearchesStackViewController(); };
+    ASSERT_TRUE(
+        waitUntil([&] { return recents() && panel->topPanelPaneViewController()->contentVC == recents(); }));
+    ASSERT_TRUE(waitUntil([&] { return recents()->krStack()->itemCount() == 3; }));
+    auto* header = qobject_cast<popups::TextOnlyViewController*>(recents()->krStack()->viewControllerAt(0));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->mainTextField()->text(), QStringLiteral("Recent Searches"));
+    auto* row = qobject_cast<popups::OneButtonViewController*>(recents()->krStack()->viewControllerAt(1));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->mainTextField()->text(), QStringLiteral("mitosis"));
+    testsupport::saveScreenshot(window.get(), QStringLiteral("figures-recents"));
+    click(row->view());
+    ASSERT_TRUE(waitUntil([&] { return panel->showingSearchResults(); }));
+    EXPECT_EQ(field->stringValue(), QStringLiteral("mitosis"));
+    EXPECT_EQ(count(panel), QStringLiteral("1 Figures"));
+}
+
+TEST_F(FiguresPanelTest, AnAssignmentFilterDuringASearchSearchesAgainInsideIt)
+{
+    auto panel = openPanel();
+    search(panel, QStringLiteral("membrane"));
+    ASSERT_TRUE(waitUntil([&] { return count(panel) == QLatin1String("3 Figures"); }));
+    const auto toc = book->tableOfContents();
+    std::vector<KRBookTextRange> chapterThree;
+    for (const auto& token : toc.tokens(1))
+        if (toc.getTitle(token) == QLatin1String("Chapter 3"))
+            chapterThree.push_back(toc.getRange(token));
+    panel->pageFilter = chapterThree;
+    panel->resetFigureList();
+    ASSERT_TRUE(waitUntil([&] { return count(panel) == QLatin1String("1 Figures"); }));
+    EXPECT_FALSE(panel->figureListViewModel()->_figuresInChapterItemSelected.value());
+}
+
+TEST_F(FiguresPanelTest, TheFigureViewerCommandOpensOneViewerPerCall)
+{
+    coordinator->performMenuAction(QStringLiteral("showFigureViewerWithSender:"), nullptr);
+    coordinator->performMenuAction(QStringLiteral("showFigureViewerWithSender:"), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return openViewers().size() == 2; })) << openViewers().size();
+    // A later chapter list (a reload) opens none.
+    coordinator->figuresCoordinator()->figureListViewModel()->loadFigures.execute({}).subscribe(
+        [](const KRFigureCollection&) {}, [](const rx::Error&) {});
+    advance(0.2);
+    waitUntil([] { return false; }, 40);
+    EXPECT_EQ(openViewers().size(), 2u);
+    auto* viewer = openViewers().front();
+    ASSERT_TRUE(waitUntil([&] { return !viewer->isLoading(); }));
+    EXPECT_EQ(viewer->titleTextField->text(), QStringLiteral("Figure 0.1 Opening"));
+}
+
+class FiguresWithoutFiguresTest : public FiguresTab { };
+
+TEST_F(FiguresWithoutFiguresTest, ABookWithoutFiguresLeavesTheLoadingViewWithNoFigures)
+{
+    auto spec = figureBook();
+    for (auto& chapter : spec.chapters)
+        chapter.figures.clear();
+    spec.isbn = QStringLiteral("9780000000779");
+    open(spec, QStringLiteral("figure-tab-empty"));
+    auto panel = openPanel();
+    EXPECT_EQ(count(panel), QStringLiteral("0 Figures"));
+    EXPECT_FALSE(panel->topPanelPaneViewController()->loadingView->isVisible());
+}
+
+} // namespace
