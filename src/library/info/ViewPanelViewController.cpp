@@ -228,11 +228,12 @@ void ViewPanelViewController::viewDidLoad()
     panelInfoView_->mouseClickDelegate.set(this);
     panelInfoView_->keyboardPressedDelegate.set(this);
     panelInfoView_->setAcceptsFirst(false);
-    footerView_->setWantsLayer(true);
+    // A layer takes the view's background colour when it is made.
     footerView_->setBackgroundColor(hex("#FAFAFA"));
+    footerView_->setWantsLayer(true);
     itemsView_->setWantsLayer(true);
-    headerView_->setWantsLayer(true);
     headerView_->setBackgroundColor(hex("#334A88"));
+    headerView_->setWantsLayer(true);
     configureSearchField();
     searchHistoryButton_->setImage(toolkit::tintedImage(
         platform::AssetCatalog::image(QStringLiteral("search_history")), QColor(Qt::gray)));
@@ -363,6 +364,8 @@ void ViewPanelViewController::setAppConfig(std::shared_ptr<shell::AppConfigurati
     color8B = appConfig_->themeColorB(8);
     color8C = appConfig_->themeColorC(8);
     headerView_->setBackgroundColor(color8C);
+    if (auto* layer = headerView_->layer())
+        layer->setBackgroundColor(color8C);
     headerView_->update();
 }
 

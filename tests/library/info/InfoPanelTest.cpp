@@ -18,6 +18,8 @@
 #include "platform/accessibility/Accessibility.h"
 #include "support/TestEnvironment.h"
 
+#include "toolkit/palette/ColorPalette.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -155,6 +157,11 @@ TEST_F(InfoPanelTest, theDetailsOfADownloadedBookShowItsFactsCitationsActionsAnd
     ASSERT_TRUE(panel);
     ASSERT_TRUE(h.coordinator->infoPanelShowing);
     EXPECT_EQ(panel->bookTitle()->text(), "Foundations of Cell Biology");
+    // The white title stands on the brand's header colour.
+    auto* header = panel->view()->findChild<QWidget*>(QStringLiteral("headerView"));
+    ASSERT_TRUE(header);
+    EXPECT_NE(header->grab().toImage().pixelColor(4, 4), QColor(Qt::white));
+    EXPECT_NE(header->grab().toImage().pixelColor(4, 4), toolkit::cloud2Color());
     EXPECT_EQ(panel->openBookButton()->text(), "Open book");
     ASSERT_EQ(panel->segmentLabels(), (QStringList { "Details", "Assignments" }));
     EXPECT_EQ(panel->mainScrollViewTopConstraint(), 60);
