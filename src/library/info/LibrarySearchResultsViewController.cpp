@@ -167,7 +167,8 @@ void LibrarySearchResultsViewController::setUpSegmentedControl()
 
 bool LibrarySearchResultsViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == theView_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    // The type first: child events arrive while the view is half destroyed.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched == theView_)
         layOut();
     return toolkit::AccessibilityHiddenViewController::eventFilter(watched, event);
 }

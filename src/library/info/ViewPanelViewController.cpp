@@ -371,7 +371,8 @@ void ViewPanelViewController::setAppConfig(std::shared_ptr<shell::AppConfigurati
 
 bool ViewPanelViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == theView_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    // The type first: child events arrive while the view is half destroyed.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched == theView_)
         layOut();
     return platform::ViewController::eventFilter(watched, event);
 }
