@@ -747,25 +747,13 @@ void BooksAndAssignmentsViewController::onSingleClick(QWidget*, const toolkit::C
 void BooksAndAssignmentsViewController::animateCover(int width, int height)
 {
     const QSize from = recentBookCoverImage->size();
-    const double start = platform::MainClock::current().now();
-    const quint64 run = ++coverAnimation_;
-    const QPointer<BooksAndAssignmentsViewController> self(this);
-    std::shared_ptr<std::function<void()>> step = std::make_shared<std::function<void()>>();
-    *step = [self, from, width, height, start, run, step] {
-        if (!self || self->coverAnimation_ != run)
-            return;
-        const double t = std::clamp((platform::MainClock::current().now() - start) / hoverSeconds, 0.0, 1.0);
+    coverAnimator_.run(this, hoverSeconds, [this, from, width, height](double t) {
         const QSize size(int(from.width() + (width - from.width()) * t),
             int(from.height() + (height - from.height()) * t));
-        self->recentBookCoverImage->resize(size);
-        self->recentBookCoverImage->setIconSize(size);
-        self->layOut();
-        if (t < 1.0)
-            platform::mainAfter(1.0 / 60.0, *step);
-        else
-            *step = nullptr;
-    };
-    (*step)();
+        recentBookCoverImage->resize(size);
+        recentBookCoverImage->setIconSize(size);
+        layOut();
+    });
 }
 
 void BooksAndAssignmentsViewController::onMouseEntered(QWidget* entered)

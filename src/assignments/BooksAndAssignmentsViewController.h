@@ -2,6 +2,7 @@
 
 #include "library/views/BooksAndAssignmentsViewController.h"
 #include "library/views/CardCollectionSource.h"
+#include "library/views/ViewAnimation.h"
 
 #include "rx/Rx.h"
 #include "shell/config/AppConfiguration.h"
@@ -154,7 +155,7 @@ private:
     rx::DisposeBag bookCoverDisposeBag_;
     rx::DisposeBag downloadStateDisposeBag_;
     std::optional<library::DownloadState> lastState_;
-    quint64 coverAnimation_ = 0;
+    library::MainClockAnimator coverAnimator_;
 };
 
 } // namespace assignments

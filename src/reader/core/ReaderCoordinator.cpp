@@ -1,9 +1,9 @@
 #include "reader/core/ReaderCoordinator.h"
 
-#include "reader/flashcards/FlashcardReviewViewController.h"
 #include "reader/figures/FigureContextMenuCoordinator.h"
 #include "reader/figures/FigureViewerViewController.h"
 #include "reader/figures/FiguresCoordinator.h"
+#include "reader/flashcards/FlashcardReviewViewController.h"
 #include "reader/flashcards/FlashcardsCoordinator.h"
 #include "reader/highlighters/model/ManageHighlightersHandle.h"
 #include "reader/panels/PanelViewController.h"
@@ -1908,17 +1908,22 @@ std::function<std::shared_ptr<NotebookViewModel2>()> ReaderCoordinator::notebook
     };
 }
 
+notebook::NotebookCoordinator::Arguments ReaderCoordinator::notebookArguments()
+{
+    if (!notebookReader_)
+        notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
+    notebook::NotebookCoordinator::Arguments arguments;
+    arguments.notebookViewModel = notebookViewModel_;
+    arguments.reader = notebookReader_;
+    arguments.appConfig = args_.appConfig;
+    arguments.makeNotebookViewModel = notebookViewModelMaker();
+    return arguments;
+}
+
 notebook::NotebookCoordinator* ReaderCoordinator::notebookCoordinator()
 {
     if (!notebookCoordinator_ && notebookViewModel_) {
-        if (!notebookReader_)
-            notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
-        notebook::NotebookCoordinator::Arguments arguments;
-        arguments.notebookViewModel = notebookViewModel_;
-        arguments.reader = notebookReader_;
-        arguments.appConfig = args_.appConfig;
-        arguments.makeNotebookViewModel = notebookViewModelMaker();
-        notebookCoordinator_ = std::make_unique<notebook::NotebookCoordinator>(std::move(arguments));
+        notebookCoordinator_ = std::make_unique<notebook::NotebookCoordinator>(notebookArguments());
         LOG_DEBUG("notebook panel made for {}", bookDescription().toStdString());
     }
     return notebookCoordinator_.get();
@@ -1927,14 +1932,7 @@ notebook::NotebookCoordinator* ReaderCoordinator::notebookCoordinator()
 notebook::NotebookCoordinatorOld* ReaderCoordinator::notebookCoordinatorOld()
 {
     if (!notebookCoordinatorOld_ && notebookViewModel_) {
-        if (!notebookReader_)
-            notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
-        notebook::NotebookCoordinator::Arguments arguments;
-        arguments.notebookViewModel = notebookViewModel_;
-        arguments.reader = notebookReader_;
-        arguments.appConfig = args_.appConfig;
-        arguments.makeNotebookViewModel = notebookViewModelMaker();
-        notebookCoordinatorOld_ = std::make_unique<notebook::NotebookCoordinatorOld>(std::move(arguments));
+        notebookCoordinatorOld_ = std::make_unique<notebook::NotebookCoordinatorOld>(notebookArguments());
         LOG_DEBUG("table-based notebook panel made for {}", bookDescription().toStdString());
     }
     return notebookCoordinatorOld_.get();
@@ -2105,7 +2103,8 @@ void ReaderCoordinator::showFigureViewer(bool pendingImage)
     pendingAltText.reset();
 }
 
-void ReaderCoordinator::addPendingImageToFlashcards(const std::shared_ptr<flashcards::FlashcardDeckViewModel>& deck)
+void ReaderCoordinator::addPendingImageToFlashcards(
+    const std::shared_ptr<flashcards::FlashcardDeckViewModel>& deck)
 {
     auto panel = flashcardsCoordinator();
     if (panel) {

@@ -16,6 +16,7 @@
 #include "reader/navigation/CitationViewController.h"
 #include "reader/navigation/ReadAloudCoordinator.h"
 #include "reader/navigation/ReaderSidePanels.h"
+#include "reader/notebook/NotebookCoordinator.h"
 #include "reader/navigation/TTSViewController.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/GoToPageViewController.h"
@@ -62,7 +63,7 @@ class NotebookReaderDelegate;
 namespace flashcards {
 class FlashcardsCoordinator;
 class FlashcardDeckViewModel;
-}
+} // namespace flashcards
 
 namespace figures {
 class FiguresCoordinator;
@@ -444,6 +445,8 @@ private:
     std::unique_ptr<notebook::NotebookCoordinatorOld> notebookCoordinatorOld_;
     // Makes a fresh notebook of the book (for an assignment's ranges).
     std::function<std::shared_ptr<NotebookViewModel2>()> notebookViewModelMaker();
+    // What both notebook panels are made with.
+    notebook::NotebookCoordinator::Arguments notebookArguments();
     QPointer<BookTabContentsViewController> tabContents_;
     std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
