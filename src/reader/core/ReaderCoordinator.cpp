@@ -1985,6 +1985,23 @@ std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcards
               if (auto strong = manager.lock())
                   strong->closeFlashcardReview(bookViewModel);
           };
+    // The figure picker opens at the chapter being read.
+    flashcardsCoordinator_->readerLocation = [weak = weak_from_this()]() -> std::optional<KRBookLocation> {
+        const auto self = weak.lock();
+        return self ? self->lastLocation : std::nullopt;
+    };
+    flashcardsCoordinator_->appConfig = args_.appConfig;
+    // The decks load in the background: a popover shown before they arrived
+    // lists them once they do.
+    flashcardsCoordinator_->decksChanged = [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self || !self->highlightViewController_ || !self->flashcardsCoordinator_)
+            return;
+        QStringList titles;
+        for (const auto& deck : self->flashcardsCoordinator_->decks())
+            titles << deck->deck.title;
+        self->highlightViewController_->updateDecks(titles);
+    };
     return flashcardsCoordinator_;
 }
 

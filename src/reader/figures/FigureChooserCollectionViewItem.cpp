@@ -24,15 +24,15 @@ void FigureChooserCollectionViewItem::loadView()
 {
     auto* root = new toolkit::ColorView;
     root->setObjectName(QStringLiteral("figureChooserItem"));
-    root->resize(150, 120);
+    root->resize(side, side);
     figureButton = new toolkit::BasicButton(root);
     figureButton->setObjectName(QStringLiteral("figureButton"));
     figureButton->setFlat(true);
-    figureButton->setGeometry(4, 4, 142, 112);
-    figureButton->setIconSize(QSize(134, 104));
+    figureButton->setGeometry(2, 2, side - 4, side - 4);
+    figureButton->setIconSize(QSize(side - 12, side - 12));
     checkmarkImageView = new toolkit::ImageView(root);
     checkmarkImageView->setObjectName(QStringLiteral("checkmark"));
-    checkmarkImageView->setGeometry(122, 4, 24, 24);
+    checkmarkImageView->setGeometry(side - 22, 2, 20, 20);
     checkmarkImageView->hide();
     setView(root);
 }
@@ -57,6 +57,29 @@ void FigureChooserCollectionViewItem::updateTexts()
     figureButton->setAccessibleName(text);
 }
 
+void FigureChooserCollectionViewItem::setup(std::shared_ptr<FigureViewModel> figure,
+    const toolkit::IndexPath& path, std::shared_ptr<toolkit::MouseClickProtocol> clicks,
+    const toolkit::WeakRef<toolkit::KeyboardPressedProtocol>& keys,
+    const toolkit::WeakRef<toolkit::FocusMeProtocol>& focus)
+{
+    view();
+    static_cast<toolkit::ColorView*>(view())->layer()->setBorderColor(hex("#DADADA"));
+    figureViewModel = std::move(figure);
+    figureButton->setIcon(QIcon());
+    loadedImage = QImage();
+    indexPath = path;
+    mouseClickDelegate = std::move(clicks);
+    checkmarkImageView->hide();
+    figureButton->focusMeDelegate = focus;
+    figureButton->keyboardPressedDelegate = keys;
+    figureButton->context = path;
+    disposeBag = rx::DisposeBag();
+    if (thumbImageDisposable)
+        thumbImageDisposable->dispose();
+    thumbImageDisposable.reset();
+    configure();
+}
+
 void FigureChooserCollectionViewItem::configure()
 {
     view();
@@ -77,6 +100,7 @@ void FigureChooserCollectionViewItem::configure()
             QImage decoded;
             if (!decoded.loadFromData(image->getPNGData()) || decoded.isNull())
                 return;
+            self->loadedImage = decoded;
             self->figureButton->setIcon(QPixmap::fromImage(decoded));
         },
         [](const rx::Error&) {});

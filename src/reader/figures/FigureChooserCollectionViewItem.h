@@ -35,7 +35,17 @@ public:
     std::shared_ptr<toolkit::MouseClickProtocol> mouseClickDelegate;
     toolkit::IndexPath indexPath { -1, -1 };
     std::shared_ptr<FigureThumbnailViewModel> thumbnailViewModel;
+    // The thumbnail the button shows; null while it loads.
+    QImage loadedImage;
 
+    static constexpr int side = 84;
+
+    // The picker's set-up of the tile for a figure at a place, then
+    // configure(): no image, no check mark, new bindings.
+    void setup(std::shared_ptr<FigureViewModel> figure, const toolkit::IndexPath& indexPath,
+        std::shared_ptr<toolkit::MouseClickProtocol> mouseClickDelegate,
+        const toolkit::WeakRef<toolkit::KeyboardPressedProtocol>& keyboardPressedDelegate,
+        const toolkit::WeakRef<toolkit::FocusMeProtocol>& focusMeDelegate);
     // Fills the tile from figureViewModel; nothing without one.
     virtual void configure();
     virtual void updateSelection(bool selected);

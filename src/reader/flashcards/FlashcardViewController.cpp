@@ -24,6 +24,7 @@ void CardData::reset()
     text.reset();
     image.reset();
     tooltip.clear();
+    figureViewModel.reset();
     imagePath.reset();
     imageLocation.reset();
     altText.reset();
@@ -34,6 +35,28 @@ KRFlashcardContentRecord contentRecord(const QString& imagePath, const std::opti
     return KRFlashcardContentRecord(
         1, imagePath, { { 0, altText.value_or(QString()) }, { 1, QString() }, { 2, QString() } });
 }
+
+KRFlashcardContentRecord contentRecord(const figures::FigureViewModel& figure)
+{
+    return KRFlashcardContentRecord(1, figure.imageDataPath(),
+        { { 0, figure.altText() }, { 1, figure.captionTitle() }, { 2, figure.captionBody() } });
+}
+
+namespace {
+
+QImage tinted(const QString& name, const QColor& color)
+{
+    QImage image = platform::AssetCatalog::image(name);
+    if (image.isNull())
+        return image;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), color);
+    return image;
+}
+
+} // namespace
 
 QImage placeholderPicture()
 {
@@ -141,6 +164,12 @@ void FlashcardViewController::loadView()
         editArea, "frontImageDelete", platform::localized(QStringLiteral("Delete the front card's figure")));
     frontImageDelete->setIcon(assetIcon(QStringLiteral("remove_image")));
     frontErrorLabel = errorLabel(editArea, "frontErrorLabel");
+    frontTextInsertFigure = iconButton(editArea, "frontTextInsertFigure",
+        platform::localized(QStringLiteral("Insert a figure on the front")));
+    backTextInsertFigure = iconButton(
+        editArea, "backTextInsertFigure", platform::localized(QStringLiteral("Insert a figure on the back")));
+    frontTextInsertFigure->hide();
+    backTextInsertFigure->hide();
     backTextView = sideEditor(editArea, "backTextView", platform::localized(QStringLiteral("Back of card")));
     backTextImageView = new QLabel(editArea);
     backTextImageView->setObjectName(QStringLiteral("backTextImageView"));
@@ -154,10 +183,16 @@ void FlashcardViewController::loadView()
         r->addWidget(remove, 0, Qt::AlignTop);
         edit->addLayout(r);
     };
-    edit->addWidget(frontTextView);
+    auto textRow = [&](QPlainTextEdit* text, QToolButton* insert) {
+        auto* r = new QHBoxLayout();
+        r->addWidget(text, 1);
+        r->addWidget(insert, 0, Qt::AlignTop);
+        edit->addLayout(r);
+    };
+    textRow(frontTextView, frontTextInsertFigure);
     imageRow(frontTextImageView, frontImageDelete);
     edit->addWidget(frontErrorLabel);
-    edit->addWidget(backTextView);
+    textRow(backTextView, backTextInsertFigure);
     imageRow(backTextImageView, backImageDelete);
     edit->addWidget(backErrorLabel);
     auto* buttons = new QHBoxLayout();
@@ -193,6 +228,7 @@ void FlashcardViewController::loadView()
         frontErrorLabel->hide();
         backErrorLabel->hide();
         grow(frontTextView);
+        updateFigureButtons();
     });
     connect(backTextView, &QPlainTextEdit::textChanged, this, [this, grow] {
         const QString t = backTextView->toPlainText();
@@ -200,6 +236,7 @@ void FlashcardViewController::loadView()
         frontErrorLabel->hide();
         backErrorLabel->hide();
         grow(backTextView);
+        updateFigureButtons();
     });
     connect(innerView, &CardBody::clicked, this, [this] {
         if (!isEditing())
@@ -235,6 +272,8 @@ void FlashcardViewController::loadView()
     connect(swapButton, &QPushButton::clicked, this, [this] { swapSides(); });
     connect(frontImageDelete, &QToolButton::clicked, this, [this] { removeImage(true); });
     connect(backImageDelete, &QToolButton::clicked, this, [this] { removeImage(false); });
+    connect(frontTextInsertFigure, &QToolButton::clicked, this, [this] { insertFigure(true); });
+    connect(backTextInsertFigure, &QToolButton::clicked, this, [this] { insertFigure(false); });
     setView(outer);
 }
 
@@ -269,6 +308,8 @@ void FlashcardViewController::configure(std::shared_ptr<FlashcardCardViewModel> 
     delegate = coordinator;
     showConfidence = confidence;
     book = std::move(bookOfCard);
+    hasFigures = book && book->hasFigures();
+    figureDisposeBag_ = rx::DisposeBag();
     sizeChangedMethod = std::move(sizeChanged);
     focusMethod = std::move(focus);
     showingFront = true;
@@ -422,6 +463,68 @@ void FlashcardViewController::updateContentViews()
     };
     fillEditor(frontCardData, frontTextView, frontTextImageView, frontImageDelete);
     fillEditor(backCardData, backTextView, backTextImageView, backImageDelete);
+    updateFigureButtons();
+}
+
+void FlashcardViewController::updateFigureButtons()
+{
+    static const QImage disabledImage = tinted(QStringLiteral("icon_tab_figures"), QColor("#757575"));
+    static const QImage enabledImage = tinted(QStringLiteral("icon_tab_figures"), QColor("#334A88"));
+    auto apply = [&](QToolButton* button, const CardData& side, QPlainTextEdit* text) {
+        button->setVisible(side.isText && hasFigures);
+        const bool filled = !text->toPlainText().isEmpty();
+        button->setEnabled(!filled);
+        button->setIcon(QIcon(QPixmap::fromImage(filled ? disabledImage : enabledImage)));
+    };
+    apply(frontTextInsertFigure, *frontCardData, frontTextView);
+    apply(backTextInsertFigure, *backCardData, backTextView);
+}
+
+void FlashcardViewController::insertFigure(bool front)
+{
+    frontErrorLabel->hide();
+    backErrorLabel->hide();
+    figureForFront_ = front;
+    if (delegate)
+        delegate->showFigurePicker(card, this);
+}
+
+void FlashcardViewController::setFigure(
+    const std::shared_ptr<figures::FigureViewModel>& figure, bool front, const std::optional<QImage>& image)
+{
+    if (!figure)
+        return;
+    const auto side = front ? frontCardData : backCardData;
+    side->reset();
+    side->isText = false;
+    side->figureViewModel = figure;
+    side->image = image;
+    side->altText = figure->altText();
+    if (image && !image->isNull()) {
+        updateContentViews();
+        startEditing();
+        return;
+    }
+    side->image = placeholderPicture();
+    updateContentViews();
+    startEditing();
+    if (!figure->_figureImageData.value())
+        figure->loadImageIfNeeded();
+    QPointer<FlashcardViewController> self(this);
+    const std::weak_ptr<CardData> weakSide = side;
+    figureDisposeBag_.add(figure->_figureImageData.asObservable().subscribe(
+        [self, weakSide, figure](const std::optional<QByteArray>& data) {
+            const auto target = weakSide.lock();
+            if (!self || !target || !data || target->figureViewModel != figure)
+                return;
+            const QImage decoded = figure->decode(*data);
+            if (decoded.isNull())
+                return;
+            target->image = decoded;
+            self->updateContentViews();
+            if (self->isEditing())
+                self->startEditing();
+        }));
 }
 
 bool FlashcardViewController::isEditing() const
@@ -491,6 +594,8 @@ void FlashcardViewController::saveCard()
         KRFlashcardContentRecord text(0, side.text.value_or(QString()));
         if (side.isText)
             return text;
+        if (side.figureViewModel)
+            return contentRecord(*side.figureViewModel);
         if (side.imagePath)
             return contentRecord(*side.imagePath, side.altText);
         if (side.originalRecord)

@@ -9,6 +9,9 @@
 #include "platform/ViewController.h"
 #include "reader/flashcards/FlashcardControls.h"
 #ifndef Q_MOC_RUN
+#include "reader/flashcards/FlashcardFigurePickerViewController.h"
+#endif
+#ifndef Q_MOC_RUN
 #include "reader/flashcards/model/FlashcardCardViewModel.h"
 #endif
 #ifndef Q_MOC_RUN
@@ -36,6 +39,7 @@ public:
     std::optional<QString> text;
     std::optional<QImage> image;
     QString tooltip;
+    std::shared_ptr<figures::FigureViewModel> figureViewModel;
     std::optional<QString> imagePath;
     std::optional<KRBookLocation> imageLocation;
     std::optional<QString> altText;
@@ -47,6 +51,9 @@ public:
 
 // A side's content record for an image in the book.
 KRFlashcardContentRecord contentRecord(const QString& imagePath, const std::optional<QString>& altText);
+// A side's content record for one of the book's figures: its image path,
+// alternative text, caption title and body.
+KRFlashcardContentRecord contentRecord(const figures::FigureViewModel& figure);
 // The placeholder of an image side whose picture is not (or cannot be) shown.
 QImage placeholderPicture();
 
@@ -60,6 +67,13 @@ public:
     // True when a new card's editor went away.
     virtual bool cancelCardEditing() = 0;
     virtual void deleteCard(const std::shared_ptr<FlashcardCardViewModel>& card) = 0;
+    // Opens the figure picker for the card (none for a new one); the chosen
+    // figure comes back through the viewer.
+    virtual void showFigurePicker(
+        const std::shared_ptr<FlashcardCardViewModel>& card, FlashcardsViewerProtocol* viewer)
+    {
+        (void)card, (void)viewer;
+    }
 };
 
 // The body of a card: clicks, Space, hover and focus.
@@ -68,7 +82,7 @@ using CardBody = CardFace;
 // One card of an open deck: in view mode one side at a time (a click or
 // Space turns it), a confidence bar, delete and edit buttons while hovered
 // or focused; in edit mode the card editor with both sides.
-class FlashcardViewController : public platform::ViewController {
+class FlashcardViewController : public platform::ViewController, public FlashcardsViewerProtocol {
     Q_OBJECT
 public:
     explicit FlashcardViewController(QObject* parent = nullptr);
@@ -89,6 +103,8 @@ public:
     QPointer<QLabel> backTextImageView;
     QPointer<QToolButton> frontImageDelete;
     QPointer<QToolButton> backImageDelete;
+    QPointer<QToolButton> frontTextInsertFigure;
+    QPointer<QToolButton> backTextInsertFigure;
     QPointer<QLabel> frontErrorLabel;
     QPointer<QLabel> backErrorLabel;
     QPointer<QPushButton> swapButton;
@@ -100,6 +116,8 @@ public:
     bool showConfidence = false;
     bool showingFront = true;
     bool expanded = false;
+    // The book has figures: the editor offers the insert-figure buttons.
+    bool hasFigures = false;
     std::shared_ptr<CardData> frontCardData = std::make_shared<CardData>();
     std::shared_ptr<CardData> backCardData = std::make_shared<CardData>();
     std::shared_ptr<KRBook> book;
@@ -119,6 +137,12 @@ public:
     bool endEditing(bool save);
     void swapSides();
     void removeImage(bool front);
+    // Asks the coordinator for the figure picker for a side.
+    void insertFigure(bool front);
+    // FlashcardsViewerProtocol
+    void setFigure(const std::shared_ptr<figures::FigureViewModel>& figure, bool front,
+        const std::optional<QImage>& image) override;
+    bool figureForFront() const override { return figureForFront_; }
     void loadCard();
     void setNewCardContent(const std::optional<QString>& text, const std::optional<QString>& imagePath,
         const std::optional<KRBookLocation>& imageLocation, const std::optional<QString>& altText);
@@ -136,7 +160,11 @@ private:
         const std::shared_ptr<CardData>& side, const std::shared_ptr<library::ImageLoadable>& loader);
     QString confidenceImageName() const;
 
+    void updateFigureButtons();
+
     rx::DisposeBag cardDisposeBag_;
+    rx::DisposeBag figureDisposeBag_;
+    bool figureForFront_ = true;
     bool hovered_ = false;
 };
 

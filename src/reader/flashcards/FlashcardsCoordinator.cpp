@@ -33,6 +33,7 @@ std::shared_ptr<FlashcardsCoordinator> FlashcardsCoordinator::make(
         std::move(flashcards), std::move(book), std::move(bookIdentifier));
     c->setUpDecksPanel();
     c->bindDeckList();
+    c->bindFigureList();
     return c;
 }
 
@@ -53,6 +54,12 @@ FlashcardsCoordinator::~FlashcardsCoordinator()
     delete newDeckTile_.data();
     delete newCardView_.data();
     delete menu_.data();
+    if (auto popup = std::move(currentPopup_)) {
+        popup->close();
+        // It may still be on the stack of a modal run.
+        popup.release()->deleteLater();
+    }
+    delete pickerVC_.data();
     delete panelViewController_.data();
 }
 
@@ -147,6 +154,58 @@ void FlashcardsCoordinator::bindDeckList()
     deckList_->setActive(true);
 }
 
+void FlashcardsCoordinator::bindFigureList()
+{
+    if (!book_ || !book_->hasFigures())
+        return;
+    figureListViewModel_ = figures::FigureListViewModel::make(book_, nullptr, {});
+    figureListViewModel_->_figuresInChapterItemSelected.accept(std::nullopt);
+    std::weak_ptr<FlashcardsCoordinator> weak = weak_from_this();
+    disposeBag_.add(figureListViewModel_->_figuresByChapter.asObservable().subscribe(
+        [weak](const figures::ChapterList& list) {
+            if (auto self = weak.lock())
+                self->figures_ = list;
+        }));
+    figureListViewModel_->setActive(true);
+}
+
+platform::Point FlashcardsCoordinator::flashcardEditorOrigin(double height) const
+{
+    QWidget* panel = panelViewController_ && panelViewController_->isViewLoaded()
+        ? panelViewController_->view()
+        : nullptr;
+    if (!panel || !panel->window() || !panel->isVisible())
+        return { 0, 0 };
+    // Desktop convention: y grows upwards, so the maximum y is the top.
+    const platform::Rect frame
+        = platform::fromQtScreen(QRectF(panel->mapToGlobal(QPoint(0, 0)), panel->size()));
+    return { frame.origin.x + frame.size.width + 10, frame.origin.y + frame.size.height - height - 125 };
+}
+
+void FlashcardsCoordinator::showFigurePicker(
+    const std::shared_ptr<FlashcardCardViewModel>& card, FlashcardsViewerProtocol* viewer)
+{
+    if (auto previous = std::move(currentPopup_)) {
+        previous->close();
+        // It may still be on the stack of a modal run.
+        previous.release()->deleteLater();
+    }
+    const auto location = readerLocation ? readerLocation() : std::nullopt;
+    if (!pickerVC_)
+        pickerVC_ = new FlashcardFigurePickerViewController();
+    pickerVC_->configure(appConfig, viewer, figures_, location, card);
+    QWidget* pickerView = pickerVC_->view();
+    const auto origin = flashcardEditorOrigin(pickerView->height());
+    popups::PopupsOptions options;
+    options.minSize = platform::Size { 300, 300 };
+    options.maxSize = platform::Size { 0, 0 };
+    options.initialFrame
+        = platform::Rect(origin.x, origin.y, pickerView->width(), double(pickerView->height()) + 23);
+    currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, pickerVC_,
+        platform::localized(QStringLiteral("Select a Figure")), options);
+    currentPopup_->show();
+}
+
 void FlashcardsCoordinator::showError(const QString& message)
 {
     presentError(panelViewController_, platform::localized(QStringLiteral("Flashcards")), message);
@@ -171,6 +230,8 @@ void FlashcardsCoordinator::updateDecks(
             closeReview();
     }
     reloadDeckStack();
+    if (decksChanged)
+        decksChanged();
     if (deckToOpenWithCard_) {
         const auto uuid = *std::exchange(deckToOpenWithCard_, std::nullopt);
         addPendingCard(uuid);

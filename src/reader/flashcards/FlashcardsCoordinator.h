@@ -22,6 +22,17 @@
 #include "rx/Rx.h"
 #endif
 
+#ifndef Q_MOC_RUN
+#include "popups/Popups.h"
+#endif
+#ifndef Q_MOC_RUN
+#include "reader/figures/model/FigureListViewModel.h"
+#endif
+#ifndef Q_MOC_RUN
+#include "shell/config/AppConfiguration.h"
+#endif
+
+#include "reader/flashcards/FlashcardFigurePickerViewController.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 
@@ -66,6 +77,13 @@ public:
     // Starts and ends a deck's review (the window manager's review tab).
     std::function<void(const std::shared_ptr<FlashcardDeckViewModel>&)> openReview;
     std::function<void()> closeReview;
+    // Told each time a deck list has been installed.
+    std::function<void()> decksChanged;
+    // The reader's last known location (the figure picker opens at its
+    // chapter); none when unset.
+    std::function<std::optional<KRBookLocation>()> readerLocation;
+    // The brand colours of the picker's buttons; defaults without one.
+    std::shared_ptr<shell::AppConfiguration> appConfig;
 
     // Requests from the page; a null deck makes a new one.
     void createFlashcard(const std::shared_ptr<FlashcardDeckViewModel>& deck, const QString& text);
@@ -83,6 +101,15 @@ public:
         const KRFlashcardContentRecord& back) override;
     bool cancelCardEditing() override;
     void deleteCard(const std::shared_ptr<FlashcardCardViewModel>& card) override;
+    void showFigurePicker(
+        const std::shared_ptr<FlashcardCardViewModel>& card, FlashcardsViewerProtocol* viewer) override;
+    // Where the picker window of a height opens: right of the panel, or at
+    // the screen origin without a window.
+    platform::Point flashcardEditorOrigin(double height) const;
+    // The book's figures by chapter, as the picker shows them.
+    const figures::ChapterList& figures() const { return figures_; }
+    FlashcardFigurePickerViewController* pickerViewController() const { return pickerVC_; }
+    popups::Popups* currentPopup() const { return currentPopup_.get(); }
 
     void startNewDeck();
     void saveDeckTitle(const std::shared_ptr<FlashcardDeckViewModel>& deck, const QString& title);
@@ -137,6 +164,7 @@ private:
     void configureDeckTile(
         FlashcardDeckViewController* tile, const std::shared_ptr<FlashcardDeckViewModel>& deck);
     void showError(const QString& message);
+    void bindFigureList();
 
     std::shared_ptr<KRFlashcards> flashcards_;
     std::shared_ptr<KRBook> book_;
@@ -156,6 +184,10 @@ private:
     std::map<QString, QPointer<FlashcardViewController>> cardViews_;
     QPointer<FlashcardDeckViewController> newDeckTile_;
     QPointer<FlashcardViewController> newCardView_;
+    QPointer<FlashcardFigurePickerViewController> pickerVC_;
+    std::unique_ptr<popups::Popups> currentPopup_;
+    std::shared_ptr<figures::FigureListViewModel> figureListViewModel_;
+    figures::ChapterList figures_;
 
     rx::BehaviorRelay<std::optional<PendingForLoading>> _pendingForLoading { std::nullopt };
     rx::DisposeBag disposeBag_;

@@ -834,6 +834,16 @@ void HighlightViewController::showFlashcardDeckMenu()
         flashcardButtonVC()->focusButtonLater();
 }
 
+void HighlightViewController::updateDecks(QStringList decks)
+{
+    if (decks == decks_)
+        return;
+    decks_ = std::move(decks);
+    useMenu_ = !decks_.isEmpty();
+    if (flashcardChooser())
+        showFlashcardDeckMenu();
+}
+
 void HighlightViewController::closeFlashcardChooser()
 {
     buttonLaunchedMenu_ = false;

@@ -70,6 +70,9 @@ public:
         std::optional<KRBookTextRange> range, std::shared_ptr<KRHighlighter> activeHighlighter,
         std::vector<std::shared_ptr<KRHighlighter>> highlighters, bool flashcardsEnabled,
         QStringList decks = {}, std::shared_ptr<shell::AppConfiguration> appConfig = nullptr);
+    // The book's decks arrived or changed while the popover is configured:
+    // the chooser lists them from now on (an open chooser at once).
+    void updateDecks(QStringList decks);
     // Shows the popover with its top left at a screen point.
     void showHighlightMenu(const QPoint& screenPoint);
     void closePopup();

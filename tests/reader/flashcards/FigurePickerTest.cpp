@@ -1,0 +1,386 @@
+#include "engine/SessionTestSupport.h"
+#include "reader/core/ReaderCoreTestSupport.h"
+#include "reader/core/ReaderFactory.h"
+#include "reader/figures/model/FigureTestBooks.h"
+
+#include "engine/pageview/ViewerBookViewController.h"
+#include "engine/study/KRFlashcards.h"
+#include "reader/flashcards/FlashcardFigurePickerViewController.h"
+#include "reader/flashcards/FlashcardsCoordinator.h"
+#include "shell/adapters/StudyProtocols.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace reader;
+using namespace readertest;
+using namespace flashcards;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 10000);
+}
+
+// A reader tab over a generated book with figures in four chapters (the
+// preface, chapter 1 with two, chapter 2 with none, chapter 3 with one),
+// whose identifier has a deck in the fixture account, with the real engine
+// store of a signed-in session.
+class FigurePickerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
+        ASSERT_TRUE(session.signIn());
+        auto spec = figurestest::figureBook();
+        spec.isbn = servicetest::kBookA;
+        book = figurestest::writeAndOpen(spec, QStringLiteral("figure-picker"));
+        ASSERT_TRUE(book);
+        book->index().wait();
+        bookViewModel = library::BookViewModel::make(KRBookAdapter::wrap(book), nullptr, nullptr, nullptr,
+            nullptr, rx::just(library::HighlighterList {}));
+        ReaderCoordinator::Arguments args;
+        args.bookViewModel = bookViewModel;
+        args.userIdentifier = "flashcards-user";
+        args.flashcards = KRFlashcardsAdapter::wrap(session.session->currentUser()->getFlashcards());
+        args.appStorageRoot = storage.root;
+        args.userStorageEntity = storage.root->getOrCreateChild("flashcards-user");
+        args.appConfig = std::make_shared<shell::AppConfiguration>();
+        args.appConfig->setFlashcardsEnabled(true);
+        args.makePageView = [](const std::shared_ptr<BookProtocol>& b) { return makeEnginePageView(b); };
+        coordinator = ReaderCoordinator::make(args);
+        ASSERT_TRUE(coordinator);
+        coordinator->embedReaderView();
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 760);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        layout->addWidget(coordinator->bookTabContentsViewController()->view());
+        window->show();
+        QApplication::processEvents();
+    }
+
+    void openPanel()
+    {
+        coordinator->readerViewModel()->_splitVCStatus.accept(
+            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::flashcards));
+        panel = coordinator->flashcardsCoordinator();
+        ASSERT_TRUE(waitUntil([&] { return !panel->decks().empty(); }));
+        ASSERT_TRUE(waitUntil([&] { return panel->figures().size() == 3u; }));
+    }
+    void TearDown() override
+    {
+        if (panel && panel->currentPopup())
+            panel->currentPopup()->close();
+        panel.reset();
+        coordinator.reset();
+        window.reset();
+    }
+
+    // Opens the fixture deck by a click on its tile and starts a new card
+    // with the header's add button.
+    FlashcardViewController* newCardEditor()
+    {
+        openPanel();
+        if (!panel)
+            return nullptr;
+        auto* tile = panel->tileFor("deck-1");
+        EXPECT_TRUE(tile);
+        if (!tile)
+            return nullptr;
+        QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+        EXPECT_TRUE(waitUntil([&] {
+            return panel->panelViewController()->visiblePage() == panel->cardPage()
+                && !panel->panelViewController()->isAnimating()
+                && panel->cardsHeader()->addCardButton->isEnabled();
+        }));
+        QTest::mouseClick(panel->cardsHeader()->addCardButton, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return panel->newCardView() && panel->newCardView()->isEditing(); }));
+        return panel->newCardView();
+    }
+
+    // Clicks the button that opens the picker; `inside` runs while the modal
+    // picker is up. The picker is closed afterwards if `inside` left it open.
+    void withPicker(
+        QAbstractButton* opener, const std::function<void(FlashcardFigurePickerViewController*)>& inside)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            auto* picker = panel->pickerViewController();
+            EXPECT_TRUE(picker);
+            if (picker && waitUntil([&] { return allThumbnailsLoaded(picker); }))
+                inside(picker);
+            else
+                ADD_FAILURE() << "the thumbnails never loaded";
+            if (panel->currentPopup() && panel->currentPopup()->window()
+                && panel->currentPopup()->window()->isVisible())
+                panel->currentPopup()->close();
+        });
+        QTest::mouseClick(opener, Qt::LeftButton);
+        EXPECT_TRUE(ran) << "the picker's window is modal: the click returns once it closed";
+    }
+
+    static bool allThumbnailsLoaded(FlashcardFigurePickerViewController* picker)
+    {
+        for (int s = 0; s < picker->numberOfSections(); ++s)
+            for (int i = 0; i < picker->numberOfItems(s); ++i) {
+                auto* tile = picker->tileAt({ s, i });
+                if (!tile || tile->loadedImage.isNull())
+                    return false;
+            }
+        return true;
+    }
+
+    static std::vector<toolkit::IndexPath> ticked(FlashcardFigurePickerViewController* picker)
+    {
+        std::vector<toolkit::IndexPath> shown;
+        for (int s = 0; s < picker->numberOfSections(); ++s)
+            for (int i = 0; i < picker->numberOfItems(s); ++i)
+                if (!picker->tileAt({ s, i })->checkmarkImageView->isHidden())
+                    shown.push_back({ s, i });
+        return shown;
+    }
+
+    static QWidget* button(FlashcardFigurePickerViewController* picker, int section, int item)
+    {
+        return picker->tileAt({ section, item })->figureButton;
+    }
+
+    KRFlashcardDeckRecord stored(const QString& uuid)
+    {
+        auto answers = std::make_shared<std::vector<TessalyTaskStatusWithResult<KRFlashcardDeckRecord>>>();
+        session.session->currentUser()->getFlashcards()->getDeckAsync(uuid,
+            std::make_shared<KRTaskCallbackForFlashcardDeck>(
+                [answers](
+                    const TessalyTaskStatusWithResult<KRFlashcardDeckRecord>& s) { answers->push_back(s); }));
+        EXPECT_TRUE(waitUntil([&] { return !answers->empty(); }));
+        return answers->empty() ? KRFlashcardDeckRecord {} : answers->at(0).value;
+    }
+
+    sessiontest::SessionHarness session;
+    Storage storage;
+    std::shared_ptr<KRBook> book;
+    std::shared_ptr<windows::BookViewModel> bookViewModel;
+    std::shared_ptr<ReaderCoordinator> coordinator;
+    std::shared_ptr<FlashcardsCoordinator> panel;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(FigurePickerTest, AFigureTickedInThePickerGoesOnTheCardAndIsStoredWithItsCaption)
+{
+    auto* editor = newCardEditor();
+    ASSERT_TRUE(editor);
+    // The book has figures: both text sides offer the button, until a side
+    // holds text.
+    EXPECT_TRUE(editor->frontTextInsertFigure->isVisibleTo(editor->view()));
+    EXPECT_TRUE(editor->backTextInsertFigure->isVisibleTo(editor->view()));
+    QTest::keyClicks(editor->frontTextView, "x");
+    EXPECT_FALSE(editor->frontTextInsertFigure->isEnabled());
+    QTest::keyClick(editor->frontTextView, Qt::Key_Backspace);
+    EXPECT_TRUE(editor->frontTextInsertFigure->isEnabled());
+
+    withPicker(editor->frontTextInsertFigure, [&](FlashcardFigurePickerViewController* picker) {
+        auto* popup = panel->currentPopup();
+        ASSERT_TRUE(popup && popup->window());
+        auto* pickerWindow = popup->window();
+        EXPECT_TRUE(pickerWindow->isVisible());
+        EXPECT_EQ(pickerWindow->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(popup->title(), "Select a Figure");
+        EXPECT_GE(pickerWindow->width(), 300);
+        EXPECT_GE(pickerWindow->height(), 300);
+        EXPECT_EQ(pickerWindow->height(), picker->view()->height() + 23);
+        // Asked for right of the side panel (the screen may push it back
+        // inside).
+        QWidget* side = panel->panelViewController()->view();
+        ASSERT_TRUE(popup->initialFrame());
+        EXPECT_EQ(popup->initialFrame()->origin.x, side->mapToGlobal(QPoint(side->width(), 0)).x() + 10);
+
+        // The chapters with figures, each under its title.
+        ASSERT_EQ(picker->numberOfSections(), 3);
+        EXPECT_EQ(picker->headerAt(0)->sectionTitle->text(), "Preface");
+        EXPECT_EQ(picker->headerAt(1)->sectionTitle->text(), "Chapter 1");
+        EXPECT_EQ(picker->headerAt(2)->sectionTitle->text(), "Chapter 3");
+        EXPECT_EQ(picker->numberOfItems(1), 2);
+        EXPECT_EQ(picker->tileAt({ 1, 0 })->view()->size(), QSize(84, 84));
+        EXPECT_EQ(
+            picker->tileAt({ 1, 1 })->view()->x() - picker->tileAt({ 1, 0 })->view()->geometry().right() - 1,
+            20);
+        testsupport::saveScreenshot(pickerWindow, "flashcards-picker");
+
+        // Nothing ticked: the picker says so and stays open.
+        EXPECT_TRUE(picker->errorLabel->isHidden());
+        QTest::mouseClick(picker->addButton, Qt::LeftButton);
+        EXPECT_TRUE(picker->errorLabel->isVisible());
+        EXPECT_EQ(picker->errorLabel->text(), "Please select a figure");
+        EXPECT_TRUE(pickerWindow->isVisible());
+
+        // One tick at a time; ticking hides the message.
+        QTest::mouseClick(button(picker, 0, 0), Qt::LeftButton);
+        EXPECT_TRUE(picker->errorLabel->isHidden());
+        QTest::mouseClick(button(picker, 1, 0), Qt::LeftButton);
+        ASSERT_EQ(ticked(picker), (std::vector<toolkit::IndexPath> { { 1, 0 } }));
+        EXPECT_EQ(
+            picker->tileAt({ 1, 0 })->figureButton->toolTip(), "Figure: Figure 1.1 Cell wall, selected");
+        EXPECT_EQ(
+            picker->tileAt({ 0, 0 })->figureButton->toolTip(), "Figure: Figure 0.1 Opening, not selected");
+        QTest::mouseClick(picker->addButton, Qt::LeftButton);
+        EXPECT_FALSE(pickerWindow->isVisible());
+    });
+
+    // The front shows the figure; the back stays a text side.
+    EXPECT_TRUE(editor->isEditing());
+    ASSERT_TRUE(editor->frontCardData->figureViewModel);
+    EXPECT_FALSE(editor->frontCardData->isText);
+    EXPECT_TRUE(editor->frontTextImageView->isVisibleTo(editor->view()));
+    EXPECT_FALSE(editor->frontTextImageView->pixmap().isNull());
+    EXPECT_TRUE(editor->backCardData->isText);
+    const QString path = editor->frontCardData->figureViewModel->imageDataPath();
+    EXPECT_FALSE(path.isEmpty());
+    QTest::keyClicks(editor->backTextView, "A plant cell's wall");
+    QTest::mouseClick(editor->saveButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return stored("deck-1").cards.size() == 2u; }));
+    const auto card = stored("deck-1").cards[0];
+    EXPECT_EQ(card.front.kind(), 1);
+    EXPECT_EQ(card.front.value(), path);
+    const std::map<int, QString> metadata { { 0, "A green wall" }, { 1, "Figure 1.1 Cell wall" },
+        { 2, "The membrane around a plant cell." } };
+    EXPECT_EQ(card.front.metadata(), metadata);
+    EXPECT_EQ(card.back.kind(), 0);
+    EXPECT_EQ(card.back.value(), "A plant cell's wall");
+}
+
+TEST_F(FigurePickerTest, TheKeyboardWalksTheFiguresByChapterAndReturnAddsTheFocusedOne)
+{
+    auto* editor = newCardEditor();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor->frontTextView, "Which wall?");
+    withPicker(editor->backTextInsertFigure, [&](FlashcardFigurePickerViewController* picker) {
+        // Tab into the grid focuses its first figure.
+        EXPECT_TRUE(picker->onNext());
+        ASSERT_EQ(picker->focussedIndexPath, (toolkit::IndexPath { 0, 0 }));
+        EXPECT_TRUE(button(picker, 0, 0)->hasFocus());
+        struct Step {
+            int key;
+            toolkit::IndexPath after;
+        };
+        // Right, Tab and Shift-Tab move figure by figure across chapters;
+        // Up and Down by chapter, staying put at the ends.
+        const std::vector<Step> steps { { Qt::Key_Tab, { 1, 0 } }, { Qt::Key_Right, { 1, 1 } },
+            { Qt::Key_Down, { 2, 0 } }, { Qt::Key_Down, { 2, 0 } }, { Qt::Key_Up, { 1, 0 } },
+            { Qt::Key_Up, { 0, 0 } }, { Qt::Key_Up, { 0, 0 } }, { Qt::Key_Right, { 1, 0 } },
+            { Qt::Key_Backtab, { 0, 0 } }, { Qt::Key_Left, { 0, 0 } } };
+        for (const auto& step : steps) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused);
+            QTest::keyClick(
+                focused, Qt::Key(step.key), step.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_EQ(picker->focussedIndexPath, step.after) << "after key " << step.key;
+            EXPECT_TRUE(button(picker, step.after.section, step.after.item)->hasFocus())
+                << "after key " << step.key;
+        }
+        // From the book's last figure Tab leaves the grid.
+        QTest::keyClick(button(picker, 0, 0), Qt::Key_Down);
+        QTest::keyClick(button(picker, 1, 0), Qt::Key_Down);
+        ASSERT_TRUE(button(picker, 2, 0)->hasFocus());
+        QTest::keyClick(button(picker, 2, 0), Qt::Key_Tab);
+        EXPECT_FALSE(button(picker, 2, 0)->hasFocus()) << "the key passes on to the next control";
+        // Return on a focused thumbnail ticks it and adds it at once.
+        button(picker, 1, 1)->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(picker->focussedIndexPath, (toolkit::IndexPath { 1, 1 }));
+        QTest::keyClick(button(picker, 1, 1), Qt::Key_Return);
+        EXPECT_FALSE(panel->currentPopup()->window()->isVisible());
+    });
+    EXPECT_TRUE(editor->frontCardData->isText);
+    EXPECT_EQ(editor->frontCardData->text, "Which wall?");
+    ASSERT_TRUE(editor->backCardData->figureViewModel);
+    EXPECT_EQ(editor->backCardData->figureViewModel->captionTitle(), "Figure 1.2 Mitosis");
+    EXPECT_EQ(editor->backCardData->altText, "Two daughter cells");
+}
+
+TEST_F(FigurePickerTest, EachShowingStartsWithoutATickAndCancelAddsNothing)
+{
+    auto* editor = newCardEditor();
+    ASSERT_TRUE(editor);
+    withPicker(editor->frontTextInsertFigure, [&](FlashcardFigurePickerViewController* picker) {
+        QTest::mouseClick(button(picker, 2, 0), Qt::LeftButton);
+        EXPECT_EQ(ticked(picker).size(), 1u);
+        QTest::mouseClick(picker->cancelButton, Qt::LeftButton);
+        EXPECT_FALSE(panel->currentPopup()->window()->isVisible());
+    });
+    EXPECT_TRUE(editor->frontCardData->isText);
+    EXPECT_FALSE(editor->frontCardData->figureViewModel);
+    withPicker(editor->frontTextInsertFigure, [&](FlashcardFigurePickerViewController* picker) {
+        EXPECT_TRUE(ticked(picker).empty());
+        EXPECT_FALSE(picker->selectedIndexPath);
+        EXPECT_FALSE(picker->focussedIndexPath);
+        EXPECT_TRUE(picker->errorLabel->isHidden());
+        QTest::mouseClick(picker->addButton, Qt::LeftButton);
+        EXPECT_TRUE(picker->errorLabel->isVisible()) << "the earlier tick is gone";
+    });
+    EXPECT_FALSE(editor->frontCardData->figureViewModel);
+}
+
+TEST_F(FigurePickerTest, ThePickerOpensAtTheChapterThatHoldsTheReadersLocation)
+{
+    openPanel();
+    const auto& chapters = panel->figures();
+    ASSERT_EQ(chapters.size(), 3u);
+    const auto chapterOne = chapters[1].tocItem->location();
+    const auto chapterThree = chapters[2].tocItem->location();
+    ASSERT_TRUE(chapterOne && chapterThree);
+    const auto figureInOne = chapters[1].figures[1]->bookLocation();
+    ASSERT_TRUE(figureInOne);
+    struct Case {
+        const char* name;
+        std::optional<KRBookLocation> location;
+        std::optional<int> target;
+    };
+    const std::vector<Case> cases { { "no location", std::nullopt, std::nullopt },
+        { "the book's start", KRBookLocation(0, 0), 0 }, { "a chapter's start", *chapterOne, 1 },
+        { "inside a chapter", *figureInOne, 1 }, { "the last chapter", *chapterThree, 2 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(FlashcardFigurePickerViewController::targetChapter(chapters, c.location), c.target)
+            << c.name;
+    EXPECT_EQ(FlashcardFigurePickerViewController::targetChapter({}, *chapterOne), std::nullopt);
+}
+
+TEST_F(FigurePickerTest, TheFirstHighlightPopoverListsTheDecksThatLoadWhileItIsUp)
+{
+    // The panel has never been opened: its decks load only now.
+    auto* page = dynamic_cast<ViewerBookViewController*>(coordinator->bookVC().get());
+    ASSERT_TRUE(page);
+    const auto location = page->currentLocation();
+    ASSERT_TRUE(location);
+    const auto word
+        = page->rectForRange(KRBookTextRange(KRBookLocation(location->spineIndex(), location->offset() + 1),
+            KRBookLocation(location->spineIndex(), location->offset() + 2)));
+    ASSERT_TRUE(word);
+    auto* canvas = page->view()->findChild<QWidget*>(QStringLiteral("pageDocument"));
+    ASSERT_TRUE(canvas);
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, word->center());
+    auto* popover = coordinator->highlightViewController();
+    ASSERT_TRUE(waitUntil([&] { return popover && popover->highlightPopupShowing(); }));
+    EXPECT_TRUE(waitUntil([&] { return popover->decks() == QStringList { "Terms" }; }))
+        << "the decks reach the popover that is up";
+    // The chooser offers the deck, not the "new deck" button.
+    QTest::mouseClick(popover->createFlashcardButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return popover->flashcardChooser() != nullptr; }));
+    EXPECT_EQ(popover->flashcardMenuVC()->view()->window(), popover->flashcardChooser());
+    bool listed = false;
+    for (auto* label : popover->flashcardMenuVC()->view()->findChildren<QLabel*>())
+        listed = listed || label->text() == "Terms";
+    for (auto* button : popover->flashcardMenuVC()->view()->findChildren<QAbstractButton*>())
+        listed = listed || button->text() == "Terms";
+    EXPECT_TRUE(listed) << "the chooser lists the deck";
+    popover->closePopup();
+}
+
+} // namespace
