@@ -39,15 +39,15 @@ private:
     }
 };
 
-// The offscreen platform can neither stack windows nor pass size hints to a
-// window manager, and says so at every raise() and every fixed-size window;
-// on a desktop the same calls take effect. Every other message passes.
+// The offscreen platform cannot stack windows, grab the keyboard, fade a
+// window or pass size hints to a window manager, and says so at every such
+// call ("This plugin does not support ..."); on a desktop the same calls take
+// effect. Every other message passes.
 QtMessageHandler previousHandler = nullptr;
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message == QLatin1String("This plugin does not support raise()")
-        || message == QLatin1String("This plugin does not support propagateSizeHints()"))
+    if (message.startsWith(QLatin1String("This plugin does not support ")))
         return;
     if (previousHandler)
         previousHandler(type, context, message);
