@@ -347,6 +347,13 @@ struct ViewerBookViewController::State {
         }
     }
 
+    // A chapter no longer shown keeps its layout, not its decoded images.
+    void leaveChapter(int index)
+    {
+        if (const auto it = chapters.find(index); it != chapters.end() && index != spine)
+            it->second->releaseImages();
+    }
+
     ChapterDocument& chapter(int index)
     {
         if (!isLaidOut(index)) {
@@ -494,7 +501,10 @@ struct ViewerBookViewController::State {
         const bool changing = target != spine || !laidOut;
         if (changing && !loading)
             startLoadingPage();
+        const int left = spine;
         spine = target;
+        if (changing)
+            leaveChapter(left);
         if (changing && !isLaidOut(spine))
             showPlaceholder();
         ChapterDocument& doc = chapter(spine);
@@ -598,8 +608,10 @@ struct ViewerBookViewController::State {
             blocked.onNext(start);
             return false;
         }
-        if (changing)
+        if (changing) {
             finishLoadingPage();
+            leaveChapter(previousSpine);
+        }
         if (clearOnTurn)
             clearHistory();
         anchor = start;
