@@ -182,6 +182,14 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     paginate();
 }
 
+void ChapterDocument::moveToThread(QThread* thread)
+{
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
+        if (QTextLayout* layout = block.layout())
+            layout->setFont(layout->font()); // drops the engines it cached
+    document_->moveToThread(thread);
+}
+
 void ChapterDocument::applyStyle()
 {
     QTextCursor cursor(document_.get());

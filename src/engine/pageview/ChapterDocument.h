@@ -67,8 +67,10 @@ public:
         std::shared_ptr<BookResources> resources, const ChapterStyle& style);
 
     int spineIndex() const { return spineIndex_; }
-    // Hands a document made on a worker to the thread that paints it.
-    void moveToThread(QThread* thread) { document_->moveToThread(thread); }
+    // Hands a document made on a worker to the thread that paints it. Font
+    // engines belong to the thread that made them (and go with it): the
+    // layout lets go of those it kept, and the painting thread finds its own.
+    void moveToThread(QThread* thread);
     QTextDocument* document() const { return document_.get(); }
     // Drops the images decoded for painting (while the chapter is not shown).
     void releaseImages() { document_->releaseImages(); }
