@@ -2,8 +2,8 @@
 // laid out, for a rare, a common, an absent word and two words, on a
 // generated book of about 1,000,000 words (or the EPUB given). The floor is
 // the bare FTS5 MATCH of the same terms to its first row, on the same index
-// in the same run. Also the indexing time, beside bare FTS5 inserts of the
-// same paragraphs.
+// in the same run. Also the book's search alone (without the panel), and the
+// indexing time beside bare FTS5 inserts of the same paragraphs.
 //
 //   rd-bench-book-search [BOOK.epub]
 
@@ -238,6 +238,7 @@ int main(int argc, char** argv)
         { QStringLiteral("absent"), QStringLiteral("zygote") },
         { QStringLiteral("two_words"), QStringLiteral("cell structure") } };
     std::vector<double> all;
+    std::vector<double> engineTimes;
     std::vector<double> allFloors;
     std::vector<std::vector<double>> perTerm(terms.size());
     std::vector<std::vector<double>> perTermFloors(terms.size());
@@ -273,6 +274,11 @@ int main(int argc, char** argv)
             // The first round warms the caches.
             if (round == 0)
                 continue;
+            // The book's search alone, without the panel.
+            QElapsedTimer engineTimer;
+            engineTimer.start();
+            searched->search(terms[t].text, 1, {}).subscribe([](const auto&) {});
+            engineTimes.push_back(msSince(engineTimer));
             all.push_back(ms);
             allFloors.push_back(floor);
             perTerm[t].push_back(ms);
@@ -286,6 +292,11 @@ int main(int argc, char** argv)
         QStringLiteral("ms"), bench::quantile(allFloors, 0.5), floorIs);
     bench::report(QStringLiteral("book_search_first_rows_ms_max"), *std::max_element(all.begin(), all.end()),
         QStringLiteral("ms"), *std::max_element(allFloors.begin(), allFloors.end()), floorIs);
+    bench::report(QStringLiteral("book_search_engine_ms"), bench::quantile(engineTimes, 0.5),
+        QStringLiteral("ms"), bench::quantile(allFloors, 0.5), floorIs);
+    bench::report(QStringLiteral("book_search_engine_ms_max"),
+        *std::max_element(engineTimes.begin(), engineTimes.end()), QStringLiteral("ms"),
+        *std::max_element(allFloors.begin(), allFloors.end()), floorIs);
     for (std::size_t t = 0; t < terms.size(); ++t)
         bench::report(QStringLiteral("book_search_first_rows_ms_") + terms[t].kind,
             bench::quantile(perTerm[t], 0.5), QStringLiteral("ms"), bench::quantile(perTermFloors[t], 0.5),
