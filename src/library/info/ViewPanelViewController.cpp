@@ -291,6 +291,9 @@ void ViewPanelViewController::viewDidLoad()
     };
     contentMatchTableView_->rowChosen = [this](int row) { openRow(row); };
     userViewModel_.reset();
+    // The outside area and the full-size view are clear: the library stays
+    // in sight beside the panel body.
+    closeViewView_->setBackgroundColor(Qt::transparent);
     closeViewView_->setWantsLayer(true);
     closeViewView_->mouseClickDelegate.set(this);
     Accessibility::setLabel(closeViewButton_, localized(QStringLiteral("Close Panel")));
@@ -303,6 +306,8 @@ void ViewPanelViewController::viewDidLoad()
         closeViewButton_->setToolTip(QString());
         closeViewButton_->setText(QStringLiteral("\u2715"));
     }
+    theView_->setBackgroundColor(Qt::transparent);
+    theView_->setWantsLayer(true);
     Accessibility::setHelp(mainScrollView_, localized(QStringLiteral("Book details scroll area")));
     Accessibility::setLabel(mainScrollView_, localized(QStringLiteral("Book Details")));
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panelInfoView_);

@@ -5,8 +5,10 @@
 
 #include "library/coordinator/CoordinatorTestSupport.h"
 
+#include "../views/ViewsTestSupport.h"
 #include "EpubGenerator.h"
 #include "assignments/AssignmentRows.h"
+#include "library/info/ContentMatchCardViewItem.h"
 #include "library/info/ContentMatchItemView.h"
 #include "library/info/InfoPanelExpandableItem.h"
 #include "library/info/InfoPanelItems.h"
@@ -17,6 +19,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/accessibility/Accessibility.h"
 #include "support/TestEnvironment.h"
+#include "toolkit/views/Layer.h"
 
 #include "toolkit/palette/ColorPalette.h"
 
@@ -195,6 +198,37 @@ TEST_F(InfoPanelTest, theDetailsOfADownloadedBookShowItsFactsCitationsActionsAnd
     QTest::keyClick(panel->panelInfoView(), Qt::Key_Escape);
     EXPECT_FALSE(h.coordinator->infoPanelShowing);
     EXPECT_TRUE(panel->view()->isHidden());
+}
+
+TEST_F(InfoPanelTest, theLibraryStaysInSightBesideThePanel)
+{
+    download(a);
+    QWidget* library = h.coordinator->libraryViewController()->view();
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(h.coordinator->infoPanelShowing);
+    const QImage shown = h.window.grab().toImage();
+    // What the library alone shows at the same moment.
+    panel->view()->hide();
+    const QImage behind = h.window.grab().toImage();
+    panel->view()->show();
+    ASSERT_EQ(shown.size(), behind.size());
+    // Every pixel of the library left of the panel body shows through.
+    const QRect area = QRect(library->mapTo(&h.window, QPoint(0, 0)), library->size());
+    const QPoint bodyOrigin = panel->panelInfoView()->mapTo(&h.window, QPoint(0, 0));
+    ASSERT_GT(bodyOrigin.x(), area.left() + 100);
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x < bodyOrigin.x() - 30; x += 2)
+            differing += shown.pixel(x, y) != behind.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    // The body itself covers the library.
+    EXPECT_NE(shown.pixel(bodyOrigin + QPoint(200, 400)), behind.pixel(bodyOrigin + QPoint(200, 400)));
+    testsupport::saveScreenshot(&h.window, "info-panel-over-library");
+    // A click beside the body still closes the panel.
+    QTest::mouseClick(panel->closeViewView(), Qt::LeftButton, {}, QPoint(50, 300));
+    time.advance(0.6);
+    EXPECT_FALSE(h.coordinator->infoPanelShowing);
 }
 
 TEST_F(InfoPanelTest, aCitationExpandsAndCopiesWhatItShows)
@@ -503,4 +537,87 @@ TEST_F(InfoPanelTest, aDoubleClickOnAContentRowOpensThePanelAtOnceAndOnce)
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(row->innerView(), &enter);
     EXPECT_FALSE(row->isHighlighted());
+}
+
+TEST(ContentMatchCard, theBorderFollowsTheFocusRingWhateverTheSelection)
+{
+    const QColor blue("#0000FF");
+    const QColor color4A("#00A7DB");
+    for (const bool selected : { false, true }) {
+        library::ContentMatchCardViewItem card;
+        card.setSelected(selected);
+        card.show();
+        ASSERT_TRUE(card.isViewLoaded());
+        auto* border = card.borderView()->layer();
+        ASSERT_TRUE(border);
+        // The selection sets the border when the view loads.
+        EXPECT_EQ(border->borderWidth(), selected ? 5 : 1);
+        EXPECT_EQ(border->borderColor(), selected ? blue : color4A);
+        EXPECT_EQ(card.borderConstraints(), (std::array<int, 4> { 0, 0, 0, 0 }));
+        EXPECT_EQ(card.theView()->layer()->cornerRadius(), 4);
+        EXPECT_EQ(card.theView()->layer()->backgroundColor(), QColor(Qt::white));
+        card.setFocusRing(true);
+        EXPECT_EQ(border->borderWidth(), 5);
+        EXPECT_EQ(border->borderColor(), blue);
+        card.setFocusRing(false);
+        EXPECT_EQ(border->borderWidth(), 1);
+        EXPECT_EQ(border->borderColor(), color4A);
+        // The border shows in what the card draws.
+        card.setFocusRing(true);
+        const QImage drawn = card.grab().toImage();
+        const QPoint edge = card.borderView()->mapTo(&card, QPoint(2, card.borderView()->height() / 2));
+        EXPECT_EQ(drawn.pixelColor(edge), blue);
+        testsupport::saveScreenshot(&card, selected ? "content-match-card-selected" : "content-match-card");
+    }
+}
+
+TEST(ContentMatchCard, aClickWithoutResultsOrDelegateDoesNothing)
+{
+    auto coordinator = std::make_shared<viewstest::RecordingCoordinator>();
+    library::ContentMatchCardViewItem card;
+    card.show();
+    card.delegate = coordinator;
+    QTest::mouseClick(card.coverButton(), Qt::LeftButton);
+    EXPECT_TRUE(coordinator->calls.isEmpty());
+}
+
+TEST_F(InfoPanelTest, aClickOnAContentMatchCardOpensThePanelOnTheBooksResults)
+{
+    download(a);
+    auto* library = h.coordinator->libraryViewController();
+    auto* field = library->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "water");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] {
+        auto* results = library->librarySearchResultsViewController();
+        return results && library->currentSubViewController() == results && results->contentRowCount() == 1;
+    }));
+    auto* row = library->librarySearchResultsViewController()->contentRow(0);
+    ASSERT_TRUE(row && row->results());
+
+    library::ContentMatchCardViewItem card;
+    card.results = row->results();
+    card.query = QStringLiteral("water");
+    card.show();
+    // Without a delegate nothing opens.
+    QTest::mouseClick(card.coverButton(), Qt::LeftButton);
+    time.advance(0.6);
+    EXPECT_FALSE(h.coordinator->infoPanelShowing);
+    card.delegate = h.coordinator;
+    QTest::mouseClick(card.coverButton(), Qt::LeftButton);
+    time.advance(0.6);
+    ASSERT_TRUE(h.coordinator->infoPanelShowing);
+    auto* panel = h.coordinator->viewPanelViewController();
+    EXPECT_EQ(panel->panelType, ViewPanelViewController::PanelType::contentResults);
+    EXPECT_EQ(panel->bookTitle()->text(), "Foundations of Cell Biology");
+    EXPECT_EQ(panel->searchField()->text(), "water");
+    EXPECT_GT(panel->rowCount(), 0);
+    // A click on the card's body opens it as well (after the double-click
+    // interval).
+    QTest::mouseClick(panel->closeViewButton(), Qt::LeftButton);
+    ASSERT_FALSE(h.coordinator->infoPanelShowing);
+    QTest::mouseClick(card.borderView(), Qt::LeftButton, {}, QPoint(150, 100));
+    time.advance(1.2);
+    EXPECT_TRUE(h.coordinator->infoPanelShowing);
 }
