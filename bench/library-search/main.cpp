@@ -16,6 +16,8 @@
 #include "engine/library/BookTextIndex.h"
 #include "engine/library/KRBookSearch.h"
 #include "engine/library/KRLibrary.h"
+#include "engine/service/BookService.h"
+#include "engine/session/SessionContext.h"
 
 #include <sqlite3.h>
 
