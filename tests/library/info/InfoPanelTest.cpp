@@ -451,12 +451,9 @@ TEST_F(InfoPanelTest, thePanelSearchRunsOnReturnAndListsHitsUnderTheirChapters)
     time.advance(0.6);
     auto* panel = h.coordinator->viewPanelViewController();
     ASSERT_TRUE(panel);
-    // The book's chapters have loaded.
-    for (int i = 0; i < 40 && panel->flattenedItems.size() < 2; ++i) {
-        time.advance(0.25);
-        time.pump([&] { return panel->flattenedItems.size() >= 2; }, 100);
-    }
-    ASSERT_GE(panel->flattenedItems.size(), 2u);
+    // The book's chapters arrive once its index is ready, without asking
+    // again.
+    ASSERT_TRUE(time.pump([&] { return panel->flattenedItems.size() >= 2; }));
     auto* field = panel->searchField();
     ASSERT_FALSE(field->isHidden());
     field->setFocus();
@@ -620,4 +617,119 @@ TEST_F(InfoPanelTest, aClickOnAContentMatchCardOpensThePanelOnTheBooksResults)
     QTest::mouseClick(card.borderView(), Qt::LeftButton, {}, QPoint(150, 100));
     time.advance(1.2);
     EXPECT_TRUE(h.coordinator->infoPanelShowing);
+}
+
+TEST_F(InfoPanelTest, withFullKeyboardAccessTheCloseButtonTakesTheFocusAndTabWalksThePanel)
+{
+    platform::Accessibility::setFullKeyboardAccessEnabledForTesting(true);
+    download(a);
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    auto* close = panel->closeViewButton();
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    EXPECT_EQ(close->toolTip(), "Close Panel");
+    EXPECT_FALSE(close->image().isNull());
+    // The announcement comes a second after the focus.
+    const auto announced = [] {
+        const auto& all = platform::Accessibility::announcements();
+        return !all.empty() && all.back().text == "Showing book information for Foundations of Cell Biology";
+    };
+    EXPECT_FALSE(announced());
+    time.advance(1.0);
+    EXPECT_TRUE(announced());
+    // Tab walks the header, the segments, the items and the footer's counts,
+    // all inside the panel.
+    ASSERT_TRUE(time.pump([&] { return !panel->footerButton(2)->isHidden(); }));
+    QTest::keyClick(close, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel->openBookButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel->segmentedControl());
+    bool reachedFooter = false;
+    for (int i = 0; i < 40 && !reachedFooter; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        ASSERT_TRUE(panel->view()->isAncestorOf(focused)) << focused->objectName().toStdString();
+        reachedFooter = focused == panel->footerButton(2);
+    }
+    EXPECT_TRUE(reachedFooter);
+    // Escape from the panel body closes it.
+    QTest::keyClick(panel->panelInfoView(), Qt::Key_Escape);
+    EXPECT_FALSE(h.coordinator->infoPanelShowing);
+}
+
+TEST_F(InfoPanelTest, withoutFullKeyboardAccessTheCoverTakesTheFocus)
+{
+    download(a);
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(QApplication::focusWidget(), panel->bookCover());
+    EXPECT_TRUE(panel->closeViewButton()->toolTip().isEmpty());
+    time.advance(1.0);
+    ASSERT_FALSE(platform::Accessibility::announcements().empty());
+    EXPECT_EQ(platform::Accessibility::announcements().back().text,
+        "Showing book information for Foundations of Cell Biology");
+}
+
+TEST_F(InfoPanelTest, aSecondQueryEnteredWhileTheFirstRunsIsTheOneShown)
+{
+    download(a);
+    h.coordinator->showInfoPanel(a, QString(), nullptr, QString(), nullptr);
+    time.advance(0.6);
+    auto* panel = h.coordinator->viewPanelViewController();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(time.pump([&] { return panel->flattenedItems.size() >= 2; }));
+    auto* field = panel->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "water");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "sand");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] { return panel->rowCount() > 0; }));
+    // Let any late answer to the first query arrive.
+    time.pump([] { return false; }, 300);
+    EXPECT_EQ(panel->query, "sand");
+    EXPECT_EQ(field->text(), "sand");
+    // Three chapters with one "sand" each: every hit row shows "sand".
+    ASSERT_EQ(panel->rowCount(), 6);
+    for (int row = 0; row < panel->rowCount(); ++row) {
+        auto* view = panel->rowView(row);
+        ASSERT_TRUE(view);
+        if (!view->isHeading()) {
+            EXPECT_TRUE(view->textField()->text().contains("sand", Qt::CaseInsensitive)) << row;
+        }
+    }
+}
+
+TEST_F(InfoPanelTest, aFailedPanelSearchShowsTheFailureWithTheQueryKept)
+{
+    download(a);
+    h.coordinator->showInfoPanel(a, QString(), nullptr, QString(), nullptr);
+    time.advance(0.6);
+    auto* panel = h.coordinator->viewPanelViewController();
+    ASSERT_TRUE(panel);
+    // The search index cannot be opened: a folder stands where its file goes.
+    const QDir users(QDir(h.storageRoot).filePath("Engine/users"));
+    const QStringList folders = users.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QString index = QDir(users.filePath(folders.front())).filePath("BookText.sqlite");
+    ASSERT_FALSE(QFileInfo::exists(index));
+    ASSERT_TRUE(QDir().mkpath(index));
+    auto* field = panel->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "water");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] { return !panel->failureView()->isHidden(); }));
+    EXPECT_TRUE(panel->searchingView()->isHidden());
+    EXPECT_FALSE(panel->failureDescription()->text().isEmpty());
+    EXPECT_EQ(field->text(), "water");
+    EXPECT_EQ(panel->rowCount(), 0);
+    testsupport::saveScreenshot(panel->view(), "panel-search-failed");
+    // Once the index can be made, Return runs the query again.
+    ASSERT_TRUE(QDir(index).removeRecursively());
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] { return panel->rowCount() > 0; }));
+    EXPECT_TRUE(panel->failureView()->isHidden());
 }
