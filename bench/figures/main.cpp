@@ -44,7 +44,7 @@ double msSince(const QElapsedTimer& timer)
 }
 
 // Lets the workers and the main loop run until the condition holds.
-bool runUntil(const std::function<bool()>& condition, int limitMs = 60000)
+bool runUntil(const std::function<bool()>& condition, int limitMs = 20000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -130,6 +130,9 @@ struct Panel {
     explicit Panel(const std::shared_ptr<KRBook>& book)
     {
         coordinator = figures::FiguresCoordinator::make({ book, nullptr, nullptr, {} });
+        // As the reader opens the panel: on its top page, for the whole book.
+        coordinator->figureListViewModel()->_figuresInChapterItemSelected.accept(std::nullopt);
+        coordinator->resetFigureList();
         window = std::make_unique<QWidget>();
         window->resize(336, 760);
         auto* layout = new QVBoxLayout(window.get());
@@ -148,9 +151,8 @@ struct Panel {
     }
 };
 
-// The PNG bytes of the first figures of the first chapters, as the tiles
-// load them.
-std::vector<QByteArray> firstThumbnails(const std::shared_ptr<KRBook>& book, std::size_t count)
+// The PNG bytes of the book's first figures, as the tiles load them.
+std::vector<QByteArray> figureImages(const std::shared_ptr<KRBook>& book, std::size_t count)
 {
     std::vector<QByteArray> bytes;
     const auto collection = book->figures();
@@ -159,9 +161,8 @@ std::vector<QByteArray> firstThumbnails(const std::shared_ptr<KRBook>& book, std
             break;
         std::shared_ptr<KRImage> image;
         bool done = false;
-        auto d
-            = collection.loadThumbnail(token).subscribe([&](const std::shared_ptr<KRImage>& i) { image = i; },
-                [&](const rx::Error&) { done = true; }, [&] { done = true; });
+        auto d = collection.loadImage(token).subscribe([&](const std::shared_ptr<KRImage>& i) { image = i; },
+            [&](const rx::Error&) { done = true; }, [&] { done = true; });
         runUntil([&] { return done || image; });
         d.dispose();
         if (image)
@@ -181,7 +182,7 @@ double decode(const std::vector<QByteArray>& all)
     return msSince(timer);
 }
 
-void measureFirstTiles(const std::shared_ptr<KRBook>& book)
+void measureFirstTiles(const std::shared_ptr<KRBook>& book, const std::vector<QByteArray>& all)
 {
     std::vector<double> samples;
     std::vector<double> floors;
@@ -197,7 +198,6 @@ void measureFirstTiles(const std::shared_ptr<KRBook>& book)
     }
     // Each chapter tile shows its chapter's first figure.
     std::vector<QByteArray> bytes;
-    const auto all = firstThumbnails(book, static_cast<std::size_t>(chapterCount) * figuresPerChapter);
     for (std::size_t i = 0; i < all.size() && bytes.size() < shownCount; i += figuresPerChapter)
         bytes.push_back(all[i]);
     for (int r = 0; r < repeats; ++r)
@@ -207,7 +207,7 @@ void measureFirstTiles(const std::shared_ptr<KRBook>& book)
         QStringLiteral("decoding the PNGs of the first tiles shown"));
 }
 
-void measureScroll(const std::shared_ptr<KRBook>& book)
+void measureScroll(const std::shared_ptr<KRBook>& book, const std::vector<QByteArray>& all)
 {
     Panel panel(book);
     runUntil([&] { return allPictured(shownTiles(panel.chapters())); });
@@ -222,7 +222,6 @@ void measureScroll(const std::shared_ptr<KRBook>& book)
         frames.push_back(msSince(timer));
     }
     // The floor: a bare icon grid of the same pictures.
-    const auto all = firstThumbnails(book, static_cast<std::size_t>(chapterCount) * figuresPerChapter);
     QListWidget list;
     list.setViewMode(QListView::IconMode);
     list.setIconSize(QSize(140, 100));
@@ -306,8 +305,9 @@ int main(int argc, char** argv)
         return 1;
     }
     book->index().get();
-    measureFirstTiles(book);
-    measureScroll(book);
+    const auto images = figureImages(book, static_cast<std::size_t>(chapterCount) * figuresPerChapter);
+    measureFirstTiles(book, images);
+    measureScroll(book, images);
     measureSearch(book);
     return 0;
 }

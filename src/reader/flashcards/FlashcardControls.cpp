@@ -1,11 +1,57 @@
 #include "reader/flashcards/FlashcardControls.h"
 
+#include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPointer>
+
+#include <algorithm>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace flashcards {
+
+namespace {
+
+constexpr const char* shadowGeneration = "shadowAnimationGeneration";
+constexpr double frameSeconds = 1.0 / 60;
+
+struct ShadowStep {
+    QPointer<QGraphicsDropShadowEffect> effect;
+    int generation;
+    double from;
+    double to;
+    double start;
+    double seconds;
+
+    void operator()() const
+    {
+        if (!effect || effect->property(shadowGeneration).toInt() != generation)
+            return;
+        const double elapsed = platform::MainClock::current().now() - start;
+        const double t = seconds <= 0 ? 1.0 : std::clamp(elapsed / seconds, 0.0, 1.0);
+        effect->setBlurRadius(from + (to - from) * t);
+        if (t < 1)
+            platform::mainAfter(frameSeconds, *this);
+    }
+};
+
+} // namespace
+
+void animateShadowRadius(QWidget* face, double to, double seconds)
+{
+    auto* effect = face ? qobject_cast<QGraphicsDropShadowEffect*>(face->graphicsEffect()) : nullptr;
+    if (!effect)
+        return;
+    const int generation = effect->property(shadowGeneration).toInt() + 1;
+    effect->setProperty(shadowGeneration, generation);
+    if (effect->blurRadius() == to)
+        return;
+    ShadowStep { effect, generation, effect->blurRadius(), to, platform::MainClock::current().now(),
+        seconds }();
+}
 
 CardFace::CardFace(QWidget* parent, QList<int> activationKeys)
     : QFrame(parent)

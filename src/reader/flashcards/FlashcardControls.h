@@ -38,6 +38,13 @@ private:
 QToolButton* iconButton(
     QWidget* parent, const char* name, const QString& text, Qt::FocusPolicy focus = Qt::TabFocus);
 
+// How long the hover shadow takes to grow or shrink.
+constexpr double shadowAnimationDuration = 0.3;
+
+// Moves a face's drop shadow radius to a value over the duration on the
+// main clock; a later call takes over from where the shadow is.
+void animateShadowRadius(QWidget* face, double to, double seconds = shadowAnimationDuration);
+
 // An image of the asset catalogue as an icon.
 QIcon assetIcon(const QString& name);
 

@@ -341,8 +341,7 @@ void FlashcardDeckViewController::highlightDeck()
     if (isEditing())
         return;
     highlighted_ = true;
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(innerView->graphicsEffect()))
-        shadow->setBlurRadius(8);
+    animateShadowRadius(innerView, 8);
     showActions(true);
 }
 
@@ -351,8 +350,7 @@ void FlashcardDeckViewController::unhighlightDeck()
     if (isEditing())
         return;
     highlighted_ = false;
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(innerView->graphicsEffect()))
-        shadow->setBlurRadius(2);
+    animateShadowRadius(innerView, 2);
     showActions(false);
 }
 

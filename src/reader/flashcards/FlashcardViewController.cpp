@@ -535,8 +535,11 @@ bool FlashcardViewController::isEditing() const
 void FlashcardViewController::setHover(bool on)
 {
     hovered_ = on && !isEditing();
-    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(innerView->graphicsEffect()))
-        shadow->setBlurRadius(on ? 8 : 2);
+    // The card lifts in view mode only; the editor keeps the flat shadow.
+    if (isEditing())
+        animateShadowRadius(innerView, 2, 0);
+    else
+        animateShadowRadius(innerView, on ? 8 : 2);
     deleteButton->setIcon(hovered_ ? assetIcon(QStringLiteral("delete_card")) : QIcon());
     editButton->setIcon(hovered_ ? assetIcon(QStringLiteral("edit")) : QIcon());
 }

@@ -11,6 +11,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -350,6 +351,41 @@ TEST_F(FigurePickerTest, ThePickerOpensAtTheChapterThatHoldsTheReadersLocation)
         EXPECT_EQ(FlashcardFigurePickerViewController::targetChapter(chapters, c.location), c.target)
             << c.name;
     EXPECT_EQ(FlashcardFigurePickerViewController::targetChapter({}, *chapterOne), std::nullopt);
+}
+
+TEST_F(FigurePickerTest, AFocusedCardLiftsItsShadowFromTwoToEightOverThreeTenthsOfASecond)
+{
+    openPanel();
+    auto* tile = panel->tileFor("deck-1");
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    ASSERT_TRUE(waitUntil([&] {
+        return !panel->cardStack()->items().empty() && !panel->panelViewController()->isAnimating();
+    }));
+    auto* card = qobject_cast<FlashcardViewController*>(panel->cardStack()->items()[0].data());
+    ASSERT_TRUE(card);
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card->innerView->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    ASSERT_EQ(shadow->blurRadius(), 2);
+    VirtualTime time;
+    card->innerView->setFocus(Qt::TabFocusReason);
+    time.clock.advanceBy(150);
+    EXPECT_GT(shadow->blurRadius(), 3);
+    EXPECT_LT(shadow->blurRadius(), 7);
+    time.clock.advanceBy(200);
+    EXPECT_EQ(shadow->blurRadius(), 8);
+    EXPECT_FALSE(card->deleteButton->icon().isNull()) << "the lifted card shows its buttons";
+    card->innerView->clearFocus();
+    time.clock.advanceBy(350);
+    EXPECT_EQ(shadow->blurRadius(), 2);
+    // Editing keeps the card flat at once.
+    card->innerView->setFocus(Qt::TabFocusReason);
+    time.clock.advanceBy(100);
+    QTest::mouseClick(card->editButton, Qt::LeftButton);
+    ASSERT_TRUE(card->isEditing());
+    EXPECT_EQ(shadow->blurRadius(), 2);
+    time.clock.advanceBy(400);
+    EXPECT_EQ(shadow->blurRadius(), 2);
 }
 
 TEST_F(FigurePickerTest, TheFirstHighlightPopoverListsTheDecksThatLoadWhileItIsUp)
