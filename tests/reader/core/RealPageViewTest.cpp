@@ -257,7 +257,7 @@ TEST_F(RealPageViewTest, TheBrandedPopoversActionsGoThroughTheReader)
     EXPECT_TRUE(coordinator->readerViewModel()->_ttsIsOn.value());
     EXPECT_TRUE(container->ttsControlBar->isVisible());
     EXPECT_TRUE(page->speechController().isSpeaking());
-    EXPECT_EQ(container->playPauseButton->text(), QStringLiteral("\u23F8")) << "the bar shows it reading";
+    EXPECT_EQ(container->playPauseButton->accessibleName(), "Pause Reading") << "the bar shows it reading";
     EXPECT_GE(page->speechController().currentBlock(), 0) << "a paragraph is being read";
     testsupport::saveScreenshot(window.get(), "read-aloud-speaking");
     QTest::mouseClick(container->closeTTSButton, Qt::LeftButton);
