@@ -297,7 +297,8 @@ TEST_F(RealPageViewTest, ScrollingTheRealPageWhileReadingAloudLeavesTheSpeechAnd
     page->setContinuousScroll(true);
     settle();
     auto* container = coordinator->bookContainerVC();
-    QTest::mouseClick(container->ttsButton, Qt::LeftButton);
+    coordinator->readerViewModel()->_ttsIsOn.accept(true);
+    settle();
     QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
     settle();
     auto& speech = page->speechController();
