@@ -190,6 +190,23 @@ void ChapterDocument::moveToThread(QThread* thread)
     document_->moveToThread(thread);
 }
 
+void ChapterDocument::preloadImages(int page)
+{
+    if (style_.continuous || page < 0 || page >= pageCount())
+        return;
+    const int from = pageStarts_[static_cast<std::size_t>(page)];
+    const int to = page + 1 < pageCount() ? pageStarts_[static_cast<std::size_t>(page) + 1]
+                                          : document_->characterCount();
+    for (QTextBlock block = document_->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isImageFormat())
+                document_->resource(
+                    QTextDocument::ImageResource, QUrl(fragment.charFormat().toImageFormat().name()));
+        }
+}
+
 void ChapterDocument::applyStyle()
 {
     QTextCursor cursor(document_.get());

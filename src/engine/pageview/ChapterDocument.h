@@ -74,6 +74,8 @@ public:
     QTextDocument* document() const { return document_.get(); }
     // Drops the images decoded for painting (while the chapter is not shown).
     void releaseImages() { document_->releaseImages(); }
+    // Decodes the images of a page ahead of its painting.
+    void preloadImages(int page);
     const ChapterStyle& style() const { return style_; }
     bool rightToLeft() const { return converted_->rightToLeft; }
 
