@@ -146,11 +146,11 @@ QSize ChapterTextDocument::fitted(QSize size) const
 }
 
 ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
-    std::shared_ptr<const ConvertedDocument> converted, std::shared_ptr<BookResources> resources,
+    std::shared_ptr<ConvertedDocument> converted, std::shared_ptr<BookResources> resources,
     const ChapterStyle& style)
     : spineIndex_(spineIndex)
     , plainText_(std::move(plainText))
-    , converted_(std::move(converted))
+    , converted_(converted)
     , style_(style)
     , document_(std::make_unique<ChapterTextDocument>(
           std::move(resources), converted_.get(), style.pageSize, style.measureOnly))
@@ -170,7 +170,8 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     option.setTextDirection(converted_->rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document_->setDefaultTextOption(option);
-    document_->setHtml(converted_->html);
+    document_->setHtml(converted->html);
+    converted->html = QString(); // the document holds it now
     sizeImages();
     applyStyle();
     if (style_.continuous) {

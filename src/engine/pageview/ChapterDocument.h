@@ -63,7 +63,9 @@ private:
 
 class ChapterDocument {
 public:
-    ChapterDocument(int spineIndex, QString plainText, std::shared_ptr<const ConvertedDocument> converted,
+    // The converted HTML is handed to the document (converted->html is
+    // emptied); the rest of the conversion stays for images and alt texts.
+    ChapterDocument(int spineIndex, QString plainText, std::shared_ptr<ConvertedDocument> converted,
         std::shared_ptr<BookResources> resources, const ChapterStyle& style);
 
     int spineIndex() const { return spineIndex_; }
