@@ -1,5 +1,6 @@
 #include "assignments/BookAndAssignmentViewController.h"
 #include "assignments/AllAssignmentsViewController.h"
+#include "assignments/AssignmentsDrillDownViewController.h"
 #include "assignments/BooksAndAssignmentsViewController.h"
 
 #include "platform/Storyboard.h"
@@ -166,6 +167,8 @@ void registerStoryboardScenes()
         // The home screen replaces the library's plain one.
         Storyboard::registerController("Library", "BooksAndAssignmentsViewController",
             [] { return new BooksAndAssignmentsViewController; });
+        Storyboard::registerController("Library", "AssignmentsDrillDownViewController",
+            [] { return new AssignmentsDrillDownViewController; });
     });
 }
 
