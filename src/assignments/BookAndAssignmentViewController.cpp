@@ -121,6 +121,17 @@ void BookAndAssignmentViewController::showAssignmentInProgressView()
             self->showBookContainer();
     });
     setCurrentSubViewController(inProgressView());
+    progressBag_ = rx::DisposeBag();
+    if (const auto shown = assignment.lock())
+        shown->overallCompletionPercent.asObservable()
+            .skip(1)
+            .subscribe([self](std::int32_t) {
+                if (!self || self->current_ != self->inProgressView_)
+                    return;
+                const AssignmentProgress now = self->progress ? self->progress() : AssignmentProgress();
+                self->inProgressView_->showProgress(now.average, now.completed, now.readings);
+            })
+            .disposed(progressBag_);
 }
 
 void BookAndAssignmentViewController::showAssignmentCompletedView()
@@ -144,8 +155,13 @@ void BookAndAssignmentViewController::showAssignmentCompletedView()
 
 void BookAndAssignmentViewController::showBookContainer()
 {
-    if (bookContainerVC)
-        setCurrentSubViewController(bookContainerVC);
+    if (!bookContainerVC)
+        return;
+    setCurrentSubViewController(bookContainerVC);
+    // The page takes the keys at once, as when a book opens: the button
+    // that led here has gone with its screen.
+    if (QWidget* page = bookContainerVC->view(); page->isVisible())
+        page->setFocus(Qt::OtherFocusReason);
 }
 
 void registerStoryboardScenes()
