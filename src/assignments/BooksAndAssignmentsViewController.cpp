@@ -272,6 +272,48 @@ void BooksAndAssignmentsViewController::viewWillAppear()
 {
     updateMyLibraryScrollButtons();
     updateAssignmentsScrollButtons();
+    updateRotorItems();
+}
+
+void BooksAndAssignmentsViewController::viewWillDisappear()
+{
+    removeRotorItems();
+}
+
+void BooksAndAssignmentsViewController::updateRotorItems()
+{
+    if (!rotors || !isViewLoaded())
+        return;
+    removeRotorItems();
+    rotors.addHeading(boxAroundRecentBook);
+    for (QWidget* view : std::initializer_list<QWidget*> { recentBookCoverView, recentBookCoverImage,
+             recentBookTitle, recentBookAuthor, recentBookInfoButton, recentBookSearchButton,
+             recentBookAssignmentsButton, continueReadingButton, downloadButton, shadedCover })
+        rotors.add(view);
+    rotors.addHeading(myLibraryView);
+    for (QWidget* view : std::initializer_list<QWidget*> {
+             myLibraryScrollRightButton, myLibraryScrollLeftButton, myLibraryHeaderButton })
+        rotors.add(view);
+    if (assignmentsView && !assignmentsView->isHidden()) {
+        rotors.addHeading(assignmentsView);
+        for (QWidget* view : std::initializer_list<QWidget*> {
+                 assignmentsScrollRightButton, assignmentsScrollLeftButton, assignmentsHeaderButton })
+            rotors.add(view);
+    }
+}
+
+void BooksAndAssignmentsViewController::removeRotorItems()
+{
+    if (!rotors || !isViewLoaded())
+        return;
+    for (QWidget* box : std::initializer_list<QWidget*> { boxAroundRecentBook, myLibraryView, assignmentsView })
+        rotors.removeHeading(box);
+    for (QWidget* view : std::initializer_list<QWidget*> { recentBookCoverView, recentBookCoverImage,
+             recentBookTitle, recentBookAuthor, recentBookInfoButton, recentBookSearchButton,
+             recentBookAssignmentsButton, continueReadingButton, downloadButton, shadedCover,
+             myLibraryScrollRightButton, myLibraryScrollLeftButton, myLibraryHeaderButton,
+             assignmentsScrollRightButton, assignmentsScrollLeftButton, assignmentsHeaderButton })
+        rotors.remove(view);
 }
 
 bool BooksAndAssignmentsViewController::eventFilter(QObject* watched, QEvent* event)
@@ -392,6 +434,7 @@ void BooksAndAssignmentsViewController::setUp(std::shared_ptr<library::LibraryVi
             self->apply();
         })
         .disposed(booksBag_);
+    updateRotorItems();
 }
 
 void BooksAndAssignmentsViewController::setAssignments(const library::AssignmentList& list)

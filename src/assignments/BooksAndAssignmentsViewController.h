@@ -52,6 +52,10 @@ public:
     void setAssignments(const library::AssignmentList& assignments) override;
     void focusBook(const std::shared_ptr<library::BookViewModel>& book) override;
     void focusContinueReadingButton() override;
+    // The recent book's box and the strip boxes are headings; the card's
+    // views, the headers and the paging buttons are registered by kind.
+    void updateRotorItems() override;
+    void removeRotorItems() override;
     void setHideFromAccessibility(bool hide) override;
     // The library view's cards: those of the My Books strip (the recent
     // book has the card above them, no book card).
@@ -132,6 +136,7 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear() override;
+    void viewWillDisappear() override;
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,6 +15,7 @@
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "reader/panels/Storyboards.h"
+#include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/StoryboardInstantiation.h"
 #include "windows/LibraryCoordinatorProtocol.h"
 
@@ -34,14 +35,6 @@ std::optional<Context> contextOf(const std::any& context)
     if (const auto* value = std::any_cast<Context>(&context))
         return *value;
     return std::nullopt;
-}
-
-QFont systemFont(double size, bool bold = false)
-{
-    QFont font;
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    return font;
 }
 
 toolkit::AttributedString text(const QString& string, const QString& color, const QFont& font,
@@ -134,9 +127,10 @@ BenchNullScreenViewController* StackTestCoordinator::noMatchesInSegmentNullScree
             weak->openManageHighlighters();
     };
     screen->configure(appConfig ? appConfig->noteImage : QImage(), nothing,
-        text(nothing, QStringLiteral("#1C1C1C"), systemFont(20, true), Qt::AlignHCenter),
+        text(nothing, QStringLiteral("#1C1C1C"), toolkit::systemFont(20, toolkit::SystemFontWeight::Bold),
+            Qt::AlignHCenter),
         text(platform::localized(QStringLiteral("Try a different search term or check your filters.")),
-            QStringLiteral("#1C1C1C"), systemFont(16), Qt::AlignHCenter),
+            QStringLiteral("#1C1C1C"), toolkit::systemFont(16), Qt::AlignHCenter),
         segments, action, [](int) {});
     return screen;
 }
@@ -170,7 +164,7 @@ void StackTestCoordinator::loadDebugResults()
 
     QLabel* count = topHeaderViewController()->countLabel;
     count->setText(resultCountText(static_cast<int>(items.size()), true));
-    count->setFont(systemFont(13));
+    count->setFont(toolkit::systemFont(13));
     count->setStyleSheet(QStringLiteral("color: #1C1C1C;"));
 
     if (items.empty()) {
@@ -286,9 +280,9 @@ platform::ViewController* StackTestCoordinator::row(platform::ViewController* ex
                     stack->scrollToItemLater(weakRow);
             },
             stack);
-        expandable->mainTextField->setFont(systemFont(14));
+        expandable->mainTextField->setFont(toolkit::systemFont(14));
         expandable->mainTextField->setStyleSheet(QStringLiteral("color: #1C1C1C; background: red;"));
-        expandable->trailingTextField->setFont(systemFont(16));
+        expandable->trailingTextField->setFont(toolkit::systemFont(16));
         expandable->trailingTextField->setStyleSheet(QStringLiteral("color: #757575;"));
         return expandable;
     }
@@ -299,8 +293,8 @@ platform::ViewController* StackTestCoordinator::row(platform::ViewController* ex
             if (!title)
                 return existing;
             title->setup(text(platform::localized(QStringLiteral("Recent Searches")),
-                             QStringLiteral("#525252"), systemFont(13)),
-                std::nullopt, systemFont(13), true, 1);
+                             QStringLiteral("#525252"), toolkit::systemFont(13)),
+                std::nullopt, toolkit::systemFont(13), true, 1);
             return title;
         }
         if (const auto* query = std::any_cast<QString>(&item)) {
@@ -312,8 +306,8 @@ platform::ViewController* StackTestCoordinator::row(platform::ViewController* ex
             const QString searched = *query;
             button->setup(
                 std::nullopt, std::nullopt, std::nullopt,
-                text(searched, QStringLiteral("#1C1C1C"), systemFont(13)), std::nullopt, std::nullopt,
-                std::nullopt, highlightColor, popups::OneButtonRowType::inset,
+                text(searched, QStringLiteral("#1C1C1C"), toolkit::systemFont(13)), std::nullopt,
+                std::nullopt, std::nullopt, highlightColor, popups::OneButtonRowType::inset,
                 [weak, searched] {
                     if (weak)
                         weak->runRecentSearch(searched);

@@ -6,6 +6,7 @@
 #include "popups/Popups.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/buttons/MouseOver.h"
+#include "toolkit/palette/FontPalette.h"
 #include "toolkit/text/TextViews.h"
 
 #include <QComboBox>
@@ -23,18 +24,10 @@ constexpr int categoryBottom = 64;
 constexpr int commentsAreaHeight = 170;
 constexpr int tagsFrameHeight = 150;
 
-QFont systemFont(double points, bool bold = false)
-{
-    QFont font;
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel* heading(QWidget* parent, const QString& key)
 {
     auto* label = new QLabel(platform::localized(key), parent);
-    label->setFont(systemFont(13, true));
+    label->setFont(toolkit::systemFont(13, toolkit::SystemFontWeight::Bold));
     label->setStyleSheet(QStringLiteral("color: #1C1C1C;"));
     return label;
 }
@@ -107,7 +100,8 @@ void GiveFeedbackViewController::viewDidLoad()
     reloadLists();
 
     toolkit::setMouseOver(submitButton, platform::localized("submit_button_label"), Qt::AlignCenter,
-        systemFont(18, true), QColor("#FFFFFF"), QColor("#525252"), QColor("#FFFFFF"), QColor("#525252"), 4);
+        toolkit::systemFont(18, toolkit::SystemFontWeight::Bold), QColor("#FFFFFF"), QColor("#525252"),
+        QColor("#FFFFFF"), QColor("#525252"), 4);
     submitButton->setAccessibleName(platform::localized("submit_button_label"));
     submitButton->setToolTip(platform::localized("submit_button_ax_hint"));
     submitButton->setAccessibleDescription(platform::localized("submit_button_ax_hint"));
@@ -139,7 +133,7 @@ void GiveFeedbackViewController::reloadLists()
 void GiveFeedbackViewController::setPlaceholder(const QString& key)
 {
     commentsTextView->placeholderString = platform::localized(key);
-    commentsTextView->setFont(systemFont(14));
+    commentsTextView->setFont(toolkit::systemFont(14));
     commentsTextView->setAccessibleDescription(platform::localized(key));
     commentsTextView->viewport()->update();
 }
@@ -256,7 +250,8 @@ void GiveFeedbackViewController::setSubmitEnabled(bool enabled)
     const QColor background = enabled && appConfig ? appConfig->themeColorA(6) : QColor("#525252");
     const QColor hover = enabled && appConfig ? appConfig->themeColorA(8) : QColor("#525252");
     toolkit::setMouseOver(submitButton, platform::localized("submit_button_label"), Qt::AlignCenter,
-        systemFont(18, true), QColor("#FFFFFF"), background, QColor("#FFFFFF"), hover, 4);
+        toolkit::systemFont(18, toolkit::SystemFontWeight::Bold), QColor("#FFFFFF"), background,
+        QColor("#FFFFFF"), hover, 4);
 }
 
 void GiveFeedbackViewController::bindTags()
@@ -431,7 +426,7 @@ platform::Size GiveFeedbackViewController::sizeForItem(const toolkit::IndexPath&
     const auto& tag = (*theItems)[std::size_t(indexPath.item)].tag;
     if (!tag || !tag->name)
         return { 5, 5 };
-    const QFontMetricsF metrics(systemFont(13));
+    const QFontMetricsF metrics(toolkit::systemFont(13));
     return { std::ceil(metrics.horizontalAdvance(*tag->name)) + 26, 29 };
 }
 

@@ -38,6 +38,7 @@ class MainViewController : public TransitionViewController,
                            public platform::Responder,
                            public crash::CrashesDelegate,
                            public toolkit::RotorHandlerProtocol,
+                           public toolkit::RotorRegistrationProtocol,
                            public TouchBarDelegate {
     Q_OBJECT
 public:
@@ -84,9 +85,10 @@ public:
     // Rotors.
     void setCustomRotors();
     void clearCustomRotors();
-    void addRotorItem(QWidget* element, bool isLink);
-    void removeRotorItem(QWidget* element, bool isLink);
-    void removeRotorHeadingItem(QWidget* view);
+    void addRotorItem(QWidget* element, bool isLink) override;
+    void removeRotorItem(QWidget* element, bool isLink) override;
+    void addRotorHeadingItem(QWidget* view) override;
+    void removeRotorHeadingItem(QWidget* view) override;
     std::optional<platform::RotorItemResult> rotorResult(
         const platform::CustomRotor& rotor, const platform::RotorSearchParameters& parameters) const;
 

@@ -343,6 +343,12 @@ void MainViewController::removeRotorItem(QWidget* element, bool isLink)
         std::erase_if(*list, [element](const QPointer<QWidget>& item) { return item == element; });
 }
 
+void MainViewController::addRotorHeadingItem(QWidget* view)
+{
+    if (view && std::find(rotorHeadingItems.begin(), rotorHeadingItems.end(), view) == rotorHeadingItems.end())
+        rotorHeadingItems.emplace_back(view);
+}
+
 void MainViewController::removeRotorHeadingItem(QWidget* view)
 {
     std::erase_if(rotorHeadingItems, [view](const QPointer<QWidget>& item) { return item == view; });

@@ -3,6 +3,7 @@
 #include "engine/books/PdfNavigation.h"
 #include "support/TestEnvironment.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 
@@ -45,6 +46,10 @@ TEST(PdfCover, APdfBooksCoverIsItsFirstPageWithinTheSide)
     EXPECT_EQ(std::max(image.width(), image.height()), 600);
     EXPECT_GT(image.height(), image.width()); // a portrait page
     EXPECT_GT(inkedPixels(image), 0); // the page's heading is drawn
+    // on white paper: a see-through page would show the card's colour
+    // through the cover, and only the heading is ink
+    EXPECT_EQ(QColor(image.pixel(2, image.height() - 3)), QColor(Qt::white));
+    EXPECT_LT(inkedPixels(image), image.width() * image.height() / 10);
 
     const QImage small = engine::pdfCoverImage(info.filePath, 120);
     EXPECT_EQ(std::max(small.width(), small.height()), 120);

@@ -39,6 +39,20 @@ private:
     }
 };
 
+// The offscreen platform cannot stack windows, grab the keyboard, fade a
+// window or pass size hints to a window manager, and says so at every such
+// call ("This plugin does not support ..."); on a desktop the same calls take
+// effect. Every other message passes.
+QtMessageHandler previousHandler = nullptr;
+
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support ")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 } // namespace
 
 namespace testsupport {
@@ -53,6 +67,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    previousHandler = qInstallMessageHandler(messageHandler);
     QTemporaryDir dir;
     scratch = &dir;
     // Every test process gets its own data folder and user defaults.

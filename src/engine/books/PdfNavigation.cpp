@@ -1,6 +1,7 @@
 #include "engine/books/PdfNavigation.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
 
@@ -62,8 +63,14 @@ QImage pdfCoverImage(const QString& path, int maxSide)
     const QSizeF points = document.pagePointSize(0);
     if (points.isEmpty())
         return {};
-    const QSize size = points.scaled(maxSide, maxSide, Qt::KeepAspectRatio).toSize();
-    return document.render(0, size.expandedTo(QSize(1, 1)));
+    const QSize size = points.scaled(maxSide, maxSide, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    // A page draws only its marks: its paper is white, not see-through.
+    QImage cover(size, QImage::Format_RGB32);
+    cover.fill(Qt::white);
+    QPainter painter(&cover);
+    painter.drawImage(QPoint(0, 0), document.render(0, size));
+    painter.end();
+    return cover;
 }
 
 } // namespace engine

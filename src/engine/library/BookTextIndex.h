@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,7 +20,7 @@ namespace engine {
 class EpubBook;
 class SqliteDatabase;
 
-class BookTextIndex {
+class BookTextIndex : public std::enable_shared_from_this<BookTextIndex> {
 public:
     // Opens or creates the index file; throws StorageError when it cannot.
     explicit BookTextIndex(const QString& filePath);
@@ -38,10 +39,37 @@ public:
     std::vector<KRBookTextToken> search(
         const QString& bookId, const QStringList& words, const EpubBook* book = nullptr) const;
 
+    // A passage that holds all the words of a search, with the number of
+    // its hits.
+    struct CountedPassage {
+        std::int64_t rowid = 0;
+        std::int32_t spine = 0;
+        std::int32_t start = 0;
+        int hits = 0;
+    };
+    // Every passage of the books that holds all the words, per book in book
+    // order, with its hits counted from the index's positions alone: no
+    // passage text is read. One query for all the books.
+    std::map<QString, std::vector<CountedPassage>> countHits(
+        const QStringList& words, const QStringList& bookIds) const;
+    // The hits of search(), counted as countHits() does; each reads its
+    // passage (through the index, which it keeps alive) when first asked
+    // for its place, length or text.
+    std::vector<KRBookTextToken> hitsReadLazily(const std::vector<CountedPassage>& passages,
+        const QStringList& words, const EpubBook* book = nullptr) const;
+    // The text of a passage ("" when it is gone).
+    QString passageText(std::int64_t rowid) const;
+    // Whether hits are counted from the index (else they are found in the
+    // passages' texts).
+    bool countsFromIndex() const { return hitCountRegistered_; }
+
     const QString& filePath() const { return filePath_; }
 
 private:
+    static QString matchExpression(const QStringList& words);
+
     QString filePath_;
+    bool hitCountRegistered_ = false;
     mutable std::mutex mutex_;
     std::unique_ptr<SqliteDatabase> db_;
 };

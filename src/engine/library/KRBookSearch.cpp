@@ -133,3 +133,51 @@ std::vector<KRBookSearchTermRecord> KRBookTextTermLocator::locateTermsInText(con
     records.push_back({ passage.mid(at), QString() });
     return records;
 }
+
+KRBookTextPassage::KRBookTextPassage(
+    std::int32_t spine, std::int32_t start, QString documentId, QStringList words, Reader read)
+    : spine_(spine)
+    , start_(start)
+    , documentId_(std::move(documentId))
+    , words_(std::move(words))
+    , reader_(std::move(read))
+{
+}
+
+void KRBookTextPassage::read() const
+{
+    std::call_once(once_, [this] {
+        if (reader_)
+            text_ = reader_();
+        matches_ = engine::findWordMatches(text_, words_);
+        read_ = true;
+    });
+}
+
+bool KRBookTextPassage::isRead() const
+{
+    return read_;
+}
+
+QString KRBookTextPassage::text() const
+{
+    read();
+    return text_;
+}
+
+KRBookLocation KRBookTextPassage::location(int ordinal) const
+{
+    read();
+    if (matches_.empty())
+        return KRBookLocation(spine_, start_, documentId_);
+    const auto& match = matches_[std::size_t(std::clamp(ordinal, 0, int(matches_.size()) - 1))];
+    return KRBookLocation(spine_, start_ + match.first, documentId_);
+}
+
+std::int32_t KRBookTextPassage::length(int ordinal) const
+{
+    read();
+    if (matches_.empty())
+        return 0;
+    return matches_[std::size_t(std::clamp(ordinal, 0, int(matches_.size()) - 1))].second;
+}

@@ -9,12 +9,47 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+// A passage of the full-text index whose text is read when first asked
+// for: the hits counted from the index stand for the matches of the word
+// rule in its text, in order. Safe to read from any thread.
+class KRBookTextPassage {
+public:
+    using Reader = std::function<QString()>;
+    KRBookTextPassage(
+        std::int32_t spine, std::int32_t start, QString documentId, QStringList words, Reader read);
+
+    // The place and length of the passage's hit with this ordinal; a hit
+    // past the text's matches (the index and the word rule disagree) stands
+    // at the last match, or at the passage's start.
+    KRBookLocation location(int ordinal) const;
+    std::int32_t length(int ordinal) const;
+    QString text() const;
+    bool isRead() const;
+
+private:
+    void read() const;
+
+    std::int32_t spine_;
+    std::int32_t start_;
+    QString documentId_;
+    QStringList words_;
+    Reader reader_;
+    mutable std::once_flag once_;
+    mutable std::atomic<bool> read_ { false };
+    mutable QString text_;
+    mutable std::vector<std::pair<int, int>> matches_;
+};
+
 // One text hit: where it is, how long the matched text is, and the passage
-// (paragraph) around it.
+// (paragraph) around it. A hit counted from the index reads its passage the
+// first time any of these is asked for.
 class KRBookTextToken {
 public:
     KRBookTextToken(std::int32_t id, KRBookLocation location, std::int32_t length, QString passage)
@@ -24,18 +59,29 @@ public:
         , passage_(std::move(passage))
     {
     }
+    KRBookTextToken(std::int32_t id, std::shared_ptr<const KRBookTextPassage> passage, int ordinal)
+        : id_(id)
+        , location_(0, 0)
+        , lazy_(std::move(passage))
+        , ordinal_(ordinal)
+    {
+    }
 
     std::int32_t id() const { return id_; }
-    const KRBookLocation& location() const { return location_; }
-    std::int32_t length() const { return length_; }
-    const QString& passage() const { return passage_; }
+    KRBookLocation location() const { return lazy_ ? lazy_->location(ordinal_) : location_; }
+    std::int32_t length() const { return lazy_ ? lazy_->length(ordinal_) : length_; }
+    QString passage() const { return lazy_ ? lazy_->text() : passage_; }
+    // Whether the passage is in memory (always for a hit made with it).
+    bool isPassageRead() const { return !lazy_ || lazy_->isRead(); }
     bool operator==(const KRBookTextToken& other) const { return id_ == other.id_; }
 
 private:
     std::int32_t id_;
     KRBookLocation location_;
-    std::int32_t length_;
+    std::int32_t length_ = 0;
     QString passage_;
+    std::shared_ptr<const KRBookTextPassage> lazy_;
+    int ordinal_ = 0;
 };
 
 // A passage cut into consecutive segments: plain text followed by the matched

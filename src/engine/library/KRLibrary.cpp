@@ -10,8 +10,8 @@
 #include "engine/service/VersionCompare.h"
 #include "engine/session/EngineNotifications.h"
 #include "engine/session/KRLink.h"
-#include "engine/session/SessionContext.h"
 #include "engine/session/KRSessionConfig.h"
+#include "engine/session/SessionContext.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/UserNotificationCenter.h"
@@ -700,22 +700,35 @@ rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> KRLibrary::sea
         [index, words, onDevice](const CallToken& token) {
             Results results;
             const QString terms = words.join(QLatin1Char(' '));
+            // Every book's text is indexed first; then one query counts the
+            // hits of all of them from the index. Passages are read when a
+            // hit is looked at.
+            std::vector<std::shared_ptr<KRBook>> searched;
+            QStringList identifiers;
             for (const auto& book : onDevice) {
                 if (token.isCancelled())
-                    break;
+                    return results;
                 const QFileInfo file(book->filePath());
                 const QString stamp = QString::number(file.size()) + QLatin1Char(':')
                     + QString::number(file.lastModified().toMSecsSinceEpoch());
-                std::shared_ptr<const engine::EpubBook> content;
                 if (!index->isIndexed(book->getIdentifier(), stamp)) {
-                    content = book->content();
+                    const auto content = book->content();
                     if (!content)
                         continue;
                     index->ensureIndexed(book->getIdentifier(), stamp, *content);
                 }
-                if (!content)
-                    content = book->content();
-                auto tokens = index->search(book->getIdentifier(), words, content.get());
+                searched.push_back(book);
+                identifiers << book->getIdentifier();
+            }
+            if (token.isCancelled())
+                return results;
+            const auto counted = index->countHits(words, identifiers);
+            for (const auto& book : searched) {
+                const auto found = counted.find(book->getIdentifier());
+                if (found == counted.end() || found->second.empty())
+                    continue;
+                const auto content = book->content();
+                auto tokens = index->hitsReadLazily(found->second, words, content.get());
                 if (tokens.empty())
                     continue;
                 results.push_back(std::make_shared<KRBookSearchResults>(book->getIdentifier(), terms, false,
@@ -738,8 +751,8 @@ rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRLibrary::s
     if (!book || !book->isOnDevice())
         return rx::just(Result());
     if (words.isEmpty())
-        return rx::just(Result(std::make_shared<KRBookSearchResults>(book->getIdentifier(), terms, false, false,
-            std::make_shared<KRBookTextCollection>(std::vector<KRBookTextToken> {}, words))));
+        return rx::just(Result(std::make_shared<KRBookSearchResults>(book->getIdentifier(), terms, false,
+            false, std::make_shared<KRBookTextCollection>(std::vector<KRBookTextToken> {}, words))));
     auto index = textIndex();
     if (!index)
         return rx::error<Result>(rx::Error(ReactiveTessalyError(

@@ -138,6 +138,7 @@ void LibraryCoordinator::start()
     container_ = new LibraryContainerViewController;
     container_->setTitle(localized("Library"));
     container_->delegate = weak;
+    container_->rotors = toolkit::RotorRegistrar(mainViewController.data());
     container_->view();
     container_->setAppConfig(appConfig);
     loading_ = new LoadingViewController;
@@ -277,6 +278,7 @@ void LibraryCoordinator::showLibraryViewController()
     if (!libraryView_) {
         libraryView_ = new LibraryViewController;
         libraryView_->delegate = weak_from_this();
+        libraryView_->rotors = toolkit::RotorRegistrar(mainViewController.data());
         libraryView_->setAppConfig(appConfig);
         libraryView_->view();
         libraryView_->setLibraryViewModel(libraryViewModel);

@@ -62,6 +62,8 @@ public:
     void openFirstHit();
 
     const std::shared_ptr<BookViewModel>& viewModel() const { return viewModel_; }
+    const std::shared_ptr<BookContentSearchResultsViewModel>& results() const { return results_; }
+    const QString& query() const { return query_; }
     QPushButton* coverButton() const { return coverButton_; }
     toolkit::ButtonWithImageSpace* titleButton() const { return titleButton_; }
     QLabel* authorLabel() const { return authorLabel_; }

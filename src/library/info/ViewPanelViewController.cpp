@@ -291,6 +291,9 @@ void ViewPanelViewController::viewDidLoad()
     };
     contentMatchTableView_->rowChosen = [this](int row) { openRow(row); };
     userViewModel_.reset();
+    // The outside area and the full-size view are clear: the library stays
+    // in sight beside the panel body.
+    closeViewView_->setBackgroundColor(Qt::transparent);
     closeViewView_->setWantsLayer(true);
     closeViewView_->mouseClickDelegate.set(this);
     Accessibility::setLabel(closeViewButton_, localized(QStringLiteral("Close Panel")));
@@ -303,6 +306,8 @@ void ViewPanelViewController::viewDidLoad()
         closeViewButton_->setToolTip(QString());
         closeViewButton_->setText(QStringLiteral("\u2715"));
     }
+    theView_->setBackgroundColor(Qt::transparent);
+    theView_->setWantsLayer(true);
     Accessibility::setHelp(mainScrollView_, localized(QStringLiteral("Book details scroll area")));
     Accessibility::setLabel(mainScrollView_, localized(QStringLiteral("Book Details")));
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panelInfoView_);
@@ -490,39 +495,26 @@ void ViewPanelViewController::bindBook(const std::shared_ptr<BookViewModel>& boo
         }
     }
     if (book->book && book->isOnDevice())
-        loadChapters(book, 0);
+        loadChapters(book);
 }
 
-void ViewPanelViewController::loadChapters(const std::shared_ptr<BookViewModel>& book, int attempt)
+void ViewPanelViewController::loadChapters(const std::shared_ptr<BookViewModel>& book)
 {
-    // The engine answers an empty contents list while it still indexes a
-    // book it has just opened; the panel asks again a little later.
-    static constexpr int attempts = 40;
-    static constexpr double retrySeconds = 0.25;
+    // The contents arrive once the book's index is ready.
     tableOfContents_ = reader::TableOfContentsViewModel::make(book->book, book->userDataStore);
     const QPointer<ViewPanelViewController> self(this);
-    const std::weak_ptr<BookViewModel> weakBook = book;
     auto model = tableOfContents_;
-    bookDisposeBag_.add(
-        model->_flattenedItems.asObservable()
-            .skip(1)
-            .observeOn(rx::MainScheduler::instance())
-            .subscribe([self, weakBook, attempt, model](const reader::TableOfContentsItemList& items) {
-                if (!self || self->tableOfContents_ != model)
-                    return;
-                self->flattenedItems.clear();
-                for (const auto& item : items)
-                    if (item && item->collection.getKind(item->token) == 3)
-                        self->flattenedItems.push_back(item);
-                auto book = weakBook.lock();
-                if (!items.empty() || !book || book != self->bookViewModel_ || attempt + 1 >= attempts)
-                    return;
-                platform::mainAfter(retrySeconds, [self, weakBook, attempt, model] {
-                    auto again = weakBook.lock();
-                    if (self && again && again == self->bookViewModel_ && self->tableOfContents_ == model)
-                        self->loadChapters(again, attempt + 1);
-                });
-            }));
+    bookDisposeBag_.add(model->_flattenedItems.asObservable()
+                            .skip(1)
+                            .observeOn(rx::MainScheduler::instance())
+                            .subscribe([self, model](const reader::TableOfContentsItemList& items) {
+                                if (!self || self->tableOfContents_ != model)
+                                    return;
+                                self->flattenedItems.clear();
+                                for (const auto& item : items)
+                                    if (item && item->collection.getKind(item->token) == 3)
+                                        self->flattenedItems.push_back(item);
+                            }));
 }
 
 void ViewPanelViewController::bindButtons()

@@ -209,7 +209,7 @@ private:
     void layOut();
     void bindBook(const std::shared_ptr<BookViewModel>& book);
     void bindButtons();
-    void loadChapters(const std::shared_ptr<BookViewModel>& book, int attempt);
+    void loadChapters(const std::shared_ptr<BookViewModel>& book);
     void loadHighlightAndNoteCounts();
     void loadFlashcardDeckCount();
     void announceBookInformation();

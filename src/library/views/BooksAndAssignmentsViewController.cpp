@@ -184,4 +184,22 @@ void BooksAndAssignmentsViewController::setHideFromAccessibility(bool hide)
             w, hide ? platform::AccessibilityRole::None : platform::AccessibilityRole::Button);
 }
 
+void BooksAndAssignmentsViewController::updateRotorItems()
+{
+    if (!rotors || !isViewLoaded())
+        return;
+    removeRotorItems();
+    rotors.add(myBooksHeader_);
+    if (assignmentsHeader_ && !assignmentsHeader_->isHidden())
+        rotors.add(assignmentsHeader_);
+}
+
+void BooksAndAssignmentsViewController::removeRotorItems()
+{
+    if (!rotors || !isViewLoaded())
+        return;
+    rotors.remove(myBooksHeader_);
+    rotors.remove(assignmentsHeader_);
+}
+
 } // namespace library

@@ -7,6 +7,7 @@
 
 #include "rx/Rx.h"
 #include "shell/config/AppConfiguration.h"
+#include "toolkit/accessibility/RotorProtocols.h"
 #include "toolkit/buttons/DrawnButtons.h"
 #include "toolkit/views/AccessibilityHiddenViewController.h"
 
@@ -31,6 +32,11 @@ public:
     std::shared_ptr<shell::AppConfiguration> appConfig;
     std::function<void()> onMyBooks;
     std::function<void()> onAssignments;
+    // The window's rotor lists; the screen registers its views from
+    // appearing (and every update) to disappearing.
+    toolkit::RotorRegistrar rotors;
+    virtual void updateRotorItems();
+    virtual void removeRotorItems();
 
     // Follows the library's list and the user's assignments.
     virtual void setUp(std::shared_ptr<LibraryViewModel_V2> library);
@@ -48,6 +54,8 @@ public:
 
 protected:
     void loadView() override;
+    void viewWillAppear() override { updateRotorItems(); }
+    void viewWillDisappear() override { removeRotorItems(); }
 
 private:
     void update();

@@ -442,7 +442,35 @@ void DrillDownViewController::showCollectionButtons(bool show)
             self->headerHeight_ = stripHeight + 100;
             self->layOut();
             self->updateScrollButtons();
+            self->addRotorItems();
         });
+}
+
+void DrillDownViewController::addRotorItems()
+{
+    if (!rotors || !isViewLoaded())
+        return;
+    removeRotorItems();
+    rotors.add(headerLeftButton_);
+    rotors.add(gridOrListButton_);
+    if (!strip_->isHidden()) {
+        rotors.add(strip_);
+        rotors.add(scrollRightButton_);
+        rotors.add(scrollLeftButton_);
+    }
+    if (listScroll_->isHidden())
+        rotors.add(grid_);
+    else
+        rotors.add(listTable_);
+}
+
+void DrillDownViewController::removeRotorItems()
+{
+    if (!rotors || !isViewLoaded())
+        return;
+    for (QWidget* view : std::initializer_list<QWidget*> { headerLeftButton_, gridOrListButton_, strip_,
+             scrollRightButton_, scrollLeftButton_, grid_, listTable_ })
+        rotors.remove(view);
 }
 
 void DrillDownViewController::scrollStripTo(double x)
@@ -561,6 +589,7 @@ void DrillDownViewController::showListView()
     listScroll_->show();
     grid_->hide();
     rebuildList();
+    addRotorItems();
     gridOrListButton_->setChecked(false);
     gridOrListButton_->setToolTip(
         localized(QStringLiteral("Viewing in list mode, select to view in grid mode")));

@@ -10,6 +10,7 @@
 
 #include "rx/Rx.h"
 #include "shell/config/AppConfiguration.h"
+#include "toolkit/accessibility/RotorProtocols.h"
 #include "toolkit/buttons/DrawnButtons.h"
 #include "toolkit/views/AccessibilityHiddenViewController.h"
 #include "toolkit/views/BasicView.h"
@@ -92,9 +93,18 @@ public:
     bool shouldScrollLeftBeVisible() const { return shouldScrollLeftBeVisible_; }
     bool shouldScrollRightBeVisible() const { return shouldScrollRightBeVisible_; }
 
+    // The window's rotor lists; the screen registers its header buttons,
+    // the strip with its paging buttons while it shows, and the grid or the
+    // list, from appearing to disappearing.
+    toolkit::RotorRegistrar rotors;
+    void addRotorItems();
+    void removeRotorItems();
+
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear() override { addRotorItems(); }
+    void viewWillDisappear() override { removeRotorItems(); }
 
 private:
     void libraryUpdate(const std::shared_ptr<KRCategory>& category, const BookViewModelList& books,

@@ -179,6 +179,26 @@ void LibraryContainerViewController::updateTabAccessibility(int selectedTab)
             tab, platform::localizedFormat(format, QString::number(number), QString::number(shown)));
         ++number;
     }
+    addRotorItems();
+}
+
+void LibraryContainerViewController::addRotorItems()
+{
+    if (!rotors || tabBox_->isHidden())
+        return;
+    rotors.add(tabBox_);
+    for (auto* tab : { tab1_.data(), tab2_.data(), tab3_.data() })
+        if (!tab->isHidden())
+            rotors.add(tab);
+}
+
+void LibraryContainerViewController::viewWillDisappear()
+{
+    if (!rotors)
+        return;
+    rotors.remove(tabBox_);
+    for (auto* tab : { tab1_.data(), tab2_.data(), tab3_.data() })
+        rotors.remove(tab);
 }
 
 void LibraryContainerViewController::setupTabButtons(bool libraryIsEmpty)

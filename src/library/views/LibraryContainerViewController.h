@@ -4,6 +4,7 @@
 
 #include "platform/ViewController.h"
 #include "shell/config/AppConfiguration.h"
+#include "toolkit/accessibility/RotorProtocols.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/views/BaseViews.h"
 #include "toolkit/views/ColorView.h"
@@ -32,6 +33,10 @@ public:
     LibraryContainerViewController();
 
     std::weak_ptr<LibraryCoordinatorProtocol> delegate;
+    // The window's rotor lists: the tab bar and its shown tabs register
+    // whenever the tab accessibility changes, until the container goes.
+    toolkit::RotorRegistrar rotors;
+    void addRotorItems();
 
     // Applies the brand's colours (the view must be loaded).
     void setAppConfig(std::shared_ptr<shell::AppConfiguration> config);
@@ -71,6 +76,7 @@ public:
     QImage selectedButtonImage;
 
 protected:
+    void viewWillDisappear() override;
     void loadView() override;
     void viewDidLoad() override;
 

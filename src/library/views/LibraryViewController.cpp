@@ -337,6 +337,20 @@ void LibraryViewController::showSubViewController(toolkit::AccessibilityHiddenVi
     dropDown_->raise();
 }
 
+void LibraryViewController::viewWillAppear()
+{
+    for (QWidget* view : std::initializer_list<QWidget*> {
+             searchField_, searchHistoryButton_, cancelSearchButton_, showAll_, refreshButton_ })
+        rotors.add(view);
+}
+
+void LibraryViewController::viewWillDisappear()
+{
+    for (QWidget* view : std::initializer_list<QWidget*> {
+             searchField_, searchHistoryButton_, cancelSearchButton_, showAll_, refreshButton_ })
+        rotors.remove(view);
+}
+
 void LibraryViewController::setSubViewToBooksAndAssignments()
 {
     if (delegate.expired())
@@ -352,6 +366,7 @@ void LibraryViewController::setSubViewToBooksAndAssignments()
             home_ = new BooksAndAssignmentsViewController;
         home_->setParent(this);
         home_->appConfig = appConfig_;
+        home_->rotors = rotors;
         home_->libraryCoordinatorDelegate = delegate;
         home_->view();
         const QPointer<LibraryViewController> self(this);
@@ -379,6 +394,7 @@ void LibraryViewController::setSubViewToDrillDownViewController()
     if (!drillDown_) {
         drillDown_ = new DrillDownViewController;
         drillDown_->setParent(this);
+        drillDown_->rotors = rotors;
         drillDown_->view();
         if (appConfig_)
             drillDown_->setAppConfig(appConfig_);

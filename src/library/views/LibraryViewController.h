@@ -15,6 +15,7 @@
 #include "popups/Popups.h"
 #include "rx/Rx.h"
 #include "shell/config/AppConfiguration.h"
+#include "toolkit/accessibility/RotorProtocols.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/buttons/DrawnButtons.h"
 #include "toolkit/buttons/ProgressButtons.h"
@@ -56,6 +57,10 @@ public:
     ~LibraryViewController() override;
 
     std::weak_ptr<LibraryCoordinatorProtocol> delegate;
+    // The window's rotor lists: the search field and its buttons and the
+    // Update button while the view shows; handed on to the home screen and
+    // the drill-down.
+    toolkit::RotorRegistrar rotors;
     // Called when the search terms of a link arrive (the Library tab is
     // brought forward).
     std::function<void()> showLibraryTab;
@@ -137,6 +142,8 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewDidLayout() override;
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
 
 private:
     void showSubViewController(toolkit::AccessibilityHiddenViewController* controller);

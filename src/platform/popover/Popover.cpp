@@ -279,6 +279,18 @@ void Popover::show(const QRect& rect, QWidget* view, RectEdge preferredEdge)
             tip_ = otherTip;
         }
     }
+    if (available.isValid()) {
+        // With no room at either edge the panel slides onto the screen; the
+        // arrow keeps pointing at the anchor.
+        if (placed.right() > available.right())
+            placed.moveRight(available.right());
+        if (placed.left() < available.left())
+            placed.moveLeft(available.left());
+        if (placed.bottom() > available.bottom())
+            placed.moveBottom(available.bottom());
+        if (placed.top() < available.top())
+            placed.moveTop(available.top());
+    }
     const QVariant arrowColor = contentView->property(arrowColorProperty);
     if (arrowColor.canConvert<QColor>() && arrowColor.value<QColor>().isValid())
         background_ = arrowColor.value<QColor>();

@@ -66,7 +66,8 @@ public:
 
     // Shows the popover next to `rect` (in the view's coordinates) at the
     // preferred edge; when the screen has no room there it opens at the
-    // opposite edge. Nothing happens for a view outside any window.
+    // opposite edge, and with room at neither it slides onto the screen.
+    // Nothing happens for a view outside any window.
     void show(const QRect& rect, QWidget* view, RectEdge preferredEdge);
     void close();
     bool isShown() const;

@@ -512,6 +512,9 @@ void BookContainerViewController::bindPageView()
         if (!self)
             return;
         self->scrolledByUser_ = true;
+        self->userScrolledPage.onNext(rx::Unit());
+        if (!self)
+            return;
         if (self->bookVC->continuousScroll() && !self->pageToastValue.value().isEmpty())
             self->showToast(
                 platform::localizedFormat(QStringLiteral("Page %@"), self->pageToastValue.value()));
@@ -765,7 +768,7 @@ void BookContainerViewController::observeReadAloud()
     const QPointer<BookContainerViewController> self(this);
     if (auto model = std::dynamic_pointer_cast<TTSViewModel>(tts)) {
         model->bindRecenter(recenterTaps_.asObservable());
-        model->bindUserPageEvents(userChangedPage.asObservable(), rx::never<rx::Unit>());
+        model->bindUserPageEvents(userChangedPage.asObservable(), userScrolledPage.asObservable());
         // The page left where the user put it: Re-Center brings it back.
         observingTTSBag_.add(model->_ttsAutoscrollEnabled.asObservable().subscribe([self](bool following) {
             if (self && self->recenterButton)

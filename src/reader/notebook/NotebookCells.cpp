@@ -5,6 +5,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "reader/notebook/NotebookHighlightMenuCoordinator.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/ButtonTaps.h"
 
 #include <QApplication>
@@ -25,20 +26,13 @@ using reader::HighlightListSection;
 
 namespace {
 
-QFont systemFont(double size, bool bold = false)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel* plainLabel(QWidget* parent, const QColor& color, double size, bool bold = false)
 {
     auto* label = new QLabel(parent);
     // Book passages, notes and names are shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFont(size, bold));
+    label->setFont(toolkit::systemFont(
+        size, bold ? toolkit::SystemFontWeight::Bold : toolkit::SystemFontWeight::Regular));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
@@ -50,7 +44,7 @@ QPushButton* linkButton(QWidget* parent, const QString& title)
     auto* button = new QPushButton(title, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(systemFont(14));
+    button->setFont(toolkit::systemFont(14));
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: #007fad; border: none; text-align: left; padding: 0; }"
                        "QPushButton:focus { text-decoration: underline; }"));
@@ -124,7 +118,7 @@ NotebookItemCellView::NotebookItemCellView(QWidget* parent)
     passage_ = new ClickableLabel(this);
     passage_->setTextFormat(Qt::PlainText);
     passage_->setWordWrap(true);
-    passage_->setFont(systemFont(14));
+    passage_->setFont(toolkit::systemFont(14));
     passage_->setAccessibleName(platform::localized(QStringLiteral("highlighted text")));
     column->addWidget(passage_);
 
@@ -140,7 +134,7 @@ NotebookItemCellView::NotebookItemCellView(QWidget* parent)
     noteLabel_ = plainLabel(this, QColor(QStringLiteral("#1C1C1C")), 14);
     noteLabel_->setWordWrap(true);
     noteEditor_ = new QPlainTextEdit(this);
-    noteEditor_->setFont(systemFont(14));
+    noteEditor_->setFont(toolkit::systemFont(14));
     noteEditor_->setFixedHeight(145);
     noteEditor_->setTabChangesFocus(false);
     noteEditor_->installEventFilter(this);
@@ -649,7 +643,7 @@ NotebookSearchResultsCellView::NotebookSearchResultsCellView(QWidget* parent)
     button_->setFixedHeight(36);
     button_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: #1C1C1C; border: none; }"
                                           "QPushButton:hover, QPushButton:focus { background: #EAF7FC; }"));
-    button_->setFont(systemFont(13));
+    button_->setFont(toolkit::systemFont(13));
     column->addWidget(button_);
     column->addWidget(separator(this));
     connect(button_, &QPushButton::clicked, this, [this] {

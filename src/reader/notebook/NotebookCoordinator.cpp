@@ -11,6 +11,7 @@
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "shell/config/AppConfiguration.h"
+#include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/ReusePool.h"
 
 #include <QApplication>
@@ -24,14 +25,6 @@ using reader::NotebookSearchFilterEnum;
 using toolkit::NotebookListKind;
 
 namespace {
-
-QFont systemFont(double size, bool bold = false)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    return font;
-}
 
 std::size_t itemCount(const std::vector<HighlightListSection>& sections)
 {
@@ -352,7 +345,7 @@ popups::NullScreenViewController* NotebookCoordinator::noItemsNullScreenViewCont
         noItems_ = new popups::NullScreenViewController(panelPaneViewController());
         noItems_->view();
         toolkit::AttributedString title { platform::localized(QStringLiteral("Nothing here yet!")), {} };
-        title.attributes.font = systemFont(20, true);
+        title.attributes.font = toolkit::systemFont(20, toolkit::SystemFontWeight::Bold);
         title.attributes.foregroundColor = QColor(QStringLiteral("#1C1C1C"));
         title.attributes.alignment = Qt::AlignCenter;
         toolkit::AttributedString instructions {
@@ -360,7 +353,7 @@ popups::NullScreenViewController* NotebookCoordinator::noItemsNullScreenViewCont
                 "Add highlights and notes to your book to get the most out of your reading experience!")),
             {}
         };
-        instructions.attributes.font = systemFont(16);
+        instructions.attributes.font = toolkit::systemFont(16);
         instructions.attributes.foregroundColor = QColor(QStringLiteral("#1C1C1C"));
         instructions.attributes.alignment = Qt::AlignCenter;
         const QPointer<NotebookCoordinator> weak(this);

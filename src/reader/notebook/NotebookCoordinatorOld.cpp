@@ -12,6 +12,7 @@
 #include "shell/config/AppConfiguration.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/ButtonTaps.h"
 
 #include <QApplication>
@@ -27,14 +28,6 @@ using reader::HighlightListSection;
 using reader::NotebookSearchFilterEnum;
 
 namespace {
-
-QFont systemFont(double size, bool bold = false)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    return font;
-}
 
 toolkit::AttributedString styled(const QString& text, const QFont& font, const QColor& color,
     std::optional<Qt::Alignment> alignment = std::nullopt)
@@ -108,7 +101,7 @@ NotebookCoordinatorOld::NotebookCoordinatorOld(NotebookCoordinator::Arguments ar
         QString::fromLatin1(NotebookResultCellView::identifier), [] { return new NotebookResultCellView; });
     panels::PanelViewController::Configuration configuration;
     configuration.title
-        = styled(platform::localized(QStringLiteral("notebook_title")), systemFont(23), textGrey);
+        = styled(platform::localized(QStringLiteral("notebook_title")), toolkit::systemFont(23), textGrey);
     configuration.showSearch = false;
     configuration.showBarUnderTitle = true;
     configuration.delegate = toolkit::WeakRef<panels::PanelDataProtocol>(this);
@@ -295,7 +288,7 @@ void NotebookCoordinatorOld::showNotebookList(const std::vector<HighlightListSec
 void NotebookCoordinatorOld::setActionRow(const QString& count)
 {
     panels::PanelViewController::ActionRow row;
-    row.text = styled(count, systemFont(13), textDark);
+    row.text = styled(count, toolkit::systemFont(13), textDark);
     row.toolTip = count;
     row.action1Image = platform::AssetCatalog::image(QStringLiteral("settings"));
     row.action1ToolTip = platform::localized(QStringLiteral("Manage Highlighters"));
@@ -491,8 +484,8 @@ toolkit::PanelCellView* NotebookCoordinatorOld::makeChapterRow(
     if (!cell)
         return nullptr;
     panels::ChapterHeaderCellView::Values values;
-    values.mainText = styled(title, systemFont(16, true), textDark);
-    values.trailingText = styled(QStringLiteral("(%1)").arg(count), systemFont(16), textLight);
+    values.mainText = styled(title, toolkit::systemFont(16, toolkit::SystemFontWeight::Bold), textDark);
+    values.trailingText = styled(QStringLiteral("(%1)").arg(count), toolkit::systemFont(16), textLight);
     const QColor theme
         = args_.appConfig ? args_.appConfig->themeColorA(6) : QColor(QStringLiteral("#007fad"));
     values.trailingImage
@@ -531,8 +524,8 @@ toolkit::PanelCellView* NotebookCoordinatorOld::makeNullRow(panels::PanelTableVi
             : QStringLiteral(
                 "Add highlights and notes to your book to get the most out of your reading experience!"));
     cell->configure(args_.appConfig ? std::optional<QImage>(args_.appConfig->noteImage) : std::nullopt, title,
-        styled(title, systemFont(20, true), textDark, Qt::AlignHCenter),
-        styled(instructions, systemFont(16), textDark, Qt::AlignHCenter), std::nullopt,
+        styled(title, toolkit::systemFont(20, toolkit::SystemFontWeight::Bold), textDark, Qt::AlignHCenter),
+        styled(instructions, toolkit::systemFont(16), textDark, Qt::AlignHCenter), std::nullopt,
         platform::localized(QStringLiteral("Manage Highlighters")), args_.appConfig);
     const QPointer<NotebookCoordinatorOld> weak(this);
     if (cell->nullActionButton)

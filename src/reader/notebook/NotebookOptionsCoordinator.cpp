@@ -6,6 +6,7 @@
 #include "popups/Popups.h"
 #include "reader/panels/PanelViewController2.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/FontPalette.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,19 +19,12 @@
 namespace notebook {
 namespace {
 
-QFont systemFont(double size, bool bold = false)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel* label(QWidget* parent, const QString& text, const QColor& color, double size, bool bold = false)
 {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setFont(systemFont(size, bold));
+    l->setFont(toolkit::systemFont(
+        size, bold ? toolkit::SystemFontWeight::Bold : toolkit::SystemFontWeight::Regular));
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);
@@ -189,7 +183,7 @@ void NotebookOptionsCoordinator::buildRootPage()
             auto* row = new QPushButton(text, page);
             row->setObjectName(QStringLiteral("option-%1-%2").arg(section).arg(item));
             row->setFlat(true);
-            row->setFont(systemFont(17));
+            row->setFont(toolkit::systemFont(17));
             row->setCheckable(true);
             row->setChecked(groups[section].value == item);
             row->setStyleSheet(
@@ -211,7 +205,7 @@ void NotebookOptionsCoordinator::buildRootPage()
         auto* row = new QPushButton(text, page);
         row->setObjectName(name);
         row->setFlat(true);
-        row->setFont(systemFont(17));
+        row->setFont(toolkit::systemFont(17));
         row->setIcon(QPixmap::fromImage(toolkit::tintedImage(
             platform::AssetCatalog::image(QStringLiteral("chevron_right_small")), theme)));
         row->setLayoutDirection(Qt::RightToLeft);

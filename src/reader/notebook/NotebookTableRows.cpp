@@ -6,6 +6,7 @@
 #include "reader/notebook/NotebookHighlightMenuCoordinator.h"
 #include "shell/config/AppConfiguration.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/ButtonTaps.h"
 
 #include <QApplication>
@@ -31,14 +32,6 @@ constexpr double editorHeight = 145;
 constexpr double editingExtra = 200;
 constexpr double addNoteExtra = 27;
 
-QFont systemFont(double size, bool bold = false)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    return font;
-}
-
 // The height of a text wrapped at the width, at most the lines.
 double textHeight(const QString& text, const QFont& font, double width, int maxLines)
 {
@@ -56,7 +49,7 @@ QLabel* plainLabel(QWidget* parent, const QColor& color, double size)
     auto* label = new QLabel(parent);
     // Passages, notes and names are shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFont(size));
+    label->setFont(toolkit::systemFont(size));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
@@ -68,7 +61,7 @@ QPushButton* linkButton(QWidget* parent, const QString& title)
     auto* button = new QPushButton(title, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(systemFont(14));
+    button->setFont(toolkit::systemFont(14));
     // A click leaves the keyboard focus in the editor.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -225,7 +218,7 @@ NotebookResultCellView::~NotebookResultCellView() = default;
 
 QFont NotebookResultCellView::textFont()
 {
-    return systemFont(14);
+    return toolkit::systemFont(14);
 }
 
 double NotebookResultCellView::rowHeight(const QString& highlightedText,

@@ -5,6 +5,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "reader/notebook/NotebookCells.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/FontPalette.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -14,14 +15,6 @@
 
 namespace notebook {
 namespace {
-
-QFont systemFont(double size, bool bold = false)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    return font;
-}
 
 void colour(QWidget* widget, const QColor& color)
 {
@@ -66,7 +59,7 @@ void HeaderForNotebookViewController::loadView()
     column->setSpacing(8);
     headerLabel_ = new QLabel(root);
     headerLabel_->setTextFormat(Qt::PlainText);
-    headerLabel_->setFont(systemFont(23));
+    headerLabel_->setFont(toolkit::systemFont(23));
     colour(headerLabel_, QColor(QStringLiteral("#525252")));
     column->addWidget(headerLabel_);
 
@@ -78,7 +71,7 @@ void HeaderForNotebookViewController::loadView()
     inFieldCancel_->hide();
     cancelButton_ = new QPushButton(platform::localized(QStringLiteral("Cancel")), root);
     cancelButton_->setFlat(true);
-    cancelButton_->setFont(systemFont(14));
+    cancelButton_->setFont(toolkit::systemFont(14));
     colour(cancelButton_, QColor(QStringLiteral("#525252")));
     cancelButton_->hide();
     searchRow->addWidget(searchField_, 1);
@@ -89,7 +82,7 @@ void HeaderForNotebookViewController::loadView()
     auto* actionRow = new QHBoxLayout;
     countLabel_ = new QLabel(QStringLiteral("..."), root);
     countLabel_->setTextFormat(Qt::PlainText);
-    countLabel_->setFont(systemFont(13));
+    countLabel_->setFont(toolkit::systemFont(13));
     colour(countLabel_, QColor(QStringLiteral("#1C1C1C")));
     manageButton_ = imageButton(root, QStringLiteral("settings"),
         platform::localized(QStringLiteral("Manage Highlighters")),
@@ -268,14 +261,14 @@ void NotebookNullScreenViewController::loadView()
     title_ = new QLabel(root);
     title_->setTextFormat(Qt::PlainText);
     title_->setAlignment(Qt::AlignCenter);
-    title_->setFont(systemFont(20, true));
+    title_->setFont(toolkit::systemFont(20, toolkit::SystemFontWeight::Bold));
     colour(title_, QColor(QStringLiteral("#1C1C1C")));
     column->addWidget(title_);
     instructions_ = new QLabel(root);
     instructions_->setTextFormat(Qt::PlainText);
     instructions_->setAlignment(Qt::AlignCenter);
     instructions_->setWordWrap(true);
-    instructions_->setFont(systemFont(16));
+    instructions_->setFont(toolkit::systemFont(16));
     colour(instructions_, QColor(QStringLiteral("#1C1C1C")));
     column->addWidget(instructions_);
     button_ = new QPushButton(root);

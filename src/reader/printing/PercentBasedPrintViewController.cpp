@@ -14,6 +14,7 @@
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/layout/LayoutHelpers.h"
+#include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/BasicView.h"
 #include "toolkit/views/ButtonTaps.h"
 #include "toolkit/views/ColorView.h"
@@ -42,17 +43,9 @@ constexpr double fieldHeight = 24;
 constexpr double headerHeight = 44;
 constexpr double frameInterval = 1.0 / 60.0;
 
-QFont systemFont(double size, bool bold = false)
-{
-    QFont font;
-    font.setPointSizeF(size);
-    font.setBold(bold);
-    return font;
-}
-
 void styleBlack(QWidget* widget, double size)
 {
-    widget->setFont(systemFont(size));
+    widget->setFont(toolkit::systemFont(size));
     widget->setStyleSheet(QStringLiteral("color: #000000;"));
 }
 
@@ -157,7 +150,7 @@ void PercentBasedPrintViewController::viewDidLoad()
     toLabel_->setText(platform::localized(QStringLiteral("to")));
     styleBlack(toLabel_, 13);
     errorLabel_->hide();
-    errorLabel_->setFont(systemFont(11));
+    errorLabel_->setFont(toolkit::systemFont(11));
     errorLabel_->setStyleSheet(QStringLiteral("color: #FF0000;"));
 
     platform::Accessibility::setLabel(fromTextField_, platform::localized(QStringLiteral("From page")));
@@ -191,7 +184,7 @@ void PercentBasedPrintViewController::viewDidLoad()
             .arg(rightToLeft ? QStringLiteral("right") : QStringLiteral("left")));
     toolkit::AttributedString title;
     title.string = itemName();
-    title.attributes.font = systemFont(13);
+    title.attributes.font = toolkit::systemFont(13);
     title.attributes.foregroundColor = QColor(QStringLiteral("#000000"));
     printHistoryButton_->setAttributedTitle(title);
     setHeaderToolTip(platform::localizedFormat(QStringLiteral("%@, Collapsed, click to expand"), itemName()));
@@ -626,7 +619,7 @@ void PercentBasedPrintViewController::updateLayout()
     const double labelWidth = viewWidth - 2 * margin;
     toolkit::AttributedString text;
     text.string = enterPagesText_;
-    enterPagesLabelHeight_ = std::ceil(toolkit::heightForWidth(text, labelWidth, systemFont(13), 2));
+    enterPagesLabelHeight_ = std::ceil(toolkit::heightForWidth(text, labelWidth, toolkit::systemFont(13), 2));
     // The line is set in Helvetica with a bold run: it may need more room
     // than the system font measures.
     if (!enterPagesText_.isEmpty())

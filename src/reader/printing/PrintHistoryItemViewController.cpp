@@ -4,6 +4,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "reader/printing/ActionChooserProtocol.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/ButtonTaps.h"
 
 #include <QHBoxLayout>
@@ -12,13 +13,6 @@
 namespace reader::printing {
 
 namespace {
-
-QFont systemFont(double size)
-{
-    QFont font;
-    font.setPointSizeF(size);
-    return font;
-}
 
 } // namespace
 
@@ -53,12 +47,12 @@ void PrintHistoryItemViewController::configure(const QString& text, int itemNumb
     itemNumber_ = itemNumber;
     printButton_->focusMeDelegate.set(focusDelegate);
 
-    printJobTextField_->setFont(systemFont(13));
+    printJobTextField_->setFont(toolkit::systemFont(13));
     printJobTextField_->setStyleSheet(QStringLiteral("color: #000000;"));
     printJobTextField_->setText(text);
 
     // The word reads as a link.
-    QFont linkFont = systemFont(13);
+    QFont linkFont = toolkit::systemFont(13);
     linkFont.setUnderline(true);
     toolkit::AttributedString title;
     title.string = platform::localized(QStringLiteral("Print"));

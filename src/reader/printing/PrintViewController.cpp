@@ -10,6 +10,7 @@
 #include "reader/core/model/ReaderCoordinatorProtocol.h"
 #include "reader/printing/PageImageFetch.h"
 #include "shell/adapters/BookProtocol.h"
+#include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/ButtonTaps.h"
 #include "toolkit/views/ColorView.h"
 
@@ -31,16 +32,9 @@ namespace {
 
 constexpr int epubContentKind = 1;
 
-QFont systemFont(double size)
-{
-    QFont font;
-    font.setPointSizeF(size);
-    return font;
-}
-
 void styleBlack(QWidget* widget)
 {
-    widget->setFont(systemFont(13));
+    widget->setFont(toolkit::systemFont(13));
     widget->setStyleSheet(QStringLiteral("color: #000000;"));
 }
 
@@ -206,8 +200,8 @@ void PrintViewController::start(std::optional<KRBookLocation> location)
     view();
     location_ = std::move(location);
     // A new check starts from nothing: the range of an earlier one goes.
-    for (QWidget* hidden : std::initializer_list<QWidget*> { fromTextField_, toTextField_, toLabel_, limitLabel_,
-             progressBar_, errorLabel_ })
+    for (QWidget* hidden : std::initializer_list<QWidget*> {
+             fromTextField_, toTextField_, toLabel_, limitLabel_, progressBar_, errorLabel_ })
         hidden->hide();
     checkedIfOnline_ = false;
     if (!Reachability::shared().isReachable()) {

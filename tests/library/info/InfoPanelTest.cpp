@@ -5,8 +5,10 @@
 
 #include "library/coordinator/CoordinatorTestSupport.h"
 
+#include "../views/ViewsTestSupport.h"
 #include "EpubGenerator.h"
 #include "assignments/AssignmentRows.h"
+#include "library/info/ContentMatchCardViewItem.h"
 #include "library/info/ContentMatchItemView.h"
 #include "library/info/InfoPanelExpandableItem.h"
 #include "library/info/InfoPanelItems.h"
@@ -17,6 +19,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/accessibility/Accessibility.h"
 #include "support/TestEnvironment.h"
+#include "toolkit/views/Layer.h"
 
 #include "toolkit/palette/ColorPalette.h"
 
@@ -195,6 +198,37 @@ TEST_F(InfoPanelTest, theDetailsOfADownloadedBookShowItsFactsCitationsActionsAnd
     QTest::keyClick(panel->panelInfoView(), Qt::Key_Escape);
     EXPECT_FALSE(h.coordinator->infoPanelShowing);
     EXPECT_TRUE(panel->view()->isHidden());
+}
+
+TEST_F(InfoPanelTest, theLibraryStaysInSightBesideThePanel)
+{
+    download(a);
+    QWidget* library = h.coordinator->libraryViewController()->view();
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(h.coordinator->infoPanelShowing);
+    const QImage shown = h.window.grab().toImage();
+    // What the library alone shows at the same moment.
+    panel->view()->hide();
+    const QImage behind = h.window.grab().toImage();
+    panel->view()->show();
+    ASSERT_EQ(shown.size(), behind.size());
+    // Every pixel of the library left of the panel body shows through.
+    const QRect area = QRect(library->mapTo(&h.window, QPoint(0, 0)), library->size());
+    const QPoint bodyOrigin = panel->panelInfoView()->mapTo(&h.window, QPoint(0, 0));
+    ASSERT_GT(bodyOrigin.x(), area.left() + 100);
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x < bodyOrigin.x() - 30; x += 2)
+            differing += shown.pixel(x, y) != behind.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    // The body itself covers the library.
+    EXPECT_NE(shown.pixel(bodyOrigin + QPoint(200, 400)), behind.pixel(bodyOrigin + QPoint(200, 400)));
+    testsupport::saveScreenshot(&h.window, "info-panel-over-library");
+    // A click beside the body still closes the panel.
+    QTest::mouseClick(panel->closeViewView(), Qt::LeftButton, {}, QPoint(50, 300));
+    time.advance(0.6);
+    EXPECT_FALSE(h.coordinator->infoPanelShowing);
 }
 
 TEST_F(InfoPanelTest, aCitationExpandsAndCopiesWhatItShows)
@@ -417,12 +451,9 @@ TEST_F(InfoPanelTest, thePanelSearchRunsOnReturnAndListsHitsUnderTheirChapters)
     time.advance(0.6);
     auto* panel = h.coordinator->viewPanelViewController();
     ASSERT_TRUE(panel);
-    // The book's chapters have loaded.
-    for (int i = 0; i < 40 && panel->flattenedItems.size() < 2; ++i) {
-        time.advance(0.25);
-        time.pump([&] { return panel->flattenedItems.size() >= 2; }, 100);
-    }
-    ASSERT_GE(panel->flattenedItems.size(), 2u);
+    // The book's chapters arrive once its index is ready, without asking
+    // again.
+    ASSERT_TRUE(time.pump([&] { return panel->flattenedItems.size() >= 2; }));
     auto* field = panel->searchField();
     ASSERT_FALSE(field->isHidden());
     field->setFocus();
@@ -503,4 +534,202 @@ TEST_F(InfoPanelTest, aDoubleClickOnAContentRowOpensThePanelAtOnceAndOnce)
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(row->innerView(), &enter);
     EXPECT_FALSE(row->isHighlighted());
+}
+
+TEST(ContentMatchCard, theBorderFollowsTheFocusRingWhateverTheSelection)
+{
+    const QColor blue("#0000FF");
+    const QColor color4A("#00A7DB");
+    for (const bool selected : { false, true }) {
+        library::ContentMatchCardViewItem card;
+        card.setSelected(selected);
+        card.show();
+        ASSERT_TRUE(card.isViewLoaded());
+        auto* border = card.borderView()->layer();
+        ASSERT_TRUE(border);
+        // The selection sets the border when the view loads.
+        EXPECT_EQ(border->borderWidth(), selected ? 5 : 1);
+        EXPECT_EQ(border->borderColor(), selected ? blue : color4A);
+        EXPECT_EQ(card.borderConstraints(), (std::array<int, 4> { 0, 0, 0, 0 }));
+        EXPECT_EQ(card.theView()->layer()->cornerRadius(), 4);
+        EXPECT_EQ(card.theView()->layer()->backgroundColor(), QColor(Qt::white));
+        card.setFocusRing(true);
+        EXPECT_EQ(border->borderWidth(), 5);
+        EXPECT_EQ(border->borderColor(), blue);
+        card.setFocusRing(false);
+        EXPECT_EQ(border->borderWidth(), 1);
+        EXPECT_EQ(border->borderColor(), color4A);
+        // The border shows in what the card draws.
+        card.setFocusRing(true);
+        const QImage drawn = card.grab().toImage();
+        const QPoint edge = card.borderView()->mapTo(&card, QPoint(2, card.borderView()->height() / 2));
+        EXPECT_EQ(drawn.pixelColor(edge), blue);
+        testsupport::saveScreenshot(&card, selected ? "content-match-card-selected" : "content-match-card");
+    }
+}
+
+TEST(ContentMatchCard, aClickWithoutResultsOrDelegateDoesNothing)
+{
+    auto coordinator = std::make_shared<viewstest::RecordingCoordinator>();
+    library::ContentMatchCardViewItem card;
+    card.show();
+    card.delegate = coordinator;
+    QTest::mouseClick(card.coverButton(), Qt::LeftButton);
+    EXPECT_TRUE(coordinator->calls.isEmpty());
+}
+
+TEST_F(InfoPanelTest, aClickOnAContentMatchCardOpensThePanelOnTheBooksResults)
+{
+    download(a);
+    auto* library = h.coordinator->libraryViewController();
+    auto* field = library->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "water");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] {
+        auto* results = library->librarySearchResultsViewController();
+        return results && library->currentSubViewController() == results && results->contentRowCount() == 1;
+    }));
+    auto* row = library->librarySearchResultsViewController()->contentRow(0);
+    ASSERT_TRUE(row && row->results());
+
+    library::ContentMatchCardViewItem card;
+    card.results = row->results();
+    card.query = QStringLiteral("water");
+    card.show();
+    // Without a delegate nothing opens.
+    QTest::mouseClick(card.coverButton(), Qt::LeftButton);
+    time.advance(0.6);
+    EXPECT_FALSE(h.coordinator->infoPanelShowing);
+    card.delegate = h.coordinator;
+    QTest::mouseClick(card.coverButton(), Qt::LeftButton);
+    time.advance(0.6);
+    ASSERT_TRUE(h.coordinator->infoPanelShowing);
+    auto* panel = h.coordinator->viewPanelViewController();
+    EXPECT_EQ(panel->panelType, ViewPanelViewController::PanelType::contentResults);
+    EXPECT_EQ(panel->bookTitle()->text(), "Foundations of Cell Biology");
+    EXPECT_EQ(panel->searchField()->text(), "water");
+    EXPECT_GT(panel->rowCount(), 0);
+    // A click on the card's body opens it as well (after the double-click
+    // interval).
+    QTest::mouseClick(panel->closeViewButton(), Qt::LeftButton);
+    ASSERT_FALSE(h.coordinator->infoPanelShowing);
+    QTest::mouseClick(card.borderView(), Qt::LeftButton, {}, QPoint(150, 100));
+    time.advance(1.2);
+    EXPECT_TRUE(h.coordinator->infoPanelShowing);
+}
+
+TEST_F(InfoPanelTest, withFullKeyboardAccessTheCloseButtonTakesTheFocusAndTabWalksThePanel)
+{
+    platform::Accessibility::setFullKeyboardAccessEnabledForTesting(true);
+    download(a);
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    auto* close = panel->closeViewButton();
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    EXPECT_EQ(close->toolTip(), "Close Panel");
+    EXPECT_FALSE(close->image().isNull());
+    // The announcement comes a second after the focus.
+    const auto announced = [] {
+        const auto& all = platform::Accessibility::announcements();
+        return !all.empty() && all.back().text == "Showing book information for Foundations of Cell Biology";
+    };
+    EXPECT_FALSE(announced());
+    time.advance(1.0);
+    EXPECT_TRUE(announced());
+    // Tab walks the header, the segments, the items and the footer's counts,
+    // all inside the panel.
+    ASSERT_TRUE(time.pump([&] { return !panel->footerButton(2)->isHidden(); }));
+    QTest::keyClick(close, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel->openBookButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel->segmentedControl());
+    bool reachedFooter = false;
+    for (int i = 0; i < 40 && !reachedFooter; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        ASSERT_TRUE(panel->view()->isAncestorOf(focused)) << focused->objectName().toStdString();
+        reachedFooter = focused == panel->footerButton(2);
+    }
+    EXPECT_TRUE(reachedFooter);
+    // Escape from the panel body closes it.
+    QTest::keyClick(panel->panelInfoView(), Qt::Key_Escape);
+    EXPECT_FALSE(h.coordinator->infoPanelShowing);
+}
+
+TEST_F(InfoPanelTest, withoutFullKeyboardAccessTheCoverTakesTheFocus)
+{
+    download(a);
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(QApplication::focusWidget(), panel->bookCover());
+    EXPECT_TRUE(panel->closeViewButton()->toolTip().isEmpty());
+    time.advance(1.0);
+    ASSERT_FALSE(platform::Accessibility::announcements().empty());
+    EXPECT_EQ(platform::Accessibility::announcements().back().text,
+        "Showing book information for Foundations of Cell Biology");
+}
+
+TEST_F(InfoPanelTest, aSecondQueryEnteredWhileTheFirstRunsIsTheOneShown)
+{
+    download(a);
+    h.coordinator->showInfoPanel(a, QString(), nullptr, QString(), nullptr);
+    time.advance(0.6);
+    auto* panel = h.coordinator->viewPanelViewController();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(time.pump([&] { return panel->flattenedItems.size() >= 2; }));
+    auto* field = panel->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "water");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "sand");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] { return panel->rowCount() > 0; }));
+    // Let any late answer to the first query arrive.
+    time.pump([] { return false; }, 300);
+    EXPECT_EQ(panel->query, "sand");
+    EXPECT_EQ(field->text(), "sand");
+    // Three chapters with one "sand" each: every hit row shows "sand".
+    ASSERT_EQ(panel->rowCount(), 6);
+    for (int row = 0; row < panel->rowCount(); ++row) {
+        auto* view = panel->rowView(row);
+        ASSERT_TRUE(view);
+        if (!view->isHeading()) {
+            EXPECT_TRUE(view->textField()->text().contains("sand", Qt::CaseInsensitive)) << row;
+        }
+    }
+}
+
+TEST_F(InfoPanelTest, aFailedPanelSearchShowsTheFailureWithTheQueryKept)
+{
+    download(a);
+    h.coordinator->showInfoPanel(a, QString(), nullptr, QString(), nullptr);
+    time.advance(0.6);
+    auto* panel = h.coordinator->viewPanelViewController();
+    ASSERT_TRUE(panel);
+    // The search index cannot be opened: a folder stands where its file goes.
+    const QDir users(QDir(h.storageRoot).filePath("Engine/users"));
+    const QStringList folders = users.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QString index = QDir(users.filePath(folders.front())).filePath("BookText.sqlite");
+    ASSERT_FALSE(QFileInfo::exists(index));
+    ASSERT_TRUE(QDir().mkpath(index));
+    auto* field = panel->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, "water");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] { return !panel->failureView()->isHidden(); }));
+    EXPECT_TRUE(panel->searchingView()->isHidden());
+    EXPECT_FALSE(panel->failureDescription()->text().isEmpty());
+    EXPECT_EQ(field->text(), "water");
+    EXPECT_EQ(panel->rowCount(), 0);
+    testsupport::saveScreenshot(panel->view(), "panel-search-failed");
+    // Once the index can be made, Return runs the query again.
+    ASSERT_TRUE(QDir(index).removeRecursively());
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] { return panel->rowCount() > 0; }));
+    EXPECT_TRUE(panel->failureView()->isHidden());
 }

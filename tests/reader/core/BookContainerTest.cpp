@@ -327,6 +327,38 @@ TEST_F(BookContainerTest, TheReadAloudBarFollowsTheSwitchAndClosingNeverRestarts
     EXPECT_EQ(speech.calls, QStringList({ "stop", "enableAutoScroll" }));
 }
 
+TEST_F(BookContainerTest, DraggingThePageWhileReadingAloudLeavesTheSpeechOrEndsAPausedOne)
+{
+    struct Case {
+        const char* name;
+        bool speaking;
+        bool paused;
+        QStringList calls;
+        bool following;
+    };
+    const Case cases[] = {
+        { "reading: the speech goes on, the page stays", true, false, { "disableAutoScroll" }, false },
+        { "paused: the reading is abandoned", true, true, { "stop", "enableAutoScroll" }, true },
+        { "not reading: nothing", false, false, {}, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        QTest::mouseClick(container->ttsButton, Qt::LeftButton);
+        auto& speech = *page->speech;
+        speech.speaking = c.speaking;
+        speech.paused = c.paused;
+        speech.autoScroll = true;
+        speech.calls.clear();
+        page->dragBeganEvents.onNext(QPoint(10, 10));
+        EXPECT_EQ(speech.calls, c.calls);
+        EXPECT_EQ(speech.autoScroll, c.following);
+        // Re-Center shows while the page is left where the user put it.
+        EXPECT_EQ(container->recenterButton->isVisible(), !c.following);
+        coordinator.reset();
+    }
+}
+
 TEST_F(BookContainerTest, DraggingAContinuousPageShowsItsPageInTheToast)
 {
     open();

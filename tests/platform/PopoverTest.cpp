@@ -1,0 +1,95 @@
+#include "platform/popover/Popover.h"
+#include "platform/ViewController.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+class FixedContent final : public platform::ViewController {
+public:
+    explicit FixedContent(QSize size)
+        : size_(size)
+    {
+    }
+
+protected:
+    void loadView() override
+    {
+        auto* view = new QWidget;
+        view->resize(size_);
+        setView(view);
+    }
+
+private:
+    QSize size_;
+};
+
+struct Placement {
+    const char* name;
+    QPoint anchorAt; // the anchor's top left from the screen's; a negative x counts from its right, a
+                     // negative y puts it at the middle
+    QSize content; // a negative height counts from the screen's
+    platform::RectEdge preferred;
+    platform::RectEdge expectedEdge;
+};
+
+class PopoverPlacement : public ::testing::TestWithParam<Placement> { };
+
+} // namespace
+
+TEST_P(PopoverPlacement, ThePanelStaysOnTheScreenAndPointsAtItsAnchor)
+{
+    const Placement& c = GetParam();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(screen);
+    window.show();
+    const QPoint at(c.anchorAt.x() < 0 ? screen.width() + c.anchorAt.x() : c.anchorAt.x(),
+        c.anchorAt.y() < 0 ? screen.height() / 2 : c.anchorAt.y());
+    const QSize size(c.content.width(),
+        c.content.height() < 0 ? screen.height() + c.content.height() : c.content.height());
+    const QRect anchor(window.mapFromGlobal(screen.topLeft() + at), QSize(20, 20));
+
+    FixedContent content(size);
+    platform::Popover popover;
+    popover.setContentViewController(&content);
+    popover.show(anchor, &window, c.preferred);
+
+    ASSERT_TRUE(popover.isShown());
+    const QRect frame = popover.frameView()->geometry();
+    EXPECT_TRUE(screen.contains(frame)) << c.name;
+    EXPECT_EQ(popover.edge(), c.expectedEdge) << c.name;
+    const QRect globalAnchor(window.mapToGlobal(anchor.topLeft()), anchor.size());
+    EXPECT_EQ(popover.arrowTip().x(), globalAnchor.center().x()) << c.name;
+    popover.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Popover, PopoverPlacement,
+    ::testing::Values(
+        // room below: opens where asked
+        Placement { "below", { 300, 100 }, { 200, 150 }, platform::RectEdge::MaxY, platform::RectEdge::MaxY },
+        // no room above: opens below instead
+        Placement {
+            "flipped", { 300, 20 }, { 200, 150 }, platform::RectEdge::MinY, platform::RectEdge::MaxY },
+        // near a side: slides along it, the arrow still at the anchor
+        Placement {
+            "slides right", { 10, 100 }, { 300, 150 }, platform::RectEdge::MaxY, platform::RectEdge::MaxY },
+        Placement {
+            "slides left", { -30, 100 }, { 300, 150 }, platform::RectEdge::MaxY, platform::RectEdge::MaxY },
+        // taller than the room above and below: slides down onto the screen
+        Placement { "too tall for either edge", { 300, -1 }, { 200, -100 }, platform::RectEdge::MinY,
+            platform::RectEdge::MinY }),
+    [](const ::testing::TestParamInfo<Placement>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
