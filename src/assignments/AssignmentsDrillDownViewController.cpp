@@ -11,6 +11,7 @@
 #include "toolkit/views/Layer.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <set>
@@ -203,6 +204,8 @@ void AssignmentsDrillDownViewController::setHeaderTitle(const QString& title)
     attributes.foregroundColor = color7A;
     headerLeftButton->textAttributes = attributes;
     headerLeftButton->setAttributedTitle(toolkit::AttributedString { title, attributes });
+    if (isViewLoaded())
+        layOut();
 }
 
 void AssignmentsDrillDownViewController::viewDidAppear()
@@ -248,7 +251,10 @@ void AssignmentsDrillDownViewController::layOut()
     QWidget* root = view();
     const int w = root->width();
     const int h = root->height();
-    headerLeftButton->setGeometry(10, 10, std::max(200, w - 20), 40);
+    // As wide as the chevron and the title, so that its focus ring hugs them.
+    const QFontMetrics metrics(toolkit::systemFont(24));
+    const int wanted = metrics.horizontalAdvance(headerLeftButton->text()) + 24 + 12 + 40;
+    headerLeftButton->setGeometry(10, 10, std::clamp(wanted, 200, std::max(200, w - 20)), 40);
     cardsCollectionView->setGeometry(0, headerHeight, w, std::max(0, h - headerHeight));
 }
 

@@ -141,6 +141,7 @@ TEST_F(AssignmentsDrillDownTest, theAssignmentsHeaderOpensTheBooksWithUnarchived
     // assignments; the archived-only book and the book elsewhere are left out.
     EXPECT_EQ(shownBooks(), (QStringList { "b0", "b1", "b2", "b3", "b4", "b5" }));
     EXPECT_EQ(drill->headerLeftButton->text(), "Assignments (6)");
+    EXPECT_LT(drill->headerLeftButton->width(), drill->view()->width() / 2) << "the button hugs its title";
     EXPECT_EQ(drill->headerLeftButton->toolTip(), "6 books with assignments, Expanded, click to collapse");
     EXPECT_EQ(Accessibility::help(drill->headerLeftButton), drill->headerLeftButton->toolTip());
     EXPECT_EQ(drill->assignments.size(), 8u);
