@@ -121,6 +121,25 @@ std::shared_ptr<StorageEntityProtocol> BookContainerViewController::bookState() 
     return userStorageEntity->getOrCreateChild(QStringLiteral("BookStateEntity_") + id);
 }
 
+namespace {
+
+// The read-aloud bar's buttons show their images in white on the bar; a
+// missing image leaves the button's accessible name as its text.
+void setReadAloudImage(QPushButton* button, const char* name)
+{
+    const QImage image = platform::AssetCatalog::image(QString::fromLatin1(name));
+    if (image.isNull()) {
+        if (button->text().isEmpty())
+            button->setText(button->accessibleName());
+        return;
+    }
+    button->setIcon(
+        QIcon(QPixmap::fromImage(toolkit::tintedImage(image, QColor(QStringLiteral("#FFFFFF"))))));
+    button->setIconSize(QSize(22, 22));
+}
+
+} // namespace
+
 void BookContainerViewController::loadView()
 {
     auto* root = new ContainerView(this);
@@ -167,11 +186,12 @@ void BookContainerViewController::loadView()
     recenterButton->hide();
     settingsButton = makeButton(
         ttsControlBar, QStringLiteral("settingsButton"), QStringLiteral("read_aloud_settings_screen_title"));
-    settingsButton->setText(QStringLiteral("\u2699"));
-    skipBackButton->setText(QStringLiteral("\u23EE"));
-    playPauseButton->setText(QStringLiteral("\u25B6"));
-    skipForwardButton->setText(QStringLiteral("\u23ED"));
-    closeTTSButton->setText(QStringLiteral("\u2715"));
+    setReadAloudImage(recenterButton, "recenter");
+    setReadAloudImage(settingsButton, "settings");
+    setReadAloudImage(skipBackButton, "skip_back");
+    setReadAloudImage(playPauseButton, "tts_play");
+    setReadAloudImage(skipForwardButton, "skip_forward");
+    setReadAloudImage(closeTTSButton, "x_medium_icon");
     for (QWidget* widget :
         std::initializer_list<QWidget*> { skipBackButton, playPauseButton, skipForwardButton })
         ttsLayout->addWidget(widget);
@@ -779,7 +799,7 @@ void BookContainerViewController::observeReadAloud()
         if (!self)
             return;
         self->readAloudPaused = !reading;
-        self->playPauseButton->setText(reading ? QStringLiteral("\u23F8") : QStringLiteral("\u25B6"));
+        setReadAloudImage(self->playPauseButton, reading ? "tts_pause" : "tts_play");
         const QString hint
             = reading ? QStringLiteral("pause_read_aloud_hint") : QStringLiteral("play_read_aloud_hint");
         self->playPauseButton->setToolTip(platform::localized(hint));
