@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace reader {
 
@@ -120,6 +121,25 @@ std::shared_ptr<StorageEntityProtocol> BookContainerViewController::bookState() 
     return userStorageEntity->getOrCreateChild(QStringLiteral("BookStateEntity_") + id);
 }
 
+namespace {
+
+// The read-aloud bar's buttons show their images in white on the bar; a
+// missing image leaves the button's accessible name as its text.
+void setReadAloudImage(QPushButton* button, const char* name)
+{
+    const QImage image = platform::AssetCatalog::image(QString::fromLatin1(name));
+    if (image.isNull()) {
+        if (button->text().isEmpty())
+            button->setText(button->accessibleName());
+        return;
+    }
+    button->setIcon(
+        QIcon(QPixmap::fromImage(toolkit::tintedImage(image, QColor(QStringLiteral("#FFFFFF"))))));
+    button->setIconSize(QSize(22, 22));
+}
+
+} // namespace
+
 void BookContainerViewController::loadView()
 {
     auto* root = new ContainerView(this);
@@ -166,11 +186,12 @@ void BookContainerViewController::loadView()
     recenterButton->hide();
     settingsButton = makeButton(
         ttsControlBar, QStringLiteral("settingsButton"), QStringLiteral("read_aloud_settings_screen_title"));
-    settingsButton->setText(QStringLiteral("\u2699"));
-    skipBackButton->setText(QStringLiteral("\u23EE"));
-    playPauseButton->setText(QStringLiteral("\u25B6"));
-    skipForwardButton->setText(QStringLiteral("\u23ED"));
-    closeTTSButton->setText(QStringLiteral("\u2715"));
+    setReadAloudImage(recenterButton, "recenter");
+    setReadAloudImage(settingsButton, "settings");
+    setReadAloudImage(skipBackButton, "skip_back");
+    setReadAloudImage(playPauseButton, "tts_play");
+    setReadAloudImage(skipForwardButton, "skip_forward");
+    setReadAloudImage(closeTTSButton, "x_medium_icon");
     for (QWidget* widget :
         std::initializer_list<QWidget*> { skipBackButton, playPauseButton, skipForwardButton })
         ttsLayout->addWidget(widget);
@@ -540,7 +561,14 @@ void BookContainerViewController::bindPageView()
         }));
     // Only a page outside the open assignment's range, once it applies.
     disposeBag.add(bookVC->didBlockNavigation().subscribe([self](const KRBookLocation& location) {
-        if (!self || !self->assignment_ || !self->pageRangeApplied)
+        if (!self || !self->assignment_)
+            return;
+        // A page turn of the user's ran into the range's end.
+        if (self->turningPage) {
+            self->turnBlocked = true;
+            return;
+        }
+        if (!self->pageRangeApplied)
             return;
         if (auto coordinator = self->delegate.lock())
             coordinator->showContinueToFullBook(location);
@@ -771,7 +799,7 @@ void BookContainerViewController::observeReadAloud()
         if (!self)
             return;
         self->readAloudPaused = !reading;
-        self->playPauseButton->setText(reading ? QStringLiteral("\u23F8") : QStringLiteral("\u25B6"));
+        setReadAloudImage(self->playPauseButton, reading ? "tts_pause" : "tts_play");
         const QString hint
             = reading ? QStringLiteral("pause_read_aloud_hint") : QStringLiteral("play_read_aloud_hint");
         self->playPauseButton->setToolTip(platform::localized(hint));
@@ -822,7 +850,23 @@ void BookContainerViewController::goToNextPage()
         return;
     }
     userChangedPage.onNext(rx::Unit());
-    bookVC->nextPage();
+    // The page view may offer a page the reading's range refuses: turning
+    // there is going past the reading's end.
+    if (turnRefused([this] { bookVC->nextPage(); }))
+        readingFinished();
+}
+
+bool BookContainerViewController::turnRefused(const std::function<void()>& turn)
+{
+    if (!assignment_ || !pageRangeSet) {
+        turn();
+        return false;
+    }
+    turningPage = true;
+    turnBlocked = false;
+    turn();
+    turningPage = false;
+    return std::exchange(turnBlocked, false);
 }
 
 void BookContainerViewController::goToPreviousPage()
@@ -835,7 +879,9 @@ void BookContainerViewController::goToPreviousPage()
         return;
     }
     userChangedPage.onNext(rx::Unit());
-    bookVC->previousPage();
+    // Before the reading's first page: its summary, as at the book's start.
+    if (turnRefused([this] { bookVC->previousPage(); }) && bookAndAssignmentDelegate)
+        bookAndAssignmentDelegate->showAssignmentFullView();
 }
 
 void BookContainerViewController::playPause()

@@ -307,6 +307,14 @@ TEST_F(BookContainerTest, TheReadAloudBarFollowsTheSwitchAndClosingNeverRestarts
     EXPECT_TRUE(coordinator->readerViewModel()->_ttsIsOn.value());
     EXPECT_TRUE(container->ttsControlBar->isVisible());
     EXPECT_FALSE(container->navbarButton->isVisible());
+    // The bar's buttons show images, not characters a font may lack.
+    for (QPushButton* button : { container->skipBackButton.data(), container->playPauseButton.data(),
+             container->skipForwardButton.data(), container->settingsButton.data(),
+             container->closeTTSButton.data(), container->recenterButton.data() }) {
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        EXPECT_TRUE(button->text().isEmpty() || button == container->recenterButton)
+            << button->objectName().toStdString();
+    }
 
     auto& speech = *page->speech;
     QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
