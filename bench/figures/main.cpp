@@ -26,6 +26,8 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -191,7 +193,10 @@ void measureFirstTiles(const std::shared_ptr<KRBook>& book, const std::vector<QB
         QElapsedTimer timer;
         timer.start();
         Panel panel(book);
-        runUntil([&] { return allPictured(shownTiles(panel.chapters())); });
+        if (!runUntil([&] { return allPictured(shownTiles(panel.chapters())); })) {
+            std::fprintf(stderr, "the panel never showed its first tiles with their pictures\n");
+            std::exit(1);
+        }
         panel.window->repaint();
         samples.push_back(msSince(timer));
         shownCount = shownTiles(panel.chapters()).size();
@@ -266,10 +271,13 @@ void measureSearch(const std::shared_ptr<KRBook>& book)
         timer.start();
         QTest::keyClick(field, Qt::Key_Return);
         auto* results = panel.coordinator->searchResultsStackViewController();
-        runUntil([&] {
-            return !panel.coordinator->topPanelPaneViewController()->loadingView->isVisible() && results
-                && !tiles(*results->krStack()).empty();
-        });
+        if (!runUntil([&] {
+                return !panel.coordinator->topPanelPaneViewController()->loadingView->isVisible() && results
+                    && !tiles(*results->krStack()).empty();
+            })) {
+            std::fprintf(stderr, "the search never laid out its sections\n");
+            std::exit(1);
+        }
         panel.window->repaint();
         samples.push_back(msSince(timer));
     }
