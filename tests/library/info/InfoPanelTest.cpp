@@ -739,3 +739,26 @@ TEST_F(InfoPanelTest, aFailedPanelSearchShowsTheFailureWithTheQueryKept)
     ASSERT_TRUE(time.pump([&] { return panel->rowCount() > 0; }));
     EXPECT_TRUE(panel->failureView()->isHidden());
 }
+
+TEST_F(InfoPanelTest, afterClosingTheOpenerHasTheFocusUnlessTheUserMovesOn)
+{
+    download(a);
+    // The window reopens the books of the last session first.
+    time.advance(1.0);
+    auto* card = cardOf(a);
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    QWidget* opener = card ? static_cast<QWidget*>(card->infoButton())
+                           : h.coordinator->libraryViewController()->view()->findChild<QWidget*>(
+                               QStringLiteral("recentBookInfoButton"));
+    ASSERT_TRUE(opener);
+    QTest::keyClick(panel->panelInfoView(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), opener);
+    // The user moves on to another control: the second return of the focus
+    // a second later leaves the focus there.
+    QWidget* other = h.coordinator->libraryViewController()->searchHistoryButton();
+    other->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), other);
+    time.advance(1.1);
+    EXPECT_EQ(QApplication::focusWidget(), other);
+}
