@@ -131,6 +131,7 @@ int main(int argc, char** argv)
         QDir().mkpath(pngDir);
         first.save(QDir(pngDir).filePath(QStringLiteral("page-view-first.png")));
     }
+    first = QImage(); // the bench's own picture is no part of the page view's memory
 
     // Page turns through the whole book, chapter ends included.
     std::vector<double> turns;

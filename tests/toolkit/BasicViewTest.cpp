@@ -293,6 +293,20 @@ TEST_F(BasicViewTest, colorViewLayerTakesItsColours)
     EXPECT_EQ(colorView.layer()->borderWidth(), 0);
 }
 
+TEST_F(BasicViewTest, aLaterBackgroundReachesALayerThatShowsTheBackground)
+{
+    ColorView view;
+    view.setWantsLayer(true);
+    view.setBackgroundColor(Qt::red);
+    EXPECT_EQ(view.layer()->backgroundColor(), QColor(Qt::red)) << "the layer showed the view's background";
+
+    // An owner that follows the pointer gave the layer its hover colour.
+    view.layer()->setBackgroundColor(Qt::green);
+    view.setBackgroundColor(Qt::blue);
+    EXPECT_EQ(view.layer()->backgroundColor(), QColor(Qt::green)) << "the hover colour stays";
+    EXPECT_EQ(view.backgroundColor(), QColor(Qt::blue));
+}
+
 TEST_F(BasicViewTest, trackingDelegateTravelsInTheUserInfo)
 {
     QEvent leave(QEvent::Leave);

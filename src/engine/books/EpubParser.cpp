@@ -774,6 +774,8 @@ bool contentDocumentFromTree(
         return false;
     }
     document->text = visitor.takeText();
+    // Kept for the life of the open book: without the slack of its growth.
+    document->text.squeeze();
     return true;
 }
 

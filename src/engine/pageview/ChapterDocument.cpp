@@ -79,6 +79,27 @@ ChapterTextDocument::ChapterTextDocument(std::shared_ptr<BookResources> resource
 
 QVariant ChapterTextDocument::loadResource(int type, const QUrl& name)
 {
+    if (const auto it = loaded_.constFind(name); it != loaded_.constEnd())
+        return *it;
+    QVariant value = load(type, name);
+    if (value.isValid())
+        loaded_.insert(name, value);
+    return value;
+}
+
+QSize ChapterTextDocument::shownImageSize(const QString& source) const
+{
+    if (const auto it = converted_->images.constFind(source); it != converted_->images.constEnd())
+        return it->isNull() ? QSize() : fitted(it->size());
+    const auto path = BookResources::containerPath(source);
+    if (!path || !resources_)
+        return {};
+    const QSize size = resources_->imageSize(*path);
+    return size.isEmpty() ? QSize() : fitted(size);
+}
+
+QVariant ChapterTextDocument::load(int type, const QUrl& name)
+{
     // Never the default loader: it would read local files and URLs.
     const QString text = name.toString();
     QImage image;
@@ -150,6 +171,7 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document_->setDefaultTextOption(option);
     document_->setHtml(converted_->html);
+    sizeImages();
     applyStyle();
     if (style_.continuous) {
         document_->setTextWidth(style_.pageSize.width());
@@ -158,6 +180,14 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     }
     buildMap();
     paginate();
+}
+
+void ChapterDocument::moveToThread(QThread* thread)
+{
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
+        if (QTextLayout* layout = block.layout())
+            layout->setFont(layout->font()); // drops the engines it cached
+    document_->moveToThread(thread);
 }
 
 void ChapterDocument::applyStyle()
@@ -180,6 +210,40 @@ void ChapterDocument::applyStyle()
         if (style_.mode != 0)
             block.setBackground(Qt::NoBrush);
         cursor.mergeBlockFormat(block);
+    }
+}
+
+void ChapterDocument::sizeImages()
+{
+    // Images with their sizes given are laid out without being decoded; a
+    // page decodes only the images it paints.
+    struct Sized {
+        int position;
+        int length;
+        QSize size;
+    };
+    std::vector<Sized> sized;
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!fragment.isValid() || !format.isImageFormat())
+                continue;
+            const QTextImageFormat image = format.toImageFormat();
+            if (image.hasProperty(QTextFormat::ImageWidth) || image.hasProperty(QTextFormat::ImageHeight))
+                continue;
+            const QSize size = document_->shownImageSize(image.name());
+            if (!size.isEmpty())
+                sized.push_back({ fragment.position(), fragment.length(), size });
+        }
+    QTextCursor cursor(document_.get());
+    for (const Sized& s : sized) {
+        cursor.setPosition(s.position);
+        cursor.setPosition(s.position + s.length, QTextCursor::KeepAnchor);
+        QTextImageFormat format;
+        format.setWidth(s.size.width());
+        format.setHeight(s.size.height());
+        cursor.mergeCharFormat(format);
     }
 }
 

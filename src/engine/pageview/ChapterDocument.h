@@ -9,9 +9,11 @@
 
 #include "engine/pageview/XhtmlConverter.h"
 
+#include <QHash>
 #include <QSizeF>
 #include <QTextDocument>
 #include <QThread>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -37,16 +39,26 @@ public:
     ChapterTextDocument(std::shared_ptr<BookResources> resources, const ConvertedDocument* converted,
         QSizeF box, bool measureOnly = false);
 
+    // The size an image shows at (fitted into the page box), read from its
+    // file's header without decoding it; empty when unknown.
+    QSize shownImageSize(const QString& source) const;
+    // Drops the decoded images kept for painting.
+    void releaseImages() { loaded_.clear(); }
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
+    QVariant load(int type, const QUrl& name);
     QSize fitted(QSize size) const;
 
     std::shared_ptr<BookResources> resources_;
     const ConvertedDocument* converted_;
     QSizeF box_;
     bool measureOnly_;
+    // What loadResource answered, so that a page paints its images without
+    // decoding them again.
+    QHash<QUrl, QVariant> loaded_;
 };
 
 class ChapterDocument {
@@ -55,9 +67,13 @@ public:
         std::shared_ptr<BookResources> resources, const ChapterStyle& style);
 
     int spineIndex() const { return spineIndex_; }
-    // Hands a document made on a worker to the thread that paints it.
-    void moveToThread(QThread* thread) { document_->moveToThread(thread); }
+    // Hands a document made on a worker to the thread that paints it. Font
+    // engines belong to the thread that made them (and go with it): the
+    // layout lets go of those it kept, and the painting thread finds its own.
+    void moveToThread(QThread* thread);
     QTextDocument* document() const { return document_.get(); }
+    // Drops the images decoded for painting (while the chapter is not shown).
+    void releaseImages() { document_->releaseImages(); }
     const ChapterStyle& style() const { return style_; }
     bool rightToLeft() const { return converted_->rightToLeft; }
 
@@ -78,6 +94,7 @@ public:
 
 private:
     void applyStyle();
+    void sizeImages();
     void buildMap();
     void paginate();
 

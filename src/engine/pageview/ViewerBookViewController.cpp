@@ -10,6 +10,7 @@
 #include "engine/pageview/PageCanvas.h"
 #include "engine/pageview/PdfPages.h"
 #include "engine/pageview/XhtmlConverter.h"
+#include "engine/service/BackgroundCall.h"
 #include "engine/speech/KRBookSpeechController.h"
 #include "engine/speech/SpeechVoice.h"
 
@@ -44,6 +45,8 @@ constexpr int kMinFacingPageWidth = 400;
 // A resize relays the shown chapter at once, the others once it held this long.
 constexpr double kResizeSettleSeconds = 0.3;
 constexpr std::size_t kLaidOutChapters = 3; // the shown one and its neighbours
+// A mouse wheel's scroll drag ends once the wheel rested this long.
+constexpr double kWheelRestSeconds = 0.3;
 
 float snap(float value, const float (&choices)[3])
 {
@@ -176,6 +179,13 @@ struct ViewerBookViewController::State {
     bool pageTablesComplete = false;
     bool painting = false;
     platform::MainClock::TimerId othersTimer = 0;
+    int layouts = 0;
+
+    // A scroll drag in continuous scrolling (wheel or touchpad), from its
+    // first scroll to its end; an unphased wheel ends once it rested a moment.
+    bool scrollDragging = false;
+    QPoint scrollDragPoint;
+    platform::MainClock::TimerId scrollDragTimer = 0;
 
     // Selection, in the shown spine document, as document positions.
     bool selecting = false;
@@ -191,7 +201,12 @@ struct ViewerBookViewController::State {
     rx::Disposable highlightSubscription;
     QString searchText;
     int spokenBlock = -1;
+    // The paragraph blocks read aloud, listed on a worker when speech is
+    // first wanted; the calls waiting for them run once they arrive.
     std::vector<SpeechBlock> speechBlocks;
+    bool speechBlocksKnown = false;
+    std::shared_ptr<engine::CallToken> speechBlocksCall;
+    std::vector<std::function<void()>> speechBlocksWaiting;
 
     std::weak_ptr<KRBookReaderDelegate> delegate;
     std::uint64_t delegateGeneration = 0;
@@ -347,6 +362,13 @@ struct ViewerBookViewController::State {
         }
     }
 
+    // A chapter no longer shown keeps its layout, not its decoded images.
+    void leaveChapter(int index)
+    {
+        if (const auto it = chapters.find(index); it != chapters.end() && index != spine)
+            it->second->releaseImages();
+    }
+
     ChapterDocument& chapter(int index)
     {
         if (!isLaidOut(index)) {
@@ -494,7 +516,10 @@ struct ViewerBookViewController::State {
         const bool changing = target != spine || !laidOut;
         if (changing && !loading)
             startLoadingPage();
+        const int left = spine;
         spine = target;
+        if (changing)
+            leaveChapter(left);
         if (changing && !isLaidOut(spine))
             showPlaceholder();
         ChapterDocument& doc = chapter(spine);
@@ -598,8 +623,10 @@ struct ViewerBookViewController::State {
             blocked.onNext(start);
             return false;
         }
-        if (changing)
+        if (changing) {
             finishLoadingPage();
+            leaveChapter(previousSpine);
+        }
         if (clearOnTurn)
             clearHistory();
         anchor = start;
@@ -942,6 +969,7 @@ struct ViewerBookViewController::State {
                 : start;
         }
         change();
+        ++layouts;
         // The shown chapter relays first, here; its neighbours and the page
         // tables of the rest follow on workers.
         if (preparer)
@@ -1406,10 +1434,63 @@ struct ViewerBookViewController::State {
             openURL.onNext(url);
     }
 
+    void beginScrollDrag(const QPoint& point)
+    {
+        scrollDragPoint = point;
+        if (scrollDragging)
+            return;
+        scrollDragging = true;
+        willBeginDragging.onNext(point);
+    }
+
+    void endScrollDrag()
+    {
+        if (scrollDragTimer) {
+            platform::MainClock::current().cancel(scrollDragTimer);
+            scrollDragTimer = 0;
+        }
+        if (!scrollDragging)
+            return;
+        scrollDragging = false;
+        didEndDragging.onNext(KRScrollDraggingEndedEvent { scrollDragPoint, viewSize() });
+    }
+
+    // A touchpad tells where its gesture begins and ends; a mouse wheel's
+    // drag ends once the wheel rested for a moment.
+    void trackScrollDrag(QWheelEvent* event)
+    {
+        const QPoint point = event->position().toPoint();
+        switch (event->phase()) {
+        case Qt::ScrollBegin:
+        case Qt::ScrollUpdate:
+            beginScrollDrag(point);
+            return;
+        case Qt::ScrollEnd:
+            scrollDragPoint = point;
+            endScrollDrag();
+            return;
+        case Qt::ScrollMomentum:
+            return; // the fingers are off: no drag
+        case Qt::NoScrollPhase:
+            break;
+        }
+        beginScrollDrag(point);
+        if (scrollDragTimer)
+            platform::MainClock::current().cancel(scrollDragTimer);
+        QPointer<ViewerBookViewController> self(owner);
+        scrollDragTimer = platform::mainAfter(kWheelRestSeconds, [self] {
+            if (!self)
+                return;
+            self->state_->scrollDragTimer = 0;
+            self->state_->endScrollDrag();
+        });
+    }
+
     void wheel(QWheelEvent* event)
     {
         const double dy = event->angleDelta().y();
         if (continuous) {
+            trackScrollDrag(event);
             scrollBy(-dy / 120.0 * 48.0 / (pdf ? 1.0 : factor()));
             return;
         }
@@ -1493,28 +1574,68 @@ struct ViewerBookViewController::State {
 
     // --- Speech ----------------------------------------------------------------------
 
-    void buildSpeechBlocks()
+    // Lists the paragraph blocks on a worker (once); ready runs on the main
+    // thread when they are known, at once when they already are.
+    void whenSpeechBlocksKnown(std::function<void()> ready)
     {
-        if (!speechBlocks.empty() || pdf)
+        if (speechBlocksKnown || pdf) {
+            speechBlocksKnown = true;
+            if (ready)
+                ready();
             return;
-        for (int s : readingOrder) {
-            const QString text = epub->documentText(s);
-            int start = 0;
-            while (start <= text.size()) {
-                int end = static_cast<int>(text.indexOf(QLatin1Char('\n'), start));
-                if (end < 0)
-                    end = static_cast<int>(text.size());
-                const QString block = text.mid(start, end - start);
-                if (!block.trimmed().isEmpty())
-                    speechBlocks.push_back({ s, start, end - start });
-                start = end + 1;
-            }
+        }
+        if (ready)
+            speechBlocksWaiting.push_back(std::move(ready));
+        if (speechBlocksCall)
+            return;
+        auto book = epub;
+        auto order = readingOrder;
+        speechBlocksCall = engine::runInBackground<std::vector<SpeechBlock>>(
+            [book, order](const engine::CallToken& token) {
+                std::vector<SpeechBlock> blocks;
+                for (int s : order) {
+                    if (token.isCancelled())
+                        return std::vector<SpeechBlock> {};
+                    appendParagraphBlocks(s, book->documentText(s), blocks);
+                }
+                return blocks;
+            },
+            [this](std::vector<SpeechBlock> blocks) {
+                speechBlocksCall.reset();
+                speechBlocks = std::move(blocks);
+                speechBlocksKnown = true;
+                auto waiting = std::move(speechBlocksWaiting);
+                speechBlocksWaiting.clear();
+                for (auto& call : waiting)
+                    call();
+            },
+            [this](std::exception_ptr) {
+                LOG_WARN("The book's text could not be listed for speech");
+                speechBlocksCall.reset();
+                speechBlocksKnown = true;
+                auto waiting = std::move(speechBlocksWaiting);
+                speechBlocksWaiting.clear();
+                for (auto& call : waiting)
+                    call();
+            });
+    }
+
+    // The non-blank lines of a document's plain text.
+    static void appendParagraphBlocks(int spineIndex, const QString& text, std::vector<SpeechBlock>& out)
+    {
+        int start = 0;
+        while (start <= text.size()) {
+            int end = static_cast<int>(text.indexOf(QLatin1Char('\n'), start));
+            if (end < 0)
+                end = static_cast<int>(text.size());
+            if (!QStringView(text).mid(start, end - start).trimmed().isEmpty())
+                out.push_back({ spineIndex, start, end - start });
+            start = end + 1;
         }
     }
 
     int blockAt(const KRBookLocation& location)
     {
-        buildSpeechBlocks();
         if (speechBlocks.empty())
             return 0;
         const int s = shownSpine(location.spineIndex());
@@ -1601,8 +1722,12 @@ public:
     {
         if (!owner_)
             return 0;
-        state_->buildSpeechBlocks();
         return static_cast<std::int32_t>(state_->speechBlocks.size());
+    }
+    void whenBlocksKnown(std::function<void()> ready) override
+    {
+        if (owner_)
+            state_->whenSpeechBlocksKnown(std::move(ready));
     }
     QString blockText(std::int32_t index, bool) const override
     {
@@ -1724,6 +1849,11 @@ ViewerBookViewController::~ViewerBookViewController()
 {
     if (state_->othersTimer)
         platform::MainClock::current().cancel(state_->othersTimer);
+    if (state_->scrollDragTimer)
+        platform::MainClock::current().cancel(state_->scrollDragTimer);
+    if (state_->speechBlocksCall)
+        state_->speechBlocksCall->cancel();
+    state_->speechBlocksWaiting.clear();
     state_->preparer.reset();
     state_->highlightSubscription.dispose();
     if (state_->menu)
@@ -2075,8 +2205,10 @@ bool ViewerBookViewController::makeUserBookmark()
 
 KRBookSpeechController& ViewerBookViewController::speechController()
 {
-    if (!state_->speech)
+    if (!state_->speech) {
         state_->speech = std::make_unique<KRBookSpeechController>(state_->textSource);
+        state_->whenSpeechBlocksKnown(nullptr); // listed ahead of the first play
+    }
     return *state_->speech;
 }
 
@@ -2184,4 +2316,9 @@ bool ViewerBookViewController::isChapterLaidOut(int spineIndex) const
 bool ViewerBookViewController::arePageTablesComplete() const
 {
     return state_->laidOut && state_->pageTablesComplete;
+}
+
+int ViewerBookViewController::layoutCount() const
+{
+    return state_->layouts;
 }

@@ -112,6 +112,8 @@ public:
     std::optional<std::vector<int>> pageStarts(int spineIndex) const;
     bool isChapterLaidOut(int spineIndex) const;
     bool arePageTablesComplete() const;
+    // How many times a change of the settings laid the book out anew (ours).
+    int layoutCount() const;
 
     struct State;
 

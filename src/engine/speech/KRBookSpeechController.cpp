@@ -1,5 +1,6 @@
 #include "engine/speech/KRBookSpeechController.h"
 
+#include "engine/books/KRBookLocation.h"
 #include "engine/speech/SpeechVoice.h"
 #include "log/Log.h"
 
@@ -51,22 +52,41 @@ void KRBookSpeechController::setSpeechRate(float rate)
 
 void KRBookSpeechController::playFromScrollLocation()
 {
-    playFromBlock(source_ ? source_->blockAtScrollLocation() : 0);
+    startAt([this] { return source_ ? source_->blockAtScrollLocation() : 0; });
 }
 
 void KRBookSpeechController::playFromLocation(const KRBookLocation& location)
 {
-    playFromBlock(source_ ? source_->blockAtLocation(location) : 0);
+    startAt([this, location] { return source_ ? source_->blockAtLocation(location) : 0; });
 }
 
 void KRBookSpeechController::playFromBlock(std::int32_t index)
 {
+    startAt([index] { return index; });
+}
+
+void KRBookSpeechController::startAt(std::function<std::int32_t()> where)
+{
     voice_->stop();
-    ++generation_;
+    const std::uint64_t generation = ++generation_;
     state_ = State::speaking;
+    current_ = -1;
     if (auto d = delegate())
         d->speakingStarted();
-    speakFrom(std::max(0, index), 1);
+    auto speak = [this, generation, where = std::move(where)] {
+        if (generation != generation_ || state_ == State::idle)
+            return; // stopped or started again meanwhile
+        speakFrom(std::max(0, where()), 1);
+    };
+    if (!source_) {
+        speak();
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    source_->whenBlocksKnown([alive, speak = std::move(speak)] {
+        if (!alive.expired())
+            speak();
+    });
 }
 
 void KRBookSpeechController::speakFrom(std::int32_t index, int direction)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class KRBookLocation;
@@ -36,6 +37,10 @@ public:
     virtual void scrollToBlock(std::int32_t index) = 0;
     // Marks the block being spoken; -1 removes the mark.
     virtual void highlightBlock(std::int32_t index) = 0;
+    // Runs ready on the main thread once the blocks are known (a source may
+    // list them on a worker); until then blockCount() may answer 0. Calls
+    // ready at once by default.
+    virtual void whenBlocksKnown(std::function<void()> ready) { ready(); }
 };
 
 // The application's listener of read-aloud reports (main thread).
@@ -120,6 +125,10 @@ public:
 
 private:
     enum class State { idle, speaking, paused };
+
+    // Starts speaking at the block where() answers once the source knows its
+    // blocks; a stop or another start meanwhile drops it.
+    void startAt(std::function<std::int32_t()> where);
 
     void speakFrom(std::int32_t index, int direction);
     // The first block from index on (walking in the direction) that has

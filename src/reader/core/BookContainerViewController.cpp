@@ -120,6 +120,25 @@ std::shared_ptr<StorageEntityProtocol> BookContainerViewController::bookState() 
     return userStorageEntity->getOrCreateChild(QStringLiteral("BookStateEntity_") + id);
 }
 
+namespace {
+
+// The read-aloud bar's buttons show their images in white on the bar; a
+// missing image leaves the button's accessible name as its text.
+void setReadAloudImage(QPushButton* button, const char* name)
+{
+    const QImage image = platform::AssetCatalog::image(QString::fromLatin1(name));
+    if (image.isNull()) {
+        if (button->text().isEmpty())
+            button->setText(button->accessibleName());
+        return;
+    }
+    button->setIcon(
+        QIcon(QPixmap::fromImage(toolkit::tintedImage(image, QColor(QStringLiteral("#FFFFFF"))))));
+    button->setIconSize(QSize(22, 22));
+}
+
+} // namespace
+
 void BookContainerViewController::loadView()
 {
     auto* root = new ContainerView(this);
@@ -166,11 +185,12 @@ void BookContainerViewController::loadView()
     recenterButton->hide();
     settingsButton = makeButton(
         ttsControlBar, QStringLiteral("settingsButton"), QStringLiteral("read_aloud_settings_screen_title"));
-    settingsButton->setText(QStringLiteral("\u2699"));
-    skipBackButton->setText(QStringLiteral("\u23EE"));
-    playPauseButton->setText(QStringLiteral("\u25B6"));
-    skipForwardButton->setText(QStringLiteral("\u23ED"));
-    closeTTSButton->setText(QStringLiteral("\u2715"));
+    setReadAloudImage(recenterButton, "recenter");
+    setReadAloudImage(settingsButton, "settings");
+    setReadAloudImage(skipBackButton, "skip_back");
+    setReadAloudImage(playPauseButton, "tts_play");
+    setReadAloudImage(skipForwardButton, "skip_forward");
+    setReadAloudImage(closeTTSButton, "x_medium_icon");
     for (QWidget* widget :
         std::initializer_list<QWidget*> { skipBackButton, playPauseButton, skipForwardButton })
         ttsLayout->addWidget(widget);
@@ -511,6 +531,9 @@ void BookContainerViewController::bindPageView()
         if (!self)
             return;
         self->scrolledByUser_ = true;
+        self->userScrolledPage.onNext(rx::Unit());
+        if (!self)
+            return;
         if (self->bookVC->continuousScroll() && !self->pageToastValue.value().isEmpty())
             self->showToast(
                 platform::localizedFormat(QStringLiteral("Page %@"), self->pageToastValue.value()));
@@ -757,7 +780,7 @@ void BookContainerViewController::observeReadAloud()
     const QPointer<BookContainerViewController> self(this);
     if (auto model = std::dynamic_pointer_cast<TTSViewModel>(tts)) {
         model->bindRecenter(recenterTaps_.asObservable());
-        model->bindUserPageEvents(userChangedPage.asObservable(), rx::never<rx::Unit>());
+        model->bindUserPageEvents(userChangedPage.asObservable(), userScrolledPage.asObservable());
         // The page left where the user put it: Re-Center brings it back.
         observingTTSBag_.add(model->_ttsAutoscrollEnabled.asObservable().subscribe([self](bool following) {
             if (self && self->recenterButton)
@@ -768,7 +791,7 @@ void BookContainerViewController::observeReadAloud()
         if (!self)
             return;
         self->readAloudPaused = !reading;
-        self->playPauseButton->setText(reading ? QStringLiteral("\u23F8") : QStringLiteral("\u25B6"));
+        setReadAloudImage(self->playPauseButton, reading ? "tts_pause" : "tts_play");
         const QString hint
             = reading ? QStringLiteral("pause_read_aloud_hint") : QStringLiteral("play_read_aloud_hint");
         self->playPauseButton->setToolTip(platform::localized(hint));

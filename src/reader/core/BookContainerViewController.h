@@ -177,6 +177,8 @@ public:
     rx::BehaviorRelay<bool> scrubberReleased { false };
     rx::BehaviorRelay<float> scrubberValue { 0.0f };
     rx::PublishSubject<rx::Unit> userChangedPage;
+    // One event for each drag of the page the user starts.
+    rx::PublishSubject<rx::Unit> userScrolledPage;
     rx::BehaviorRelay<QString> _goToPageRequests { QString() };
     rx::BehaviorRelay<QString> pageToastValue { QString() };
     std::optional<KRBookLocation> previousLocation;

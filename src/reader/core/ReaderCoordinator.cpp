@@ -6,6 +6,7 @@
 #include "reader/flashcards/FlashcardReviewViewController.h"
 #include "reader/flashcards/FlashcardsCoordinator.h"
 #include "reader/highlighters/model/ManageHighlightersHandle.h"
+#include "reader/navigation/BookSearchCoordinator.h"
 #include "reader/panels/PanelViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "shell/adapters/StudyProtocols.h"
@@ -594,7 +595,11 @@ void ReaderCoordinator::setMasterVC(SplitViewControllerMasterVCType type)
     const auto text = panelText(type);
     if (!text) {
         LOG_INFO("closing panels {}", bookDescription().toStdString());
+        // The keys go back to the closed panel's tab button.
+        const auto closed = openedPanel;
         saveOpenedPanel(SplitViewControllerMasterVCType::none);
+        if (tabContents_ && closed != SplitViewControllerMasterVCType::none)
+            tabContents_->focusTabButton(closed);
         return;
     }
     // The side panels follow the same status (navigation::ReaderSidePanels).
@@ -1699,19 +1704,36 @@ void ReaderCoordinator::applyAssignmentFilter(
     } else if (auto range = container_ ? container_->assignmentTextRange(*readingIndex) : std::nullopt) {
         pageFilter = { *range };
     }
-    if (figuresCoordinator_) {
-        figuresCoordinator_->pageFilter = pageFilter;
-        figuresCoordinator_->resetFigureList();
-    }
+    pushPageFilter();
+    // The contents tab stays hidden in the assignment, even for a reading
+    // whose range could not be made.
+    if (tabContents_)
+        tabContents_->buildTabButtons(true);
 }
 
 void ReaderCoordinator::clearAssignmentFilter()
 {
     tocEnabled = true;
     pageFilter.clear();
+    pushPageFilter();
+}
+
+void ReaderCoordinator::pushPageFilter()
+{
     if (figuresCoordinator_) {
         figuresCoordinator_->pageFilter = pageFilter;
         figuresCoordinator_->resetFigureList();
+    }
+    // Search and bookmarks; the contents tab shows only without ranges.
+    if (sidePanels_)
+        sidePanels_->setPageFilter(pageFilter);
+    if (notebookCoordinator_) {
+        notebookCoordinator_->pageFilter = pageFilter;
+        notebookCoordinator_->applyPageFilter();
+    }
+    if (notebookCoordinatorOld_) {
+        notebookCoordinatorOld_->pageFilter = pageFilter;
+        notebookCoordinatorOld_->applyPageFilter();
     }
 }
 
@@ -1814,6 +1836,9 @@ void ReaderCoordinator::performMenuAction(const QString& selector, QObject* send
         if (container_)
             container_->scrub(0.0f);
     } else if (selector == QLatin1String("showSearchPanel:") || selector == QLatin1String("find:")) {
+        // The search field takes the keys once the panel shows.
+        if (sidePanels_)
+            sidePanels_->search().panelViewController()->searchFocusPending = true;
         readerViewModel_->_splitVCStatus.accept(
             SplitViewControllerStatus::open(SplitViewControllerMasterVCType::search));
     } else if (selector == QLatin1String("handleTOCTopLevel:")
@@ -1857,18 +1882,9 @@ public:
     void notebookDeleteHighlight(
         const KRHighlightToken& token, const KRHighlightCollection& collection) override
     {
-        // A note is lost with its highlight: ask first.
-        if (!collection.getNoteText(token).trimmed().isEmpty()) {
-            platform::Alert alert;
-            alert.messageText = platform::localized(QStringLiteral("Delete highlight"));
-            alert.informativeText = platform::localized(
-                QStringLiteral("This highlight has a note. Deleting the highlight deletes the note too."));
-            alert.addButton(platform::localized(QStringLiteral("Delete")));
-            alert.addButton(platform::localized(QStringLiteral("Cancel")));
-            if (alert.runModal() != platform::Alert::FirstButtonReturn)
-                return;
-        }
-        collection.remove(token);
+        // The same question as from the page's highlight menu.
+        if (auto reader = reader_.lock())
+            reader->deleteHighlight(token, collection);
     }
     void notebookManageHighlighters(QWidget* anchor) override
     {

@@ -16,8 +16,8 @@
 #include "reader/navigation/CitationViewController.h"
 #include "reader/navigation/ReadAloudCoordinator.h"
 #include "reader/navigation/ReaderSidePanels.h"
-#include "reader/notebook/NotebookCoordinator.h"
 #include "reader/navigation/TTSViewController.h"
+#include "reader/notebook/NotebookCoordinator.h"
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/GoToPageViewController.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
@@ -386,6 +386,8 @@ public:
     std::vector<KRBookTextRange> pageFilter;
     std::vector<KRBookTextRange> assignmentTextRanges(const windows::AssignmentViewModel& assignment) const;
     void clearAssignmentFilter();
+    // The page filter into every panel made so far.
+    void pushPageFilter();
     assignments::GoToFullBookViewController* goToFullBookViewController() const { return gotoFullBookVC_; }
     assignments::BookAndAssignmentViewController* bookAndAssignmentViewController() const
     {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace reader {
 
@@ -207,6 +208,15 @@ toolkit::BasicButton* BookTabContentsViewController::buttonFor(SplitViewControll
     return count == 1 ? found : nullptr;
 }
 
+bool BookTabContentsViewController::focusTabButton(SplitViewControllerMasterVCType type)
+{
+    auto* button = buttonFor(type);
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 void BookTabContentsViewController::updateTabButtons(const SplitViewControllerStatus& status)
 {
     const auto type = status.masterVCType;
@@ -282,6 +292,11 @@ toolkit::BasicButton* BookTabContentsViewController::makeTabButton(const shell::
 void BookTabContentsViewController::buildTabButtons(bool hideContents)
 {
     view();
+    // The focus stays on the tab it was on when that tab is rebuilt.
+    std::optional<SplitViewControllerMasterVCType> focused;
+    for (auto& entry : buttons_)
+        if (entry.button && entry.button->hasFocus())
+            focused = entry.vctype;
     for (auto& entry : buttons_)
         delete entry.button.data();
     buttons_.clear();
@@ -327,6 +342,8 @@ void BookTabContentsViewController::buildTabButtons(bool hideContents)
     if (auto model = readerViewModel.lock())
         model->bindTabSelection(taps_.asObservable());
     resetTabButtons();
+    if (focused && !focusTabButton(*focused) && !buttons_.empty() && buttons_.front().button)
+        buttons_.front().button->setFocus(Qt::TabFocusReason);
 }
 
 void BookTabContentsViewController::embedPanel(platform::ViewController* controller)
@@ -373,8 +390,13 @@ void BookTabContentsViewController::reopenLastPanel()
     if (lastOpened == SplitViewControllerMasterVCType::none)
         return;
     const auto panel = std::exchange(lastOpened, SplitViewControllerMasterVCType::none);
-    if (auto model = readerViewModel.lock())
+    if (auto model = readerViewModel.lock()) {
+        QPointer<BookTabContentsViewController> self(this);
+        reopening_ = true;
         model->_splitVCStatus.accept(SplitViewControllerStatus::open(panel));
+        if (self)
+            reopening_ = false;
+    }
 }
 
 } // namespace reader

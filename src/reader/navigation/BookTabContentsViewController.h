@@ -93,6 +93,9 @@ public:
     const std::vector<ButtonWithVCType>& buttons() const { return buttons_; }
     // The button of a panel type, when exactly one has it.
     toolkit::BasicButton* buttonFor(SplitViewControllerMasterVCType type) const;
+    // Gives the keyboard focus to the tab button of a panel type (after its
+    // panel closed) while the tab is shown; answers whether it did.
+    bool focusTabButton(SplitViewControllerMasterVCType type);
 
     // Hosts the controller's view on the reader side (once).
     void embedPanel(platform::ViewController* controller);
@@ -115,6 +118,9 @@ public:
 
     // Opens the remembered panel, if any, through the reader view model.
     void reopenLastPanel();
+    // True while that reopening runs (the panel then leaves the focus where
+    // it is).
+    bool isReopeningPanel() const { return reopening_; }
     void resetTabButtons();
     void updateTabButtons(const SplitViewControllerStatus& status);
 
@@ -135,6 +141,7 @@ private:
     QPointer<QWidget> readerSide_;
     QPointer<platform::ViewController> sidePanel_;
     std::vector<ButtonWithVCType> buttons_;
+    bool reopening_ = false;
     rx::PublishRelay<SplitViewControllerMasterVCType> taps_;
     rx::DisposeBag disposeBag_;
 };

@@ -11,6 +11,10 @@
 #include "reader/navigation/model/TableOfContentsViewModel.h"
 #include "reader/panels/PanelViewController.h"
 #include "reader/panels/PanelViewController2.h"
+#include "toolkit/text/SearchFields.h"
+#include "toolkit/views/KeyViewLoop.h"
+
+#include <utility>
 
 namespace navigation {
 
@@ -135,6 +139,25 @@ void ReaderSidePanels::statusChanged(const reader::SplitViewControllerStatus& st
         return; // a panel nobody made here is left to whoever shows it
     container->showSidePanel(controller);
     container->setPanelWidth(container->panelWidth());
+    focusShownPanel(controller);
+}
+
+void ReaderSidePanels::focusShownPanel(platform::ViewController* controller)
+{
+    // A panel the user opens takes the keyboard focus: its search field after
+    // a Find, otherwise the view after its header's leading button. A panel
+    // reopened with its book leaves the focus on the page.
+    auto* panel = qobject_cast<panels::PanelViewController*>(controller);
+    auto* container = deps_.container.data();
+    if (!panel || !container)
+        return;
+    const bool pending = std::exchange(panel->searchFocusPending, false);
+    if (container->isReopeningPanel() || !container->view()->isVisible())
+        return;
+    if (pending && panel->searchField && panel->searchField->isVisible())
+        panel->searchField->setFocus(Qt::ShortcutFocusReason);
+    else if (panel->headerLeadingButton)
+        toolkit::selectKeyViewFollowing(panel->headerLeadingButton);
 }
 
 void ReaderSidePanels::searchFor(const QString& term)

@@ -89,6 +89,7 @@ public:
 
 private:
     void statusChanged(const reader::SplitViewControllerStatus& status);
+    void focusShownPanel(platform::ViewController* controller);
 
     Dependencies deps_;
     std::map<reader::SplitViewControllerMasterVCType, PanelMaker> makers_;

@@ -16,6 +16,13 @@ ColorView::ColorView(QWidget* parent)
 {
 }
 
+void ColorView::setBackgroundColor(const QColor& color)
+{
+    if (Layer* l = layer(); l && l->backgroundColor() == backgroundColor_)
+        l->setBackgroundColor(color);
+    backgroundColor_ = color;
+}
+
 void ColorView::setWantsLayer(bool wants)
 {
     if (Layer* l = layerSupport_.setWantsLayer(wants)) {

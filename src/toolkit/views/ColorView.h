@@ -22,7 +22,9 @@ public:
     QColor borderColor() const { return borderColor_; }
     void setBorderColor(const QColor& color) { borderColor_ = color; }
     QColor backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(const QColor& color) { backgroundColor_ = color; }
+    // A layer that shows the view's background takes the new one too; one
+    // that an owner gave another colour (a hover colour) keeps it.
+    void setBackgroundColor(const QColor& color);
     QColor inColor() const { return inColor_; }
     void setInColor(const QColor& color) { inColor_ = color; }
     QColor outColor() const { return outColor_; }

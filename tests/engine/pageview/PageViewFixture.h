@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,22 @@ inline void settle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+// Lets every worker finish and delivers what they handed to the main thread
+// (no waiting on a clock).
+inline void drainWorkers()
+{
+    for (int round = 0; round < 50; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0) {
+            QThreadPool::globalInstance()->waitForDone();
+            settle();
+            if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+                return;
+        }
+    }
 }
 
 // A page view of a book file in a shown offscreen widget of the given size.

@@ -10,25 +10,11 @@
 #include <QTextCursor>
 #include <QThreadPool>
 
+#include <functional>
+
 using namespace pageviewtest;
 
 namespace {
-
-// Lets every worker finish and delivers what they handed to the main thread
-// (no waiting on a clock).
-void drainWorkers()
-{
-    for (int round = 0; round < 50; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
-        settle();
-        if (QThreadPool::globalInstance()->activeThreadCount() == 0) {
-            QThreadPool::globalInstance()->waitForDone();
-            settle();
-            if (QThreadPool::globalInstance()->activeThreadCount() == 0)
-                return;
-        }
-    }
-}
 
 // The page starts of the shown chapter, collected by turning its pages.
 std::vector<int> turnThroughChapter(ViewerBookViewController& view, int spine)
@@ -324,4 +310,60 @@ TEST(PageViewLayoutWork, AResizeRelaysTheShownChapterAtOnceAndTheOthersOnceTheSi
     EXPECT_TRUE(view.isChapterLaidOut(1));
     EXPECT_TRUE(view.arePageTablesComplete());
     view.view()->hide();
+}
+
+TEST(PageViewLayoutWork, SettingEverythingAtOnceLaysTheBookOutOnce)
+{
+    const QString path = writeBook(epubgen::textbook(3, 30000), QStringLiteral("pv-set-all"));
+    OpenPageView pv(path, QSize(600, 800));
+    auto& view = *pv.view;
+    auto* controls = view.contentControls();
+    ASSERT_NE(controls, nullptr);
+    const KRBookLocation shown(1, 4000);
+    view.navigate(shown);
+    drainWorkers();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int layouts;
+    } cases[] = {
+        { "all four", [&] { controls->setAll(3, 2.0f, 2.5f, 2); }, 1 },
+        { "the same again", [&] { controls->setAll(3, 2.0f, 2.5f, 2); }, 0 },
+        { "values snapped to the same", [&] { controls->setAll(3, 1.9f, 2.4f, 2); }, 0 },
+        { "one of them", [&] { controls->setAll(3, 2.0f, 2.5f, 1); }, 1 },
+        { "back to the defaults", [&] { controls->resetAllToDefault(); }, 1 },
+    };
+    for (const auto& c : cases) {
+        const int before = view.layoutCount();
+        c.change();
+        EXPECT_EQ(view.layoutCount() - before, c.layouts) << c.what;
+        EXPECT_TRUE(view.isChapterLaidOut(1)) << c.what;
+        drainWorkers();
+        EXPECT_TRUE(view.arePageTablesComplete()) << c.what;
+        EXPECT_EQ(view.currentLocation()->spineIndex(), 1) << c.what;
+        EXPECT_TRUE(view.rectForRange(KRBookTextRange(shown, KRBookLocation(1, shown.offset() + 1))))
+            << c.what << ": the shown location stays on the page";
+    }
+    EXPECT_EQ(controls->getFont(), 0);
+    EXPECT_EQ(controls->getMode(), 0);
+}
+
+TEST(PageViewLayoutWork, AChapterLaidOutOnAWorkerPaintsAfterItsThreadEnded)
+{
+    OpenPageView pv(
+        writeBook(epubgen::textbook(3, 30000), QStringLiteral("pv-worker-fonts")), QSize(600, 800));
+    auto& view = *pv.view;
+    drainWorkers(); // waitForDone ends the pool's threads, and their fonts with them
+    ASSERT_TRUE(view.isChapterLaidOut(1)) << "laid out on a worker";
+    view.navigate(KRBookLocation(1, 3000));
+    view.search(QStringLiteral("energy")); // marks need the lines' glyph positions
+    const QImage page = pv.grab();
+    int marked = 0;
+    for (int y = 0; y < page.height(); y += 2)
+        for (int x = 0; x < page.width(); x += 2) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() < 80)
+                ++marked;
+        }
+    EXPECT_GT(marked, 50) << "the search marks are drawn";
 }

@@ -1,10 +1,13 @@
 #include "PageViewFixture.h"
 
+#include "rx/TestScheduler.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace pageviewtest;
 
@@ -285,4 +288,72 @@ TEST(PageViewInput, AClickOnAnImageGivesItsContainerPathAndAltText)
     QTest::mouseClick(
         pv.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(dot.right() + 200, dot.center().y()));
     EXPECT_EQ(images.values.size(), 1u);
+}
+
+TEST(PageViewInput, AScrollDragIsReportedOnceFromItsBeginningToItsEnd)
+{
+    rx::TestScheduler clock; // milliseconds
+    platform::MainClock::install(&clock);
+    auto book = KRBook::fromFile(writeBook(epubgen::textbook(2, 30000), QStringLiteral("pv-scroll-drag")));
+    ViewerBookViewController view(book);
+    auto deliver = [&] {
+        for (int i = 0; i < 10; ++i) {
+            QThreadPool::globalInstance()->waitForDone();
+            clock.advanceBy(0);
+            settle();
+        }
+    };
+    view.view()->resize(600, 800);
+    view.view()->show();
+    deliver();
+    QWidget* canvas = view.pageWidget();
+    Recorder<QPoint> began(view.willBeginScrollDragging());
+    Recorder<KRScrollDraggingEndedEvent> ended(view.didEndScrollDragging());
+    Recorder<KRBookLocation> scrolled(view.didScroll());
+    auto wheel = [&](Qt::ScrollPhase phase, QPoint at) {
+        QWheelEvent event(QPointF(at), QPointF(canvas->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, phase, false);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+
+    // Turning pages by the wheel is no scroll drag.
+    wheel(Qt::NoScrollPhase, QPoint(100, 100));
+    clock.advanceBy(1000);
+    EXPECT_TRUE(began.values.empty());
+    EXPECT_TRUE(ended.values.empty());
+
+    view.setContinuousScroll(true);
+    deliver();
+    // A mouse wheel: one drag while it turns, ended once it rested.
+    wheel(Qt::NoScrollPhase, QPoint(100, 120));
+    wheel(Qt::NoScrollPhase, QPoint(100, 130));
+    clock.advanceBy(299);
+    wheel(Qt::NoScrollPhase, QPoint(100, 140));
+    clock.advanceBy(299);
+    ASSERT_EQ(began.values.size(), 1u);
+    EXPECT_EQ(began.values.front(), QPoint(100, 120));
+    EXPECT_TRUE(ended.values.empty()) << "still turning";
+    EXPECT_EQ(scrolled.values.size(), 3u) << "each turn scrolls";
+    clock.advanceBy(1);
+    ASSERT_EQ(ended.values.size(), 1u);
+    EXPECT_EQ(ended.values.front().point, QPoint(100, 140));
+    EXPECT_EQ(ended.values.front().size, canvas->size());
+
+    // A touchpad: its own begin and end; the glide after the fingers left is
+    // no drag.
+    const struct {
+        Qt::ScrollPhase phase;
+        std::size_t began;
+        std::size_t ended;
+    } touchpad[] = { { Qt::ScrollBegin, 2, 1 }, { Qt::ScrollUpdate, 2, 1 }, { Qt::ScrollUpdate, 2, 1 },
+        { Qt::ScrollEnd, 2, 2 }, { Qt::ScrollMomentum, 2, 2 }, { Qt::ScrollMomentum, 2, 2 },
+        { Qt::ScrollEnd, 2, 2 }, { Qt::ScrollUpdate, 3, 2 }, { Qt::ScrollEnd, 3, 3 } };
+    for (const auto& step : touchpad) {
+        wheel(step.phase, QPoint(200, 300));
+        EXPECT_EQ(began.values.size(), step.began) << "phase " << step.phase;
+        EXPECT_EQ(ended.values.size(), step.ended) << "phase " << step.phase;
+    }
+    clock.advanceBy(1000);
+    EXPECT_EQ(ended.values.size(), 3u);
+    view.view()->hide();
 }

@@ -195,6 +195,7 @@ TEST(PageViewUserData, SpeechSpeaksParagraphBlocksAndFollowsThePages)
     platform::UserDefaults::standard().setString(QStringLiteral("SpeechVoice"), QStringLiteral("silent"));
     UserBook ub(QStringLiteral("pv-speech"), epubgen::textbook(2, 20000));
     auto& speech = ub.pv->view->speechController();
+    drainWorkers(); // the blocks are listed on a worker
     EXPECT_TRUE(speech.isSilentVoice());
     EXPECT_GT(speech.currentBlock(), -2);
     std::vector<KRBookLocation> navigated;
@@ -207,5 +208,45 @@ TEST(PageViewUserData, SpeechSpeaksParagraphBlocksAndFollowsThePages)
         << "the page followed the speech";
     speech.stopSpeaking();
     sub.dispose();
+    platform::UserDefaults::standard().removeObject(QStringLiteral("SpeechVoice"));
+}
+
+TEST(PageViewUserData, SpeechStartsOnceItsBlocksArriveFromAWorker)
+{
+    platform::UserDefaults::standard().setString(QStringLiteral("SpeechVoice"), QStringLiteral("silent"));
+    const QString path = writeBook(epubgen::textbook(3, 30000), QStringLiteral("pv-speech-worker"));
+    const KRBookLocation later(1, 6000);
+    for (const bool stopFirst : { false, true }) {
+        OpenPageView pv(path);
+        drainWorkers(); // the layouts; the speech blocks are not asked for yet
+        auto& view = *pv.view;
+        std::vector<KRBookLocation> navigated;
+        auto sub = view.didNavigate().subscribe([&](const KRBookLocation& l) { navigated.push_back(l); });
+        auto& speech = view.speechController();
+        speech.playFromLocation(later);
+        EXPECT_TRUE(speech.isSpeaking()) << "speaking from the call on";
+        EXPECT_EQ(speech.currentBlock(), -1) << "no block before the list arrives";
+        EXPECT_TRUE(navigated.empty());
+        if (stopFirst)
+            speech.stopSpeaking();
+        drainWorkers();
+        if (stopFirst) {
+            EXPECT_FALSE(speech.isSpeaking());
+            EXPECT_EQ(speech.currentBlock(), -1) << "a stop drops the waiting start";
+            EXPECT_TRUE(navigated.empty());
+            EXPECT_EQ(view.currentLocation()->spineIndex(), 0);
+        } else {
+            EXPECT_TRUE(speech.isSpeaking());
+            EXPECT_GE(speech.currentBlock(), 0);
+            ASSERT_FALSE(navigated.empty()) << "the page followed the speech";
+            EXPECT_EQ(view.currentLocation()->spineIndex(), 1);
+            EXPECT_LE(*view.currentLocation(), later) << "the page of the spoken paragraph";
+            // The spoken paragraph is marked on a chapter laid out on a worker
+            // whose thread is gone by now (waitForDone ends the pool's threads).
+            EXPECT_FALSE(pv.grab().isNull());
+            speech.stopSpeaking();
+        }
+        sub.dispose();
+    }
     platform::UserDefaults::standard().removeObject(QStringLiteral("SpeechVoice"));
 }

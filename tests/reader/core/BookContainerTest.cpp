@@ -307,6 +307,14 @@ TEST_F(BookContainerTest, TheReadAloudBarFollowsTheSwitchAndClosingNeverRestarts
     EXPECT_TRUE(coordinator->readerViewModel()->_ttsIsOn.value());
     EXPECT_TRUE(container->ttsControlBar->isVisible());
     EXPECT_FALSE(container->navbarButton->isVisible());
+    // The bar's buttons show images, not characters a font may lack.
+    for (QPushButton* button : { container->skipBackButton.data(), container->playPauseButton.data(),
+             container->skipForwardButton.data(), container->settingsButton.data(),
+             container->closeTTSButton.data(), container->recenterButton.data() }) {
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        EXPECT_TRUE(button->text().isEmpty() || button == container->recenterButton)
+            << button->objectName().toStdString();
+    }
 
     auto& speech = *page->speech;
     QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
@@ -325,6 +333,38 @@ TEST_F(BookContainerTest, TheReadAloudBarFollowsTheSwitchAndClosingNeverRestarts
     EXPECT_FALSE(container->ttsControlBar->isVisible());
     EXPECT_TRUE(container->navbarButton->isVisible());
     EXPECT_EQ(speech.calls, QStringList({ "stop", "enableAutoScroll" }));
+}
+
+TEST_F(BookContainerTest, DraggingThePageWhileReadingAloudLeavesTheSpeechOrEndsAPausedOne)
+{
+    struct Case {
+        const char* name;
+        bool speaking;
+        bool paused;
+        QStringList calls;
+        bool following;
+    };
+    const Case cases[] = {
+        { "reading: the speech goes on, the page stays", true, false, { "disableAutoScroll" }, false },
+        { "paused: the reading is abandoned", true, true, { "stop", "enableAutoScroll" }, true },
+        { "not reading: nothing", false, false, {}, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        QTest::mouseClick(container->ttsButton, Qt::LeftButton);
+        auto& speech = *page->speech;
+        speech.speaking = c.speaking;
+        speech.paused = c.paused;
+        speech.autoScroll = true;
+        speech.calls.clear();
+        page->dragBeganEvents.onNext(QPoint(10, 10));
+        EXPECT_EQ(speech.calls, c.calls);
+        EXPECT_EQ(speech.autoScroll, c.following);
+        // Re-Center shows while the page is left where the user put it.
+        EXPECT_EQ(container->recenterButton->isVisible(), !c.following);
+        coordinator.reset();
+    }
 }
 
 TEST_F(BookContainerTest, DraggingAContinuousPageShowsItsPageInTheToast)

@@ -4,9 +4,12 @@
 #include "engine/session/KRLink.h"
 #include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
+#include "reader/notebook/NotebookCells.h"
+#include "reader/notebook/NotebookHighlightMenuCoordinator.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace reader;
@@ -126,6 +129,11 @@ protected:
     {
         page->selectionEvents.onNext(
             { hasSelection, menuWanted, at, KRBookTextRange(KRBookLocation(1, 0), KRBookLocation(1, 5)) });
+    }
+    void readerViewModelOpen(SplitViewControllerMasterVCType type)
+    {
+        coordinator->readerViewModel()->_splitVCStatus.accept(SplitViewControllerStatus::open(type));
+        QApplication::processEvents();
     }
     KRHighlightToken makeHighlight(const QString& note = QString())
     {
@@ -297,4 +305,33 @@ TEST_F(HighlightMenuTest, LeavingTheTabClosesThePopover)
     ASSERT_TRUE(coordinator->highlightViewController()->highlightPopupShowing());
     coordinator->readerViewWillDisappear();
     EXPECT_FALSE(coordinator->highlightViewController()->highlightPopupShowing());
+}
+
+TEST_F(HighlightMenuTest, TheNotebooksDeleteAsksTheSameQuestion)
+{
+    const auto noted = makeHighlight(QStringLiteral("keep me"));
+    open(1);
+    readerViewModelOpen(SplitViewControllerMasterVCType::notebook);
+    notebook::NotebookItemCellView* row = nullptr;
+    for (int turn = 0; turn < 20 && !row; ++turn) {
+        time.clock.advanceBy(250);
+        QApplication::processEvents();
+        const auto rows = coordinator->tabContents()->view()->findChildren<notebook::NotebookItemCellView*>();
+        if (!rows.isEmpty())
+            row = rows.front();
+    }
+    ASSERT_TRUE(row) << "the notebook lists the highlight";
+
+    for (const bool sure : { false, true }) {
+        platform::ScriptedAlertPresenter alerts;
+        alerts.queueAnswer(sure ? platform::Alert::FirstButtonReturn : platform::Alert::SecondButtonReturn);
+        QTest::mouseClick(row->optionsButton(), Qt::LeftButton);
+        ASSERT_TRUE(row->menuCoordinator());
+        row->menuCoordinator()->rowSelected(1); // "Delete highlight"
+        ASSERT_EQ(alerts.shown().size(), 1u);
+        EXPECT_EQ(alerts.shown()[0].alert.messageText, "This highlight has a note associated with it.");
+        EXPECT_EQ(alerts.shown()[0].alert.informativeText,
+            "Deleting the highlight will also delete the note. Are you sure you want to continue?");
+        EXPECT_EQ(highlights->highlights(book->identifier(), {}).contains(noted), !sure);
+    }
 }

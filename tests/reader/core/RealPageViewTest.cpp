@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace reader;
 using namespace readertest;
@@ -257,7 +258,7 @@ TEST_F(RealPageViewTest, TheBrandedPopoversActionsGoThroughTheReader)
     EXPECT_TRUE(coordinator->readerViewModel()->_ttsIsOn.value());
     EXPECT_TRUE(container->ttsControlBar->isVisible());
     EXPECT_TRUE(page->speechController().isSpeaking());
-    EXPECT_EQ(container->playPauseButton->text(), QStringLiteral("\u23F8")) << "the bar shows it reading";
+    EXPECT_EQ(container->playPauseButton->accessibleName(), "Pause Reading") << "the bar shows it reading";
     EXPECT_GE(page->speechController().currentBlock(), 0) << "a paragraph is being read";
     testsupport::saveScreenshot(window.get(), "read-aloud-speaking");
     QTest::mouseClick(container->closeTTSButton, Qt::LeftButton);
@@ -284,4 +285,48 @@ TEST_F(RealPageViewTest, TheBrandedPopoversActionsGoThroughTheReader)
     coordinator.reset();
     app->close();
     platform::UserDefaults::standard().removeObject(QStringLiteral("SpeechVoice"));
+}
+
+TEST_F(RealPageViewTest, ScrollingTheRealPageWhileReadingAloudLeavesTheSpeechAndEndsAPausedOne)
+{
+    platform::UserDefaults::standard().setString(QStringLiteral("SpeechVoice"), QStringLiteral("silent"));
+    VirtualTime time;
+    ASSERT_TRUE(open(openBook(true, "9780000000046")));
+    auto* page = dynamic_cast<ViewerBookViewController*>(coordinator->bookVC().get());
+    ASSERT_TRUE(page);
+    page->setContinuousScroll(true);
+    settle();
+    auto* container = coordinator->bookContainerVC();
+    coordinator->readerViewModel()->_ttsIsOn.accept(true);
+    settle();
+    QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
+    settle();
+    auto& speech = page->speechController();
+    ASSERT_TRUE(speech.isSpeaking());
+    ASSERT_TRUE(speech.getAutomaticallyScroll());
+    QWidget* canvas = page->pageWidget();
+    // One turn of the mouse wheel, and the pause that ends the drag.
+    auto scroll = [&] {
+        const QPoint at(100, 120);
+        QWheelEvent event(QPointF(at), QPointF(canvas->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &event);
+        settle();
+        time.clock.advanceBy(1000);
+        settle();
+    };
+
+    scroll();
+    EXPECT_TRUE(speech.isSpeaking()) << "the speech goes on";
+    EXPECT_FALSE(speech.getAutomaticallyScroll()) << "the page stays where the user put it";
+    EXPECT_TRUE(container->recenterButton->isVisible());
+
+    QTest::mouseClick(container->playPauseButton, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(speech.isPaused());
+    scroll();
+    EXPECT_FALSE(speech.isSpeaking()) << "a paused reading is abandoned";
+    EXPECT_TRUE(speech.getAutomaticallyScroll());
+    QTest::mouseClick(container->closeTTSButton, Qt::LeftButton);
+    settle();
 }
