@@ -453,13 +453,19 @@ void AssignmentInProgressViewController::configure(
 {
     view();
     nextReading = std::move(next);
+    showProgress(percent, completed, total);
+    scheduleFocusAndAnnouncement(title);
+}
+
+void AssignmentInProgressViewController::showProgress(int percent, int completed, int total)
+{
+    view();
     ring(fullViewIPProgressCircle, percent, appConfig ? appConfig->themeColorB(5) : hex("#E06107"));
     style(fullViewIPXofXLabel, completedOverTotal(completed, total), systemFont(64), hex("#000000"), true);
     const QString count = platform::localizedFormat(
         QStringLiteral("%d of %d readings complete!"), QString::number(completed), QString::number(total));
     style(fullViewIPAssignmentsLabel, count, systemFont(18), hex("#000000"), true);
     Accessibility::setLabel(fullViewIPProgressCircle, count);
-    scheduleFocusAndAnnouncement(title);
 }
 
 // ---- completion ------------------------------------------------------------------------

@@ -148,6 +148,8 @@ public:
     void setAppConfig(std::shared_ptr<shell::AppConfiguration> config);
     void configure(
         const QString& title, int percent, int completed, int total, std::function<void()> nextReading);
+    // The ring and the counts alone (no announcement).
+    void showProgress(int percent, int completed, int total);
 
 protected:
     void loadView() override;

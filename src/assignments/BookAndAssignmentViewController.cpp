@@ -1,5 +1,6 @@
 #include "assignments/BookAndAssignmentViewController.h"
 #include "assignments/AllAssignmentsViewController.h"
+#include "assignments/AssignmentsDrillDownViewController.h"
 #include "assignments/BooksAndAssignmentsViewController.h"
 
 #include "platform/Storyboard.h"
@@ -120,6 +121,17 @@ void BookAndAssignmentViewController::showAssignmentInProgressView()
             self->showBookContainer();
     });
     setCurrentSubViewController(inProgressView());
+    progressBag_ = rx::DisposeBag();
+    if (const auto shown = assignment.lock())
+        shown->overallCompletionPercent.asObservable()
+            .skip(1)
+            .subscribe([self](std::int32_t) {
+                if (!self || self->current_ != self->inProgressView_)
+                    return;
+                const AssignmentProgress now = self->progress ? self->progress() : AssignmentProgress();
+                self->inProgressView_->showProgress(now.average, now.completed, now.readings);
+            })
+            .disposed(progressBag_);
 }
 
 void BookAndAssignmentViewController::showAssignmentCompletedView()
@@ -143,8 +155,13 @@ void BookAndAssignmentViewController::showAssignmentCompletedView()
 
 void BookAndAssignmentViewController::showBookContainer()
 {
-    if (bookContainerVC)
-        setCurrentSubViewController(bookContainerVC);
+    if (!bookContainerVC)
+        return;
+    setCurrentSubViewController(bookContainerVC);
+    // The page takes the keys at once, as when a book opens: the button
+    // that led here has gone with its screen.
+    if (QWidget* page = bookContainerVC->view(); page->isVisible())
+        page->setFocus(Qt::OtherFocusReason);
 }
 
 void registerStoryboardScenes()
@@ -166,6 +183,8 @@ void registerStoryboardScenes()
         // The home screen replaces the library's plain one.
         Storyboard::registerController("Library", "BooksAndAssignmentsViewController",
             [] { return new BooksAndAssignmentsViewController; });
+        Storyboard::registerController("Library", "AssignmentsDrillDownViewController",
+            [] { return new AssignmentsDrillDownViewController; });
     });
 }
 

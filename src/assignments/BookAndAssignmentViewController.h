@@ -3,6 +3,7 @@
 #include "assignments/AssignmentViews.h"
 #include "assignments/model/AssignmentListViewModel.h"
 #include "platform/ViewController.h"
+#include "rx/Rx.h"
 #include "shell/config/AppConfiguration.h"
 
 #include <QPointer>
@@ -71,6 +72,9 @@ private:
     QString headline() const;
     template <typename T> T* make(QPointer<T>& field, const char* identifier);
 
+    // While the progress screen shows: the assignment's percent, which moves
+    // when the service has stored a finished reading.
+    rx::DisposeBag progressBag_;
     QPointer<platform::ViewController> current_;
     QPointer<AssignmentFullViewController> fullView_;
     QPointer<AssignmentInProgressViewController> inProgressView_;

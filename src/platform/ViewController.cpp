@@ -99,30 +99,32 @@ ViewController* ViewController::owning(const QWidget* view)
 
 bool ViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_) {
-        switch (event->type()) {
-        case QEvent::Show:
-            if (!appeared_) {
-                appeared_ = true;
-                viewWillAppear();
-                viewDidAppear();
-            }
-            break;
-        case QEvent::Hide:
-            if (appeared_) {
-                appeared_ = false;
-                viewWillDisappear();
-                viewDidDisappear();
-            }
-            break;
-        case QEvent::Resize:
-        case QEvent::LayoutRequest:
+    // The event's type is read first: a view being destroyed still sends
+    // child events, and only these four concern the controller.
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched == view_ && !appeared_) {
+            appeared_ = true;
+            viewWillAppear();
+            viewDidAppear();
+        }
+        break;
+    case QEvent::Hide:
+        if (watched == view_ && appeared_) {
+            appeared_ = false;
+            viewWillDisappear();
+            viewDidDisappear();
+        }
+        break;
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+        if (watched == view_) {
             viewWillLayout();
             viewDidLayout();
-            break;
-        default:
-            break;
         }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -154,6 +154,23 @@ TEST_F(AssignmentRowsTest, TheRingFollowsTheAssignmentLiveAndArchivedOnesStayGre
     EXPECT_EQ(coordinator->take(), QStringList({ "archived:0:z" }));
 }
 
+TEST(InfoPanelNullItemTest, ABookWithoutAssignmentsShowsTheEmptyPictureAndHowToAddSome)
+{
+    auto* screen = new InfoPanelNullItem;
+    InfoPanelNullItem& item = *screen;
+    platform::Window window;
+    window.setContentViewController(screen);
+    window.resize(400, 360);
+    window.show();
+    ASSERT_TRUE(item.nullImageView && item.helpTextField);
+    EXPECT_FALSE(item.nullImageView->pixmap().isNull()) << "the assignments_null picture";
+    EXPECT_EQ(item.helpTextField->text(),
+        "Add reading assignments to your book by chapters, page ranges, or snippets!");
+    EXPECT_TRUE(item.helpTextField->isVisible());
+    testsupport::saveScreenshot(item.view(), "info-assignments-none");
+    window.setContentViewController(nullptr);
+}
+
 namespace {
 
 class AllAssignmentsTest : public ::testing::Test {

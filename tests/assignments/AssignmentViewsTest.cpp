@@ -91,7 +91,6 @@ TEST_F(AssignmentViewsTest, TheSummaryCountsTheReadingsAndOpensThem)
     EXPECT_EQ(screen->fullViewProgressCircle->fillColor, config->themeColorB(5));
     EXPECT_EQ(platform::Accessibility::label(screen->fullViewProgressCircle), "3 of 4 readings complete!");
     EXPECT_EQ(screen->fullViewReadingsHeight, 180);
-    testsupport::saveScreenshot(screen->view(), "assignment-summary");
 
     const auto rows = screen->readingRows();
     ASSERT_EQ(rows.size(), 4u);
@@ -165,8 +164,6 @@ TEST_F(AssignmentViewsTest, FocusAndAnnouncementComeAfterTwoSeconds)
         QWidget* expected = voiceOver ? static_cast<QWidget*>(progress->fullViewIPProgressCircle)
                                       : static_cast<QWidget*>(progress->fullViewIPNextReadingButton);
         EXPECT_EQ(progress->view()->window()->focusWidget(), expected) << voiceOver;
-        if (!voiceOver)
-            testsupport::saveScreenshot(progress->view(), "assignment-progress");
 
         platform::Accessibility::clearAnnouncementsForTesting();
         auto* done = shown<AssignmentCompletedViewController>();
@@ -193,7 +190,6 @@ TEST_F(AssignmentViewsTest, TheCompletionOffersDoneAndReadAgain)
     QTest::mouseClick(done->fullViewCompletedButton, Qt::LeftButton);
     EXPECT_EQ(again, 1);
     EXPECT_EQ(closed, 1);
-    testsupport::saveScreenshot(done->view(), "assignment-completed");
 }
 
 namespace {

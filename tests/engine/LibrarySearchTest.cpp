@@ -88,6 +88,17 @@ TEST(LibrarySearchWords, MatchesStartAtWordStartsAndKeepTheTextLength)
     EXPECT_EQ(text.mid(matches[2].first, matches[2].second), "SÁND");
 }
 
+TEST(LibrarySearchWords, AsciiFoldsAsItsAccentedFormsDo)
+{
+    // Plain ASCII takes a shortcut; it must fold as the Unicode rule folds the
+    // same letters written otherwise.
+    for (char16_t u = 0; u < 0x80; ++u) {
+        const QString ascii(QChar { u });
+        EXPECT_EQ(engine::foldForSearch(ascii), ascii.toCaseFolded()) << int(u);
+    }
+    EXPECT_EQ(engine::foldForSearch(QStringLiteral("ÀÉÎÕÜ")), engine::foldForSearch(QStringLiteral("aeiou")));
+}
+
 TEST(LibrarySearchWords, EarlierWordsMatchWholeWordsTheLastAlsoAPrefix)
 {
     struct Case {

@@ -2,8 +2,9 @@
 
 #include "EpubGenerator.h"
 
-#include <QGuiApplication>
+#include <QColor>
 #include <QDir>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -24,6 +25,32 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const epubgen::BookSpec& book : epubgen::demoBooks()) {
+        const QString path = folder.filePath(epubgen::demoFileName(book));
+        QString error;
+        if (!epubgen::writeEpub(book, path, epubgen::Breakage::None, &error)) {
+            std::fprintf(stderr, "epubgen: %s: %s\n", qPrintable(path), qPrintable(error));
+            return 1;
+        }
+        std::printf("%s\t%s\n", qPrintable(path), qPrintable(book.title));
+    }
+    // Two generated textbooks of the class account.
+    struct Generated {
+        const char* isbn;
+        const char* title;
+        const char* author;
+        QColor cover;
+    };
+    const Generated generated[] = {
+        { "9781000000065", "Chemistry of Everyday Materials", "Noor Haddad", QColor(150, 70, 40) },
+        { "9781000000072", "Writing Clear Reports", "Samuel Okafor", QColor(60, 110, 70) },
+    };
+    for (const Generated& g : generated) {
+        epubgen::BookSpec book = epubgen::textbook(8, 96 * 1024);
+        book.isbn = QString::fromLatin1(g.isbn);
+        book.title = QString::fromUtf8(g.title);
+        book.authors = { QString::fromUtf8(g.author) };
+        book.cover = true;
+        book.coverColor = g.cover;
         const QString path = folder.filePath(epubgen::demoFileName(book));
         QString error;
         if (!epubgen::writeEpub(book, path, epubgen::Breakage::None, &error)) {

@@ -5,8 +5,17 @@
 namespace engine {
 namespace {
 
+// No combining mark comes before U+0300, so most text needs no table lookup.
+bool isNonSpacingMark(QChar c)
+{
+    return c.unicode() >= 0x0300 && c.category() == QChar::Mark_NonSpacing;
+}
+
 QChar foldChar(QChar c)
 {
+    // ASCII has no decompositions, and folds to lower case.
+    if (const char16_t u = c.unicode(); u < 0x80)
+        return QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
     if (c.isSurrogate())
         return c;
     QChar base = c;
@@ -20,7 +29,7 @@ QChar foldChar(QChar c)
 
 bool isWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c.category() == QChar::Mark_NonSpacing;
+    return c.isLetterOrNumber() || isNonSpacingMark(c);
 }
 
 } // namespace
@@ -41,7 +50,7 @@ QStringList searchWords(const QString& query)
     for (const QChar c : folded) {
         if (c.isLetterOrNumber()) {
             current += c;
-        } else if (c.category() == QChar::Mark_NonSpacing) {
+        } else if (isNonSpacingMark(c)) {
             // A combining accent belongs to its letter and is ignored.
             continue;
         } else if (!current.isEmpty()) {
@@ -69,8 +78,7 @@ namespace {
 int matchLength(const QString& folded, int i, const QString& word, bool prefix)
 {
     const auto size = static_cast<int>(folded.size());
-    const auto isMark
-        = [&](int at) { return at < size && folded.at(at).category() == QChar::Mark_NonSpacing; };
+    const auto isMark = [&](int at) { return at < size && isNonSpacingMark(folded.at(at)); };
     int j = i;
     for (const QChar c : word) {
         while (j > i && isMark(j))

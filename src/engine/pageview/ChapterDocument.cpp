@@ -146,11 +146,11 @@ QSize ChapterTextDocument::fitted(QSize size) const
 }
 
 ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
-    std::shared_ptr<const ConvertedDocument> converted, std::shared_ptr<BookResources> resources,
+    std::shared_ptr<ConvertedDocument> converted, std::shared_ptr<BookResources> resources,
     const ChapterStyle& style)
     : spineIndex_(spineIndex)
     , plainText_(std::move(plainText))
-    , converted_(std::move(converted))
+    , converted_(converted)
     , style_(style)
     , document_(std::make_unique<ChapterTextDocument>(
           std::move(resources), converted_.get(), style.pageSize, style.measureOnly))
@@ -170,7 +170,8 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     option.setTextDirection(converted_->rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document_->setDefaultTextOption(option);
-    document_->setHtml(converted_->html);
+    document_->setHtml(converted->html);
+    converted->html = QString(); // the document holds it now
     sizeImages();
     applyStyle();
     if (style_.continuous) {
@@ -188,6 +189,23 @@ void ChapterDocument::moveToThread(QThread* thread)
         if (QTextLayout* layout = block.layout())
             layout->setFont(layout->font()); // drops the engines it cached
     document_->moveToThread(thread);
+}
+
+void ChapterDocument::preloadImages(int page)
+{
+    if (style_.continuous || page < 0 || page >= pageCount())
+        return;
+    const int from = pageStarts_[static_cast<std::size_t>(page)];
+    const int to = page + 1 < pageCount() ? pageStarts_[static_cast<std::size_t>(page) + 1]
+                                          : document_->characterCount();
+    for (QTextBlock block = document_->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isImageFormat())
+                document_->resource(
+                    QTextDocument::ImageResource, QUrl(fragment.charFormat().toImageFormat().name()));
+        }
 }
 
 void ChapterDocument::applyStyle()

@@ -63,7 +63,9 @@ private:
 
 class ChapterDocument {
 public:
-    ChapterDocument(int spineIndex, QString plainText, std::shared_ptr<const ConvertedDocument> converted,
+    // The converted HTML is handed to the document (converted->html is
+    // emptied); the rest of the conversion stays for images and alt texts.
+    ChapterDocument(int spineIndex, QString plainText, std::shared_ptr<ConvertedDocument> converted,
         std::shared_ptr<BookResources> resources, const ChapterStyle& style);
 
     int spineIndex() const { return spineIndex_; }
@@ -74,6 +76,8 @@ public:
     QTextDocument* document() const { return document_.get(); }
     // Drops the images decoded for painting (while the chapter is not shown).
     void releaseImages() { document_->releaseImages(); }
+    // Decodes the images of a page ahead of its painting.
+    void preloadImages(int page);
     const ChapterStyle& style() const { return style_; }
     bool rightToLeft() const { return converted_->rightToLeft; }
 

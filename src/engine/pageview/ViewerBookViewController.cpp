@@ -180,6 +180,7 @@ struct ViewerBookViewController::State {
     bool painting = false;
     platform::MainClock::TimerId othersTimer = 0;
     int layouts = 0;
+    bool preloadQueued = false;
 
     // A scroll drag in continuous scrolling (wheel or touchpad), from its
     // first scroll to its end; an unphased wheel ends once it rested a moment.
@@ -541,6 +542,7 @@ struct ViewerBookViewController::State {
         if (changing)
             finishLoadingPage();
         update();
+        preloadAhead();
         if (changing)
             prepareNeighbours();
     }
@@ -633,10 +635,44 @@ struct ViewerBookViewController::State {
         remember();
         dismissSelection(true);
         update();
+        preloadAhead();
         if (changing)
             prepareNeighbours();
         didNavigate.onNext(start);
         return true;
+    }
+
+    // The images of the pages the next turn shows (the next chapter's first
+    // page at a chapter's end) are decoded on the next turn of the loop,
+    // while the reader reads this one.
+    void preloadAhead()
+    {
+        if (pdf || fixedEpub || continuous || preloadQueued)
+            return;
+        preloadQueued = true;
+        QPointer<ViewerBookViewController> self(owner);
+        platform::mainAsync([self] {
+            if (!self)
+                return;
+            State* st = self->state_.get();
+            st->preloadQueued = false;
+            const auto shown = st->chapters.find(st->spine);
+            if (!st->laidOut || shown == st->chapters.end())
+                return;
+            const int count = shown->second->pageCount();
+            for (int p = st->page + st->pageStep(); p < st->page + 2 * st->pageStep(); ++p) {
+                if (p < count) {
+                    shown->second->preloadImages(p);
+                    continue;
+                }
+                const int at = st->orderIndex(st->spine);
+                if (at < 0 || at + 1 >= static_cast<int>(st->readingOrder.size()))
+                    return;
+                const int next = st->readingOrder[static_cast<std::size_t>(at + 1)];
+                if (st->isLaidOut(next))
+                    st->chapters.at(next)->preloadImages(p - count);
+            }
+        });
     }
 
     // The chapters before and after the shown one are laid out on workers,

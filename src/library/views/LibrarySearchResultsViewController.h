@@ -50,9 +50,10 @@ public:
     std::shared_ptr<shell::AppConfiguration> appConfig;
     std::function<void()> onBack;
 
-    void update(const AssignmentList& assignments, const std::optional<BookViewModelList>& books);
-    toolkit::BasicButton* backButton() const { return back_; }
-    CardCollectionView* grid() const { return grid_; }
+    // The latest assignments and books (books none: not read yet).
+    virtual void update(const AssignmentList& assignments, const std::optional<BookViewModelList>& books);
+    virtual toolkit::BasicButton* backButton() const { return back_; }
+    virtual CardCollectionView* grid() const { return grid_; }
 
 protected:
     void loadView() override;

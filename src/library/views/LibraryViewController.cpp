@@ -434,15 +434,23 @@ void LibraryViewController::setSubViewToAssignmentsDrillDownViewController()
         return;
     LOG_DEBUG("setSubViewToAssignmentsDrillDownViewController()");
     if (!assignmentsDrillDown_) {
-        assignmentsDrillDown_ = new AssignmentsDrillDownViewController;
+        // The screen registered under its identifier (the full drill-down
+        // when the application has one), else the plain one.
+        assignmentsDrillDown_ = platform::Storyboard::named(QStringLiteral("Library"))
+                                    .instantiateController<AssignmentsDrillDownViewController>(
+                                        QStringLiteral("AssignmentsDrillDownViewController"));
+        if (!assignmentsDrillDown_)
+            assignmentsDrillDown_ = new AssignmentsDrillDownViewController;
         assignmentsDrillDown_->setParent(this);
         assignmentsDrillDown_->appConfig = appConfig_;
         assignmentsDrillDown_->libraryCoordinatorDelegate = delegate;
         assignmentsDrillDown_->view();
         const QPointer<LibraryViewController> self(this);
+        // Back: the home screen with its Continue Reading focused; the
+        // drill-down is made afresh next time.
         assignmentsDrillDown_->onBack = [self] {
             if (self)
-                self->setSubViewToBooksAndAssignments();
+                self->returnToBooksAndAssignments(true);
         };
     }
     assignmentsDrillDown_->update(assignments_, books_);
@@ -583,6 +591,8 @@ void LibraryViewController::bindAssignments(rx::Observable<AssignmentList> assig
                 self->home_->setAssignments(list);
             if (self->drillDown_)
                 self->drillDown_->assignments = list;
+            if (self->assignmentsDrillDown_)
+                self->assignmentsDrillDown_->update(list, self->books_);
         })
         .disposed(assignmentsBag_);
 }

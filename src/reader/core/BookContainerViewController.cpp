@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace reader {
 
@@ -560,7 +561,14 @@ void BookContainerViewController::bindPageView()
         }));
     // Only a page outside the open assignment's range, once it applies.
     disposeBag.add(bookVC->didBlockNavigation().subscribe([self](const KRBookLocation& location) {
-        if (!self || !self->assignment_ || !self->pageRangeApplied)
+        if (!self || !self->assignment_)
+            return;
+        // A page turn of the user's ran into the range's end.
+        if (self->turningPage) {
+            self->turnBlocked = true;
+            return;
+        }
+        if (!self->pageRangeApplied)
             return;
         if (auto coordinator = self->delegate.lock())
             coordinator->showContinueToFullBook(location);
@@ -842,7 +850,23 @@ void BookContainerViewController::goToNextPage()
         return;
     }
     userChangedPage.onNext(rx::Unit());
-    bookVC->nextPage();
+    // The page view may offer a page the reading's range refuses: turning
+    // there is going past the reading's end.
+    if (turnRefused([this] { bookVC->nextPage(); }))
+        readingFinished();
+}
+
+bool BookContainerViewController::turnRefused(const std::function<void()>& turn)
+{
+    if (!assignment_ || !pageRangeSet) {
+        turn();
+        return false;
+    }
+    turningPage = true;
+    turnBlocked = false;
+    turn();
+    turningPage = false;
+    return std::exchange(turnBlocked, false);
 }
 
 void BookContainerViewController::goToPreviousPage()
@@ -855,7 +879,9 @@ void BookContainerViewController::goToPreviousPage()
         return;
     }
     userChangedPage.onNext(rx::Unit());
-    bookVC->previousPage();
+    // Before the reading's first page: its summary, as at the book's start.
+    if (turnRefused([this] { bookVC->previousPage(); }) && bookAndAssignmentDelegate)
+        bookAndAssignmentDelegate->showAssignmentFullView();
 }
 
 void BookContainerViewController::playPause()

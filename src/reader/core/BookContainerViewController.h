@@ -119,6 +119,9 @@ public:
     PageLabelItemList assignmentPageLabels;
     bool pageRangeSet = false;
     bool pageRangeApplied = false;
+    // While a page turn of the user runs: whether the range refused it.
+    bool turningPage = false;
+    bool turnBlocked = false;
 
     QPointer<QWidget> assignmentNavBar;
     QPointer<QPushButton> assignmentNavBarShowDrawerButton;
@@ -196,6 +199,8 @@ protected:
     void viewDidAppear() override;
 
 private:
+    // Runs a page turn; true when the reading's range refused it.
+    bool turnRefused(const std::function<void()>& turn);
     void buildToolbar();
     QAbstractButton* makeToolbarButton(const shell::BrandedButton& branded);
     void toolbarButtonTapped(const shell::BrandedButton& branded, QAbstractButton* button);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,4 +96,36 @@ TEST(AssignmentServiceState, ProgressAndArchivingAreKeptAcrossRestarts)
     EXPECT_TRUE(again.assignments(single.token).empty());
     // Unknown readings are refused and change nothing.
     EXPECT_ANY_THROW(again.setReadingProgress(session.token, assignment, QStringLiteral("nope"), 100));
+}
+
+TEST(AssignmentServiceState, TheClassAccountHasSixBooksWithAssignments)
+{
+    engine::LocalBookService service(engine::LocalBookService::defaultCatalogueFolder());
+    if (!service.catalogue().exists())
+        GTEST_SKIP() << "the demo catalogue has not been assembled in this build";
+    const auto session = service.signIn(QStringLiteral("demo-class"), demoPassword());
+    std::set<QString> library;
+    for (const auto& book : service.books(session.token)) {
+        library.insert(book.id);
+        // Every book of the account can be downloaded: its file is there.
+        EXPECT_GT(book.size, 0) << book.id.toStdString();
+    }
+    EXPECT_EQ(library.size(), 7u);
+    const auto list = service.assignments(session.token);
+    std::set<QString> withUnarchived;
+    int archived = 0;
+    for (const auto& a : list) {
+        EXPECT_TRUE(library.count(a.qzid)) << a.title.toStdString();
+        EXPECT_FALSE(a.readings.empty()) << a.title.toStdString();
+        if (a.archived)
+            ++archived;
+        else
+            withUnarchived.insert(a.qzid);
+    }
+    // More than five books: the home screen's Assignments header opens the
+    // drill-down.
+    EXPECT_EQ(withUnarchived.size(), 6u);
+    EXPECT_EQ(archived, 1);
+    EXPECT_TRUE(withUnarchived.count(QStringLiteral("9781000000065")));
+    EXPECT_TRUE(withUnarchived.count(QStringLiteral("9781000000072")));
 }
