@@ -501,10 +501,9 @@ void AssignmentCompletedViewController::loadView()
 
 void AssignmentCompletedViewController::viewDidLoad()
 {
-    completedImage->setPixmap(QPixmap::fromImage(toolkit::resizedImage(
-        toolkit::tintedImage(
-            platform::AssetCatalog::image(QStringLiteral("checkmark_filled")), hex("#21A921")),
-        96, 96)));
+    // The image is drawn in its own colours: a green disc with a white tick.
+    completedImage->setPixmap(QPixmap::fromImage(
+        toolkit::resizedImage(platform::AssetCatalog::image(QStringLiteral("checkmark_filled")), 96, 96)));
     styleAction(fullViewCompletedButton, localized(QStringLiteral("done_label")), boldFont(16),
         hex("#007fad"), hex("#005a75"));
     // Shown as written, not localised.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace assignments;
 
 namespace {
@@ -186,6 +188,14 @@ TEST_F(AssignmentViewsTest, TheCompletionOffersDoneAndReadAgain)
     EXPECT_EQ(done->fullViewCompletedButton->text(), "Done");
     EXPECT_EQ(done->fullViewAssigmentCompletedLabel->text(), "Your assignment is complete! Great job!");
     EXPECT_EQ(platform::Accessibility::label(done->completedImage), "Assignment completed");
+    // A green disc with its white tick, not a plain disc: the tick's corner
+    // lies a little left of and below the centre.
+    const QImage mark = done->completedImage->pixmap().toImage();
+    ASSERT_FALSE(mark.isNull());
+    const QColor tick = mark.pixelColor(mark.width() * 14 / 32, mark.height() * 21 / 32);
+    const QColor disc = mark.pixelColor(mark.width() / 2, mark.height() / 6);
+    EXPECT_GT(disc.green(), disc.red() + 80) << "green disc";
+    EXPECT_GT(std::min({ tick.red(), tick.green(), tick.blue() }), 200) << "white tick";
     QTest::mouseClick(done->fullViewReadAgainButton, Qt::LeftButton);
     QTest::mouseClick(done->fullViewCompletedButton, Qt::LeftButton);
     EXPECT_EQ(again, 1);

@@ -73,3 +73,17 @@ TEST(Citations, LeaveOutWhatIsUnknown)
     EXPECT_EQ(engine::citation(undated, 1), "Quill, Ada. Title. Press.");
     EXPECT_EQ(engine::citation(undated, 4), "Quill A. Title. Press.");
 }
+
+TEST(Citations, OneLineOfSeveralNamesCitesEachAuthor)
+{
+    const auto citation
+        = [](const QString& line, int format) { return engine::citation(facts({ line }), format); };
+    for (int format = 1; format <= 4; ++format)
+        EXPECT_EQ(citation("Ada Quill, Ben Marrow, Cy Dunn", format),
+            engine::citation(facts({ "Ada Quill", "Ben Marrow", "Cy Dunn" }), format))
+            << format;
+    EXPECT_TRUE(citation("Ada Quill, Ben Marrow, Cy Dunn", 2)
+                    .startsWith("Quill, A., Marrow, B., & Dunn, C. (2021)."));
+    // "Last, First" is one author.
+    EXPECT_TRUE(citation("Quill, Ada", 2).startsWith("Quill, A. (2021)."));
+}

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -43,9 +45,23 @@ QString year(const QString& date)
 QStringList authorNames(const QStringList& authors)
 {
     QStringList names;
-    for (const QString& author : authors)
-        if (!author.simplified().isEmpty())
-            names << author.simplified();
+    for (const QString& author : authors) {
+        const QString name = author.simplified();
+        if (name.isEmpty())
+            continue;
+        // One line of several "First Last" names separated by commas (as a
+        // catalogue lists them) stands for those authors; "Last, First"
+        // stays one name.
+        const QStringList parts = name.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const bool several = parts.size() > 1
+            && std::all_of(parts.begin(), parts.end(),
+                [](const QString& part) { return part.trimmed().contains(QLatin1Char(' ')); });
+        if (several)
+            for (const QString& part : parts)
+                names << part.trimmed();
+        else
+            names << name;
+    }
     return names;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/menu/Responder.h"
 #include "windows/WindowManager.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -315,7 +316,9 @@ void LibraryCoordinator::closeInfoPanel()
     const QPointer<QWidget> button = panelLaunchButton;
     const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
     platform::mainAfter(1.0, [weak, button] {
-        if (button)
+        // Again a second later, unless the user has moved on meanwhile.
+        QWidget* focused = QApplication::focusWidget();
+        if (button && (!focused || focused == button))
             button->setFocus();
         if (auto self = weak.lock(); self && self->panelLaunchButton == button)
             self->panelLaunchButton = nullptr;

@@ -17,6 +17,10 @@
 
 namespace library {
 
+namespace {
+const QRect segmentsFrame(20, 92, 240, 28);
+} // namespace
+
 using info::boldFont;
 using info::hex;
 using info::setStyledText;
@@ -160,6 +164,8 @@ void LibrarySearchResultsViewController::setUpSegmentedControl()
     segmentedControl_->setSegmentCount(2);
     segmentedControl_->setLabel(localized(QStringLiteral("Books")), 0);
     segmentedControl_->setLabel(localized(QStringLiteral("content_tag")), 1);
+    // The segments share the control's laid-out width.
+    segmentedControl_->setGeometry(segmentsFrame);
     const double width = segmentedControl_->width() / 2.0 - 4;
     segmentedControl_->setWidth(width, 0);
     segmentedControl_->setWidth(width, 1);
@@ -180,7 +186,7 @@ void LibrarySearchResultsViewController::layOut()
     cancelButton_->setGeometry(16, 22, 40, 40);
     resultsLabel_->setGeometry(64, 16, std::max(100, w - 84), 52);
     dividerLine_->setGeometry(20, 76, std::max(0, w - 40), 1);
-    segmentedControl_->setGeometry(20, 92, 240, 28);
+    segmentedControl_->setGeometry(segmentsFrame);
     const QRect results(20, 132, std::max(0, w - 40), std::max(0, h - 152));
     resultsView_->setGeometry(results);
     noResultsView_->setGeometry(0, 92, w, std::max(0, h - 92));

@@ -143,6 +143,7 @@ void ViewPanelViewController::loadView()
     segmentedControl_ = new toolkit::ColorSegmentedControl(panelInfoView_);
     segmentedControl_->setObjectName(QStringLiteral("segmentedControl"));
     segmentedControl_->setCell(std::make_unique<toolkit::StyledSegmentedControlCell>());
+    segmentedControl_->installEventFilter(this);
 
     searchField_ = new toolkit::FocusEventSearchField(panelInfoView_);
     searchField_->setObjectName(QStringLiteral("panelSearchField"));
@@ -379,6 +380,10 @@ bool ViewPanelViewController::eventFilter(QObject* watched, QEvent* event)
     // The type first: child events arrive while the view is half destroyed.
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched == theView_)
         layOut();
+    // The segments act when pressed; their release is no click on the body
+    // (which would close the panel).
+    if (event->type() == QEvent::MouseButtonRelease && watched == segmentedControl_)
+        return true;
     return platform::ViewController::eventFilter(watched, event);
 }
 

@@ -290,6 +290,9 @@ TEST_F(InfoPanelTest, theAssignmentsSegmentListsTheBooksAssignmentAndAClickSwitc
     // Clicking the segment control goes to the other segment.
     auto* segments = panel->segmentedControl();
     QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentFrame(1).center().toPoint());
+    // The click is the segment's, not one on the panel body that closes it.
+    time.advance(1.0);
+    ASSERT_TRUE(h.coordinator->infoPanelShowing);
     auto items = itemsOf<assignments::InfoPanelAssignmentItem>(panel);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items.front()->titleButton->text(), "Read chapter one");
@@ -414,8 +417,11 @@ TEST_F(InfoPanelTest, theLibrarySearchShowsContentFirstAndARowOpensThePanelOnIts
     EXPECT_EQ(results->resultsCountLabel()->text(), "2 results");
     ASSERT_EQ(results->contentRowCount(), 2);
     testsupport::saveScreenshot(results->view(), "search-results-content");
-    // Books: nothing matched the titles.
+    // Books: nothing matched the titles. The two segments share the
+    // control's width.
     auto* segments = results->segmentedControl();
+    EXPECT_EQ(segments->segmentFrame(0).width(), segments->width() / 2.0 - 4);
+    EXPECT_GT(segments->segmentFrame(1).left(), segments->width() / 3.0);
     QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentFrame(0).center().toPoint());
     EXPECT_EQ(results->noResultsInSegmentHeader()->text(), "No book results");
     EXPECT_FALSE(results->noResultsInSegmentHeader()->isHidden());
@@ -732,4 +738,27 @@ TEST_F(InfoPanelTest, aFailedPanelSearchShowsTheFailureWithTheQueryKept)
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(time.pump([&] { return panel->rowCount() > 0; }));
     EXPECT_TRUE(panel->failureView()->isHidden());
+}
+
+TEST_F(InfoPanelTest, afterClosingTheOpenerHasTheFocusUnlessTheUserMovesOn)
+{
+    download(a);
+    // The window reopens the books of the last session first.
+    time.advance(1.0);
+    auto* card = cardOf(a);
+    auto* panel = openDetails(a);
+    ASSERT_TRUE(panel);
+    QWidget* opener = card ? static_cast<QWidget*>(card->infoButton())
+                           : h.coordinator->libraryViewController()->view()->findChild<QWidget*>(
+                               QStringLiteral("recentBookInfoButton"));
+    ASSERT_TRUE(opener);
+    QTest::keyClick(panel->panelInfoView(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), opener);
+    // The user moves on to another control: the second return of the focus
+    // a second later leaves the focus there.
+    QWidget* other = h.coordinator->libraryViewController()->searchHistoryButton();
+    other->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), other);
+    time.advance(1.1);
+    EXPECT_EQ(QApplication::focusWidget(), other);
 }
