@@ -22,14 +22,25 @@ function(rd_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+if(RD_SANITIZE)
+  find_library(RD_CUPS_LIBRARY NAMES cups libcups.so.2)
+endif()
+
 # rd_tests(<name> [DEPS <targets>...])
 # One test executable per test folder, from every *.cpp in it; each GoogleTest
 # case becomes its own CTest test. The executable runs headless.
+
 function(rd_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   rd_folder_sources(sources)
   add_executable(${name} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/SanitizerDefaults.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} rd_testsupport GTest::gtest GTest::gmock)
+  if(RD_SANITIZE AND RD_CUPS_LIBRARY)
+    # The printing plugin opens CUPS, and with it GnuTLS and p11-kit, during
+    # a test; the leak checker's tracer crashes on the thread-local storage of
+    # libraries opened that late. Loaded at start, their storage is static.
+    target_link_options(${name} PRIVATE "LINKER:--no-as-needed" "${RD_CUPS_LIBRARY}" "LINKER:--as-needed")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
