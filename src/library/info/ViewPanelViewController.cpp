@@ -692,17 +692,21 @@ void ViewPanelViewController::selectSegmentNamed(const QString& name)
 
 void ViewPanelViewController::showSelectedSegment()
 {
-    const auto label = segmentedControl_->labelForSegment(showingSegment);
-    if (label && *label == localized(QStringLiteral("Assignments")))
+    if (showsAssignments())
         buildAssignmentsSection();
     else
         buildDetailsSection();
 }
 
-void ViewPanelViewController::reloadAssignmentsIfShowing()
+bool ViewPanelViewController::showsAssignments() const
 {
     const auto label = segmentedControl_ ? segmentedControl_->labelForSegment(showingSegment) : std::nullopt;
-    if (!label || *label != localized(QStringLiteral("Assignments")))
+    return label && *label == localized(QStringLiteral("Assignments"));
+}
+
+void ViewPanelViewController::reloadAssignmentsIfShowing()
+{
+    if (!showsAssignments())
         return;
     const QPointer<ViewPanelViewController> self(this);
     platform::mainAfter(1.0, [self] {
@@ -978,7 +982,9 @@ void ViewPanelViewController::updateCounts()
         button->setHidden(counts[i] == 0);
         Accessibility::setLabel(button, text);
     }
-    if (panelType == PanelType::bookDetails)
+    // A count that arrives while the Assignments segment shows leaves the
+    // footer hidden; the Details segment lays it out when it is built.
+    if (panelType == PanelType::bookDetails && !showsAssignments())
         layoutFooter();
 }
 

@@ -114,6 +114,8 @@ public:
     void buildDetailsSection();
     void buildAssignmentsSection();
     void updateCounts();
+    // Whether the Assignments segment is the one showing.
+    bool showsAssignments() const;
     void layoutFooter();
     void hideFooter();
 

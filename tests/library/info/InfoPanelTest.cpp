@@ -297,6 +297,10 @@ TEST_F(InfoPanelTest, theAssignmentsSegmentListsTheBooksAssignmentAndAClickSwitc
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items.front()->titleButton->text(), "Read chapter one");
     EXPECT_TRUE(panel->footerView()->isHidden());
+    // A count that arrives late (the decks load on a worker) keeps it hidden.
+    panel->numberOfFlashcardsDecks = 2;
+    panel->updateCounts();
+    EXPECT_TRUE(panel->footerView()->isHidden());
     QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentFrame(1).center().toPoint());
     EXPECT_EQ(itemsOf<library::InfoPanelFixedItem>(panel).size(), 1u);
 }
