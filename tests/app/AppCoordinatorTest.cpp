@@ -29,14 +29,7 @@ using app::AppCoordinator;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 8000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testsupport::waitUntil;
 
 // The top coordinator over a session of the test catalogue, in a main window
 // of its own.

@@ -33,14 +33,7 @@ using app::AppCoordinator;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 8000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testsupport::waitUntil;
 
 struct RunningApplication {
     servicetest::CatalogueFixture catalogue;

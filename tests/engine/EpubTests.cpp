@@ -419,6 +419,32 @@ TEST(EngineEpubTest, SynchronousGettersNeverParseOnTheCallersThread)
     pool->waitForDone();
 }
 
+// A worker that waits for the index must not wait for the index's own
+// worker queued behind it: with one thread in the pool, that never runs.
+TEST(EngineEpubTest, AWorkerWaitingForTheIndexBuildsItWhenThePoolHasNoOtherThread)
+{
+    const QString path = writeBook(epubgen::sampleBook(), QStringLiteral("one-thread"));
+    const auto book = KRBook::fromFile(path);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    std::optional<std::size_t> chapters;
+    auto subscription = book->loadTableOfContents({}).subscribe(
+        [&](const KRTableOfContentsCollection& toc) { chapters = toc.tokens(1).size(); });
+    // The figures wait for the index on the worker too, after the contents.
+    std::optional<bool> figures;
+    auto figureSubscription = book->loadFigures({}).subscribe(
+        [&](const KRFigureCollection& all) { figures = !all.tokens().empty(); });
+    const bool delivered = testsupport::waitUntil([&] { return chapters && figures; }, 10000);
+    pool->setMaxThreadCount(threads);
+    ASSERT_TRUE(delivered);
+    EXPECT_GT(*chapters, 0u);
+    EXPECT_TRUE(*figures);
+    EXPECT_TRUE(book->isIndexed());
+    pool->waitForDone();
+}
+
 TEST(EngineEpubTest, DemoBooksOpen)
 {
     for (const auto& spec : epubgen::demoBooks()) {

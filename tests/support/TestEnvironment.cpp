@@ -1,6 +1,8 @@
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
 
@@ -15,6 +17,15 @@ QString saveScreenshot(QWidget* widget, const QString& name)
     const QString path = QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png");
     widget->grab().save(path);
     return path;
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 } // namespace testsupport

@@ -44,14 +44,7 @@ struct VirtualTime {
     VirtualTime& operator=(const VirtualTime&) = delete;
 };
 
-inline bool waitUntil(const std::function<bool()>& done, int ms = 8000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testsupport::waitUntil;
 
 // A book of the tests: always with metadata, on the device unless told.
 class FakeBook : public BookProtocol {

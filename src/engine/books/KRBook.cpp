@@ -166,34 +166,64 @@ std::shared_ptr<const engine::EpubBook> KRBook::content() const
     }
 }
 
+void KRBook::IndexJob::run()
+{
+    std::call_once(once, [this] {
+        auto work = std::move(build);
+        build = nullptr;
+        std::shared_ptr<const engine::BookNavigation> navigation;
+        try {
+            if (work)
+                navigation = work();
+        } catch (...) {
+            LOG_ERROR("A book could not be indexed");
+        }
+        promise.set_value(std::move(navigation));
+    });
+}
+
 std::shared_future<std::shared_ptr<const engine::BookNavigation>> KRBook::index() const
 {
     std::lock_guard lock(cache_->mutex);
     if (cache_->index)
-        return *cache_->index;
-    auto promise = std::make_shared<std::promise<std::shared_ptr<const engine::BookNavigation>>>();
-    cache_->index = promise->get_future().share();
+        return cache_->index->future;
+    auto job = std::make_shared<IndexJob>();
+    job->future = job->promise.get_future().share();
+    cache_->index = job;
     if (info_.filePath.isEmpty()) {
-        promise->set_value(nullptr);
-        return *cache_->index;
+        job->run();
+        return job->future;
     }
-    // The worker holds a copy of this record (same cache), so the index
-    // outlives the caller's book if need be.
+    // The job holds a copy of this record (same cache), so the index
+    // outlives the caller's book if need be; running it lets go of the copy.
     const KRBook self = *this;
-    QThreadPool::globalInstance()->start([self, promise] {
-        std::shared_ptr<const engine::BookNavigation> navigation;
-        if (self.isPdf()) {
-            navigation = engine::pdfNavigation(self.filePath());
-        } else if (const auto book = self.content()) {
+    job->build = [self]() -> std::shared_ptr<const engine::BookNavigation> {
+        if (self.isPdf())
+            return engine::pdfNavigation(self.filePath());
+        if (const auto book = self.content()) {
             try {
-                navigation = std::make_shared<engine::BookNavigation>(*book);
+                return std::make_shared<engine::BookNavigation>(*book);
             } catch (const std::exception& error) {
                 LOG_ERROR("Book {}: cannot index it: {}", self.filePath(), error.what());
             }
         }
-        promise->set_value(std::move(navigation));
-    });
-    return *cache_->index;
+        return nullptr;
+    };
+    QThreadPool::globalInstance()->start([job] { job->run(); });
+    return job->future;
+}
+
+std::shared_ptr<const engine::BookNavigation> KRBook::waitForIndex() const
+{
+    auto future = index();
+    std::shared_ptr<IndexJob> job;
+    {
+        std::lock_guard lock(cache_->mutex);
+        job = cache_->index;
+    }
+    if (job)
+        job->run();
+    return future.get();
 }
 
 bool KRBook::isIndexed() const
@@ -458,21 +488,22 @@ rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRBook::sear
         };
         if (!text || !library) {
             const QString echoed = engine::searchWords(terms).join(QLatin1Char(' '));
-            return rx::just(attach(Result(std::make_shared<KRBookSearchResults>(self->getIdentifier(), echoed,
-                false, false, std::make_shared<KRBookTextCollection>(std::vector<KRBookTextToken> {},
-                                  engine::searchWords(terms))))));
+            return rx::just(attach(
+                Result(std::make_shared<KRBookSearchResults>(self->getIdentifier(), echoed, false, false,
+                    std::make_shared<KRBookTextCollection>(
+                        std::vector<KRBookTextToken> {}, engine::searchWords(terms))))));
         }
         return library->searchBook(terms, self, filter)
             .catchErrorJustReturn(Result())
             .map([attach, self, terms](Result result) {
-            // A book the text search cannot answer still gets its figures.
-            if (!result || !*result)
-                result = Result(std::make_shared<KRBookSearchResults>(self->getIdentifier(),
-                    engine::searchWords(terms).join(QLatin1Char(' ')), false, false,
-                    std::make_shared<KRBookTextCollection>(
-                        std::vector<KRBookTextToken> {}, engine::searchWords(terms))));
-            return attach(result);
-        });
+                // A book the text search cannot answer still gets its figures.
+                if (!result || !*result)
+                    result = Result(std::make_shared<KRBookSearchResults>(self->getIdentifier(),
+                        engine::searchWords(terms).join(QLatin1Char(' ')), false, false,
+                        std::make_shared<KRBookTextCollection>(
+                            std::vector<KRBookTextToken> {}, engine::searchWords(terms))));
+                return attach(result);
+            });
     });
 }
 

@@ -155,6 +155,9 @@ public:
     // locations), built once on a worker thread; the first call starts it.
     // Holds null when nothing is on the device or the book cannot be read.
     std::shared_future<std::shared_ptr<const engine::BookNavigation>> index() const;
+    // The index, waited for: built here if its worker has not begun yet, so
+    // a worker that waits never waits for one queued behind it.
+    std::shared_ptr<const engine::BookNavigation> waitForIndex() const;
     bool isIndexed() const;
 
     // The synchronous parts of loadTableOfContents, loadPageLabels and
@@ -235,7 +238,8 @@ public:
     // The figures whose caption title, caption body or alternative text holds
     // every word of the terms (the text search's word rule), inside the
     // ranges, in book order; no words give no figures (ours).
-    KRFigureCollection searchFigures(const QString& terms, const std::vector<KRBookTextRange>& filter = {}) const;
+    KRFigureCollection searchFigures(
+        const QString& terms, const std::vector<KRBookTextRange>& filter = {}) const;
 
     // Searches the book's text in the library's full-text index (option 1:
     // every word, the last also as a prefix, case and accents ignored),
@@ -266,7 +270,8 @@ public:
     // first page), in print order, then completion; records the range in the
     // print history. Fails with 1014 for an unknown label, an inverted range
     // or more than 200 pages, with 1002 when no print service answers.
-    rx::Observable<std::vector<KRPrintPageRecord>> loadPrintData(const QString& from, const QString& to) const;
+    rx::Observable<std::vector<KRPrintPageRecord>> loadPrintData(
+        const QString& from, const QString& to) const;
     // The user's printed ranges of this book, newest first, then completion.
     rx::Observable<std::vector<KRPrintRangeHistoryRecord>> getPrintHistory() const;
     // Called when a page view opens the book (the library records the
@@ -285,10 +290,20 @@ private:
     std::shared_ptr<const engine::BookNavigation> navigation() const;
     std::optional<KRBookLocation> resolveEnd(const QString& text, int kind, bool isEnd, bool exclusive) const;
 
+    // Building the index, once, on whichever thread comes to it first.
+    struct IndexJob {
+        std::once_flag once;
+        std::promise<std::shared_ptr<const engine::BookNavigation>> promise;
+        std::shared_future<std::shared_ptr<const engine::BookNavigation>> future;
+        // Dropped once run: it holds the book, and so this job.
+        std::function<std::shared_ptr<const engine::BookNavigation>()> build;
+        void run();
+    };
+
     struct Cache {
         std::mutex mutex;
         std::shared_ptr<const engine::EpubBook> content;
-        std::optional<std::shared_future<std::shared_ptr<const engine::BookNavigation>>> index;
+        std::shared_ptr<IndexJob> index;
         // The file state of the last failed open, so an unchanged broken file
         // is not parsed again.
         std::optional<std::pair<qint64, QDateTime>> failedStamp;

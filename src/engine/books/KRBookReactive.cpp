@@ -90,7 +90,7 @@ rx::Observable<KRTableOfContentsCollection> KRBook::loadTableOfContents(
     // On the worker the index may be waited for, so the answer is never the
     // empty contents of a book still being indexed.
     return onWorker<KRTableOfContentsCollection>([copy] {
-        copy.index().wait();
+        copy.waitForIndex();
         return copy.tableOfContents();
     });
 }
@@ -150,7 +150,7 @@ rx::Observable<std::vector<KRPrintPageRecord>> KRBook::loadPrintData(
         [copy, from, to](const rx::Observer<std::vector<KRPrintPageRecord>>& observer) {
             auto token = engine::runInBackground<QStringList>(
                 [copy, from, to](const engine::CallToken&) {
-                    const auto nav = copy.info().filePath.isEmpty() ? nullptr : copy.index().get();
+                    const auto nav = copy.info().filePath.isEmpty() ? nullptr : copy.waitForIndex();
                     return printLabels(nav.get(), from, to);
                 },
                 [copy, from, to, observer](QStringList labels) {

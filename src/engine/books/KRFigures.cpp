@@ -66,7 +66,7 @@ rx::Observable<KRFigureCollection> KRBook::loadFigures(const std::vector<KRBookT
     const auto book = self ? self : std::make_shared<const KRBook>(*this);
     return onWorker<KRFigureCollection>([book, filter] {
         // Waits for the index here, on the worker, never on the main thread.
-        book->index().wait();
+        book->waitForIndex();
         auto figures = book->figures(filter);
         figures.setBook(book);
         return figures;
@@ -79,7 +79,7 @@ KRFigureCollection KRBook::searchFigures(
     auto self = std::const_pointer_cast<const KRBook>(weak_from_this().lock());
     const auto book = self ? self : std::make_shared<const KRBook>(*this);
     if (!info_.filePath.isEmpty())
-        index().wait();
+        waitForIndex();
     auto all = figures(filter);
     all.setBook(book);
     QStringList words = engine::searchWords(terms);

@@ -65,7 +65,7 @@ BookViewModelReaderModel::BookViewModelReaderModel(std::shared_ptr<windows::Book
     // between page labels and contents once, so it waits for the index here,
     // as the opening itself is synchronous.
     if (auto* adapter = dynamic_cast<KRBookAdapter*>(bookViewModel->book.get()); adapter && adapter->book())
-        adapter->book()->index().wait();
+        adapter->book()->waitForIndex();
     hasPageLabels_ = bookViewModel->book->hasPageLabels();
 }
 

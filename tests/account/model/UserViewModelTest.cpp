@@ -19,14 +19,7 @@ using account::UserViewModel;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 8000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testsupport::waitUntil;
 
 struct RecordingPreviousUsers : account::PreviousUsersProtocol {
     QStringList added;

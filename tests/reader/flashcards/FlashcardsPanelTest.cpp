@@ -25,7 +25,7 @@ namespace {
 
 bool waitUntil(const std::function<bool()>& condition)
 {
-    return QTest::qWaitFor(condition, 10000);
+    return testsupport::waitUntil(condition, 10000);
 }
 
 // A reader tab over a generated book whose identifier has a deck in the
