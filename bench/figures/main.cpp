@@ -1,21 +1,26 @@
-// The figures panel on a generated book of 1,000 figures in 100 chapters (or
-// a given EPUB): opening it to its first tiles with their pictures, scrolling
-// its chapters grid, and a figure search to its sections laid out, each
-// beside a floor measured in the same run.
+// The figures panel of a signed-in reader tab on a generated book of 1,000
+// figures in 100 chapters (or a given EPUB): opening it to its first tiles
+// with their pictures, scrolling its chapters grid, a double click opening a
+// figure viewer on its picture, and a figure search to its sections laid
+// out, each beside a floor measured in the same run.
 //
 //   rd-bench-figures [BOOK.epub]
 
 #include "BenchReport.h"
+#include "support/SignedInReader.h"
 
 #include "EpubGenerator.h"
 #include "engine/books/KRBook.h"
 #include "popups/KRStack.h"
+#include "popups/Popups.h"
 #include "popups/StackViewControllers.h"
+#include "reader/figures/FigureViewerViewController.h"
 #include "reader/figures/FiguresCoordinator.h"
 #include "reader/figures/FiguresHeaders.h"
 #include "reader/figures/FiguresItemViewController.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
+#include "windows/TabScreens.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,8 +28,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
-#include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,29 +37,20 @@
 
 namespace {
 
+using bench::msSince;
+using bench::runUntil;
+
 constexpr int chapterCount = 100;
 constexpr int figuresPerChapter = 10;
 constexpr int repeats = 5;
 constexpr int scrollFrames = 120;
 constexpr int scrollStep = 40;
+const QString bookIdentifier = QStringLiteral("9780000009991");
 
-double msSince(const QElapsedTimer& timer)
+[[noreturn]] void fail(const char* what)
 {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// Lets the workers and the main loop run until the condition holds.
-bool runUntil(const std::function<bool()>& condition, int limitMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QThreadPool::globalInstance()->waitForDone(1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
 }
 
 epubgen::BookSpec figureBook()
@@ -64,7 +58,7 @@ epubgen::BookSpec figureBook()
     epubgen::BookSpec spec;
     spec.title = QStringLiteral("A Thousand Figures");
     spec.authors = { QStringLiteral("A. Writer") };
-    spec.isbn = QStringLiteral("9780000009991");
+    spec.isbn = bookIdentifier;
     for (int c = 0; c < chapterCount; ++c) {
         epubgen::Chapter chapter;
         chapter.id = QStringLiteral("ch%1").arg(c + 1, 3, 10, QLatin1Char('0'));
@@ -100,11 +94,10 @@ std::vector<figures::FiguresItemViewController*> tiles(popups::KRStack& stack)
 }
 
 // The tiles in sight of their scroll area that show their picture.
-std::vector<figures::FiguresItemViewController*> shownTiles(popups::ScrollingStackViewController* list)
+std::vector<figures::FiguresItemViewController*> shownTiles(popups::KRStack& stack, QWidget* viewport)
 {
     std::vector<figures::FiguresItemViewController*> shown;
-    QWidget* viewport = list->scrollView()->viewport();
-    for (auto* tile : tiles(*list->krStack())) {
+    for (auto* tile : tiles(stack)) {
         QWidget* view = tile->view();
         if (!view->isVisible())
             continue;
@@ -113,6 +106,11 @@ std::vector<figures::FiguresItemViewController*> shownTiles(popups::ScrollingSta
             shown.push_back(tile);
     }
     return shown;
+}
+
+std::vector<figures::FiguresItemViewController*> shownTiles(popups::ScrollingStackViewController* list)
+{
+    return shownTiles(*list->krStack(), list->scrollView()->viewport());
 }
 
 bool allPictured(const std::vector<figures::FiguresItemViewController*>& list)
@@ -125,39 +123,18 @@ bool allPictured(const std::vector<figures::FiguresItemViewController*>& list)
     return true;
 }
 
-struct Panel {
-    std::shared_ptr<figures::FiguresCoordinator> coordinator;
-    std::unique_ptr<QWidget> window;
-
-    explicit Panel(const std::shared_ptr<KRBook>& book)
-    {
-        coordinator = figures::FiguresCoordinator::make({ book, nullptr, nullptr, {} });
-        // As the reader opens the panel: on its top page, for the whole book.
-        coordinator->figureListViewModel()->_figuresInChapterItemSelected.accept(std::nullopt);
-        coordinator->resetFigureList();
-        window = std::make_unique<QWidget>();
-        window->resize(336, 760);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(coordinator->panelViewController()->view());
-        window->show();
-    }
-    ~Panel()
-    {
-        window.reset();
-        coordinator.reset();
-    }
-    popups::ScrollingStackViewController* chapters() const
-    {
-        return coordinator->contentsStackViewController();
-    }
-};
-
 // The PNG bytes of the book's first figures, as the tiles load them.
 std::vector<QByteArray> figureImages(const std::shared_ptr<KRBook>& book, std::size_t count)
 {
     std::vector<QByteArray> bytes;
-    const auto collection = book->figures();
+    KRFigureCollection collection;
+    bool loaded = false;
+    auto load = book->loadFigures().subscribe([&](const KRFigureCollection& c) {
+        collection = c;
+        loaded = true;
+    });
+    runUntil([&] { return loaded; });
+    load.dispose();
     for (const auto& token : collection.tokens()) {
         if (bytes.size() >= count)
             break;
@@ -184,20 +161,70 @@ double decode(const std::vector<QByteArray>& all)
     return msSince(timer);
 }
 
-void measureFirstTiles(const std::shared_ptr<KRBook>& book, const std::vector<QByteArray>& all)
+// The figures panel of a fresh reader tab of the signed-in session.
+struct Panel {
+    bench::SignedInReader& reader;
+    std::shared_ptr<figures::FiguresCoordinator> coordinator;
+
+    explicit Panel(bench::SignedInReader& r)
+        : reader(r)
+    {
+        if (!reader.openTab())
+            fail("the book did not open in a reader tab");
+    }
+    ~Panel()
+    {
+        for (platform::Window* window : platform::Window::windows())
+            if (auto* viewer
+                = dynamic_cast<figures::FigureViewerViewController*>(windows::figureViewerOf(window)))
+                if (viewer->currentPopup())
+                    viewer->currentPopup()->close();
+        QApplication::processEvents();
+        coordinator.reset();
+        reader.closeTab();
+    }
+    // Opens the panel as its tab button does.
+    void open()
+    {
+        reader.openPanel(reader::SplitViewControllerMasterVCType::figures);
+        coordinator = reader.coordinator()->figuresCoordinator();
+        if (!coordinator)
+            fail("the reader tab made no figures panel");
+    }
+    popups::ScrollingStackViewController* chapters() const
+    {
+        return coordinator->contentsStackViewController();
+    }
+    bool firstTilesShown() const { return allPictured(shownTiles(chapters())); }
+    void openAndWait()
+    {
+        open();
+        if (!runUntil([&] { return firstTilesShown(); }))
+            fail("the panel never showed its first tiles with their pictures");
+    }
+};
+
+std::vector<figures::FigureViewerViewController*> openViewers()
+{
+    std::vector<figures::FigureViewerViewController*> viewers;
+    for (platform::Window* window : platform::Window::windows())
+        if (auto* viewer
+            = dynamic_cast<figures::FigureViewerViewController*>(windows::figureViewerOf(window)))
+            viewers.push_back(viewer);
+    return viewers;
+}
+
+void measureFirstTiles(bench::SignedInReader& reader, const std::vector<QByteArray>& all)
 {
     std::vector<double> samples;
     std::vector<double> floors;
     std::size_t shownCount = 0;
     for (int r = 0; r < repeats; ++r) {
+        Panel panel(reader);
         QElapsedTimer timer;
         timer.start();
-        Panel panel(book);
-        if (!runUntil([&] { return allPictured(shownTiles(panel.chapters())); })) {
-            std::fprintf(stderr, "the panel never showed its first tiles with their pictures\n");
-            std::exit(1);
-        }
-        panel.window->repaint();
+        panel.openAndWait();
+        (void)reader.window()->grab();
         samples.push_back(msSince(timer));
         shownCount = shownTiles(panel.chapters()).size();
     }
@@ -212,10 +239,10 @@ void measureFirstTiles(const std::shared_ptr<KRBook>& book, const std::vector<QB
         QStringLiteral("decoding the PNGs of the first tiles shown"));
 }
 
-void measureScroll(const std::shared_ptr<KRBook>& book, const std::vector<QByteArray>& all)
+void measureScroll(bench::SignedInReader& reader, const std::vector<QByteArray>& all)
 {
-    Panel panel(book);
-    runUntil([&] { return allPictured(shownTiles(panel.chapters())); });
+    Panel panel(reader);
+    panel.openAndWait();
     QScrollBar* bar = panel.chapters()->scrollView()->verticalScrollBar();
     std::vector<double> frames;
     for (int i = 0; i < scrollFrames; ++i) {
@@ -223,7 +250,7 @@ void measureScroll(const std::shared_ptr<KRBook>& book, const std::vector<QByteA
         timer.start();
         bar->setValue((i * scrollStep) % std::max(1, bar->maximum()));
         QCoreApplication::processEvents();
-        panel.window->repaint();
+        (void)reader.window()->grab();
         frames.push_back(msSince(timer));
     }
     // The floor: a bare icon grid of the same pictures.
@@ -246,7 +273,7 @@ void measureScroll(const std::shared_ptr<KRBook>& book, const std::vector<QByteA
         timer.start();
         listBar->setValue((i * scrollStep) % std::max(1, listBar->maximum()));
         QCoreApplication::processEvents();
-        list.repaint();
+        (void)list.grab();
         floorFrames.push_back(msSince(timer));
     }
     const QString floorIs = QStringLiteral("a bare QListView icon grid of the same pictures");
@@ -256,31 +283,77 @@ void measureScroll(const std::shared_ptr<KRBook>& book, const std::vector<QByteA
         QStringLiteral("ms"), bench::quantile(floorFrames, 0.99), floorIs);
 }
 
-void measureSearch(const std::shared_ptr<KRBook>& book)
+void measureViewerOpen(bench::SignedInReader& reader, const std::vector<QByteArray>& all)
+{
+    Panel panel(reader);
+    panel.openAndWait();
+    // The first chapter's page, by a click on its tile.
+    auto* chapterTile = tiles(*panel.chapters()->krStack()).front();
+    QTest::mouseClick(chapterTile->containerView, Qt::LeftButton);
+    figures::ChapterFiguresViewController* page = nullptr;
+    if (!runUntil([&] {
+            page = panel.coordinator->chapterFiguresViewController();
+            return page && page->krStack() && allPictured(tiles(*page->krStack()));
+        }))
+        fail("the chapter page never showed its figures");
+    std::vector<double> samples;
+    std::vector<double> floors;
+    const auto figureTiles = tiles(*page->krStack());
+    for (int r = 0; r < repeats; ++r) {
+        auto* tile = figureTiles[static_cast<std::size_t>(r) % figureTiles.size()];
+        QWidget* target = tile->containerView;
+        const QPoint at = target->rect().center();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        if (!runUntil([&] {
+                const auto viewers = openViewers();
+                return viewers.size() == 1 && !viewers.front()->isLoading()
+                    && !viewers.front()->imageView->image().isNull();
+            }))
+            fail("a double click never showed a figure viewer with its picture");
+        QApplication::processEvents();
+        (void)openViewers().front()->view()->window()->grab();
+        samples.push_back(msSince(timer));
+        for (auto* viewer : openViewers())
+            if (viewer->currentPopup())
+                viewer->currentPopup()->close();
+        runUntil([] { return openViewers().empty(); });
+        // The floor: decoding that figure's picture.
+        const std::size_t index = static_cast<std::size_t>(r) % figureTiles.size();
+        if (index < all.size())
+            floors.push_back(decode({ all[index] }));
+    }
+    bench::report(QStringLiteral("figure_viewer_open_ms"), bench::quantile(samples, 0.5),
+        QStringLiteral("ms"), bench::quantile(floors, 0.5), QStringLiteral("decoding the figure's PNG"));
+}
+
+void measureSearch(bench::SignedInReader& reader)
 {
     const QString term = QStringLiteral("membrane");
     std::vector<double> samples;
     std::vector<double> floors;
     for (int r = 0; r < repeats; ++r) {
-        Panel panel(book);
-        runUntil([&] { return allPictured(shownTiles(panel.chapters())); });
+        Panel panel(reader);
+        panel.openAndWait();
         auto* field = panel.coordinator->topHeaderViewController()->searchField.data();
         field->setFocus();
         QTest::keyClicks(field, term);
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(field, Qt::Key_Return);
-        auto* results = panel.coordinator->searchResultsStackViewController();
         if (!runUntil([&] {
-                return !panel.coordinator->topPanelPaneViewController()->loadingView->isVisible() && results
-                    && !tiles(*results->krStack()).empty();
-            })) {
-            std::fprintf(stderr, "the search never laid out its sections\n");
-            std::exit(1);
-        }
-        panel.window->repaint();
+                auto* results = panel.coordinator->searchResultsStackViewController();
+                return panel.coordinator->showingSearchResults()
+                    && !panel.coordinator->topPanelPaneViewController()->loadingView->isVisible() && results
+                    && results->krStack()->itemCount() > 0;
+            }))
+            fail("the search never laid out its sections");
+        (void)reader.window()->grab();
         samples.push_back(msSince(timer));
     }
+    const auto book = reader.book();
     for (int r = 0; r < repeats; ++r) {
         QElapsedTimer timer;
         timer.start();
@@ -307,15 +380,23 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const auto book = KRBook::fromFile(path, QString(), true);
+    bench::SignedInReader reader(path, bookIdentifier);
+    if (!reader.signIn())
+        fail("could not sign in to the embedded service");
+    const auto book = KRBook::fromFile(path, bookIdentifier);
     if (!book) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(path));
         return 1;
     }
-    book->index().get();
+    book->waitForIndex();
+    if (!book->hasFigures())
+        fail("the book has no figures");
     const auto images = figureImages(book, static_cast<std::size_t>(chapterCount) * figuresPerChapter);
-    measureFirstTiles(book, images);
-    measureScroll(book, images);
-    measureSearch(book);
+    if (images.empty())
+        fail("the book's figures gave no pictures");
+    measureFirstTiles(reader, images);
+    measureScroll(reader, images);
+    measureViewerOpen(reader, images);
+    measureSearch(reader);
     return 0;
 }
