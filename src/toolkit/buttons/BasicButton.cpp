@@ -150,6 +150,16 @@ void BasicButton::setAttributedTitle(const AttributedString& title)
 {
     attributedTitle_ = title;
     setText(title.string);
+    // Buttons the style draws take the title's colour and font from the
+    // widget, so the title's attributes go there too.
+    if (title.attributes.foregroundColor) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::ButtonText, *title.attributes.foregroundColor);
+        palette.setColor(QPalette::WindowText, *title.attributes.foregroundColor);
+        setPalette(palette);
+    }
+    if (title.attributes.font && !drawsItself())
+        setFont(*title.attributes.font);
     update();
 }
 

@@ -567,6 +567,23 @@ TEST_F(ReviewTabTest, TheSummaryCountsTheRunsMarksWithDriftingStars)
     EXPECT_TRUE(s->timerRunning()) << "the next drift is due";
     EXPECT_EQ(h.manager->selectedTabNumber, 2);
     testsupport::saveScreenshot(&h.window, "flashcards-review-summary");
+    // Close is drawn in white on the brand colour, not in the default dark text.
+    {
+        const QImage face = s->closeButton->grab().toImage();
+        int light = 0;
+        int dark = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                const QColor c = face.pixelColor(x, y);
+                if (c.lightness() > 230)
+                    ++light;
+                else if (c.lightness() < 60)
+                    ++dark;
+            }
+        EXPECT_GT(light, 10) << "no white text on Close";
+        EXPECT_EQ(dark, 0) << "dark text on Close";
+        EXPECT_EQ(s->closeButton->font(), toolkit::systemFont15());
+    }
 
     // A mark made after Done reaches the summary when the reload lands.
     mark(cardUuids[11], 100);
