@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -370,6 +371,9 @@ void measureSearch(bench::SignedInReader& reader)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // What the reader logs to standard output goes with the other logs, so
+    // that standard output holds the report lines alone.
+    std::cout.rdbuf(std::cerr.rdbuf());
     QTemporaryDir dir;
     QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (path.isEmpty()) {
