@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,6 +73,21 @@ QImage placeholderPicture()
 
 namespace {
 
+FlashcardViewController::TextMeasure& textMeasure()
+{
+    static FlashcardViewController::TextMeasure measure;
+    return measure;
+}
+
+double measureText(const QString& text, const QFont& font, int width)
+{
+    if (textMeasure())
+        return textMeasure()(text, font, width);
+    const QFontMetrics metrics(font);
+    return metrics.boundingRect(QRect(0, 0, width, 1000000), Qt::TextWordWrap | Qt::AlignCenter, text)
+        .height();
+}
+
 QPlainTextEdit* sideEditor(QWidget* parent, const char* name, const QString& placeholder)
 {
     auto* edit = new QPlainTextEdit(parent);
@@ -94,6 +110,11 @@ QLabel* errorLabel(QWidget* parent, const char* name)
 
 } // namespace
 
+void FlashcardViewController::setTextMeasureForTesting(TextMeasure measure)
+{
+    textMeasure() = std::move(measure);
+}
+
 FlashcardViewController::FlashcardViewController(QObject* parent)
     : platform::ViewController(parent)
 {
@@ -105,7 +126,8 @@ void FlashcardViewController::loadView()
     auto* outer = new QWidget();
     outer->setObjectName(QStringLiteral("cardTile"));
     auto* outerLayout = new QVBoxLayout(outer);
-    outerLayout->setContentsMargins(14, 6, 13, 6);
+    outerLayout->setContentsMargins(
+        14, static_cast<int>(cardMargin / 2), 13, static_cast<int>(cardMargin / 2));
     innerView = new CardBody(outer);
     innerView->setObjectName(QStringLiteral("cardBody"));
     innerView->setStyleSheet(
@@ -140,7 +162,7 @@ void FlashcardViewController::loadView()
     viewOnlyTextLabel->setAlignment(Qt::AlignCenter);
     viewOnlyTextLabel->setStyleSheet(QStringLiteral("color: #3C3C3C"));
     QFont textFont = viewOnlyTextLabel->font();
-    textFont.setPointSizeF(15);
+    textFont.setPointSizeF(17);
     viewOnlyTextLabel->setFont(textFont);
     column->addWidget(viewOnlyTextLabel);
     viewOnlyImageView = new QLabel(innerView);
@@ -218,6 +240,7 @@ void FlashcardViewController::loadView()
 
     frontTextView->installEventFilter(this);
     backTextView->installEventFilter(this);
+    innerView->installEventFilter(this);
     auto grow = [](QPlainTextEdit* e) {
         const int lines = std::clamp(static_cast<int>(e->document()->size().height()), 1, maxLines);
         e->setFixedHeight(std::max(26, QFontMetrics(e->font()).lineSpacing() * lines) + 10);
@@ -279,6 +302,12 @@ void FlashcardViewController::loadView()
 
 bool FlashcardViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    // A new width wraps the text anew, so its height is measured again.
+    if (event->type() == QEvent::Resize && watched == innerView) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->oldSize().width() != resize->size().width())
+            updateContentViews();
+    }
     if (event->type() == QEvent::KeyPress && (watched == frontTextView || watched == backTextView)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -417,15 +446,21 @@ void FlashcardViewController::updateContentViews()
     viewOnlyTextLabel->setVisible(!editing && side->isText);
     viewOnlyImageView->setVisible(!editing && !side->isText);
     QString shown = side->text.value_or(QString());
-    const QFontMetrics metrics(viewOnlyTextLabel->font());
+    // The back reads in the light face, the front in the regular one.
+    QFont textFont = viewOnlyTextLabel->font();
+    textFont.setWeight(showingFront ? QFont::Normal : QFont::Light);
+    viewOnlyTextLabel->setFont(textFont);
     const int width = std::max(100, innerView->width() - 40);
-    const int lines = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, shown).height()
-        / std::max(1, metrics.lineSpacing());
-    const bool long_ = side->isText && lines > maxLines;
+    // A text side asks for its text's height plus 50; an image side for
+    // 149. From the panel's own height on, "more" opens the rest.
+    contentHeight_ = side->isText ? measureText(shown, textFont, width) + 50 : 149;
+    const bool long_ = side->isText && contentHeight_ >= viewingCardHeight;
+    open_ = long_ && expanded;
     moreButton->setVisible(!editing && long_);
     moreButton->setText(platform::localized(expanded ? QStringLiteral("less") : QStringLiteral("more")));
-    viewOnlyTextLabel->setMaximumHeight(
-        long_ && !expanded ? metrics.lineSpacing() * maxLines : QWIDGETSIZE_MAX);
+    const QFontMetrics metrics(textFont);
+    viewOnlyTextLabel->setMaximumHeight(open_ ? static_cast<int>(contentHeight_)
+                                              : (long_ ? metrics.lineSpacing() * maxLines : QWIDGETSIZE_MAX));
     viewOnlyTextLabel->setText(shown);
     viewOnlyTextLabel->setToolTip(side->tooltip);
     viewOnlyImageView->setToolTip(side->tooltip);
@@ -464,6 +499,25 @@ void FlashcardViewController::updateContentViews()
     fillEditor(frontCardData, frontTextView, frontTextImageView, frontImageDelete);
     fillEditor(backCardData, backTextView, backTextImageView, backImageDelete);
     updateFigureButtons();
+    updateCardHeight();
+}
+
+void FlashcardViewController::updateCardHeight()
+{
+    if (!innerView || !view())
+        return;
+    if (isEditing()) {
+        // The editor grows with its text areas.
+        innerView->setMinimumHeight(0);
+        innerView->setMaximumHeight(QWIDGETSIZE_MAX);
+        view()->setMinimumHeight(0);
+        view()->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    const double card = open_ ? viewingCardHeight + contentHeight_ - 80 : viewingCardHeight;
+    const double target = card + (hovered_ ? hoverGrowth : 0);
+    innerView->setFixedHeight(static_cast<int>(target));
+    view()->setFixedHeight(static_cast<int>(target + cardMargin));
 }
 
 void FlashcardViewController::updateFigureButtons()
@@ -542,6 +596,7 @@ void FlashcardViewController::setHover(bool on)
         animateShadowRadius(innerView, on ? 8 : 2);
     deleteButton->setIcon(hovered_ ? assetIcon(QStringLiteral("delete_card")) : QIcon());
     editButton->setIcon(hovered_ ? assetIcon(QStringLiteral("edit")) : QIcon());
+    updateCardHeight();
 }
 
 void FlashcardViewController::flip()

@@ -88,6 +88,16 @@ public:
     explicit FlashcardViewController(QObject* parent = nullptr);
 
     static constexpr int maxLines = 5;
+    // Card panel heights in view mode, in points.
+    static constexpr double viewingCardHeight = 165;
+    static constexpr double hoverGrowth = 5;
+    // The view around the card panel is this much higher.
+    static constexpr double cardMargin = 8;
+
+    // Measures a text's height for a width (no line limit); tests replace
+    // it to give exact heights. An empty function restores the real one.
+    using TextMeasure = std::function<double(const QString& text, const QFont& font, int width)>;
+    static void setTextMeasureForTesting(TextMeasure measure);
 
     QPointer<CardBody> innerView;
     QPointer<QLabel> confidenceGraphic;
@@ -161,11 +171,16 @@ private:
     QString confidenceImageName() const;
 
     void updateFigureButtons();
+    void updateCardHeight();
 
     rx::DisposeBag cardDisposeBag_;
     rx::DisposeBag figureDisposeBag_;
     bool figureForFront_ = true;
     bool hovered_ = false;
+    // The height the showing side's content asks for, and whether it is
+    // opened by "more".
+    double contentHeight_ = 0;
+    bool open_ = false;
 };
 
 } // namespace flashcards

@@ -64,6 +64,7 @@ protected:
         coordinator.reset();
         window.reset();
         setFlashcardsClockForTesting({});
+        FlashcardViewController::setTextMeasureForTesting({});
     }
 
     std::shared_ptr<FlashcardsCoordinator> openPanel()
@@ -263,3 +264,73 @@ TEST_F(FlashcardsPanelTest, CreateFlashcardFromTheReaderFillsTheEditorOfANewDeck
 }
 
 } // namespace
+
+// The card panel is 165 pt high and its view 8 more; a text measuring 115 pt
+// or more offers "more", which opens the card to 165 + (text + 50) − 80; the
+// hover look adds 5.
+TEST_F(FlashcardsPanelTest, CardHeightsFollowTheMeasuredTextAndTheHoverLook)
+{
+    struct Case {
+        double measured;
+        bool more;
+        int closedHeight;
+        int openHeight;
+    };
+    const std::vector<Case> cases {
+        { 20, false, 165, 165 },
+        { 114, false, 165, 165 },
+        { 115, true, 165, 250 },
+        { 200, true, 165, 335 },
+    };
+    auto panel = openPanel();
+    auto* tile = panel->tileFor("deck-1");
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    ASSERT_TRUE(waitUntil([&] { return cardPageShown(panel) && !panel->cardStack()->items().empty(); }));
+    auto* card = qobject_cast<FlashcardViewController*>(panel->cardStack()->items()[0].data());
+    ASSERT_TRUE(card);
+    // Neither focus nor the mouse on the card: no hover look.
+    panel->cardsHeader()->backButton->setFocus();
+    QEvent away(QEvent::Leave);
+    QApplication::sendEvent(card->innerView, &away);
+    QApplication::processEvents();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.measured);
+        FlashcardViewController::setTextMeasureForTesting(
+            [&](const QString& text, const QFont&, int) { return text == "Atom" ? c.measured : 20.0; });
+        card->updateContentViews();
+        QApplication::processEvents();
+        EXPECT_EQ(card->moreButton->isVisibleTo(card->view()), c.more);
+        EXPECT_EQ(card->innerView->height(), c.closedHeight);
+        EXPECT_EQ(card->view()->height(), c.closedHeight + 8);
+        if (c.more) {
+            EXPECT_EQ(card->moreButton->text(), "more");
+            QTest::mouseClick(card->moreButton, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(card->moreButton->text(), "less");
+            EXPECT_EQ(card->innerView->height(), c.openHeight);
+            EXPECT_EQ(card->view()->height(), c.openHeight + 8);
+            // The hover look: 5 more.
+            QEnterEvent enter(
+                QPointF(10, 10), QPointF(10, 10), card->innerView->mapToGlobal(QPointF(10, 10)));
+            QApplication::sendEvent(card->innerView, &enter);
+            QApplication::processEvents();
+            EXPECT_EQ(card->innerView->height(), c.openHeight + 5);
+            EXPECT_EQ(card->view()->height(), c.openHeight + 5 + 8);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(card->innerView, &leave);
+            QTest::mouseClick(card->moreButton, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(card->innerView->height(), c.closedHeight);
+        }
+    }
+    // The back of the card, in the light face, measures its own text.
+    QTest::mouseClick(card->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(60, 100));
+    EXPECT_FALSE(card->showingFront);
+    EXPECT_FALSE(card->moreButton->isVisibleTo(card->view()));
+    EXPECT_EQ(card->viewOnlyTextLabel->font().weight(), QFont::Light);
+    // The click gave the card focus, which shows the hover look.
+    EXPECT_TRUE(card->innerView->hasFocus());
+    EXPECT_EQ(card->innerView->height(), 165 + 5);
+    FlashcardViewController::setTextMeasureForTesting({});
+}
