@@ -1,7 +1,5 @@
-#include "engine/SessionTestSupport.h"
-#include "reader/core/ReaderCoreTestSupport.h"
-#include "reader/core/ReaderFactory.h"
 #include "reader/figures/model/FigureTestBooks.h"
+#include "reader/flashcards/FlashcardsTestSupport.h"
 
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/study/KRFlashcards.h"
@@ -25,64 +23,29 @@ using namespace flashcards;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition)
-{
-    return testsupport::waitUntil(condition, 10000);
-}
+using flashcardstest::waitUntil;
 
 // A reader tab over a generated book with figures in four chapters (the
 // preface, chapter 1 with two, chapter 2 with none, chapter 3 with one),
-// whose identifier has a deck in the fixture account, with the real engine
-// store of a signed-in session.
-class FigurePickerTest : public ::testing::Test {
+// whose identifier has a deck in the fixture account.
+class FigurePickerTest : public flashcardstest::FlashcardsTab {
 protected:
     void SetUp() override
     {
-        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
-        ASSERT_TRUE(session.signIn());
+        FlashcardsTab::SetUp();
         auto spec = figurestest::figureBook();
         spec.isbn = servicetest::kBookA;
         book = figurestest::writeAndOpen(spec, QStringLiteral("figure-picker"));
         ASSERT_TRUE(book);
-        book->index().wait();
-        bookViewModel = library::BookViewModel::make(KRBookAdapter::wrap(book), nullptr, nullptr, nullptr,
-            nullptr, rx::just(library::HighlighterList {}));
-        ReaderCoordinator::Arguments args;
-        args.bookViewModel = bookViewModel;
-        args.userIdentifier = "flashcards-user";
-        args.flashcards = KRFlashcardsAdapter::wrap(session.session->currentUser()->getFlashcards());
-        args.appStorageRoot = storage.root;
-        args.userStorageEntity = storage.root->getOrCreateChild("flashcards-user");
-        args.appConfig = std::make_shared<shell::AppConfiguration>();
-        args.appConfig->setFlashcardsEnabled(true);
-        args.makePageView = [](const std::shared_ptr<BookProtocol>& b) { return makeEnginePageView(b); };
-        coordinator = ReaderCoordinator::make(args);
-        ASSERT_TRUE(coordinator);
-        coordinator->embedReaderView();
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 760);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        layout->addWidget(coordinator->bookTabContentsViewController()->view());
-        window->show();
-        QApplication::processEvents();
+        book->waitForIndex();
+        openTab(KRBookAdapter::wrap(book), true);
     }
 
     void openPanel()
     {
-        coordinator->readerViewModel()->_splitVCStatus.accept(
-            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::flashcards));
-        panel = coordinator->flashcardsCoordinator();
+        FlashcardsTab::openPanel();
         ASSERT_TRUE(waitUntil([&] { return !panel->decks().empty(); }));
         ASSERT_TRUE(waitUntil([&] { return panel->figures().size() == 3u; }));
-    }
-    void TearDown() override
-    {
-        if (panel && panel->currentPopup())
-            panel->currentPopup()->close();
-        panel.reset();
-        coordinator.reset();
-        window.reset();
     }
 
     // Opens the fixture deck by a click on its tile and starts a new card
@@ -155,24 +118,7 @@ protected:
         return picker->tileAt({ section, item })->figureButton;
     }
 
-    KRFlashcardDeckRecord stored(const QString& uuid)
-    {
-        auto answers = std::make_shared<std::vector<TessalyTaskStatusWithResult<KRFlashcardDeckRecord>>>();
-        session.session->currentUser()->getFlashcards()->getDeckAsync(uuid,
-            std::make_shared<KRTaskCallbackForFlashcardDeck>(
-                [answers](
-                    const TessalyTaskStatusWithResult<KRFlashcardDeckRecord>& s) { answers->push_back(s); }));
-        EXPECT_TRUE(waitUntil([&] { return !answers->empty(); }));
-        return answers->empty() ? KRFlashcardDeckRecord {} : answers->at(0).value;
-    }
-
-    sessiontest::SessionHarness session;
-    Storage storage;
     std::shared_ptr<KRBook> book;
-    std::shared_ptr<windows::BookViewModel> bookViewModel;
-    std::shared_ptr<ReaderCoordinator> coordinator;
-    std::shared_ptr<FlashcardsCoordinator> panel;
-    std::unique_ptr<QWidget> window;
 };
 
 TEST_F(FigurePickerTest, AFigureTickedInThePickerGoesOnTheCardAndIsStoredWithItsCaption)

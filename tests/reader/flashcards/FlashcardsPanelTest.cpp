@@ -1,6 +1,4 @@
-#include "engine/SessionTestSupport.h"
-#include "reader/core/ReaderCoreTestSupport.h"
-#include "reader/core/ReaderFactory.h"
+#include "reader/flashcards/FlashcardsTestSupport.h"
 
 #include "engine/study/KRFlashcards.h"
 #include "platform/Alert.h"
@@ -23,65 +21,23 @@ using namespace flashcards;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition)
-{
-    return testsupport::waitUntil(condition, 10000);
-}
+using flashcardstest::waitUntil;
 
 // A reader tab over a generated book whose identifier has a deck in the
-// fixture account, with the real engine store of a signed-in session.
-class FlashcardsPanelTest : public ::testing::Test {
+// fixture account, on a fixed clock.
+class FlashcardsPanelTest : public flashcardstest::FlashcardsTab {
 protected:
     void SetUp() override
     {
-        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
         setFlashcardsClockForTesting([] { return QDateTime(QDate(2021, 3, 7), QTime(16, 5)); });
-        ASSERT_TRUE(session.signIn());
-        bookViewModel = library::BookViewModel::make(openBook(true, servicetest::kBookA), nullptr, nullptr,
-            nullptr, nullptr, rx::just(library::HighlighterList {}));
-        ReaderCoordinator::Arguments args;
-        args.bookViewModel = bookViewModel;
-        args.userIdentifier = "flashcards-user";
-        args.flashcards = KRFlashcardsAdapter::wrap(session.session->currentUser()->getFlashcards());
-        args.appStorageRoot = storage.root;
-        args.userStorageEntity = storage.root->getOrCreateChild("flashcards-user");
-        args.appConfig = std::make_shared<shell::AppConfiguration>();
-        args.makePageView
-            = [](const std::shared_ptr<BookProtocol>& book) { return makeEnginePageView(book); };
-        coordinator = ReaderCoordinator::make(args);
-        ASSERT_TRUE(coordinator);
-        coordinator->embedReaderView();
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 760);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        layout->addWidget(coordinator->bookTabContentsViewController()->view());
-        window->show();
-        QApplication::processEvents();
+        FlashcardsTab::SetUp();
+        openTab(openBook(true, servicetest::kBookA));
     }
     void TearDown() override
     {
-        coordinator.reset();
-        window.reset();
+        FlashcardsTab::TearDown();
         setFlashcardsClockForTesting({});
         FlashcardViewController::setTextMeasureForTesting({});
-    }
-
-    std::shared_ptr<FlashcardsCoordinator> openPanel()
-    {
-        coordinator->readerViewModel()->_splitVCStatus.accept(
-            SplitViewControllerStatus::open(SplitViewControllerMasterVCType::flashcards));
-        auto panel = coordinator->flashcardsCoordinator();
-        EXPECT_TRUE(
-            waitUntil([&] { return !panel->decks().empty() || panel->nullScreen()->view()->isVisible(); }));
-        return panel;
-    }
-
-    // The card page is on top and its slide has ended.
-    static bool cardPageShown(const std::shared_ptr<FlashcardsCoordinator>& panel)
-    {
-        return panel->panelViewController()->visiblePage() == panel->cardPage()
-            && !panel->panelViewController()->isAnimating() && panel->cardPage()->view()->isVisible();
     }
 
     static QString text(QWidget* root, const char* name)
@@ -89,25 +45,6 @@ protected:
         auto* label = root->findChild<QLabel*>(QLatin1String(name));
         return label ? label->text() : QString();
     }
-
-    KRFlashcardDeckRecord stored(const QString& uuid) { return load(uuid).value; }
-
-    TessalyTaskStatusWithResult<KRFlashcardDeckRecord> load(const QString& uuid)
-    {
-        auto answers = std::make_shared<std::vector<TessalyTaskStatusWithResult<KRFlashcardDeckRecord>>>();
-        session.session->currentUser()->getFlashcards()->getDeckAsync(uuid,
-            std::make_shared<KRTaskCallbackForFlashcardDeck>(
-                [answers](
-                    const TessalyTaskStatusWithResult<KRFlashcardDeckRecord>& s) { answers->push_back(s); }));
-        EXPECT_TRUE(waitUntil([&] { return !answers->empty(); }));
-        return answers->empty() ? TessalyTaskStatusWithResult<KRFlashcardDeckRecord> {} : answers->at(0);
-    }
-
-    sessiontest::SessionHarness session;
-    Storage storage;
-    std::shared_ptr<windows::BookViewModel> bookViewModel;
-    std::shared_ptr<ReaderCoordinator> coordinator;
-    std::unique_ptr<QWidget> window;
 };
 
 TEST_F(FlashcardsPanelTest, TheDeckListShowsTheBooksDecksWithTheirCountsAndSyncTime)
