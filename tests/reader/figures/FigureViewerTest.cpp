@@ -203,3 +203,55 @@ TEST_F(FigureViewerTest, TheDraggedImageIsTiffThatDecodes)
 }
 
 } // namespace
+
+namespace {
+
+// A book whose two figures' caption titles are 40 and 41 characters long.
+class LongTitleViewerTest : public FiguresTab {
+protected:
+    static inline const QString forty = QStringLiteral("Figure 1.1 A title of exactly forty char");
+    static inline const QString fortyOne = QStringLiteral("Figure 1.2 A title of forty-one character");
+    void SetUp() override
+    {
+        FiguresTab::SetUp();
+        auto spec = figureBook();
+        spec.chapters[1].figures[0].captionTitle = forty;
+        spec.chapters[1].figures[1].captionTitle = fortyOne;
+        open(spec, QStringLiteral("long-titles"));
+    }
+    QAction* entryOf(platform::Window* window) const
+    {
+        for (QAction* item : menu->actions())
+            if (item->data().toInt() == window->windowNumber()
+                && platform::selectorOf(item) == "selectFigureViewer:")
+                return item;
+        return nullptr;
+    }
+};
+
+TEST_F(LongTitleViewerTest, AWindowMenuEntryShortensTitlesOverFortyCharactersToThirtySevenAndAnEllipsis)
+{
+    ASSERT_EQ(forty.size(), 40);
+    ASSERT_EQ(fortyOne.size(), 41);
+    auto list = FigureListViewModel::make(book, store, {});
+    list->setActive(true);
+    ASSERT_TRUE(waitUntil([&] { return list->_items.value().size() == 4; }));
+    auto* viewer = coordinator->makeFigureViewer();
+    viewer->showWindow();
+    viewer->openFigure(list->_items.value()[1]);
+    ASSERT_TRUE(waitUntil([&] { return !viewer->isLoading() && viewer->titleTextField->text() == forty; }));
+    QAction* entry = entryOf(viewer->window());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text(), forty);
+    EXPECT_EQ(entry->toolTip(), forty);
+    // Next: the 41-character title is retitled by the same rule.
+    QTest::mouseClick(viewer->nextFigure, Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return !viewer->isLoading() && viewer->titleTextField->text() == fortyOne; }));
+    entry = entryOf(viewer->window());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text(), fortyOne.left(37) + QStringLiteral("..."));
+    EXPECT_EQ(entry->toolTip(), fortyOne);
+}
+
+} // namespace
