@@ -364,14 +364,18 @@ void FlashcardViewController::loadSideImage(
     if (!loader)
         return;
     QPointer<FlashcardViewController> self(this);
-    cardDisposeBag_.add(loader->loadThumbnailAction().execute().subscribe(
-        [self, side](const std::shared_ptr<KRImage>& image) {
-            if (!self || !image)
-                return;
-            side->image = image->image();
-            self->updateContentViews();
-        },
-        [](const rx::Error&) {}));
+    // The picture comes from whichever run of the loader is under way: a
+    // card configured again while its first load runs is refused a run of
+    // its own, and the first one's answer is what it waits for.
+    const auto& action = loader->loadThumbnailAction();
+    cardDisposeBag_.add(action.elements().subscribe([self, side](const std::shared_ptr<KRImage>& image) {
+        if (!self || !image)
+            return;
+        side->image = image->image();
+        self->updateContentViews();
+    }));
+    cardDisposeBag_.add(
+        action.execute().subscribe([](const std::shared_ptr<KRImage>&) {}, [](const rx::Error&) {}));
 }
 
 void FlashcardViewController::loadCard()

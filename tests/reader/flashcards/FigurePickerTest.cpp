@@ -366,3 +366,44 @@ TEST_F(FigurePickerTest, TheFirstHighlightPopoverListsTheDecksThatLoadWhileItIsU
 }
 
 } // namespace
+
+namespace {
+
+// A stored card whose front is a page image of the book shows that picture,
+// also when the deck is loaded again while the picture still loads.
+TEST_F(FigurePickerTest, AStoredImageCardShowsItsPictureThoughTheDeckReloadsWhileItLoads)
+{
+    bool added = false;
+    auto subscription
+        = session.session->currentUser()
+              ->getFlashcards()
+              ->addCard(QStringLiteral("deck-1"),
+                  KRFlashcardContentRecord(1, QStringLiteral("OEBPS/images/fig-1-1.png"),
+                      { { 0, QStringLiteral("A cell wall") }, { 1, QString() }, { 2, QString() } }),
+                  KRFlashcardContentRecord(0, QStringLiteral("Cell wall")))
+              .subscribe([&](const KRFlashcardCardRecord&) { added = true; });
+    ASSERT_TRUE(waitUntil([&] { return added; }));
+    openPanel();
+    auto* tile = panel->tileFor("deck-1");
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    ASSERT_TRUE(waitUntil([&] { return panel->openedDeck() && panel->cardStack()->items().size() == 2u; }));
+    // Loaded again at once: each card view is configured anew.
+    panel->openedDeck()->loadCards();
+    panel->openedDeck()->loadCards();
+    const QImage placeholder = placeholderPicture();
+    FlashcardViewController* card = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& item : panel->cardStack()->items())
+            if (auto* view = qobject_cast<FlashcardViewController*>(item.data()))
+                if (!view->frontCardData->isText)
+                    card = view;
+        return card && card->frontCardData->image && !card->frontCardData->image->isNull()
+            && *card->frontCardData->image != placeholder;
+    })) << "the picture never replaced the placeholder";
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->viewOnlyImageView->pixmap().isNull());
+    subscription.dispose();
+}
+
+} // namespace
