@@ -79,9 +79,9 @@ assignments::InfoPanelAssignmentItem* openAssignmentRow(
         QTest::mouseClick(card->assignmentButton(), Qt::LeftButton);
     }
     time.advance(0.6);
-    auto* panel = c.viewPanelViewController();
-    if (!panel)
+    if (!time.pump([&] { return c.viewPanelViewController() != nullptr; }))
         return nullptr;
+    auto* panel = c.viewPanelViewController();
     assignments::InfoPanelAssignmentItem* row = nullptr;
     time.pump([&] {
         for (const auto& item : panel->items())
@@ -146,11 +146,12 @@ TEST(AssignmentEndToEnd, AnAssignmentOfABookInTheCloudOpensOnceTheBookIsDownload
         if (outcome == Outcome::completes) {
             ASSERT_TRUE(time.pump([&] { return assignmentTabs(h) == 1; }));
             EXPECT_EQ(book->_downloadState.value(), DownloadState::bookOnDevice);
-            auto* reader
-                = dynamic_cast<reader::ReaderCoordinator*>(h.manager->currentReaderCoordinator().get());
-            ASSERT_TRUE(reader);
-            auto* tab = reader->bookAndAssignmentViewController();
-            ASSERT_TRUE(tab);
+            auto openReader = [&] {
+                return dynamic_cast<reader::ReaderCoordinator*>(h.manager->currentReaderCoordinator().get());
+            };
+            ASSERT_TRUE(
+                time.pump([&] { return openReader() && openReader()->bookAndAssignmentViewController(); }));
+            auto* tab = openReader()->bookAndAssignmentViewController();
             ASSERT_TRUE(time.pump([&] {
                 auto* current = tab->currentSubViewController();
                 return current && current->identifier() == "AssignmentFullViewController";
