@@ -69,6 +69,12 @@ void styleAction(toolkit::BasicButton* button, const QString& title, const QFont
 {
     toolkit::setMouseOver(
         button, title, Qt::AlignCenter, font, hex("#FFFFFF"), background, hex("#FFFFFF"), mouseOver, 4);
+    // The button paints its text with its own font and palette: they carry
+    // the title's looks, white on the colour in both states.
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, hex("#FFFFFF"));
+    button->setPalette(palette);
     button->setMinimumWidth(200);
     Accessibility::setLabel(button, title);
 }
