@@ -49,6 +49,8 @@ void AllAssignmentsViewController::loadView()
 {
     auto* root = new toolkit::ColorView;
     root->setObjectName(identifier());
+    // The colour is painted by the view's layer.
+    root->setWantsLayer(true);
     root->setBackgroundColor(hex("#F6F6F6"));
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(20, 16, 20, 0);

@@ -81,6 +81,8 @@ void InfoPanelAssignmentItem::loadView()
     titleButton->setFlat(true);
     progressCircle = new toolkit::PercentCircleButton(innerView);
     progressCircle->setObjectName(QStringLiteral("progressCircle"));
+    // The ring is the circle's look: no button bevel over it.
+    progressCircle->setFlat(true);
     readingsScrollView = new QWidget(innerView);
     readingsScrollView->setObjectName(QStringLiteral("readingsScrollView"));
     readingsTableView = new QWidget(readingsScrollView);
