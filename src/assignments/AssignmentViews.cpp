@@ -48,6 +48,10 @@ void style(QLabel* label, const QString& text, const QFont& font, const QColor& 
     label->setAlignment(centered ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
 }
 
+// The width of a screen's message under its ring: one line for the usual
+// texts, wrapping only longer ones.
+constexpr int messageWidth = 420;
+
 QLabel* makeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
@@ -410,6 +414,8 @@ void AssignmentInProgressViewController::loadView()
     fullViewIPProgressCircle->setObjectName(QStringLiteral("fullViewIPProgressCircle"));
     fullViewIPProgressCircle->setFixedSize(160, 160);
     auto* ringLayout = new QVBoxLayout(fullViewIPProgressCircle);
+    // The ring's width is the labels' line: no margins to wrap them.
+    ringLayout->setContentsMargins(0, 0, 0, 0);
     ringLayout->addStretch(1);
     fullViewIPXofXLabel = makeLabel(fullViewIPProgressCircle, "fullViewIPXofXLabel");
     ringLayout->addWidget(fullViewIPXofXLabel);
@@ -418,6 +424,7 @@ void AssignmentInProgressViewController::loadView()
     ringLayout->addStretch(1);
     layout->addWidget(fullViewIPProgressCircle, 0, Qt::AlignHCenter);
     fullViewIPAssignmentsLabel = makeLabel(root, "fullViewIPAssignmentsLabel");
+    fullViewIPAssignmentsLabel->setMinimumWidth(messageWidth);
     layout->addWidget(fullViewIPAssignmentsLabel);
     fullViewIPNextReadingButton = makeButton(root, "fullViewIPNextReadingButton");
     layout->addWidget(fullViewIPNextReadingButton, 0, Qt::AlignHCenter);
@@ -495,6 +502,7 @@ void AssignmentCompletedViewController::loadView()
     completedImage->setAlignment(Qt::AlignCenter);
     layout->addWidget(completedImage);
     fullViewAssigmentCompletedLabel = makeLabel(root, "fullViewAssigmentCompletedLabel");
+    fullViewAssigmentCompletedLabel->setMinimumWidth(messageWidth);
     layout->addWidget(fullViewAssigmentCompletedLabel);
     fullViewCompletedButton = makeButton(root, "fullViewCompletedButton");
     layout->addWidget(fullViewCompletedButton, 0, Qt::AlignHCenter);
