@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace assignments {
 
 using platform::Accessibility;
@@ -51,6 +53,21 @@ void style(QLabel* label, const QString& text, const QFont& font, const QColor& 
 // The width of a screen's message under its ring: one line for the usual
 // texts, wrapping only longer ones.
 constexpr int messageWidth = 420;
+
+// The view of the progress and completion screens: the screens' grey, its
+// content in a centred column below a stretch, with twice that stretch left
+// under it once the content has been added.
+std::pair<toolkit::ColorView*, QVBoxLayout*> centredScreen(const QString& name)
+{
+    auto* root = new toolkit::ColorView;
+    root->setObjectName(name);
+    root->setWantsLayer(true);
+    root->setBackgroundColor(hex("#F6F6F6"));
+    auto* layout = new QVBoxLayout(root);
+    layout->setAlignment(Qt::AlignHCenter);
+    layout->addStretch(1);
+    return { root, layout };
+}
 
 QLabel* makeLabel(QWidget* parent, const char* name)
 {
@@ -404,12 +421,7 @@ AssignmentInProgressViewController::~AssignmentInProgressViewController() = defa
 
 void AssignmentInProgressViewController::loadView()
 {
-    auto* root = new toolkit::ColorView;
-    root->setObjectName(identifier());
-    root->setBackgroundColor(hex("#F6F6F6"));
-    auto* layout = new QVBoxLayout(root);
-    layout->setAlignment(Qt::AlignHCenter);
-    layout->addStretch(1);
+    auto [root, layout] = centredScreen(identifier());
     fullViewIPProgressCircle = new toolkit::PercentCircleView(root);
     fullViewIPProgressCircle->setObjectName(QStringLiteral("fullViewIPProgressCircle"));
     fullViewIPProgressCircle->setFixedSize(160, 160);
@@ -492,12 +504,7 @@ AssignmentCompletedViewController::~AssignmentCompletedViewController() = defaul
 
 void AssignmentCompletedViewController::loadView()
 {
-    auto* root = new toolkit::ColorView;
-    root->setObjectName(identifier());
-    root->setBackgroundColor(hex("#F6F6F6"));
-    auto* layout = new QVBoxLayout(root);
-    layout->setAlignment(Qt::AlignHCenter);
-    layout->addStretch(1);
+    auto [root, layout] = centredScreen(identifier());
     completedImage = makeLabel(root, "completedImage");
     completedImage->setAlignment(Qt::AlignCenter);
     layout->addWidget(completedImage);
