@@ -1,6 +1,7 @@
 // A page's address handed to a second start of the application, through the
 // real instance channel, the argument parsing, the top coordinator, the
 // library and the reader, over a session of the test catalogue.
+#include "AppTestSupport.h"
 #include "app/coordinator/AppCoordinator.h"
 #include "app/delegate/AppDelegate.h"
 #include "app/menu/MainMenu.h"
@@ -35,61 +36,14 @@ namespace {
 
 using testsupport::waitUntil;
 
-struct RunningApplication {
-    servicetest::CatalogueFixture catalogue;
-    QString storageRoot
-        = QDir(testsupport::scratchDir()).filePath("engine-" + QUuid::createUuid().toString(QUuid::Id128));
-    platform::Window window;
-    QMenuBar* bar = new QMenuBar(&window);
-    windows::MainViewController main;
-    windows::TransitionViewController parent;
-    app::AppDelegate delegate;
-    platform::ScriptedAlertPresenter alerts;
-    std::shared_ptr<AppCoordinator> coordinator;
-
+// The application over a catalogue of one book.
+struct RunningApplication : apptest::CoordinatorHarness {
     RunningApplication()
     {
         auto spec = epubgen::sampleBook();
         spec.isbn = servicetest::kBookA;
         EXPECT_TRUE(epubgen::writeEpub(spec, catalogue.path("cloud/book-a.epub")));
-        app::buildMainMenu(bar, delegate);
-        app::registerScreens();
-        main.mainWindow = &window;
-        parent.mainViewController = &main;
-        window.setContentViewController(new platform::ViewController);
-        platform::Workspace::shared().setCommandRunner([](const QString&, const QStringList& args) {
-            return platform::Workspace::CommandResult { 0,
-                args.value(0) == "query" ? "com.example.readingdesk.desktop\n" : "" };
-        });
-        const QString folder = catalogue.folder();
-        const QString root = storageRoot;
-        coordinator = AppCoordinator::make(&parent, nullptr,
-            { &delegate,
-                [folder, root](
-                    std::shared_ptr<shell::AppConfiguration> config) -> std::shared_ptr<SessionProtocol> {
-                    auto sessionConfig = std::make_shared<KRSessionConfig>(config);
-                    sessionConfig->setStorageRoot(root);
-                    sessionConfig->setCatalogueFolder(folder);
-                    auto service = std::make_shared<engine::LocalBookService>(folder);
-                    return std::make_shared<KRSessionAdapter>(KRSession::createSession(
-                        std::make_shared<AppUpgradeDelegate>(*sessionConfig), sessionConfig, service));
-                } });
-    }
-    ~RunningApplication() { platform::Workspace::shared().resetForTesting(); }
-
-    bool signInToTheLibrary()
-    {
-        bool ended = false;
-        coordinator->userViewModel->user->signIn(servicetest::kUserName, servicetest::kPassword)
-            .subscribe(
-                nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
-        if (!waitUntil([&] { return ended; })
-            || !waitUntil([&] { return coordinator->screenShowing == AppCoordinator::ScreenShowing::TOS; }))
-            return false;
-        coordinator->userViewModel->_hasAcceptedTOS.accept(true);
-        coordinator->userViewModel->acceptTOSAction().execute();
-        return waitUntil(
-            [&] { return coordinator->screenShowing == AppCoordinator::ScreenShowing::Library; });
+        make();
     }
     reader::ReaderCoordinator* reader() const
     {

@@ -116,8 +116,8 @@ TEST(AssignmentEndToEnd, EachReadingPagedToItsEndIsStoredAndTheLastCompletesTheA
         QTest::mouseClick(cardOf()->assignmentButton(), Qt::LeftButton);
     }
     time.advance(0.6);
+    ASSERT_TRUE(time.pump([&] { return c.viewPanelViewController() != nullptr; }));
     auto* panel = c.viewPanelViewController();
-    ASSERT_TRUE(panel);
     assignments::InfoPanelAssignmentItem* row = nullptr;
     ASSERT_TRUE(time.pump([&] {
         for (const auto& item : panel->items())
@@ -127,12 +127,16 @@ TEST(AssignmentEndToEnd, EachReadingPagedToItsEndIsStoredAndTheLastCompletesTheA
     }));
     QTest::mouseClick(row->progressCircle, Qt::LeftButton);
     time.advance(0.6);
-    auto* reader = dynamic_cast<reader::ReaderCoordinator*>(h.manager->currentReaderCoordinator().get());
-    ASSERT_TRUE(reader);
+    auto openReader = [&] {
+        return dynamic_cast<reader::ReaderCoordinator*>(h.manager->currentReaderCoordinator().get());
+    };
+    ASSERT_TRUE(time.pump([&] {
+        return openReader() && openReader()->bookAndAssignmentViewController()
+            && openReader()->bookContainerVC();
+    }));
+    auto* reader = openReader();
     auto* tab = reader->bookAndAssignmentViewController();
-    ASSERT_TRUE(tab);
     auto* container = reader->bookContainerVC();
-    ASSERT_TRUE(container);
     auto shown = [&] {
         auto* current = tab->currentSubViewController();
         return current ? current->identifier() : QString();

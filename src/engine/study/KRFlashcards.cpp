@@ -96,8 +96,10 @@ struct KRFlashcards::State : std::enable_shared_from_this<KRFlashcards::State> {
         auto backend = this->backend;
         std::weak_ptr<State> weak = weak_from_this();
         const auto generation = context->generation();
+        // The handlers move on to the main thread with the answer: what they
+        // hold (observers, view models) must never be let go of here.
         ensureWorker().post([backend, weak, generation, work = std::move(work), onValue = std::move(onValue),
-                                onError = std::move(onError), cancelled] {
+                                onError = std::move(onError), cancelled]() mutable {
             if (cancelled && cancelled->load())
                 return;
             std::optional<R> result;
@@ -111,7 +113,8 @@ struct KRFlashcards::State : std::enable_shared_from_this<KRFlashcards::State> {
                 error = FlashcardError(KRTaskErrorDomainEnum::storage, FlashcardError::StorageFailure,
                     QString::fromUtf8(e.what()));
             }
-            platform::mainAsync([weak, generation, result, error, onValue, onError, cancelled] {
+            platform::mainAsync([weak, generation, result = std::move(result), error = std::move(error),
+                                    onValue = std::move(onValue), onError = std::move(onError), cancelled] {
                 auto self = weak.lock();
                 if (!self || (cancelled && cancelled->load()))
                     return;

@@ -93,7 +93,11 @@ void FigureChooserCollectionViewItem::configure()
     if (thumbImageDisposable)
         thumbImageDisposable->dispose();
     const QPointer<FigureChooserCollectionViewItem> self(this);
-    thumbImageDisposable = thumbnailViewModel->loadThumbnailAction.execute().subscribe(
+    // The thumbnail comes from whichever load of the figure ends next: the
+    // action runs one load at a time and refuses another meanwhile, so a
+    // tile shown again while an earlier showing's load still runs waits for
+    // that one.
+    thumbImageDisposable = thumbnailViewModel->loadThumbnailAction.elements().subscribe(
         [self](const std::shared_ptr<KRImage>& image) {
             if (!self || !image)
                 return;
@@ -102,8 +106,9 @@ void FigureChooserCollectionViewItem::configure()
                 return;
             self->loadedImage = decoded;
             self->figureButton->setIcon(QPixmap::fromImage(decoded));
-        },
-        [](const rx::Error&) {});
+        });
+    disposeBag.add(thumbnailViewModel->loadThumbnailAction.execute().subscribe(
+        [](const std::shared_ptr<KRImage>&) {}, [](const rx::Error&) {}));
     disposeBag.add(toolkit::taps(figureButton).subscribe([self](rx::Unit) {
         if (!self)
             return;

@@ -77,6 +77,17 @@ TEST_F(FigureChooserTileTest, AReusedTileShowsOnlyTheSecondFiguresThumbnail)
     EXPECT_EQ(picker->clicked[0].item, 1);
 }
 
+TEST_F(FigureChooserTileTest, ATileShownAgainWhileTheFirstShowingsLoadRunsStillGetsItsThumbnail)
+{
+    FigureChooserCollectionViewItem first;
+    fill(first, 1, 0);
+    // The picker shown again at once: the figure's first load still runs.
+    FigureChooserCollectionViewItem again;
+    fill(again, 1, 0);
+    ASSERT_TRUE(waitUntil([&] { return !again.figureButton->icon().isNull(); }));
+    EXPECT_FALSE(again.loadedImage.isNull());
+}
+
 TEST_F(FigureChooserTileTest, WithoutAFigureConfigureChangesNothing)
 {
     FigureChooserCollectionViewItem tile;

@@ -1,4 +1,4 @@
-#include "NotebookFixture.h"
+#include "NotebookPanelTestSupport.h"
 
 #include "platform/accessibility/Accessibility.h"
 #include "reader/notebook/NotebookCoordinatorOld.h"
@@ -23,36 +23,12 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 using namespace notebook;
-using notebooktest::NotebookFixture;
+using namespace notebooktest;
 
 namespace {
 
-const QString ch1 = QStringLiteral("Chapter 1: Grains of Sand");
-const QString ch2 = QStringLiteral("Chapter 2: Drops of Water");
-const QString ch3 = QStringLiteral("Chapter 3: Putting It Together");
-
-class FakeReader : public NotebookReaderDelegate {
-public:
-    std::vector<KRBookLocation> visited;
-    std::vector<std::int32_t> deleted;
-    int manageHighlighters = 0;
-    void notebookGoTo(const KRBookLocation& location) override { visited.push_back(location); }
-    void notebookDeleteHighlight(
-        const KRHighlightToken& token, const KRHighlightCollection& collection) override
-    {
-        deleted.push_back(token.id);
-        collection.remove(token);
-    }
-    void notebookManageHighlighters(QWidget*) override { ++manageHighlighters; }
-};
-
-class OlderNotebookPanel : public ::testing::Test, public NotebookFixture {
+class OlderNotebookPanel : public ::testing::Test, public SeededNotebook {
 protected:
     void SetUp() override { platform::Accessibility::setFullKeyboardAccessEnabledForTesting(true); }
     void TearDown() override
@@ -61,14 +37,6 @@ protected:
         shared.reset();
         clock.advanceBy(10);
         platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
-    }
-    void seedBook()
-    {
-        front = seed(-1, 2, QStringLiteral("Why this book"), {}, 0, 5);
-        a = seed(0, 1, QStringLiteral("Sand is everywhere"), QStringLiteral("Grain <b>membrane</b>"), 0, 2);
-        b = seed(0, 30, QStringLiteral("Rocks wear down"), {}, 0, 9);
-        sharedId = seed(1, 3, QStringLiteral("Water falls"), QStringLiteral("see class"), -1, 3);
-        green = seed(2, 4, QStringLiteral("Membrane walls"), QStringLiteral("mud"), 1, 7);
     }
     void open()
     {
@@ -136,7 +104,6 @@ protected:
     std::shared_ptr<shell::AppConfiguration> config = std::make_shared<shell::AppConfiguration>();
     std::shared_ptr<reader::NotebookViewModel2> shared;
     std::unique_ptr<NotebookCoordinatorOld> coordinator;
-    std::int32_t front = 0, a = 0, b = 0, sharedId = 0, green = 0;
 };
 
 } // namespace

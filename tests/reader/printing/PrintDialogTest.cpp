@@ -3,12 +3,14 @@
 #include "platform/Window.h"
 #include "platform/accessibility/Accessibility.h"
 #include "popups/PopupsProtocols.h"
+#include "reader/core/model/NullReaderCoordinator.h"
 #include "reader/core/model/ReaderCoordinatorProtocol.h"
 #include "reader/printing/PageStepper.h"
 #include "reader/printing/PercentBasedPrintViewController.h"
 #include "reader/printing/PrintHistoryItemViewController.h"
 #include "rx/TestScheduler.h"
 #include "shell/adapters/BookProtocol.h"
+#include "support/StubBook.h"
 #include "support/TestEnvironment.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/views/BasicView.h"
@@ -38,58 +40,22 @@ QStringList bookLabels()
 }
 
 // A book whose location answers the page label the test sets.
-class LabelledBook : public BookProtocol {
+class LabelledBook : public testsupport::StubBook {
 public:
-    QString labelAtLocation;
-
-    QString identifier() const override { return QStringLiteral("book-1"); }
-    bool isSideLoaded() const override { return false; }
-    bool isOnDevice() const override { return true; }
-    bool hasPageLabels() const override { return true; }
-    bool hasFigures() const override { return false; }
-    int contentKind() const override { return 2; }
-    std::optional<KRBookMetadata> metadata() const override { return std::nullopt; }
-    QString version() const override { return {}; }
-    rx::Observable<std::pair<float, bool>> download(bool) override
+    LabelledBook()
     {
-        return rx::empty<std::pair<float, bool>>();
+        pageLabels = true;
+        kind = 2;
     }
-    void deleteFromDevice() override { }
-    rx::Observable<KRBookVersionRecord> versionCheck(bool) override
-    {
-        return rx::empty<KRBookVersionRecord>();
-    }
-    QString getPageLabel(const KRBookLocation&) const override { return labelAtLocation; }
-    QString getChapterTitle(const KRBookLocation&) const override { return {}; }
 };
 
 // The reader as the dialog sees it: it records the ranges it is asked to
 // print.
-class RecordingReader : public reader::ReaderCoordinatorProtocol {
+class RecordingReader : public readertest::NullReaderCoordinator {
 public:
     std::vector<std::pair<QString, QString>> printed;
 
-    std::shared_ptr<reader::ReaderViewModel> readerViewModel() const override { return nullptr; }
-    void showViewOptions(QAbstractButton*, const QImage&) override { }
-    void showGoToPage() override { }
-    void fitWidth() override { }
-    void fitHeight() override { }
-    void setScale(double) override { }
-    void refreshReaderAppearance() override { }
-    void copyCitationToPasteboard(const QString&) override { }
-    void copyURLToPasteboard(const QString&) override { }
-    void readAloud(const KRBookLocation&) override { }
-    void goToBookmark(const KRBookLocation&) override { }
     void printPages(const QString& from, const QString& to) override { printed.emplace_back(from, to); }
-    void addBookmark() override { }
-    void showCitations(QAbstractButton*, const QImage&) override { }
-    void showCopyURL(QAbstractButton*, const QImage&) override { }
-    void showPrintPage(QAbstractButton*, const QImage&) override { }
-    void restorePageView() override { }
-    void readerViewWillDisappear() override { }
-    void showContinueToFullBook(const KRBookLocation&) override { }
-    void positionHighlightMenu() override { }
-    void dismissHighlightMenu() override { }
 };
 
 class RecordingPopup : public QObject, public popups::PopupsProtocol {
@@ -163,7 +129,7 @@ protected:
 TEST_F(PrintDialogTest, BothFieldsStartOnThePageOfTheLocation)
 {
     struct Case {
-        const char* labelAtLocation;
+        const char* label;
         bool hasLocation;
         const char* expected;
         int position;
@@ -174,8 +140,8 @@ TEST_F(PrintDialogTest, BothFieldsStartOnThePageOfTheLocation)
         { "3", false, "i", 0 }, // no location
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.labelAtLocation);
-        book->labelAtLocation = QString::fromUtf8(c.labelAtLocation);
+        SCOPED_TRACE(c.label);
+        book->label = QString::fromUtf8(c.label);
         fill(bookLabels(), c.hasLocation ? std::optional<KRBookLocation>(KRBookLocation()) : std::nullopt);
         EXPECT_EQ(fromText(), QString::fromUtf8(c.expected));
         EXPECT_EQ(toText(), QString::fromUtf8(c.expected));
@@ -190,7 +156,7 @@ TEST_F(PrintDialogTest, BothFieldsStartOnThePageOfTheLocation)
 
 TEST_F(PrintDialogTest, TypedLabelsSelectTheirFirstPositionExactly)
 {
-    book->labelAtLocation = QStringLiteral("i");
+    book->label = QStringLiteral("i");
     fill();
     struct Case {
         const char* typed;
@@ -232,7 +198,7 @@ TEST_F(PrintDialogTest, TypedLabelsSelectTheirFirstPositionExactly)
 
 TEST_F(PrintDialogTest, SteppersMoveByPositionAndStopAtBothEnds)
 {
-    book->labelAtLocation = QStringLiteral("i");
+    book->label = QStringLiteral("i");
     fill();
     step(dialog.fromStepper(), false); // already at the first label
     EXPECT_EQ(fromText(), QStringLiteral("i"));
@@ -256,7 +222,7 @@ TEST_F(PrintDialogTest, SteppersMoveByPositionAndStopAtBothEnds)
 
 TEST_F(PrintDialogTest, PrintHandsTheRangeToTheReaderOrShowsWhyNot)
 {
-    book->labelAtLocation = QStringLiteral("i");
+    book->label = QStringLiteral("i");
     fill();
     type(dialog.fromTextField(), QStringLiteral("10"));
     type(dialog.toTextField(), QStringLiteral("5"));
@@ -364,7 +330,7 @@ TEST_F(PrintDialogTest, ARowPrintsItsRangeAgainEvenWhileAnErrorShows)
 
 TEST_F(PrintDialogTest, ANewHistoryRebuildsTheRowsAndKeepsWhatTheUserEntered)
 {
-    book->labelAtLocation = QStringLiteral("i");
+    book->label = QStringLiteral("i");
     history.accept(ranges(1));
     fill();
     clickHeader();
@@ -409,7 +375,7 @@ TEST_F(PrintDialogTest, AGoneReaderPrintsNothing)
 // only when SCREENSHOT_DIR is set).
 TEST_F(PrintDialogTest, ScreensAsTheUserSeesThem)
 {
-    book->labelAtLocation = QStringLiteral("1");
+    book->label = QStringLiteral("1");
     fill();
     testsupport::saveScreenshot(dialog.view(), QStringLiteral("print-dialog"));
     type(dialog.fromTextField(), QStringLiteral("x"));

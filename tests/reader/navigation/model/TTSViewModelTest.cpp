@@ -1,4 +1,5 @@
 #include "reader/navigation/model/TTSViewModel.h"
+#include "support/StubBook.h"
 
 #include "engine/storage/KRAppDataStore.h"
 #include "platform/MainClock.h"
@@ -85,27 +86,12 @@ public:
     void logNonFatalException(const QString&) override { }
 };
 
-class BookStub : public BookProtocol {
+class BookStub : public testsupport::StubBook {
 public:
-    QString identifier() const override { return "9780000000099"; }
-    bool isSideLoaded() const override { return false; }
-    bool isOnDevice() const override { return true; }
-    bool hasPageLabels() const override { return false; }
-    bool hasFigures() const override { return false; }
-    int contentKind() const override { return 1; }
-    std::optional<KRBookMetadata> metadata() const override { return std::nullopt; }
-    QString version() const override { return {}; }
-    rx::Observable<std::pair<float, bool>> download(bool) override
+    BookStub()
+        : StubBook(QStringLiteral("9780000000099"))
     {
-        return rx::empty<std::pair<float, bool>>();
     }
-    void deleteFromDevice() override { }
-    rx::Observable<KRBookVersionRecord> versionCheck(bool) override
-    {
-        return rx::empty<KRBookVersionRecord>();
-    }
-    QString getPageLabel(const KRBookLocation&) const override { return {}; }
-    QString getChapterTitle(const KRBookLocation&) const override { return {}; }
 };
 
 class TTSViewModelTest : public ::testing::Test {

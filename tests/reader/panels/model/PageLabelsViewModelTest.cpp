@@ -1,5 +1,6 @@
 #include "reader/panels/model/PageLabelsViewModel.h"
 #include "reader/panels/model/PageLabelItem.h"
+#include "support/StubBook.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,14 @@ using namespace reader;
 namespace {
 
 // A book whose label load the test finishes by hand.
-class ScriptedBook : public BookProtocol {
+class ScriptedBook : public testsupport::StubBook {
 public:
-    QString identifier() const override { return "9780000000001"; }
-    bool isSideLoaded() const override { return false; }
-    bool isOnDevice() const override { return true; }
-    bool hasPageLabels() const override { return true; }
-    bool hasFigures() const override { return false; }
-    int contentKind() const override { return 1; }
-    std::optional<KRBookMetadata> metadata() const override { return std::nullopt; }
-    QString version() const override { return "1"; }
-    rx::Observable<std::pair<float, bool>> download(bool) override
+    ScriptedBook()
+        : StubBook(QStringLiteral("9780000000001"))
     {
-        return rx::empty<std::pair<float, bool>>();
+        pageLabels = true;
+        bookVersion = QStringLiteral("1");
     }
-    void deleteFromDevice() override { }
-    rx::Observable<KRBookVersionRecord> versionCheck(bool) override
-    {
-        return rx::empty<KRBookVersionRecord>();
-    }
-    QString getPageLabel(const KRBookLocation&) const override { return {}; }
-    QString getChapterTitle(const KRBookLocation&) const override { return {}; }
     rx::Observable<std::optional<KRPageLabelCollection>> loadPageLabels(
         const std::vector<KRBookTextRange>& filter) const override
     {

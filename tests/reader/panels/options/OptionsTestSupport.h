@@ -1,9 +1,10 @@
 #pragma once
 
 #include "platform/MainClock.h"
-#include "reader/core/model/ReaderCoordinatorProtocol.h"
+#include "reader/core/model/NullReaderCoordinator.h"
 #include "reader/core/model/ReaderModelTestSupport.h"
 #include "rx/TestScheduler.h"
+#include "support/StubBook.h"
 
 #include <QApplication>
 #include <QObject>
@@ -13,34 +14,17 @@
 namespace optionstest {
 
 // A book whose kind and side-loading the test chooses.
-class ScriptedBook : public BookProtocol {
+class ScriptedBook : public testsupport::StubBook {
 public:
-    int kind = 1;
-    bool sideLoaded = false;
-
-    QString identifier() const override { return "9780000000093"; }
-    bool isSideLoaded() const override { return sideLoaded; }
-    bool isOnDevice() const override { return true; }
-    bool hasPageLabels() const override { return false; }
-    bool hasFigures() const override { return false; }
-    int contentKind() const override { return kind; }
-    std::optional<KRBookMetadata> metadata() const override { return std::nullopt; }
-    QString version() const override { return "1"; }
-    rx::Observable<std::pair<float, bool>> download(bool) override
+    ScriptedBook()
+        : StubBook(QStringLiteral("9780000000093"))
     {
-        return rx::empty<std::pair<float, bool>>();
+        bookVersion = QStringLiteral("1");
     }
-    void deleteFromDevice() override { }
-    rx::Observable<KRBookVersionRecord> versionCheck(bool) override
-    {
-        return rx::empty<KRBookVersionRecord>();
-    }
-    QString getPageLabel(const KRBookLocation&) const override { return {}; }
-    QString getChapterTitle(const KRBookLocation&) const override { return {}; }
 };
 
 // The reader coordinator as the popups see it: it records the commands.
-class FakeCoordinator : public QObject, public reader::ReaderCoordinatorProtocol {
+class FakeCoordinator : public QObject, public readertest::NullReaderCoordinator {
 public:
     std::shared_ptr<reader::ReaderViewModel> model;
     QStringList calls;
@@ -63,20 +47,6 @@ public:
     void fitHeight() override { calls << "fitHeight"; }
     void setScale(double scale) override { calls << QStringLiteral("setScale %1").arg(scale); }
     void refreshReaderAppearance() override { calls << "refreshReaderAppearance"; }
-    void copyCitationToPasteboard(const QString&) override { }
-    void copyURLToPasteboard(const QString&) override { }
-    void readAloud(const KRBookLocation&) override { }
-    void goToBookmark(const KRBookLocation&) override { }
-    void printPages(const QString&, const QString&) override { }
-    void addBookmark() override { }
-    void showCitations(QAbstractButton*, const QImage&) override { }
-    void showCopyURL(QAbstractButton*, const QImage&) override { }
-    void showPrintPage(QAbstractButton*, const QImage&) override { }
-    void restorePageView() override { }
-    void readerViewWillDisappear() override { }
-    void showContinueToFullBook(const KRBookLocation&) override { }
-    void positionHighlightMenu() override { }
-    void dismissHighlightMenu() override { }
 };
 
 // A reader view model over a scripted page view and a fresh store.
