@@ -11,6 +11,7 @@
 //   rd-bench-library-search [books] [words]
 
 #include "BenchReport.h"
+#include "QuietLibraryCoordinator.h"
 
 #include "EpubGenerator.h"
 #include "engine/books/EpubBook.h"
@@ -243,7 +244,9 @@ int main(int argc, char** argv)
                       o.onCompleted();
                   });
           };
+    auto coordinator = std::make_shared<bench::QuietLibraryCoordinator>();
     library::LibraryViewController view;
+    view.delegate = coordinator;
     view.view()->resize(1200, 800);
     view.setLibraryViewModel(model);
     view.view()->show();
@@ -256,12 +259,16 @@ int main(int argc, char** argv)
     const QStringList queries { "quasar", "erosion", "water", "zyzzyva", "water erosion" };
     BareIndex bare(index->filePath());
     std::vector<double> road, lazy, floors;
-    for (const QString& query : queries) {
-        const QStringList terms = engine::searchWords(query);
-        std::vector<double> roadRuns, lazyRuns, floorRuns;
-        std::size_t hits = 0;
-        int rows = 0;
-        for (int r = 0; r <= rounds; ++r) {
+    std::vector<std::vector<double>> roadRuns(queries.size()), lazyRuns(queries.size()),
+        floorRuns(queries.size());
+    std::vector<std::size_t> hits(queries.size());
+    std::vector<int> rows(queries.size());
+    // Each round searches every query once, so that no search repeats the
+    // one before it; the first round warms the caches.
+    for (int r = 0; r <= rounds; ++r) {
+        for (std::size_t q = 0; q < std::size_t(queries.size()); ++q) {
+            const QString& query = queries[qsizetype(q)];
+            const QStringList terms = engine::searchWords(query);
             field->setFocus();
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Backspace);
@@ -281,12 +288,11 @@ int main(int argc, char** argv)
             if (!answered)
                 std::fprintf(stderr, "\"%s\": no results screen\n", qPrintable(query));
             if (auto* results = view.librarySearchResultsViewController())
-                rows = results->contentRowCount();
-            // The first search of each query warms the caches.
+                rows[q] = results->contentRowCount();
             if (r == 0)
                 continue;
-            roadRuns.push_back(ms);
-            lazyRuns.push_back(millisecondsOf([&] {
+            roadRuns[q].push_back(ms);
+            lazyRuns[q].push_back(millisecondsOf([&] {
                 const auto counted = index->countHits(terms, library.identifiers);
                 std::size_t shownRows = 0;
                 for (std::size_t i = 0; i < library.books.size(); ++i) {
@@ -295,19 +301,23 @@ int main(int argc, char** argv)
                         continue;
                     const auto tokens
                         = index->hitsReadLazily(found->second, terms, library.contents[i].get());
-                    hits += tokens.size();
+                    hits[q] += tokens.size();
                     if (shownRows++ == 0)
                         for (std::size_t t = 0; t < tokens.size() && t < std::size_t(rowsShown); ++t)
                             sink += std::size_t(tokens[t].passage().size());
                 }
             }));
-            floorRuns.push_back(
+            floorRuns[q].push_back(
                 millisecondsOf([&] { sink += std::size_t(bare.countPerBook(matchOf(terms))); }));
         }
-        std::fprintf(stderr, "\"%s\": %zu hits, %d content rows\n", qPrintable(query), hits / rounds, rows);
-        const double f = bench::quantile(floorRuns, 0.5);
-        road.push_back(bench::quantile(roadRuns, 0.5));
-        lazy.push_back(bench::quantile(lazyRuns, 0.5));
+    }
+    for (std::size_t q = 0; q < std::size_t(queries.size()); ++q) {
+        const QString& query = queries[qsizetype(q)];
+        std::fprintf(
+            stderr, "\"%s\": %zu hits, %d content rows\n", qPrintable(query), hits[q] / rounds, rows[q]);
+        const double f = bench::quantile(floorRuns[q], 0.5);
+        road.push_back(bench::quantile(roadRuns[q], 0.5));
+        lazy.push_back(bench::quantile(lazyRuns[q], 0.5));
         floors.push_back(f);
         bench::report(QStringLiteral("library_content_search_first_results_ms[%1]").arg(query), road.back(),
             "ms", f, "the bare FTS5 query counting each book's matching passages");
