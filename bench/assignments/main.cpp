@@ -15,12 +15,12 @@
 //   rd-bench-assignments [assignments] [books]
 
 #include "BenchReport.h"
+#include "library-views/LibraryBenchSetup.h"
 
 #include "assignments/AllAssignmentsViewController.h"
 #include "assignments/AssignmentRows.h"
 #include "assignments/BooksAndAssignmentsViewController.h"
 #include "assignments/model/AssignmentListViewModel.h"
-#include "engine/books/KRBook.h"
 #include "engine/service/LocalBookService.h"
 #include "engine/service/PasswordHash.h"
 #include "library/model/LibraryViewModel_V2.h"
@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,70 +49,13 @@ namespace {
 constexpr int runs = 15;
 const QString password = QStringLiteral("bench password");
 
-double millisecondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+using benchlib::bookId;
+using benchlib::millisecondsOf;
 
 void settle(int rounds = 5)
 {
-    for (int i = 0; i < rounds; ++i)
-        QApplication::processEvents();
+    benchlib::settle(rounds);
 }
-
-QString bookId(int index)
-{
-    return QStringLiteral("978%1").arg(index, 10, 10, QLatin1Char('0'));
-}
-
-// A book in the cloud, known by its identifier and title.
-class GeneratedBook : public BookProtocol {
-public:
-    explicit GeneratedBook(int index)
-        : id_(bookId(index))
-        , title_(QStringLiteral("Generated course book %1").arg(index))
-    {
-    }
-    QString identifier() const override { return id_; }
-    bool isSideLoaded() const override { return false; }
-    bool isOnDevice() const override { return false; }
-    bool hasPageLabels() const override { return true; }
-    bool hasFigures() const override { return false; }
-    int contentKind() const override { return 1; }
-    std::optional<KRBookMetadata> metadata() const override
-    {
-        KRBookInfo info;
-        info.identifier = id_;
-        info.title = title_;
-        info.authors = QStringList { QStringLiteral("A. Teacher") };
-        return KRBookMetadata(info);
-    }
-    QString version() const override { return QStringLiteral("1"); }
-    rx::Observable<std::pair<float, bool>> download(bool) override
-    {
-        return rx::never<std::pair<float, bool>>();
-    }
-    void deleteFromDevice() override { }
-    rx::Observable<KRBookVersionRecord> versionCheck(bool) override
-    {
-        return rx::just(KRBookVersionRecord { false });
-    }
-    QString getPageLabel(const KRBookLocation&) const override { return {}; }
-    QString getChapterTitle(const KRBookLocation&) const override { return {}; }
-    rx::Observable<std::shared_ptr<KRImage>> loadCoverImage() override
-    {
-        QImage cover(150, 200, QImage::Format_RGB32);
-        cover.fill(QColor(70, 110, 160));
-        return rx::just(std::make_shared<KRImage>(cover));
-    }
-
-private:
-    QString id_;
-    QString title_;
-};
 
 void writeJson(const QString& path, const QJsonObject& object)
 {
@@ -204,35 +146,14 @@ private:
 };
 
 // The library's coordinator: archiving goes to the list model.
-class Coordinator : public library::LibraryCoordinatorProtocol {
+class Coordinator : public benchlib::QuietCoordinator {
 public:
     std::shared_ptr<assignments::AssignmentListViewModel> list;
-    void downloadOrOpenBook(const std::shared_ptr<library::BookViewModel>&, bool) override { }
-    bool confirmCancelDownload(const std::shared_ptr<library::BookViewModel>&) override { return false; }
-    void removeDownload(const std::shared_ptr<library::BookViewModel>&) override { }
-    void showInfoPanel(const std::shared_ptr<library::BookViewModel>&, const QString&,
-        std::shared_ptr<library::BookContentSearchResultsViewModel>, const QString&, QWidget*) override
-    {
-    }
-    void closeInfoPanel() override { }
-    void copyURL(const std::shared_ptr<library::BookViewModel>&) override { }
-    void showLibraryTab() override { }
-    void showLibraryViewController() override { }
-    void showClasses() override { }
-    void showExplore() override { }
-    void showAllAssignments() override { }
-    bool hasClasses() const override { return false; }
-    bool hasExplore() const override { return false; }
-    bool notifyIfOffline(const QString&) override { return false; }
-    void updateLibrary() override { }
-    void showShop() override { }
-    void libraryViewDidLayout() override { }
     void setAssignmentArchived(bool archived, const QString& uuid) override
     {
         if (list)
             list->setArchived(archived, uuid);
     }
-    void openAssignmentWithIdentifier(const QString&) override { }
 };
 
 double median(const std::vector<double>& samples)
@@ -265,7 +186,9 @@ int main(int argc, char** argv)
     auto library = library::LibraryViewModel_V2::make(nullptr, nullptr, nullptr, nullptr);
     std::vector<std::shared_ptr<BookProtocol>> books;
     for (int b = 0; b < bookCount; ++b)
-        books.push_back(std::make_shared<GeneratedBook>(b));
+        books.push_back(
+            std::make_shared<benchlib::GeneratedBook>(b, QStringLiteral("Generated course book %1").arg(b),
+                QStringLiteral("A. Teacher"), QColor(70, 110, 160), true));
     library->publish(books);
     auto list
         = assignments::AssignmentListViewModel::make(std::make_shared<ServiceAssignments>(service, token));

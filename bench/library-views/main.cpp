@@ -7,6 +7,7 @@
 //   rd-bench-library-views [books]
 
 #include "BenchReport.h"
+#include "library-views/LibraryBenchSetup.h"
 
 #include "library/model/BookCollection.h"
 #include "library/model/LibraryViewModel_V2.h"
@@ -14,11 +15,8 @@
 #include "library/views/DrillDownViewController.h"
 #include "library/views/LibraryViewController.h"
 
-#include "engine/books/KRBook.h"
-
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -30,90 +28,9 @@
 
 namespace {
 
+using benchlib::millisecondsOf;
+
 constexpr int scrollStep = 40;
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// A book in the cloud with its own cover.
-class GeneratedBook : public BookProtocol {
-public:
-    GeneratedBook(int index)
-        : id_(QStringLiteral("978%1").arg(index, 10, 10, QLatin1Char('0')))
-        , title_(QStringLiteral("Generated book %1 on cells and tissues").arg(index))
-        , index_(index)
-    {
-    }
-    QString identifier() const override { return id_; }
-    bool isSideLoaded() const override { return false; }
-    bool isOnDevice() const override { return false; }
-    bool hasPageLabels() const override { return false; }
-    bool hasFigures() const override { return false; }
-    int contentKind() const override { return 1; }
-    std::optional<KRBookMetadata> metadata() const override
-    {
-        KRBookInfo info;
-        info.identifier = id_;
-        info.title = title_;
-        info.authors = QStringList { QStringLiteral("Author %1").arg(index_ % 97) };
-        return KRBookMetadata(info);
-    }
-    QString version() const override { return QStringLiteral("1"); }
-    rx::Observable<std::pair<float, bool>> download(bool) override
-    {
-        return rx::never<std::pair<float, bool>>();
-    }
-    void deleteFromDevice() override { }
-    rx::Observable<KRBookVersionRecord> versionCheck(bool) override
-    {
-        return rx::just(KRBookVersionRecord { false });
-    }
-    QString getPageLabel(const KRBookLocation&) const override { return {}; }
-    QString getChapterTitle(const KRBookLocation&) const override { return {}; }
-    rx::Observable<std::shared_ptr<KRImage>> loadCoverImage() override
-    {
-        QImage cover(150, 200, QImage::Format_RGB32);
-        cover.fill(QColor::fromHsv((index_ * 37) % 360, 120 + index_ % 100, 160 + index_ % 80));
-        return rx::just(std::make_shared<KRImage>(cover));
-    }
-
-private:
-    QString id_;
-    QString title_;
-    int index_;
-};
-
-// The coordinator the screens talk to: it does nothing.
-class QuietCoordinator : public library::LibraryCoordinatorProtocol {
-public:
-    void downloadOrOpenBook(const std::shared_ptr<library::BookViewModel>&, bool) override { }
-    bool confirmCancelDownload(const std::shared_ptr<library::BookViewModel>&) override { return false; }
-    void removeDownload(const std::shared_ptr<library::BookViewModel>&) override { }
-    void showInfoPanel(const std::shared_ptr<library::BookViewModel>&, const QString&,
-        std::shared_ptr<library::BookContentSearchResultsViewModel>, const QString&, QWidget*) override
-    {
-    }
-    void closeInfoPanel() override { }
-    void copyURL(const std::shared_ptr<library::BookViewModel>&) override { }
-    void showLibraryTab() override { }
-    void showLibraryViewController() override { }
-    void showClasses() override { }
-    void showExplore() override { }
-    void showAllAssignments() override { }
-    bool hasClasses() const override { return false; }
-    bool hasExplore() const override { return false; }
-    bool notifyIfOffline(const QString&) override { return false; }
-    void updateLibrary() override { }
-    void showShop() override { }
-    void libraryViewDidLayout() override { }
-    void setAssignmentArchived(bool, const QString&) override { }
-    void openAssignmentWithIdentifier(const QString&) override { }
-};
 
 std::vector<double> scrollFrames(QWidget* window, QScrollBar* bar)
 {
@@ -129,10 +46,9 @@ std::vector<double> scrollFrames(QWidget* window, QScrollBar* bar)
     return frames;
 }
 
-void settle(int rounds = 20)
+void settle()
 {
-    for (int i = 0; i < rounds; ++i)
-        QApplication::processEvents();
+    benchlib::settle(20);
 }
 
 } // namespace
@@ -145,7 +61,10 @@ int main(int argc, char** argv)
     std::vector<std::shared_ptr<BookProtocol>> books;
     QStringList titles;
     for (int i = 0; i < count; ++i) {
-        auto book = std::make_shared<GeneratedBook>(i);
+        auto book = std::make_shared<benchlib::GeneratedBook>(i,
+            QStringLiteral("Generated book %1 on cells and tissues").arg(i),
+            QStringLiteral("Author %1").arg(i % 97),
+            QColor::fromHsv((i * 37) % 360, 120 + i % 100, 160 + i % 80), false);
         titles << book->metadata()->getTitle();
         books.push_back(book);
     }
@@ -153,7 +72,7 @@ int main(int argc, char** argv)
     library->_collections.onNext(std::make_shared<const library::BookCollection>(
         std::make_shared<library::RootKRCategory>(std::vector<std::shared_ptr<KRCategory>> {}), count, false,
         true));
-    auto coordinator = std::make_shared<QuietCoordinator>();
+    auto coordinator = std::make_shared<benchlib::QuietCoordinator>();
 
     // The bare list: the floor every figure is judged against.
     QWidget bareWindow;

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace assignments {
@@ -47,6 +49,8 @@ void AllAssignmentsViewController::loadView()
 {
     auto* root = new toolkit::ColorView;
     root->setObjectName(identifier());
+    // The colour is painted by the view's layer.
+    root->setWantsLayer(true);
     root->setBackgroundColor(hex("#F6F6F6"));
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(20, 16, 20, 0);
@@ -159,22 +163,45 @@ void AllAssignmentsViewController::applyAssignments(
 void AllAssignmentsViewController::reloadAssignments()
 {
     view();
-    while (itemsStackView->count() > 1) {
-        QLayoutItem* item = itemsStackView->takeAt(0);
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    // The rows, headings and spacers shown are set up again rather than
+    // deleted and made anew: deleting hundreds of widgets costs far more
+    // than laying them out.
+    spareRows_.clear();
+    spareHeadings_.clear();
+    spareSpacers_.clear();
     for (auto* child : childControllers())
-        if (auto* row = qobject_cast<InfoPanelAssignmentItem*>(child)) {
-            row->removeFromParent();
-            row->deleteLater();
-        }
+        if (auto* row = qobject_cast<InfoPanelAssignmentItem*>(child))
+            spareRows_.emplace_back(row);
+    while (itemsStackView->count() > 1)
+        delete itemsStackView->takeAt(0);
+    for (QWidget* widget : itemsView->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            spareHeadings_.emplace_back(label);
+        else if (widget->objectName() == QLatin1String("spacer"))
+            spareSpacers_.emplace_back(widget);
+    }
+    std::reverse(spareRows_.begin(), spareRows_.end());
+    std::reverse(spareHeadings_.begin(), spareHeadings_.end());
+    std::reverse(spareSpacers_.begin(), spareSpacers_.end());
     int total = 0;
     for (const auto& book : bookListWithAssignments) {
         total += addAssignmentItems(book, firstOne);
         firstOne = false;
     }
+    // What is left over waits, hidden, for a longer list: deleting it now
+    // would cost more than keeping it.
+    for (const auto& row : spareRows_)
+        if (row && row->isViewLoaded())
+            row->view()->hide();
+    for (const auto& heading : spareHeadings_)
+        if (heading)
+            heading->hide();
+    for (const auto& spacer : spareSpacers_)
+        if (spacer)
+            spacer->hide();
+    spareRows_.clear();
+    spareHeadings_.clear();
+    spareSpacers_.clear();
     const QString title = platform::localizedFormat(
         QStringLiteral("%@ (%d)"), localized(QStringLiteral("Assignments")), QString::number(total));
     toolkit::TextAttributes text;
@@ -211,45 +238,75 @@ int AllAssignmentsViewController::addAssignmentItems(
         addAssignmentItem(assignment, isFirst);
         ++added;
     }
-    auto* spacer = new QWidget(itemsView);
-    spacer->setObjectName(QStringLiteral("spacer"));
-    spacer->setFixedSize(100, 24);
-    itemsStackView->insertWidget(itemsStackView->count() - 1, spacer);
+    addSpacer();
     return added;
+}
+
+template <typename T> T* AllAssignmentsViewController::reuse(std::vector<QPointer<T>>& spares)
+{
+    while (!spares.empty()) {
+        QPointer<T> spare = spares.back();
+        spares.pop_back();
+        if (spare)
+            return spare.data();
+    }
+    return nullptr;
+}
+
+void AllAssignmentsViewController::addSpacer()
+{
+    auto* spacer = reuse(spareSpacers_);
+    if (!spacer) {
+        spacer = new QWidget(itemsView);
+        spacer->setObjectName(QStringLiteral("spacer"));
+        spacer->setFixedSize(100, 24);
+    }
+    itemsStackView->insertWidget(itemsStackView->count() - 1, spacer);
+    spacer->show();
 }
 
 void AllAssignmentsViewController::addAssignmentItem(
     const std::shared_ptr<AssignmentViewModel>& assignment, bool isExpanded)
 {
-    auto* item
-        = platform::Storyboard::named(QStringLiteral("Library"))
-              .instantiateController<InfoPanelAssignmentItem>(QStringLiteral("InfoPanelAssignmentItem"));
-    if (!item)
-        item = new InfoPanelAssignmentItem;
-    item->view();
-    if (appConfig_)
-        item->setAppConfig(appConfig_);
+    auto* item = reuse(spareRows_);
+    const bool made = item == nullptr;
+    if (made) {
+        item = platform::Storyboard::named(QStringLiteral("Library"))
+                   .instantiateController<InfoPanelAssignmentItem>(QStringLiteral("InfoPanelAssignmentItem"));
+        if (!item)
+            item = new InfoPanelAssignmentItem;
+        item->view();
+        if (appConfig_)
+            item->setAppConfig(appConfig_);
+    }
     const QPointer<AllAssignmentsViewController> self(this);
     const QPointer<InfoPanelAssignmentItem> weakItem(item);
     item->configure(assignment, delegate, isExpanded, [self, weakItem] {
         if (self && weakItem)
             self->scrollToShow(weakItem->view());
     });
-    if (!childControllers().contains(item))
+    if (made)
         addChild(item);
     item->view()->setMinimumWidth(100);
     itemsStackView->insertWidget(itemsStackView->count() - 1, item->view());
+    item->view()->show();
 }
 
 void AllAssignmentsViewController::addHeading(const QString& text)
 {
-    auto* heading = new QLabel(text, itemsView);
-    heading->setObjectName(QStringLiteral("heading"));
-    heading->setFont(systemFont(20));
-    QPalette palette = heading->palette();
-    palette.setColor(QPalette::WindowText, hex("#000000"));
-    heading->setPalette(palette);
+    auto* heading = reuse(spareHeadings_);
+    if (heading) {
+        heading->setText(text);
+    } else {
+        heading = new QLabel(text, itemsView);
+        heading->setObjectName(QStringLiteral("heading"));
+        heading->setFont(systemFont(20));
+        QPalette palette = heading->palette();
+        palette.setColor(QPalette::WindowText, hex("#000000"));
+        heading->setPalette(palette);
+    }
     itemsStackView->insertWidget(itemsStackView->count() - 1, heading);
+    heading->show();
 }
 
 void AllAssignmentsViewController::scrollToShow(QWidget* item)
@@ -260,13 +317,14 @@ void AllAssignmentsViewController::scrollToShow(QWidget* item)
 
 std::vector<InfoPanelAssignmentItem*> AllAssignmentsViewController::items() const
 {
+    std::map<QWidget*, InfoPanelAssignmentItem*> byView;
+    for (auto* child : childControllers())
+        if (auto* row = qobject_cast<InfoPanelAssignmentItem*>(child); row && row->isViewLoaded())
+            byView.emplace(row->view(), row);
     std::vector<InfoPanelAssignmentItem*> out;
     for (int i = 0; i < itemsStackView->count(); ++i)
-        if (QWidget* widget = itemsStackView->itemAt(i)->widget())
-            for (auto* child : childControllers())
-                if (auto* row = qobject_cast<InfoPanelAssignmentItem*>(child);
-                    row && row->isViewLoaded() && row->view() == widget)
-                    out.push_back(row);
+        if (const auto found = byView.find(itemsStackView->itemAt(i)->widget()); found != byView.end())
+            out.push_back(found->second);
     return out;
 }
 

@@ -61,6 +61,13 @@ private:
     int addAssignmentItems(const std::shared_ptr<library::BookViewModel>& book, bool isFirst);
     void addAssignmentItem(const std::shared_ptr<AssignmentViewModel>& assignment, bool isExpanded);
     void addHeading(const QString& text);
+    void addSpacer();
+    // What the list showed before a rebuild, set up again before anything
+    // new is made; what is left over goes afterwards.
+    template <typename T> T* reuse(std::vector<QPointer<T>>& spares);
+    std::vector<QPointer<InfoPanelAssignmentItem>> spareRows_;
+    std::vector<QPointer<QLabel>> spareHeadings_;
+    std::vector<QPointer<QWidget>> spareSpacers_;
     void scrollToShow(QWidget* item);
 
     std::shared_ptr<shell::AppConfiguration> appConfig_;

@@ -13,6 +13,9 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
+#include <map>
+#include <tuple>
+
 namespace assignments {
 
 using platform::Accessibility;
@@ -26,6 +29,34 @@ QColor hex(const char* text)
 {
     return colorFromHexString(QString::fromLatin1(text));
 }
+
+// The catalogue's image tinted in the colour and turned by the angle, made
+// once: a list of hundreds of rows asks for the same few.
+QImage tintedAsset(const QString& name, const QColor& color, int degrees = 0)
+{
+    static std::map<std::tuple<QString, QRgb, int>, QImage> made;
+    const auto key = std::make_tuple(name, color.rgba(), degrees);
+    const auto found = made.find(key);
+    if (found != made.end())
+        return found->second;
+    QImage image = toolkit::tintedImage(platform::AssetCatalog::image(name), color);
+    if (degrees != 0)
+        image = toolkit::rotatedImage(image, degrees);
+    return made.emplace(key, image).first->second;
+}
+
+// The ring at the fraction in the colour at once, without sweeping to it.
+void showRing(toolkit::PercentCircleButton* circle, const QColor& color, float fraction)
+{
+    circle->percent = fraction;
+    circle->fillColor = color;
+    circle->myFillColor = color;
+    circle->progressLayer->removeAllAnimations();
+    circle->progressLayer->setStrokeColor(color);
+    circle->progressLayer->setStrokeEnd(fraction);
+    circle->progressLayer->setHidden(false);
+    circle->progressLineLayer->setHidden(false);
+}
 } // namespace
 
 InfoPanelAssignmentItem::InfoPanelAssignmentItem()
@@ -33,9 +64,8 @@ InfoPanelAssignmentItem::InfoPanelAssignmentItem()
     , color8A(hex("#005a75"))
 {
     setIdentifier(QStringLiteral("InfoPanelAssignmentItem"));
-    const QImage chevron = platform::AssetCatalog::image(QStringLiteral("chevron_left_large"));
-    upArrowImage_ = toolkit::rotatedImage(toolkit::tintedImage(chevron, color6A), 270);
-    downArrowImage_ = toolkit::rotatedImage(toolkit::tintedImage(chevron, color6A), 90);
+    upArrowImage_ = tintedAsset(QStringLiteral("chevron_left_large"), color6A, 270);
+    downArrowImage_ = tintedAsset(QStringLiteral("chevron_left_large"), color6A, 90);
 }
 
 InfoPanelAssignmentItem::~InfoPanelAssignmentItem() = default;
@@ -51,6 +81,8 @@ void InfoPanelAssignmentItem::loadView()
     titleButton->setFlat(true);
     progressCircle = new toolkit::PercentCircleButton(innerView);
     progressCircle->setObjectName(QStringLiteral("progressCircle"));
+    // The ring is the circle's look: no button bevel over it.
+    progressCircle->setFlat(true);
     readingsScrollView = new QWidget(innerView);
     readingsScrollView->setObjectName(QStringLiteral("readingsScrollView"));
     readingsTableView = new QWidget(readingsScrollView);
@@ -135,9 +167,8 @@ void InfoPanelAssignmentItem::setAppConfig(std::shared_ptr<shell::AppConfigurati
         return;
     color6A = appConfig_->themeColorA(6);
     color8A = appConfig_->themeColorA(8);
-    const QImage chevron = platform::AssetCatalog::image(QStringLiteral("chevron_left_large"));
-    upArrowImage_ = toolkit::rotatedImage(toolkit::tintedImage(chevron, color6A), 270);
-    downArrowImage_ = toolkit::rotatedImage(toolkit::tintedImage(chevron, color6A), 90);
+    upArrowImage_ = tintedAsset(QStringLiteral("chevron_left_large"), color6A, 270);
+    downArrowImage_ = tintedAsset(QStringLiteral("chevron_left_large"), color6A, 90);
     if (titleButton)
         titleButton->setImage(isExpanded ? upArrowImage_ : downArrowImage_);
     if (assignment)
@@ -176,48 +207,48 @@ void InfoPanelAssignmentItem::configure(std::shared_ptr<AssignmentViewModel> sho
     const int readings = int(assignment->readings.size());
     viewExpandedHeight = viewCollapsedHeight + tableItemHeight * readings + archiveButtonHeight;
 
-    // The progress circle.
-    const QColor play = appConfig_ ? appConfig_->themeColorB(6) : hex("#ca500f");
+    // The progress circle, at its value at once.
     if (archived) {
-        progressCircle->percent = 1;
-        progressCircle->setFillColor(hex("#21A921"));
-        progressCircle->setImage(
-            toolkit::tintedImage(platform::AssetCatalog::image(QStringLiteral("check")), hex("#757575")));
-        progressCircle->setProgress(1);
+        progressCircle->setImage(tintedAsset(QStringLiteral("check"), hex("#757575")));
+        showRing(progressCircle, hex("#21A921"), 1);
     } else {
-        progressCircle->setFillColor(play);
-        progressCircle->setImage(
-            toolkit::tintedImage(platform::AssetCatalog::image(QStringLiteral("tts_play_web")), play));
-        progressCircle->percent = 0;
-        progressCircle->setProgress(0);
+        applyProgress(assignment->overallCompletionPercent.value(), false);
     }
 
-    // The readings.
-    for (auto* old : readingRows())
-        delete old;
+    // The readings: the rows already made are set up again.
     auto* rows = static_cast<QVBoxLayout*>(readingsTableView->layout());
+    auto made = readingRows();
+    for (std::size_t i = std::size_t(readings); i < made.size(); ++i)
+        delete made[i];
     for (int i = 0; i < readings; ++i) {
         const auto& reading = assignment->readings[std::size_t(i)];
-        auto* row = new toolkit::LabelButtonCellView(readingsTableView);
-        row->setFixedHeight(tableItemHeight);
+        toolkit::LabelButtonCellView* row = nullptr;
+        if (std::size_t(i) < made.size()) {
+            row = made[std::size_t(i)];
+        } else {
+            row = new toolkit::LabelButtonCellView(readingsTableView);
+            row->setFixedHeight(tableItemHeight);
+            rows->addWidget(row);
+        }
         row->setup(reading.desc, reading.completion == 100, archived, reading.desc,
             toolkit::WeakRef<toolkit::MouseClickProtocol>(static_cast<toolkit::MouseClickProtocol*>(this)),
             i);
-        rows->addWidget(row);
     }
 
-    // Bindings: the completion of this assignment object, live.
+    // Bindings: later completions of this assignment object, live.
     assignmentDisposeBag_ = rx::DisposeBag();
     const QPointer<InfoPanelAssignmentItem> self(this);
     assignment->overallCompletionPercent.asObservable()
+        .skip(1)
         .observeOn(rx::MainScheduler::instance())
         .subscribe([self](std::int32_t value) {
             if (self)
-                self->applyProgress(value);
+                self->applyProgress(value, true);
         })
         .disposed(assignmentDisposeBag_);
-    applyProgress(assignment->overallCompletionPercent.value());
 
+    toggleAnimator_.stop();
+    toggling_ = false;
     titleButton->setImage(expanded ? upArrowImage_ : downArrowImage_);
     actionButton->setVisible(expanded);
     readingsScrollView->setVisible(expanded);
@@ -243,20 +274,22 @@ std::vector<toolkit::LabelButtonCellView*> InfoPanelAssignmentItem::readingRows(
     return out;
 }
 
-void InfoPanelAssignmentItem::applyProgress(std::int32_t value)
+void InfoPanelAssignmentItem::applyProgress(std::int32_t value, bool animated)
 {
     if (!assignment || assignment->isArchived())
         return;
-    if (value >= 100) {
-        progressCircle->setFillColor(hex("#21A921"));
-        progressCircle->setImage(
-            toolkit::tintedImage(platform::AssetCatalog::image(QStringLiteral("check")), hex("#21A921")));
-    } else {
-        progressCircle->setFillColor(appConfig_ ? appConfig_->themeColorB(6) : hex("#ca500f"));
-        progressCircle->setImage(toolkit::tintedImage(
-            platform::AssetCatalog::image(QStringLiteral("tts_play_web")), hex("#757575")));
+    const bool complete = value >= 100;
+    const QColor fill
+        = complete ? hex("#21A921") : (appConfig_ ? appConfig_->themeColorB(6) : hex("#ca500f"));
+    progressCircle->setImage(complete ? tintedAsset(QStringLiteral("check"), hex("#21A921"))
+                                      : tintedAsset(QStringLiteral("tts_play_web"), hex("#757575")));
+    const float fraction = float(value) / 100.0F;
+    if (!animated) {
+        showRing(progressCircle, fill, fraction);
+        return;
     }
-    progressCircle->percent = float(value) / 100.0F;
+    progressCircle->setFillColor(fill);
+    progressCircle->percent = fraction;
     progressCircle->setProgress(progressCircle->percent);
 }
 
@@ -302,23 +335,20 @@ void InfoPanelAssignmentItem::toggleExpanded()
     readingsScrollView->setHidden(isExpanded);
     const int from = viewHeight;
     const int to = isExpanded ? viewCollapsedHeight : viewExpandedHeight;
-    const double start = platform::MainClock::current().now();
+    setHeight(from);
     const QPointer<InfoPanelAssignmentItem> self(this);
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [self, from, to, start, step] {
-        if (!self)
-            return;
-        const double t = std::clamp((platform::MainClock::current().now() - start) / toggleSeconds, 0.0, 1.0);
-        self->setHeight(int(from + (to - from) * t));
-        if (t < 1.0) {
-            platform::mainAfter(1.0 / 60.0, *step);
-            return;
-        }
-        *step = nullptr;
-        self->toggling_ = false;
-        self->expansionDidToggle();
-    };
-    (*step)();
+    toggleAnimator_.run(
+        this, toggleSeconds,
+        [self, from, to](double t) {
+            if (self)
+                self->setHeight(int(from + (to - from) * t));
+        },
+        [self] {
+            if (!self)
+                return;
+            self->toggling_ = false;
+            self->expansionDidToggle();
+        });
 }
 
 void InfoPanelAssignmentItem::expansionDidToggle()

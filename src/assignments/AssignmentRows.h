@@ -2,6 +2,7 @@
 
 #include "assignments/model/AssignmentListViewModel.h"
 #include "library/model/LibraryCoordinatorProtocol.h"
+#include "library/views/ViewAnimation.h"
 
 #include "platform/ViewController.h"
 #include "shell/config/AppConfiguration.h"
@@ -80,7 +81,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void applyProgress(std::int32_t value);
+    void applyProgress(std::int32_t value, bool animated);
     void openReading(int index);
     void expansionDidToggle();
     void setHeight(int height);
@@ -92,6 +93,7 @@ private:
     QImage upArrowImage_;
     QImage downArrowImage_;
     rx::DisposeBag assignmentDisposeBag_;
+    library::MainClockAnimator toggleAnimator_;
     bool toggling_ = false;
 };
 

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace assignments {
 
 using platform::Accessibility;
@@ -48,6 +50,25 @@ void style(QLabel* label, const QString& text, const QFont& font, const QColor& 
     label->setAlignment(centered ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
 }
 
+// The width of a screen's message under its ring: one line for the usual
+// texts, wrapping only longer ones.
+constexpr int messageWidth = 420;
+
+// The view of the progress and completion screens: the screens' grey, its
+// content in a centred column below a stretch, with twice that stretch left
+// under it once the content has been added.
+std::pair<toolkit::ColorView*, QVBoxLayout*> centredScreen(const QString& name)
+{
+    auto* root = new toolkit::ColorView;
+    root->setObjectName(name);
+    root->setWantsLayer(true);
+    root->setBackgroundColor(hex("#F6F6F6"));
+    auto* layout = new QVBoxLayout(root);
+    layout->setAlignment(Qt::AlignHCenter);
+    layout->addStretch(1);
+    return { root, layout };
+}
+
 QLabel* makeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
@@ -69,6 +90,12 @@ void styleAction(toolkit::BasicButton* button, const QString& title, const QFont
 {
     toolkit::setMouseOver(
         button, title, Qt::AlignCenter, font, hex("#FFFFFF"), background, hex("#FFFFFF"), mouseOver, 4);
+    // The button paints its text with its own font and palette: they carry
+    // the title's looks, white on the colour in both states.
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, hex("#FFFFFF"));
+    button->setPalette(palette);
     button->setMinimumWidth(200);
     Accessibility::setLabel(button, title);
 }
@@ -394,16 +421,13 @@ AssignmentInProgressViewController::~AssignmentInProgressViewController() = defa
 
 void AssignmentInProgressViewController::loadView()
 {
-    auto* root = new toolkit::ColorView;
-    root->setObjectName(identifier());
-    root->setBackgroundColor(hex("#F6F6F6"));
-    auto* layout = new QVBoxLayout(root);
-    layout->setAlignment(Qt::AlignHCenter);
-    layout->addStretch(1);
+    auto [root, layout] = centredScreen(identifier());
     fullViewIPProgressCircle = new toolkit::PercentCircleView(root);
     fullViewIPProgressCircle->setObjectName(QStringLiteral("fullViewIPProgressCircle"));
     fullViewIPProgressCircle->setFixedSize(160, 160);
     auto* ringLayout = new QVBoxLayout(fullViewIPProgressCircle);
+    // The ring's width is the labels' line: no margins to wrap them.
+    ringLayout->setContentsMargins(0, 0, 0, 0);
     ringLayout->addStretch(1);
     fullViewIPXofXLabel = makeLabel(fullViewIPProgressCircle, "fullViewIPXofXLabel");
     ringLayout->addWidget(fullViewIPXofXLabel);
@@ -412,6 +436,7 @@ void AssignmentInProgressViewController::loadView()
     ringLayout->addStretch(1);
     layout->addWidget(fullViewIPProgressCircle, 0, Qt::AlignHCenter);
     fullViewIPAssignmentsLabel = makeLabel(root, "fullViewIPAssignmentsLabel");
+    fullViewIPAssignmentsLabel->setMinimumWidth(messageWidth);
     layout->addWidget(fullViewIPAssignmentsLabel);
     fullViewIPNextReadingButton = makeButton(root, "fullViewIPNextReadingButton");
     layout->addWidget(fullViewIPNextReadingButton, 0, Qt::AlignHCenter);
@@ -479,16 +504,12 @@ AssignmentCompletedViewController::~AssignmentCompletedViewController() = defaul
 
 void AssignmentCompletedViewController::loadView()
 {
-    auto* root = new toolkit::ColorView;
-    root->setObjectName(identifier());
-    root->setBackgroundColor(hex("#F6F6F6"));
-    auto* layout = new QVBoxLayout(root);
-    layout->setAlignment(Qt::AlignHCenter);
-    layout->addStretch(1);
+    auto [root, layout] = centredScreen(identifier());
     completedImage = makeLabel(root, "completedImage");
     completedImage->setAlignment(Qt::AlignCenter);
     layout->addWidget(completedImage);
     fullViewAssigmentCompletedLabel = makeLabel(root, "fullViewAssigmentCompletedLabel");
+    fullViewAssigmentCompletedLabel->setMinimumWidth(messageWidth);
     layout->addWidget(fullViewAssigmentCompletedLabel);
     fullViewCompletedButton = makeButton(root, "fullViewCompletedButton");
     layout->addWidget(fullViewCompletedButton, 0, Qt::AlignHCenter);

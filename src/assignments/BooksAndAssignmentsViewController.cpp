@@ -306,7 +306,8 @@ void BooksAndAssignmentsViewController::removeRotorItems()
 {
     if (!rotors || !isViewLoaded())
         return;
-    for (QWidget* box : std::initializer_list<QWidget*> { boxAroundRecentBook, myLibraryView, assignmentsView })
+    for (QWidget* box :
+        std::initializer_list<QWidget*> { boxAroundRecentBook, myLibraryView, assignmentsView })
         rotors.removeHeading(box);
     for (QWidget* view : std::initializer_list<QWidget*> { recentBookCoverView, recentBookCoverImage,
              recentBookTitle, recentBookAuthor, recentBookInfoButton, recentBookSearchButton,

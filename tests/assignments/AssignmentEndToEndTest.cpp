@@ -16,6 +16,7 @@
 #include "reader/core/ReaderFactory.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QTest>
 
@@ -54,7 +55,145 @@ void writeCatalogue(servicetest::CatalogueFixture& catalogue)
         catalogue.path("accounts.json"), QJsonObject { { "accounts", QJsonArray { account } } });
 }
 
+// The first book's row in the information panel that the book's assignment
+// count opens, on the card of the book read last or the book's own card.
+assignments::InfoPanelAssignmentItem* openAssignmentRow(
+    CoordinatorHarness& h, VirtualTime& time, const std::shared_ptr<library::BookViewModel>& book)
+{
+    auto& c = *h.coordinator;
+    auto* home = dynamic_cast<assignments::BooksAndAssignmentsViewController*>(
+        c.libraryViewController()->booksAndAssignmentsViewController());
+    if (!home || !time.pump([&] { return home->mostRecentlyReadBook != nullptr; }))
+        return nullptr;
+    if (home->mostRecentlyReadBook == book) {
+        QTest::mouseClick(home->recentBookAssignmentsButton, Qt::LeftButton);
+    } else {
+        library::BookCardViewItem* card = nullptr;
+        if (!time.pump([&] {
+                for (auto* candidate : c.libraryViewController()->cards())
+                    if (candidate->viewModel() == book)
+                        card = candidate;
+                return card != nullptr;
+            }))
+            return nullptr;
+        QTest::mouseClick(card->assignmentButton(), Qt::LeftButton);
+    }
+    time.advance(0.6);
+    if (!time.pump([&] { return c.viewPanelViewController() != nullptr; }))
+        return nullptr;
+    auto* panel = c.viewPanelViewController();
+    assignments::InfoPanelAssignmentItem* row = nullptr;
+    time.pump([&] {
+        for (const auto& item : panel->items())
+            if (auto* candidate = qobject_cast<assignments::InfoPanelAssignmentItem*>(item.data()))
+                row = candidate;
+        return row != nullptr;
+    });
+    return row;
+}
+
+int assignmentTabs(const CoordinatorHarness& h)
+{
+    int count = 0;
+    for (const auto& tab : h.manager->tabs)
+        count += tab.tabType.kind == windows::WindowManager::TabKind::Assignment ? 1 : 0;
+    return count;
+}
+
 } // namespace
+
+// An assignment of a book still in the cloud: the book downloads on "Yes",
+// and the assignment opens in its tab only once the download has completed.
+// A failed or cancelled download says so and opens nothing.
+TEST(AssignmentEndToEnd, AnAssignmentOfABookInTheCloudOpensOnceTheBookIsDownloaded)
+{
+    enum class Outcome { completes, fails, cancelled };
+    for (const Outcome outcome : { Outcome::completes, Outcome::fails, Outcome::cancelled }) {
+        SCOPED_TRACE(int(outcome));
+        CoordinatorHarness h(writeCatalogue);
+        // A cancel lands while the copy is still under way.
+        h.service->setDownloadChunkDelayForTesting(outcome == Outcome::cancelled ? 400 : 0);
+        VirtualTime time;
+        h.start(false);
+        h.manager->readerFactory = reader::makeReaderFactory(h.manager, h.session);
+        auto& c = *h.coordinator;
+        ASSERT_TRUE(time.pump([&] { return c.numberOfBooks == 2; }));
+        time.advance(1.1);
+        auto book = h.model(servicetest::kBookA);
+        ASSERT_TRUE(book);
+        auto list = h.user->assignmentListViewModel();
+        list->setActive(true);
+        ASSERT_TRUE(time.pump([&] { return list->_assignments.value().size() == 1; }));
+        if (!h.config->assignmentsEnabled)
+            GTEST_SKIP() << "the brand has assignments switched off";
+        ASSERT_EQ(book->_downloadState.value(), DownloadState::bookInCloud);
+        if (outcome == Outcome::fails) {
+            ASSERT_TRUE(QFile::remove(h.catalogue.path("cloud/book-a.epub")));
+        }
+
+        auto* row = openAssignmentRow(h, time, book);
+        ASSERT_TRUE(row);
+        // "Yes" to the download; for a failure, "No" to trying again.
+        h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
+        if (outcome == Outcome::fails)
+            h.alerts.queueAnswer(platform::Alert::SecondButtonReturn);
+        QTest::mouseClick(row->progressCircle, Qt::LeftButton);
+        ASSERT_FALSE(h.alerts.shown().empty());
+        EXPECT_EQ(h.alerts.shown().back().alert.messageText, "Book Title: Atoms");
+        // Nothing opens before the book is on the device.
+        EXPECT_EQ(assignmentTabs(h), 0);
+
+        if (outcome == Outcome::completes) {
+            ASSERT_TRUE(time.pump([&] { return assignmentTabs(h) == 1; }));
+            EXPECT_EQ(book->_downloadState.value(), DownloadState::bookOnDevice);
+            auto openReader = [&] {
+                return dynamic_cast<reader::ReaderCoordinator*>(h.manager->currentReaderCoordinator().get());
+            };
+            ASSERT_TRUE(
+                time.pump([&] { return openReader() && openReader()->bookAndAssignmentViewController(); }));
+            auto* tab = openReader()->bookAndAssignmentViewController();
+            ASSERT_TRUE(time.pump([&] {
+                auto* current = tab->currentSubViewController();
+                return current && current->identifier() == "AssignmentFullViewController";
+            }));
+            EXPECT_EQ(tab->fullView()->fullViewAssignmentLabel->text(), "Atoms in two sittings");
+            // The tab replaces the offer to open the downloaded book.
+            EXPECT_FALSE(c.downloadCompletedVC()->currentPopup());
+            continue;
+        }
+        if (outcome == Outcome::fails) {
+            ASSERT_TRUE(time.pump([&] { return h.alertTitles().contains("Atoms failed to download."); }));
+        } else {
+            ASSERT_TRUE(
+                time.pump([&] { return book->_downloadState.value() == DownloadState::downloadActive; }));
+            // The ring over the card of the book read last, or the book
+            // card's download control, cancels the running download after "Yes".
+            auto* home = dynamic_cast<assignments::BooksAndAssignmentsViewController*>(
+                c.libraryViewController()->booksAndAssignmentsViewController());
+            ASSERT_TRUE(home);
+            h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
+            if (home->mostRecentlyReadBook == book) {
+                ASSERT_TRUE(time.pump([&] { return home->downloadButton->isVisible(); }));
+                QTest::mouseClick(home->downloadButton, Qt::LeftButton);
+            } else {
+                library::BookCardViewItem* card = nullptr;
+                for (auto* candidate : c.libraryViewController()->cards())
+                    if (candidate->viewModel() == book)
+                        card = candidate;
+                ASSERT_TRUE(card);
+                QTest::mouseClick(card->downloadButton(), Qt::LeftButton);
+            }
+            EXPECT_EQ(h.alerts.shown().back().alert.messageText, "Cancel Download");
+            ASSERT_TRUE(time.pump([&] { return c.popupToastVC()->currentPopup() != nullptr; }));
+            EXPECT_EQ(c.popupToastVC()->label()->text(),
+                "The download of Atoms was cancelled, so the assignment was not opened.");
+        }
+        EXPECT_EQ(book->_downloadState.value(), DownloadState::bookInCloud);
+        time.pump([] { return false; }, 20);
+        EXPECT_EQ(assignmentTabs(h), 0);
+        EXPECT_FALSE(h.manager->indexOfBookTab(book));
+    }
+}
 
 TEST(AssignmentEndToEnd, EachReadingPagedToItsEndIsStoredAndTheLastCompletesTheAssignment)
 {

@@ -256,3 +256,58 @@ TEST_F(AllAssignmentsTest, NothingWithoutBooksOrAssignments)
     EXPECT_TRUE(list->items().empty());
     EXPECT_EQ(list->titleButton->text(), "Assignments (0)");
 }
+
+// Rows that were shown before are set up again by each rebuild: every row
+// shows and opens its own assignment, and nothing left over stays in view.
+TEST_F(AllAssignmentsTest, ARebuiltListShowsEachAssignmentAsIfNew)
+{
+    lib.add("b1", "Cells");
+    lib.add("b2", "Statistics");
+    lib.publish();
+    time.advance(0);
+    deliver({ recordOf("c1", "b1", { 100, 0 }), recordOf("c2", "b1", { 0 }, true),
+        recordOf("s1", "b2", { 50, 50, 50 }) });
+    struct Shown {
+        QString title;
+        int readings;
+        QString action;
+        float percent;
+    };
+    auto shownRows = [&] {
+        std::vector<Shown> out;
+        for (auto* item : list->items())
+            out.push_back({ item->itemName, int(item->readingRows().size()), item->actionButton->text(),
+                item->progressCircle->percent });
+        return out;
+    };
+    auto expect = [&](const std::vector<Shown>& wanted) {
+        const auto rows = shownRows();
+        ASSERT_EQ(rows.size(), wanted.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].title, wanted[i].title) << i;
+            EXPECT_EQ(rows[i].readings, wanted[i].readings) << i;
+            EXPECT_EQ(rows[i].action, wanted[i].action) << i;
+            EXPECT_FLOAT_EQ(rows[i].percent, wanted[i].percent) << i;
+        }
+        int visibleRows = 0;
+        for (auto* child : list->childControllers())
+            if (auto* row = qobject_cast<InfoPanelAssignmentItem*>(child); row && row->view()->isVisible())
+                ++visibleRows;
+        EXPECT_EQ(visibleRows, int(wanted.size())) << "rows left over are out of view";
+    };
+    const std::vector<Shown> all { { "Assignment c1", 2, "Archive this assignment", 0.5F },
+        { "Assignment c2", 1, "Unarchive this assignment", 1.0F },
+        { "Assignment s1", 3, "Archive this assignment", 0.5F } };
+    expect(all);
+    QTest::mouseClick(list->showArchivedCheckbox, Qt::LeftButton);
+    expect({ all[0], all[2] });
+    // The second row is now the statistics one: it opens that assignment.
+    coordinator->take();
+    QTest::mouseClick(list->items()[1]->progressCircle, Qt::LeftButton);
+    EXPECT_EQ(coordinator->take(), QStringList { "open:s1:-:-1" });
+    QTest::mouseClick(list->showArchivedCheckbox, Qt::LeftButton);
+    expect(all);
+    QTest::mouseClick(list->items()[1]->progressCircle, Qt::LeftButton);
+    EXPECT_EQ(coordinator->take(), QStringList { "open:c2:-:-1" });
+    EXPECT_EQ(list->headings(), QStringList({ "Cells (1)", "Statistics (1)" }));
+}

@@ -7,6 +7,7 @@
 #include "platform/Window.h"
 #include "platform/accessibility/Accessibility.h"
 #include "support/TestEnvironment.h"
+#include "toolkit/palette/FontPalette.h"
 
 #include <QApplication>
 #include <QTest>
@@ -104,6 +105,9 @@ TEST_F(AssignmentViewsTest, TheSummaryCountsTheReadingsAndOpensThem)
     QTest::mouseClick(screen->fullViewStartButton, Qt::LeftButton);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(screen->fullViewStartButton->text(), "Start Assignment");
+    // White on the brand colour, as the button paints it.
+    EXPECT_EQ(screen->fullViewStartButton->palette().color(QPalette::ButtonText), QColor(Qt::white));
+    EXPECT_EQ(screen->fullViewStartButton->font().pointSizeF(), toolkit::systemFont(16).pointSizeF());
 
     // Mean 100 is green; the readings' area follows their number.
     const struct {

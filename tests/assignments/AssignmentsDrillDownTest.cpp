@@ -3,14 +3,12 @@
 // back by click and by key, a card's click, revealing a book and the
 // accessibility roles.
 
-#include "library/views/ViewsTestSupport.h"
+#include "AssignmentScreenTestSupport.h"
 
 #include "assignments/AssignmentsDrillDownViewController.h"
 #include "assignments/BookAndAssignmentViewController.h"
 #include "assignments/BooksAndAssignmentsViewController.h"
 #include "library/views/LibraryViewController.h"
-#include "platform/Window.h"
-#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QTest>
@@ -23,27 +21,14 @@ using namespace viewstest;
 
 namespace {
 
-KRAssignmentRecord assignmentFor(const QString& uuid, const QString& book, bool archived = false)
-{
-    KRAssignmentRecord record;
-    record.uuid = uuid;
-    record.title = QStringLiteral("Assignment ") + uuid;
-    record.qzid = book;
-    record.archived = archived;
-    KRReadingRecord reading;
-    reading.uuid = uuid + QStringLiteral("-r");
-    reading.desc = QStringLiteral("Pages 1 to 2");
-    record.readings.push_back(reading);
-    return record;
-}
+using assignmentstest::assignmentFor;
 
-class AssignmentsDrillDownTest : public ::testing::Test {
+class AssignmentsDrillDownTest : public assignmentstest::AssignmentScreenTest {
 protected:
     void SetUp() override
     {
+        AssignmentScreenTest::SetUp();
         assignments::registerStoryboardScenes();
-        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(true);
-        config->assignmentsEnabled = true;
         coordinator->library = lib.model;
         for (int i = 0; i < 8; ++i) {
             auto book = lib.add(QStringLiteral("b%1").arg(i), QStringLiteral("Book %1").arg(i), i == 0);
@@ -52,23 +37,15 @@ protected:
         view = new LibraryViewController;
         view->delegate = coordinator;
         view->setAppConfig(config);
-        window.setContentViewController(view);
-        window.resize(1200, 900);
+        present(view, 1200, 900);
         view->setLibraryViewModel(lib.model);
         view->bindAssignments(list.asObservable());
-        window.show();
-        view->view()->activateWindow();
-        QApplication::setActiveWindow(view->view()->window());
+        activate(view);
         lib.publish();
         // Six books with assignments (the header becomes a button); a
         // second one for b1, an archived one for b6 and one of a book
         // outside the library.
         assign(standard());
-    }
-    void TearDown() override
-    {
-        window.setContentViewController(nullptr);
-        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
     }
     static std::vector<KRAssignmentRecord> standard(bool sixthArchived = true)
     {
@@ -80,13 +57,9 @@ protected:
         records.push_back(assignmentFor("elsewhere", "nowhere"));
         return records;
     }
-    void turn(double seconds = 0) { time.advance(seconds); }
     void assign(const std::vector<KRAssignmentRecord>& records)
     {
-        library::AssignmentList next;
-        for (const auto& r : records)
-            next.push_back(std::make_shared<assignments::AssignmentViewModel>(r));
-        list.accept(next);
+        list.accept(assignmentstest::assignmentList(records));
         turn();
     }
     assignments::BooksAndAssignmentsViewController* home() const
@@ -116,12 +89,7 @@ protected:
         return ids;
     }
 
-    librarytest::VirtualTime time;
-    std::shared_ptr<RecordingCoordinator> coordinator = std::make_shared<RecordingCoordinator>();
-    std::shared_ptr<shell::AppConfiguration> config = std::make_shared<shell::AppConfiguration>();
-    ScriptedLibrary lib;
     rx::BehaviorRelay<library::AssignmentList> list { library::AssignmentList {} };
-    platform::Window window;
     LibraryViewController* view = nullptr;
 };
 

@@ -1,11 +1,9 @@
 // The library's home screen: the recent book's card, the two strips, their
 // headers, counts, scroll buttons and focus.
 
-#include "library/views/ViewsTestSupport.h"
+#include "AssignmentScreenTestSupport.h"
 
 #include "assignments/BooksAndAssignmentsViewController.h"
-#include "platform/Window.h"
-#include "support/TestEnvironment.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -16,43 +14,21 @@ using namespace viewstest;
 
 namespace {
 
-KRAssignmentRecord assignmentFor(const QString& uuid, const QString& book, bool archived = false)
-{
-    KRAssignmentRecord record;
-    record.uuid = uuid;
-    record.title = QStringLiteral("Assignment ") + uuid;
-    record.qzid = book;
-    record.archived = archived;
-    KRReadingRecord reading;
-    reading.uuid = uuid + QStringLiteral("-r");
-    reading.desc = QStringLiteral("Pages 1 to 2");
-    record.readings.push_back(reading);
-    return record;
-}
+using assignmentstest::assignmentFor;
 
-class HomeScreenTest : public ::testing::Test {
+class HomeScreenTest : public assignmentstest::AssignmentScreenTest {
 protected:
     void SetUp() override
     {
-        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(true);
-        config->assignmentsEnabled = true;
+        AssignmentScreenTest::SetUp();
         home = new BooksAndAssignmentsViewController;
         home->appConfig = config;
         home->libraryCoordinatorDelegate = coordinator;
-        window.setContentViewController(home);
-        window.resize(1200, 1300);
-        window.show();
-        home->view()->activateWindow();
-        QApplication::setActiveWindow(home->view()->window());
+        present(home, 1200, 1300);
+        activate(home);
         home->setUp(lib.model);
         turn();
     }
-    void TearDown() override
-    {
-        window.setContentViewController(nullptr);
-        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
-    }
-    void turn(double seconds = 0) { time.advance(seconds); }
     void books(int n, int onDevice = 0)
     {
         // Books added before keep their place.
@@ -63,19 +39,11 @@ protected:
     }
     void assign(const std::vector<KRAssignmentRecord>& records)
     {
-        library::AssignmentList list;
-        for (const auto& r : records)
-            list.push_back(std::make_shared<assignments::AssignmentViewModel>(r));
-        home->setAssignments(list);
+        home->setAssignments(assignmentstest::assignmentList(records));
         turn();
     }
     QStringList calls() { return coordinator->take(); }
 
-    librarytest::VirtualTime time;
-    std::shared_ptr<RecordingCoordinator> coordinator = std::make_shared<RecordingCoordinator>();
-    std::shared_ptr<shell::AppConfiguration> config = std::make_shared<shell::AppConfiguration>();
-    ScriptedLibrary lib;
-    platform::Window window;
     BooksAndAssignmentsViewController* home = nullptr;
 };
 

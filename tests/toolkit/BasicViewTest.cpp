@@ -2,6 +2,7 @@
 
 #include "support/TestEnvironment.h"
 #include "toolkit/palette/ColorPalette.h"
+#include "toolkit/views/BaseViews.h"
 #include "toolkit/views/BasicView.h"
 #include "toolkit/views/Layer.h"
 #include "toolkit/views/TrackingArea.h"
@@ -293,9 +294,15 @@ TEST_F(BasicViewTest, colorViewLayerTakesItsColours)
     EXPECT_EQ(colorView.layer()->borderWidth(), 0);
 }
 
-TEST_F(BasicViewTest, aLaterBackgroundReachesALayerThatShowsTheBackground)
+// The views whose layer takes their background colour.
+template <class View> class LayerBackgroundTest : public ::testing::Test {
+};
+using LayerBackedViews = ::testing::Types<ColorView, ColorBox>;
+TYPED_TEST_SUITE(LayerBackgroundTest, LayerBackedViews);
+
+TYPED_TEST(LayerBackgroundTest, aLaterBackgroundReachesALayerThatShowsTheBackground)
 {
-    ColorView view;
+    TypeParam view;
     view.setWantsLayer(true);
     view.setBackgroundColor(Qt::red);
     EXPECT_EQ(view.layer()->backgroundColor(), QColor(Qt::red)) << "the layer showed the view's background";

@@ -419,6 +419,10 @@ void LibraryCoordinator::observeBookNotifications()
         if (auto book = bookOf(object))
             self.downloadRequested(book);
     });
+    observe(BookDownloadCanceledNotification, [bookOf](LibraryCoordinator& self, const std::any& object) {
+        if (auto book = bookOf(object))
+            self.downloadCancelled(book);
+    });
     observe(BookDownloadFailedNotification, [modelOf](LibraryCoordinator& self, const std::any& object) {
         if (auto model = modelOf(object))
             self.downloadFailed(model);
@@ -500,6 +504,9 @@ void LibraryCoordinator::downloadRequested(const std::shared_ptr<BookProtocol>& 
 void LibraryCoordinator::downloadFailed(const std::shared_ptr<BookViewModel>& book)
 {
     LOG_DEBUG("BookDownloadFailed {}", book->identifier());
+    // The failure question says why an assignment waiting for the book does
+    // not open; trying again downloads the book alone.
+    assignmentsAwaitingBooks_.erase(book->identifier());
     book->cancelDownload();
     if (libraryView_)
         libraryView_->removeFromDownloads(book);
@@ -522,6 +529,8 @@ void LibraryCoordinator::downloadFinished(const std::shared_ptr<BookViewModel>& 
         LOG_DEBUG("BookDownloaded {}", book->identifier());
     if (libraryView_)
         libraryView_->removeFromDownloads(book);
+    if (!updated && openAssignmentAwaiting(book))
+        return;
     auto manager = windowManagerDelegate.lock();
     if (manager && manager->indexOfBookTab(book))
         return;

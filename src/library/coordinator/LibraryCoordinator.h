@@ -181,6 +181,19 @@ private:
         bool archived = false;
     };
     std::vector<AssignmentRow> assignmentsOf(const QString& bookIdentifier) const;
+    // An assignment asked for while its book was still in the cloud: opened
+    // in its tab once the book's download completes, dropped when it fails
+    // or is cancelled. Kept by book identifier.
+    struct AssignmentAwaitingBook {
+        std::weak_ptr<BookViewModel> book;
+        QString uuid;
+        std::optional<int> readingIndex;
+    };
+    std::map<QString, AssignmentAwaitingBook> assignmentsAwaitingBooks_;
+    void openAssignmentOnceDownloaded(const std::shared_ptr<BookViewModel>& book,
+        const std::shared_ptr<assignments::AssignmentViewModel>& assignment, std::optional<int> readingIndex);
+    bool openAssignmentAwaiting(const std::shared_ptr<BookViewModel>& book);
+    void downloadCancelled(const std::shared_ptr<BookProtocol>& book);
 
     QPointer<LibraryContainerViewController> container_;
     QPointer<LoadingViewController> loading_;

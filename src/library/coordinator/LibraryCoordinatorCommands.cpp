@@ -435,7 +435,7 @@ void LibraryCoordinator::openAssignment(const std::shared_ptr<assignments::Assig
             manager->openBook(book, assignment, std::move(reading), readingIndex);
         return;
     }
-    downloadOrOpenBook(book, true);
+    openAssignmentOnceDownloaded(book, assignment, readingIndex);
 }
 
 void LibraryCoordinator::openAssignmentWithIdentifier(const QString& uuid)
@@ -467,7 +467,70 @@ void LibraryCoordinator::openAssignmentWithIdentifier(const QString& uuid)
             manager->openBook(book, assignment, std::nullopt, std::nullopt);
         return;
     }
-    downloadOrOpenBook(book, true);
+    openAssignmentOnceDownloaded(book, assignment, std::nullopt);
+}
+
+void LibraryCoordinator::openAssignmentOnceDownloaded(const std::shared_ptr<BookViewModel>& book,
+    const std::shared_ptr<assignments::AssignmentViewModel>& assignment, std::optional<int> readingIndex)
+{
+    // A download already under way only gains the assignment to open.
+    if (!isDownloading(book)) {
+        if (!askQuestion(localized("Book Title: %@").replace("%@", book->title()),
+                localized("You've linked to a book that hasn't been saved to the device, download now?"),
+                false, localized("Yes"), localized("Yes, download the book."), localized("No"),
+                localized("No, don't download the book right now.")))
+            return;
+    }
+    assignmentsAwaitingBooks_[book->identifier()] = { book, assignment->identifier, readingIndex };
+    if (!isDownloading(book))
+        book->download(false);
+}
+
+bool LibraryCoordinator::openAssignmentAwaiting(const std::shared_ptr<BookViewModel>& book)
+{
+    const auto found = assignmentsAwaitingBooks_.find(book->identifier());
+    if (found == assignmentsAwaitingBooks_.end())
+        return false;
+    const AssignmentAwaitingBook awaiting = found->second;
+    assignmentsAwaitingBooks_.erase(found);
+    if (!userViewModel || !book->isOnDevice())
+        return false;
+    // The list may have been reloaded meanwhile: the assignment is found again.
+    std::shared_ptr<assignments::AssignmentViewModel> assignment;
+    for (const auto& candidate : userViewModel->assignmentListViewModel()->_assignments.value())
+        if (candidate && candidate->identifier == awaiting.uuid)
+            assignment = candidate;
+    if (!assignment || assignment->isArchived())
+        return false;
+    std::optional<assignments::AssignmentReadingViewModel> reading;
+    std::optional<int> index;
+    if (awaiting.readingIndex && *awaiting.readingIndex >= 0
+        && std::size_t(*awaiting.readingIndex) < assignment->readings.size()) {
+        index = awaiting.readingIndex;
+        reading = assignment->readings[std::size_t(*index)];
+    }
+    auto manager = windowManagerDelegate.lock();
+    if (!manager)
+        return false;
+    manager->openBook(book, assignment, std::move(reading), index);
+    return true;
+}
+
+void LibraryCoordinator::downloadCancelled(const std::shared_ptr<BookProtocol>& book)
+{
+    for (auto it = assignmentsAwaitingBooks_.begin(); it != assignmentsAwaitingBooks_.end(); ++it) {
+        const auto model = it->second.book.lock();
+        if (!model || model->book != book)
+            continue;
+        assignmentsAwaitingBooks_.erase(it);
+        popupToastVC()->showToast(
+            localized("The download of %@ was cancelled, so the assignment was not opened.")
+                .replace("%@", model->title()),
+            popups::PopupToastViewController::defaultLabelWidth, std::nullopt, std::nullopt, true,
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr, nullptr, false, nullptr,
+            nullptr);
+        return;
+    }
 }
 
 // --- library-wide commands ----------------------------------------------------

@@ -143,6 +143,13 @@ ColorBox::ColorBox(QWidget* parent)
 {
 }
 
+void ColorBox::setBackgroundColor(const QColor& color)
+{
+    if (Layer* l = layer(); l && l->backgroundColor() == backgroundColor_)
+        l->setBackgroundColor(color);
+    backgroundColor_ = color;
+}
+
 void ColorBox::setWantsLayer(bool wants)
 {
     if (Layer* l = layerSupport_.setWantsLayer(wants))

@@ -123,7 +123,9 @@ class ColorBox : public QFrame, public LayerBacked {
 public:
     explicit ColorBox(QWidget* parent = nullptr);
     QColor backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(const QColor& color) { backgroundColor_ = color; }
+    // Also the layer's, while the layer shows the box's background (an
+    // owner may have given it another colour, such as a hover colour).
+    void setBackgroundColor(const QColor& color);
 
     void setWantsLayer(bool wants);
 

@@ -11,6 +11,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -108,16 +109,24 @@ protected:
     }
 
     // Clicks the button that opens the picker; `inside` runs while the modal
-    // picker is up. The picker is closed afterwards if `inside` left it open.
+    // picker is up, once its thumbnails have loaded. The picker is closed
+    // afterwards if `inside` left it open. The picker's loop itself delivers
+    // the thumbnails: a timer looks at them, and nothing waits inside it.
     void withPicker(
         QAbstractButton* opener, const std::function<void(FlashcardFigurePickerViewController*)>& inside)
     {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
-            ran = true;
+        QElapsedTimer waited;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* picker = panel->pickerViewController();
-            EXPECT_TRUE(picker);
-            if (picker && waitUntil([&] { return allThumbnailsLoaded(picker); }))
+            const bool loaded = picker && allThumbnailsLoaded(picker);
+            if (!loaded && waited.elapsed() < 10000)
+                return;
+            poll.stop();
+            ran = true;
+            if (loaded)
                 inside(picker);
             else
                 ADD_FAILURE() << "the thumbnails never loaded";
@@ -125,7 +134,10 @@ protected:
                 && panel->currentPopup()->window()->isVisible())
                 panel->currentPopup()->close();
         });
+        waited.start();
+        poll.start();
         QTest::mouseClick(opener, Qt::LeftButton);
+        poll.stop();
         EXPECT_TRUE(ran) << "the picker's window is modal: the click returns once it closed";
     }
 
