@@ -11,7 +11,6 @@
 //   rd-bench-library-search [books] [words]
 
 #include "BenchReport.h"
-#include "QuietLibraryCoordinator.h"
 
 #include "EpubGenerator.h"
 #include "engine/books/EpubBook.h"
@@ -21,6 +20,7 @@
 #include "engine/library/KRLibrary.h"
 #include "engine/service/BookService.h"
 #include "engine/session/SessionContext.h"
+#include "library-views/LibraryBenchSetup.h"
 #include "library/info/LibrarySearchResultsViewController.h"
 #include "library/model/LibraryViewModel_V2.h"
 #include "library/views/LibraryViewController.h"
@@ -244,7 +244,7 @@ int main(int argc, char** argv)
                       o.onCompleted();
                   });
           };
-    auto coordinator = std::make_shared<bench::QuietLibraryCoordinator>();
+    auto coordinator = std::make_shared<benchlib::QuietCoordinator>();
     library::LibraryViewController view;
     view.delegate = coordinator;
     view.view()->resize(1200, 800);
