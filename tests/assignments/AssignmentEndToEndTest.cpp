@@ -100,6 +100,22 @@ int assignmentTabs(const CoordinatorHarness& h)
     return count;
 }
 
+// Starts the test account with real reader tabs, past the second in which
+// the last session's books reopen, with its assignment list loaded.
+void startAccount(CoordinatorHarness& h, VirtualTime& time, std::shared_ptr<library::BookViewModel>& book,
+    std::shared_ptr<assignments::AssignmentListViewModel>& list)
+{
+    h.start(false);
+    h.manager->readerFactory = reader::makeReaderFactory(h.manager, h.session);
+    ASSERT_TRUE(time.pump([&] { return h.coordinator->numberOfBooks == 2; }));
+    time.advance(1.1);
+    book = h.model(servicetest::kBookA);
+    ASSERT_TRUE(book);
+    list = h.user->assignmentListViewModel();
+    list->setActive(true);
+    ASSERT_TRUE(time.pump([&] { return list->_assignments.value().size() == 1; }));
+}
+
 } // namespace
 
 // An assignment of a book still in the cloud: the book downloads on "Yes",
@@ -114,16 +130,12 @@ TEST(AssignmentEndToEnd, AnAssignmentOfABookInTheCloudOpensOnceTheBookIsDownload
         // A cancel lands while the copy is still under way.
         h.service->setDownloadChunkDelayForTesting(outcome == Outcome::cancelled ? 400 : 0);
         VirtualTime time;
-        h.start(false);
-        h.manager->readerFactory = reader::makeReaderFactory(h.manager, h.session);
+        std::shared_ptr<library::BookViewModel> book;
+        std::shared_ptr<assignments::AssignmentListViewModel> list;
+        startAccount(h, time, book, list);
+        if (::testing::Test::HasFatalFailure())
+            return;
         auto& c = *h.coordinator;
-        ASSERT_TRUE(time.pump([&] { return c.numberOfBooks == 2; }));
-        time.advance(1.1);
-        auto book = h.model(servicetest::kBookA);
-        ASSERT_TRUE(book);
-        auto list = h.user->assignmentListViewModel();
-        list->setActive(true);
-        ASSERT_TRUE(time.pump([&] { return list->_assignments.value().size() == 1; }));
         if (!h.config->assignmentsEnabled)
             GTEST_SKIP() << "the brand has assignments switched off";
         ASSERT_EQ(book->_downloadState.value(), DownloadState::bookInCloud);
@@ -200,17 +212,12 @@ TEST(AssignmentEndToEnd, EachReadingPagedToItsEndIsStoredAndTheLastCompletesTheA
     CoordinatorHarness h(writeCatalogue);
     h.service->setDownloadChunkDelayForTesting(0);
     VirtualTime time;
-    h.start(false);
-    h.manager->readerFactory = reader::makeReaderFactory(h.manager, h.session);
+    std::shared_ptr<library::BookViewModel> book;
+    std::shared_ptr<assignments::AssignmentListViewModel> list;
+    startAccount(h, time, book, list);
+    if (::testing::Test::HasFatalFailure())
+        return;
     auto& c = *h.coordinator;
-    ASSERT_TRUE(time.pump([&] { return c.numberOfBooks == 2; }));
-    // The second after the first layout, when last session's books reopen.
-    time.advance(1.1);
-    auto book = h.model(servicetest::kBookA);
-    ASSERT_TRUE(book);
-    auto list = h.user->assignmentListViewModel();
-    list->setActive(true);
-    ASSERT_TRUE(time.pump([&] { return list->_assignments.value().size() == 1; }));
     if (!h.config->assignmentsEnabled)
         GTEST_SKIP() << "the brand has assignments switched off";
     const auto stored = [&] {

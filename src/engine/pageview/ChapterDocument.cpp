@@ -3,6 +3,7 @@
 #include "engine/pageview/BookResources.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -189,6 +190,11 @@ void ChapterDocument::moveToThread(QThread* thread)
         if (QTextLayout* layout = block.layout())
             layout->setFont(layout->font()); // drops the engines it cached
     document_->moveToThread(thread);
+}
+
+void ChapterDocument::arrive()
+{
+    QCoreApplication::sendPostedEvents(document_->documentLayout(), QEvent::MetaCall);
 }
 
 void ChapterDocument::preloadImages(int page)

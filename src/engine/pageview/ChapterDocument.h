@@ -73,6 +73,11 @@ public:
     // engines belong to the thread that made them (and go with it): the
     // layout lets go of those it kept, and the painting thread finds its own.
     void moveToThread(QThread* thread);
+    // On the thread it moved to, as it arrives: the timers its layout
+    // started on the worker come back to this thread at once (their move is
+    // a posted call, which the hand-over's own call can overtake), so the
+    // chapter may go at any time after.
+    void arrive();
     QTextDocument* document() const { return document_.get(); }
     // Drops the images decoded for painting (while the chapter is not shown).
     void releaseImages() { document_->releaseImages(); }

@@ -113,6 +113,7 @@ void ChapterPreparer::prepareDocument(int spineIndex, const ChapterStyle& style,
                 return;
             // The document moves out of the shared result into its one owner.
             auto owned = std::make_unique<ChapterDocument>(std::move(*doc));
+            owned->arrive();
             ready(std::move(owned));
         },
         [this, spineIndex](std::exception_ptr) { documents_.erase(spineIndex); });
