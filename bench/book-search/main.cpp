@@ -86,22 +86,7 @@ public:
         using Result = std::optional<std::shared_ptr<KRBookSearchResults>>;
         const QStringList words = engine::searchWords(query);
         const auto content = krBook()->content();
-        const auto all = index_->search(identifier(), words, content.get());
-        std::vector<KRBookTextToken> kept;
-        std::optional<std::pair<std::int32_t, QString>> lastPassage;
-        std::int32_t id = 0;
-        for (const auto& token : all) {
-            const auto& location = token.location();
-            if (!ranges.empty()
-                && std::none_of(ranges.begin(), ranges.end(),
-                    [&](const KRBookTextRange& range) { return range.contains(location); }))
-                continue;
-            const std::pair<std::int32_t, QString> passage { location.spineIndex(), token.passage() };
-            if (lastPassage && *lastPassage == passage)
-                continue;
-            lastPassage = passage;
-            kept.emplace_back(id++, location, token.length(), token.passage());
-        }
+        auto kept = index_->searchBook(identifier(), words, content.get(), ranges);
         return rx::just(
             Result(std::make_shared<KRBookSearchResults>(identifier(), words.join(QLatin1Char(' ')), false,
                 false, std::make_shared<KRBookTextCollection>(std::move(kept), words))));

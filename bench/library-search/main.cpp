@@ -1,10 +1,12 @@
 // Library search over N generated textbooks (200 unless given) of W words
 // each (50,000 unless given): indexing their texts, the library-wide title
-// search, and the content search (every book's hits counted, each book's hit
-// list made, the first rows' passages read), each beside a floor measured in
-// the same run on the same index: the bare FTS5 query giving each book's
-// number of matching passages. The per-book search that reads every passage
-// is reported too.
+// search, and the content search from Return in the library's search field
+// to the first content rows laid out on the results screen (offscreen), for
+// a rare, a mid, a common, an absent word and two words. Each figure stands
+// beside a floor measured in the same run on the same index: the bare FTS5
+// query giving each book's number of matching passages. The engine's part
+// alone (every book's hits counted, each book's hit list made, the first
+// rows' passages read) is reported too.
 //
 //   rd-bench-library-search [books] [words]
 
@@ -18,13 +20,20 @@
 #include "engine/library/KRLibrary.h"
 #include "engine/service/BookService.h"
 #include "engine/session/SessionContext.h"
+#include "library-views/LibraryBenchSetup.h"
+#include "library/info/LibrarySearchResultsViewController.h"
+#include "library/model/LibraryViewModel_V2.h"
+#include "library/views/LibraryViewController.h"
+#include "shell/adapters/BookProtocol.h"
+#include "toolkit/text/SearchFields.h"
 
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 #include <functional>
@@ -108,12 +117,14 @@ Library generate(const QTemporaryDir& dir, int count, int words)
         auto content = engine::EpubBook::open(path);
         if (!content)
             continue;
-        KRBookInfo info;
-        info.identifier = spec.isbn;
-        info.title = spec.title;
-        info.authors = spec.authors;
+        std::shared_ptr<KRBook> book;
+        try {
+            book = KRBook::fromFile(path, spec.isbn);
+        } catch (const std::exception&) {
+            continue;
+        }
         library.contents.push_back(content);
-        library.books.push_back(std::make_shared<KRBook>(info));
+        library.books.push_back(book);
         library.identifiers << spec.isbn;
     }
     return library;
@@ -152,11 +163,24 @@ QString matchOf(const QStringList& words)
     return terms.join(QLatin1Char(' '));
 }
 
+// Pumps the event loop until done() holds (at most ten seconds).
+bool pumpUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 10000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : 200;
     const int words = argc > 2 ? std::max(100, QString(argv[2]).toInt()) : 50000;
     QTemporaryDir dir;
@@ -198,58 +222,116 @@ int main(int argc, char** argv)
     bench::report("library_title_search_p50_ms", bench::quantile(titles, 0.5), "ms",
         bench::quantile(titleFloors, 0.5), "a linear QString::contains scan of the titles");
 
+    // The library screen over the books, its content search answered by the
+    // engine's search of the index on the thread pool.
+    auto model = library::LibraryViewModel_V2::make(nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::shared_ptr<BookProtocol>> shown;
+    for (const auto& book : library.books)
+        shown.push_back(KRBookAdapter::wrap(book));
+    model->publish(shown);
+    model->contentSearchEngine
+        = [index](const QString& query, const std::vector<std::shared_ptr<KRBook>>& books) {
+              using Results = std::vector<std::shared_ptr<KRBookSearchResults>>;
+              const QStringList words = engine::searchWords(query);
+              std::vector<engine::BookTextIndex::SearchedBook> searched;
+              for (const auto& book : books)
+                  searched.push_back({ book->getIdentifier(), [book] { return book->content(); } });
+              return engine::backgroundStream<Results, Results>(
+                  [index, words, searched](
+                      const engine::CallToken&) { return index->searchBooks(words, searched); },
+                  [](Results results, const rx::Observer<Results>& o) {
+                      o.onNext(results);
+                      o.onCompleted();
+                  });
+          };
+    auto coordinator = std::make_shared<benchlib::QuietCoordinator>();
+    library::LibraryViewController view;
+    view.delegate = coordinator;
+    view.view()->resize(1200, 800);
+    view.setLibraryViewModel(model);
+    view.view()->show();
+    pumpUntil([] { return true; });
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    auto* field = view.searchField();
+
     // Content search: a rare, a mid, a common, an absent word and two words.
     const QStringList queries { "quasar", "erosion", "water", "zyzzyva", "water erosion" };
     BareIndex bare(index->filePath());
-    std::vector<double> lazy, eager, floors;
-    for (const QString& query : queries) {
-        const QStringList terms = engine::searchWords(query);
-        std::vector<double> lazyRuns, eagerRuns, floorRuns;
-        std::size_t hits = 0;
-        for (int r = 0; r < rounds; ++r) {
-            lazyRuns.push_back(millisecondsOf([&] {
+    std::vector<double> road, lazy, floors;
+    std::vector<std::vector<double>> roadRuns(queries.size()), lazyRuns(queries.size()),
+        floorRuns(queries.size());
+    std::vector<std::size_t> hits(queries.size());
+    std::vector<int> rows(queries.size());
+    // Each round searches every query once, so that no search repeats the
+    // one before it; the first round warms the caches.
+    for (int r = 0; r <= rounds; ++r) {
+        for (std::size_t q = 0; q < std::size_t(queries.size()); ++q) {
+            const QString& query = queries[qsizetype(q)];
+            const QStringList terms = engine::searchWords(query);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, query);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(field, Qt::Key_Return);
+            const bool answered = pumpUntil([&] {
+                auto* results = view.librarySearchResultsViewController();
+                return results && view.currentSubViewController() == results && results->query() == query;
+            });
+            if (auto* results = view.librarySearchResultsViewController())
+                results->view()->repaint();
+            const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            if (!answered)
+                std::fprintf(stderr, "\"%s\": no results screen\n", qPrintable(query));
+            if (auto* results = view.librarySearchResultsViewController())
+                rows[q] = results->contentRowCount();
+            if (r == 0)
+                continue;
+            roadRuns[q].push_back(ms);
+            lazyRuns[q].push_back(millisecondsOf([&] {
                 const auto counted = index->countHits(terms, library.identifiers);
-                std::size_t shown = 0;
+                std::size_t shownRows = 0;
                 for (std::size_t i = 0; i < library.books.size(); ++i) {
                     const auto found = counted.find(library.identifiers[qsizetype(i)]);
                     if (found == counted.end())
                         continue;
                     const auto tokens
                         = index->hitsReadLazily(found->second, terms, library.contents[i].get());
-                    hits += tokens.size();
-                    // The rows in sight show their counts; the first one's
-                    // passages are what the panel shows first.
-                    if (shown++ == 0)
+                    hits[q] += tokens.size();
+                    if (shownRows++ == 0)
                         for (std::size_t t = 0; t < tokens.size() && t < std::size_t(rowsShown); ++t)
                             sink += std::size_t(tokens[t].passage().size());
                 }
             }));
-            eagerRuns.push_back(millisecondsOf([&] {
-                for (std::size_t i = 0; i < library.books.size(); ++i)
-                    sink += index->search(library.identifiers[qsizetype(i)], terms, library.contents[i].get())
-                                .size();
-            }));
-            floorRuns.push_back(
+            floorRuns[q].push_back(
                 millisecondsOf([&] { sink += std::size_t(bare.countPerBook(matchOf(terms))); }));
         }
-        std::fprintf(stderr, "\"%s\": %zu hits\n", qPrintable(query), hits / rounds);
-        const double l = bench::quantile(lazyRuns, 0.5);
-        const double e = bench::quantile(eagerRuns, 0.5);
-        const double f = bench::quantile(floorRuns, 0.5);
-        lazy.push_back(l);
-        eager.push_back(e);
+    }
+    for (std::size_t q = 0; q < std::size_t(queries.size()); ++q) {
+        const QString& query = queries[qsizetype(q)];
+        std::fprintf(
+            stderr, "\"%s\": %zu hits, %d content rows\n", qPrintable(query), hits[q] / rounds, rows[q]);
+        const double f = bench::quantile(floorRuns[q], 0.5);
+        road.push_back(bench::quantile(roadRuns[q], 0.5));
+        lazy.push_back(bench::quantile(lazyRuns[q], 0.5));
         floors.push_back(f);
-        bench::report(QStringLiteral("library_content_search_ms[%1]").arg(query), l, "ms", f,
+        bench::report(QStringLiteral("library_content_search_first_results_ms[%1]").arg(query), road.back(),
+            "ms", f, "the bare FTS5 query counting each book's matching passages");
+        bench::report(QStringLiteral("library_content_search_engine_ms[%1]").arg(query), lazy.back(), "ms", f,
             "the bare FTS5 query counting each book's matching passages");
     }
     const QString floorIs = QStringLiteral("the bare FTS5 query counting each book's matching passages");
-    bench::report("library_content_search_first_results_p50_ms", bench::quantile(lazy, 0.5), "ms",
+    bench::report("library_content_search_first_results_p50_ms", bench::quantile(road, 0.5), "ms",
         bench::quantile(floors, 0.5), floorIs);
-    bench::report("library_content_search_first_results_max_ms", bench::quantile(lazy, 1.0), "ms",
+    bench::report("library_content_search_first_results_max_ms", bench::quantile(road, 1.0), "ms",
         bench::quantile(floors, 1.0), floorIs);
-    bench::report("library_content_search_reading_every_passage_p50_ms", bench::quantile(eager, 0.5), "ms",
+    bench::report("library_content_search_engine_p50_ms", bench::quantile(lazy, 0.5), "ms",
         bench::quantile(floors, 0.5), floorIs);
-    bench::report("library_content_search_reading_every_passage_max_ms", bench::quantile(eager, 1.0), "ms",
+    bench::report("library_content_search_engine_max_ms", bench::quantile(lazy, 1.0), "ms",
         bench::quantile(floors, 1.0), floorIs);
     std::fprintf(stderr, "checksum %zu\n", sink);
     return 0;

@@ -1,5 +1,5 @@
-// The full-text index's counted hits, whose passages are read only when a
-// hit is looked at, against the hits found in the passages' texts.
+// The full-text index's hits, whose passages are read only when a hit is
+// looked at, against the hits found in the passages' texts.
 
 #include "engine/library/BookTextIndex.h"
 #include "EpubGenerator.h"
@@ -7,6 +7,10 @@
 #include "engine/library/KRBookSearch.h"
 
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +104,199 @@ TEST(BookTextIndex, aHitWhosePassageIsReadFirstByAnotherShareTheOneRead)
     index.reset();
     EXPECT_TRUE(last.passage().isEmpty());
     EXPECT_EQ(last.length(), 0);
+}
+
+namespace {
+
+// A generated textbook with one more chapter of odd text written as XHTML:
+// entities, decomposed accents, ligatures, symbols that fold to digits,
+// letters outside the basic plane, and a paragraph written twice.
+std::shared_ptr<const engine::EpubBook> writeOddTextbook(const QString& path)
+{
+    epubgen::BookSpec spec = epubgen::textbook(6, 120'000);
+    epubgen::Chapter odd;
+    odd.id = QStringLiteral("odd");
+    odd.title = QStringLiteral("Odd Text");
+    spec.chapters.insert(spec.chapters.begin() + 2, odd);
+    spec.rawBodies.insert(QStringLiteral("odd"),
+        QString::fromUtf8(
+            "<h1>Odd Text</h1>"
+            "<p>Caf&eacute; &amp; caf&#xE9;s &lt;energy&gt; &#8220;Energy&#8221; energy&#8217;s"
+            " ENERGY-rich cell&#8209;structure.</p>"
+            "<p>Decomposed: e\u0301nergy, cafe\u0301, \u0301nergy after a mark, x\u0308\u0301yz.</p>"
+            "<p>Ligatures: \uFB01sh \uFB02ow; folding twice: \u01D6ber \u00FCber uber.</p>"
+            "<p>Symbols: \u2460 cell, x\u00B2, \u00BD, \u24D2ell, \U0001D404nergy, \U00020000ab.</p>"
+            "<p>Operators as words: NEAR(energy cell) OR \"cell\" -structure text:energy energy*.</p>"
+            "<p>The same paragraph about energy and cells.</p>"
+            "<p>The same paragraph about energy and cells.</p>"
+            "<p>\u00A0</p><p>Ends with energy</p>"));
+    if (!epubgen::writeEpub(spec, path))
+        return nullptr;
+    return engine::EpubBook::open(path);
+}
+
+struct ExpectedHit {
+    KRBookLocation location;
+    int length = 0;
+    QString passage;
+};
+
+// The book's search worked out from its texts alone: a paragraph matches
+// when it holds every word (the last also as a prefix); its hit is its first
+// match inside the ranges.
+std::vector<ExpectedHit> expectedHits(
+    const engine::EpubBook& book, const QStringList& words, const std::vector<KRBookTextRange>& ranges)
+{
+    std::vector<ExpectedHit> hits;
+    if (words.isEmpty())
+        return hits;
+    const auto inRanges = [&](const KRBookLocation& location) {
+        return ranges.empty() || std::any_of(ranges.begin(), ranges.end(), [&](const KRBookTextRange& range) {
+            return range.contains(location);
+        });
+    };
+    for (int spine = 0; spine < book.spineCount(); ++spine) {
+        const QString text = book.documentText(spine);
+        qsizetype start = 0;
+        while (start <= text.size()) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+            if (end < 0)
+                end = text.size();
+            const QString paragraph = text.mid(start, end - start);
+            bool all = !paragraph.trimmed().isEmpty();
+            for (qsizetype w = 0; all && w < words.size(); ++w) {
+                // A word other than the last matches whole words only.
+                const QStringList one = w + 1 == words.size() ? QStringList { words[w] }
+                                                              : QStringList { words[w], QString(QChar(1)) };
+                all = !engine::findWordMatches(paragraph, one).empty();
+            }
+            if (all)
+                for (const auto& [offset, length] : engine::findWordMatches(paragraph, words)) {
+                    const KRBookLocation location(
+                        spine, std::int32_t(start + offset), book.spineItem(spine).idref);
+                    if (inRanges(location)) {
+                        hits.push_back({ location, length, paragraph });
+                        break;
+                    }
+                }
+            start = end + 1;
+        }
+    }
+    return hits;
+}
+
+} // namespace
+
+TEST(BookTextIndex, aBooksSearchReadsNoPassageAndGivesTheHitsOfItsTexts)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto book = writeOddTextbook(dir.filePath("odd.epub"));
+    ASSERT_TRUE(book);
+    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+    index->ensureIndexed(QStringLiteral("odd"), QStringLiteral("1"), *book);
+    index->ensureIndexed(QStringLiteral("other"), QStringLiteral("1"), *book);
+    int oddSpine = -1;
+    for (int spine = 0; spine < book->spineCount(); ++spine)
+        if (book->spineItem(spine).idref == QStringLiteral("odd"))
+            oddSpine = spine;
+    ASSERT_GE(oddSpine, 0);
+    const QString oddText = book->documentText(oddSpine);
+    const auto at
+        = [&](const char* needle) { return std::int32_t(oddText.indexOf(QString::fromUtf8(needle))); };
+    ASSERT_GT(at("ENERGY-rich"), 0);
+
+    struct Filter {
+        const char* name;
+        std::vector<KRBookTextRange> ranges;
+    };
+    const std::vector<Filter> filters = {
+        { "the whole book", {} },
+        { "the odd chapter", { { KRBookLocation(oddSpine, 0), KRBookLocation(oddSpine + 1, 0) } } },
+        // Starts inside the first paragraph, after its first matches.
+        { "from inside a paragraph",
+            { { KRBookLocation(oddSpine, at("ENERGY-rich")), KRBookLocation(oddSpine, at("Ligatures")) } } },
+        { "two ranges",
+            { { KRBookLocation(0, 0), KRBookLocation(1, 200) },
+                { KRBookLocation(oddSpine, at("Symbols")), KRBookLocation(oddSpine + 2, 0) } } },
+        { "outside every passage", { { KRBookLocation(999, 0), KRBookLocation(1000, 0) } } },
+    };
+    const char* queries[] = { "energy", "ENERGY", "ener", "e", "cell structure", "structure cell", "cafe",
+        "café", "CAFÉS", "nergy", "fish", "ﬁsh", "ǖber", "über", "uber", "u", "1", "1 cell", "x2", "cell",
+        "ab", "the same", "NEAR(energy cell)", "\"cell\" -structure", "text:energy", "energy*", "OR",
+        "zygote", "", "  ", "ends with energy" };
+    for (const auto& filter : filters) {
+        for (const char* query : queries) {
+            SCOPED_TRACE(std::string(filter.name) + ": " + query);
+            const QStringList words = engine::searchWords(QString::fromUtf8(query));
+            const auto expected = expectedHits(*book, words, filter.ranges);
+            const auto hits = index->searchBook(QStringLiteral("odd"), words, book.get(), filter.ranges);
+            ASSERT_EQ(hits.size(), expected.size());
+            // Without ranges, searching read no passage.
+            for (const auto& hit : hits)
+                EXPECT_TRUE(!filter.ranges.empty() || !hit.isPassageRead());
+            for (std::size_t i = 0; i < hits.size(); ++i) {
+                EXPECT_LE(hits[i].passageStart(), expected[i].location) << i;
+                EXPECT_EQ(hits[i].id(), std::int32_t(i));
+                EXPECT_EQ(hits[i].location(), expected[i].location) << i;
+                EXPECT_EQ(hits[i].location().documentId(), expected[i].location.documentId()) << i;
+                EXPECT_EQ(hits[i].length(), expected[i].length) << i;
+                EXPECT_EQ(hits[i].passage(), expected[i].passage) << i;
+            }
+        }
+    }
+}
+
+TEST(BookTextIndex, countedHitsEqualTheMatchesOfTheWordRuleInOddText)
+{
+    QTemporaryDir dir;
+    auto book = writeOddTextbook(dir.filePath("odd.epub"));
+    ASSERT_TRUE(book);
+    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+    index->ensureIndexed(QStringLiteral("odd"), QStringLiteral("1"), *book);
+    for (const char* query :
+        { "energy", "e", "cafe", "nergy", "fish", "über", "u", "1", "cell", "ab", "the" }) {
+        SCOPED_TRACE(query);
+        const QStringList words = engine::searchWords(QString::fromUtf8(query));
+        std::size_t expected = 0;
+        for (const auto& hit : expectedHits(*book, words, {}))
+            expected += engine::findWordMatches(hit.passage, words).size();
+        const auto counted = index->countHits(words, { QStringLiteral("odd") });
+        std::size_t hits = 0;
+        if (counted.count(QStringLiteral("odd"))) {
+            for (const auto& passage : counted.at(QStringLiteral("odd")))
+                hits += std::size_t(passage.hits);
+        }
+        EXPECT_EQ(hits, expected);
+    }
+}
+
+TEST(BookTextIndex, anIndexOfAnEarlierVersionIsEmptiedAndItsBooksIndexedAgain)
+{
+    QTemporaryDir dir;
+    auto book = writeBook(dir.filePath("waters.epub"));
+    ASSERT_TRUE(book);
+    const QString path = dir.filePath("BookText.sqlite");
+    {
+        // The first version's index, with one book in it.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(qPrintable(path), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                      "CREATE TABLE indexed_book (book_id TEXT PRIMARY KEY, stamp TEXT NOT NULL);"
+                      "CREATE VIRTUAL TABLE passage USING fts5(text, book_id UNINDEXED, spine UNINDEXED,"
+                      " start UNINDEXED, tokenize = 'unicode61 remove_diacritics 2');"
+                      "INSERT INTO indexed_book VALUES ('b', 's');"
+                      "INSERT INTO passage VALUES ('water under the bridge', 'b', 0, 0);"
+                      "PRAGMA user_version = 1;",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto index = std::make_shared<engine::BookTextIndex>(path);
+    EXPECT_FALSE(index->isIndexed(QStringLiteral("b"), QStringLiteral("s")));
+    const QStringList words = engine::searchWords("water");
+    EXPECT_TRUE(index->searchBook(QStringLiteral("b"), words, book.get()).empty());
+    index->ensureIndexed(QStringLiteral("b"), QStringLiteral("s"), *book);
+    EXPECT_EQ(index->searchBook(QStringLiteral("b"), words, book.get()).size(),
+        expectedHits(*book, words, {}).size());
 }

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -17,6 +18,13 @@ const std::vector<std::string> kMigrations {
     "CREATE TABLE indexed_book (book_id TEXT PRIMARY KEY, stamp TEXT NOT NULL);"
     "CREATE VIRTUAL TABLE passage USING fts5(text, book_id UNINDEXED, spine UNINDEXED, start UNINDEXED,"
     " tokenize = 'unicode61 remove_diacritics 2');",
+    // The index's words become the library's own, so that the index and the
+    // word rule always agree on which passages match and how many hits they
+    // hold. The books are indexed again at their next search.
+    "DROP TABLE passage;"
+    "DELETE FROM indexed_book;"
+    "CREATE VIRTUAL TABLE passage USING fts5(text, book_id UNINDEXED, spine UNINDEXED, start UNINDEXED,"
+    " tokenize = 'reading_words');",
 };
 
 std::int64_t intOf(const SqlValue& value)
@@ -58,11 +66,70 @@ fts5_api* fts5Api(sqlite3* db)
     return api;
 }
 
+// The "reading_words" tokenizer: a text's tokens are the words of the
+// library's word rule (folded, combining marks left out); a query's terms,
+// already folded by searchWords(), are taken as they are.
+int createWordTokenizer(void*, const char**, int, Fts5Tokenizer** tokenizer)
+{
+    static int instance = 0;
+    *tokenizer = reinterpret_cast<Fts5Tokenizer*>(&instance);
+    return SQLITE_OK;
+}
+
+void deleteWordTokenizer(Fts5Tokenizer*) { }
+
+int tokenizeWords(Fts5Tokenizer*, void* context, int flags, const char* text, int bytes,
+    int (*addToken)(void*, int, const char*, int, int, int))
+{
+    if (!text || bytes <= 0)
+        return SQLITE_OK;
+    const QString source = QString::fromUtf8(text, bytes);
+    const QString folded = (flags & FTS5_TOKENIZE_QUERY) ? source : engine::foldForSearch(source);
+    // The UTF-8 offset of each UTF-16 offset.
+    std::vector<int> offsets(std::size_t(source.size()) + 1, 0);
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const char16_t u = source.at(i).unicode();
+        const int width = u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+        offsets[std::size_t(i) + 1] = std::min(bytes, offsets[std::size_t(i)] + width);
+    }
+    int rc = SQLITE_OK;
+    engine::forEachSearchWord(folded, [&](qsizetype start, qsizetype end, const QString& word) {
+        if (rc != SQLITE_OK)
+            return;
+        const QByteArray token = word.toUtf8();
+        rc = addToken(context, 0, token.constData(), int(token.size()), offsets[std::size_t(start)],
+            offsets[std::size_t(end)]);
+    });
+    return rc;
+}
+
+void registerWordTokenizer(sqlite3* db)
+{
+    if (fts5_api* api = fts5Api(db)) {
+        fts5_tokenizer tokenizer { &createWordTokenizer, &deleteWordTokenizer, &tokenizeWords };
+        api->xCreateTokenizer(api, "reading_words", nullptr, &tokenizer, nullptr);
+    }
+}
+
+int registerOnOpen(sqlite3* db, char**, const void*)
+{
+    registerWordTokenizer(db);
+    return SQLITE_OK;
+}
+
 } // namespace
+
+void BookTextIndex::registerTokenizer()
+{
+    // Every connection gets the tokenizer, the ones that check a file before
+    // it is opened for writing included.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&registerOnOpen)); });
+}
 
 BookTextIndex::BookTextIndex(const QString& filePath)
     : filePath_(filePath)
-    , db_(std::make_unique<SqliteDatabase>(filePath, kMigrations))
+    , db_((registerTokenizer(), std::make_unique<SqliteDatabase>(filePath, kMigrations)))
 {
     fts5_api* api = fts5Api(db_->handle());
     hitCountRegistered_
@@ -140,6 +207,91 @@ std::vector<KRBookTextToken> BookTextIndex::hitsReadLazily(
             tokens.emplace_back(id++, passage, ordinal);
     }
     return tokens;
+}
+
+std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, const QStringList& words,
+    const EpubBook* book, const std::vector<KRBookTextRange>& ranges) const
+{
+    std::vector<KRBookTextToken> tokens;
+    if (words.isEmpty())
+        return tokens;
+    std::vector<CountedPassage> passages;
+    {
+        std::lock_guard lock(mutex_);
+        db_->query("SELECT rowid, spine, start FROM passage WHERE passage MATCH ? AND book_id = ?",
+            { matchExpression(words), bookId }, [&](const std::vector<SqlValue>& row) {
+                passages.push_back(
+                    { intOf(row[0]), std::int32_t(intOf(row[1])), std::int32_t(intOf(row[2])), 1 });
+            });
+    }
+    std::sort(passages.begin(), passages.end(), [](const CountedPassage& a, const CountedPassage& b) {
+        return a.spine != b.spine ? a.spine < b.spine : a.start < b.start;
+    });
+    const std::weak_ptr<const BookTextIndex> self = weak_from_this();
+    std::int32_t id = 0;
+    for (const CountedPassage& counted : passages) {
+        const bool inBook = book && counted.spine >= 0 && counted.spine < book->spineCount();
+        const QString documentId = inBook ? book->spineItem(counted.spine).idref : QString();
+        const KRBookLocation start(counted.spine, counted.start, documentId);
+        if (!ranges.empty()) {
+            // The passage lies between its start and its document's end.
+            const KRBookLocation end(counted.spine,
+                inBook ? std::int32_t(book->documentText(counted.spine).size())
+                       : std::numeric_limits<std::int32_t>::max());
+            const bool inside = std::any_of(ranges.begin(), ranges.end(),
+                [&](const KRBookTextRange& range) { return range.start() <= start && end <= range.end(); });
+            const bool outside = std::all_of(ranges.begin(), ranges.end(),
+                [&](const KRBookTextRange& range) { return range.end() <= start || end <= range.start(); });
+            if (outside)
+                continue;
+            if (!inside) {
+                // Across a range's edge: its first match inside a range, if any.
+                const QString text = passageText(counted.rowid);
+                for (const auto& [offset, length] : findWordMatches(text, words)) {
+                    const KRBookLocation location(counted.spine, counted.start + offset, documentId);
+                    if (std::any_of(ranges.begin(), ranges.end(),
+                            [&](const KRBookTextRange& range) { return range.contains(location); })) {
+                        tokens.emplace_back(id++, location, length, text);
+                        break;
+                    }
+                }
+                continue;
+            }
+        }
+        const std::int64_t rowid = counted.rowid;
+        auto passage = std::make_shared<const KRBookTextPassage>(
+            counted.spine, counted.start, documentId, words, [self, rowid] {
+                auto index = self.lock();
+                return index ? index->passageText(rowid) : QString();
+            });
+        tokens.emplace_back(id++, std::move(passage), 0);
+    }
+    return tokens;
+}
+
+std::vector<std::shared_ptr<KRBookSearchResults>> BookTextIndex::searchBooks(
+    const QStringList& words, const std::vector<SearchedBook>& books) const
+{
+    std::vector<std::shared_ptr<KRBookSearchResults>> results;
+    if (words.isEmpty() || books.empty())
+        return results;
+    QStringList identifiers;
+    for (const auto& book : books)
+        identifiers << book.identifier;
+    const auto counted = countHits(words, identifiers);
+    const QString terms = words.join(QLatin1Char(' '));
+    for (const auto& book : books) {
+        const auto found = counted.find(book.identifier);
+        if (found == counted.end() || found->second.empty())
+            continue;
+        const auto content = book.content ? book.content() : nullptr;
+        auto tokens = hitsReadLazily(found->second, words, content.get());
+        if (tokens.empty())
+            continue;
+        results.push_back(std::make_shared<KRBookSearchResults>(book.identifier, terms, false, false,
+            std::make_shared<KRBookTextCollection>(std::move(tokens), words)));
+    }
+    return results;
 }
 
 QString BookTextIndex::passageText(std::int64_t rowid) const

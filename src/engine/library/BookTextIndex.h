@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,13 @@ public:
     std::vector<KRBookTextToken> search(
         const QString& bookId, const QStringList& words, const EpubBook* book = nullptr) const;
 
+    // A book's search: one hit per passage that holds every word, at its
+    // first match inside the ranges (anywhere when there are none), in book
+    // order. Only passages that cross a range's edge are read here; the
+    // others when their hit is first looked at.
+    std::vector<KRBookTextToken> searchBook(const QString& bookId, const QStringList& words,
+        const EpubBook* book, const std::vector<KRBookTextRange>& ranges = {}) const;
+
     // A passage that holds all the words of a search, with the number of
     // its hits.
     struct CountedPassage {
@@ -57,6 +65,16 @@ public:
     // for its place, length or text.
     std::vector<KRBookTextToken> hitsReadLazily(const std::vector<CountedPassage>& passages,
         const QStringList& words, const EpubBook* book = nullptr) const;
+    // The content search of indexed books: per book with hits, in the
+    // books' order, its hits counted from the index (one query for all the
+    // books) and read lazily. Books without hits are left out.
+    struct SearchedBook {
+        QString identifier;
+        // Opens the book's content (asked for only when it has hits).
+        std::function<std::shared_ptr<const EpubBook>()> content;
+    };
+    std::vector<std::shared_ptr<KRBookSearchResults>> searchBooks(
+        const QStringList& words, const std::vector<SearchedBook>& books) const;
     // The text of a passage ("" when it is gone).
     QString passageText(std::int64_t rowid) const;
     // Whether hits are counted from the index (else they are found in the
@@ -64,6 +82,10 @@ public:
     bool countsFromIndex() const { return hitCountRegistered_; }
 
     const QString& filePath() const { return filePath_; }
+
+    // Makes the index's tokenizer known to every SQLite connection opened
+    // from now on (done by the first index opened).
+    static void registerTokenizer();
 
 private:
     static QString matchExpression(const QStringList& words);

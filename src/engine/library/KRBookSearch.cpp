@@ -120,6 +120,29 @@ std::vector<std::pair<int, int>> findWordMatches(const QString& text, const QStr
     return matches;
 }
 
+void forEachSearchWord(const QString& folded,
+    const std::function<void(qsizetype start, qsizetype end, const QString& word)>& visit)
+{
+    const qsizetype size = folded.size();
+    qsizetype i = 0;
+    QString word;
+    while (i < size) {
+        if (!isWordChar(folded.at(i))) {
+            ++i;
+            continue;
+        }
+        // A run that starts with a combining mark holds no word start.
+        const bool matchable = folded.at(i).isLetterOrNumber();
+        const qsizetype start = i;
+        word.clear();
+        for (; i < size && isWordChar(folded.at(i)); ++i)
+            if (matchable && !isNonSpacingMark(folded.at(i)))
+                word += folded.at(i);
+        if (matchable)
+            visit(start, i, word);
+    }
+}
+
 bool fieldMatches(const QString& field, const QString& query)
 {
     const QString needle = foldForSearch(query).simplified();

@@ -32,6 +32,9 @@ public:
     std::int32_t length(int ordinal) const;
     QString text() const;
     bool isRead() const;
+    // Where the passage starts: at or before each of its hits, known
+    // without reading it.
+    KRBookLocation start() const { return KRBookLocation(spine_, start_, documentId_); }
 
 private:
     void read() const;
@@ -71,6 +74,9 @@ public:
     KRBookLocation location() const { return lazy_ ? lazy_->location(ordinal_) : location_; }
     std::int32_t length() const { return lazy_ ? lazy_->length(ordinal_) : length_; }
     QString passage() const { return lazy_ ? lazy_->text() : passage_; }
+    // A place at or before the hit, after the hits of earlier passages and
+    // before those of later ones, known without reading the passage.
+    KRBookLocation passageStart() const { return lazy_ ? lazy_->start() : location_; }
     // Whether the passage is in memory (always for a hit made with it).
     bool isPassageRead() const { return !lazy_ || lazy_->isRead(); }
     bool operator==(const KRBookTextToken& other) const { return id_ == other.id_; }
@@ -167,6 +173,12 @@ QStringList searchWords(const QString& query);
 // the text, in text order, the last word matched as a prefix; overlapping
 // matches keep the first.
 std::vector<std::pair<int, int>> findWordMatches(const QString& text, const QStringList& words);
+// The words of a folded text where findWordMatches() can match: each run of
+// letters, digits and combining marks that starts with a letter or digit,
+// given as its start and end offsets and its letters and digits (the marks
+// left out), in text order.
+void forEachSearchWord(const QString& folded,
+    const std::function<void(qsizetype start, qsizetype end, const QString& word)>& visit);
 // Title and author rule: the folded query, blanks collapsed, is a substring
 // of the folded field. A blank query matches nothing.
 bool fieldMatches(const QString& field, const QString& query);

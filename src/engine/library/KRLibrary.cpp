@@ -32,6 +32,14 @@ using engine::CallToken;
 
 namespace {
 
+// What the full-text index keeps of the copy it indexed: its size and time.
+QString indexStamp(const QString& filePath)
+{
+    const QFileInfo file(filePath);
+    return QString::number(file.size()) + QLatin1Char(':')
+        + QString::number(file.lastModified().toMSecsSinceEpoch());
+}
+
 const QString kActivity = QStringLiteral("activity");
 const QString kInstalled = QStringLiteral("installedVersions");
 
@@ -699,41 +707,25 @@ rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> KRLibrary::sea
     return engine::backgroundStream<Results, Results>(
         [index, words, onDevice](const CallToken& token) {
             Results results;
-            const QString terms = words.join(QLatin1Char(' '));
             // Every book's text is indexed first; then one query counts the
             // hits of all of them from the index. Passages are read when a
             // hit is looked at.
-            std::vector<std::shared_ptr<KRBook>> searched;
-            QStringList identifiers;
+            std::vector<engine::BookTextIndex::SearchedBook> searched;
             for (const auto& book : onDevice) {
                 if (token.isCancelled())
                     return results;
-                const QFileInfo file(book->filePath());
-                const QString stamp = QString::number(file.size()) + QLatin1Char(':')
-                    + QString::number(file.lastModified().toMSecsSinceEpoch());
+                const QString stamp = indexStamp(book->filePath());
                 if (!index->isIndexed(book->getIdentifier(), stamp)) {
                     const auto content = book->content();
                     if (!content)
                         continue;
                     index->ensureIndexed(book->getIdentifier(), stamp, *content);
                 }
-                searched.push_back(book);
-                identifiers << book->getIdentifier();
+                searched.push_back({ book->getIdentifier(), [book] { return book->content(); } });
             }
             if (token.isCancelled())
                 return results;
-            const auto counted = index->countHits(words, identifiers);
-            for (const auto& book : searched) {
-                const auto found = counted.find(book->getIdentifier());
-                if (found == counted.end() || found->second.empty())
-                    continue;
-                const auto content = book->content();
-                auto tokens = index->hitsReadLazily(found->second, words, content.get());
-                if (tokens.empty())
-                    continue;
-                results.push_back(std::make_shared<KRBookSearchResults>(book->getIdentifier(), terms, false,
-                    false, std::make_shared<KRBookTextCollection>(std::move(tokens), words)));
-            }
+            results = index->searchBooks(words, searched);
             return results;
         },
         [](Results results, const rx::Observer<Results>& o) {
@@ -759,33 +751,15 @@ rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRLibrary::s
             ReactiveTessalyError::StorageFailure, QStringLiteral("The search index cannot be opened."))));
     return engine::backgroundStream<Result, Result>(
         [index, words, terms, book, ranges](const CallToken&) -> Result {
-            const QFileInfo file(book->filePath());
-            const QString stamp = QString::number(file.size()) + QLatin1Char(':')
-                + QString::number(file.lastModified().toMSecsSinceEpoch());
+            const QString stamp = indexStamp(book->filePath());
             auto content = book->content();
             if (!content)
                 return Result();
             // A book not indexed yet is indexed now, never answered "no hits".
             if (!index->isIndexed(book->getIdentifier(), stamp))
                 index->ensureIndexed(book->getIdentifier(), stamp, *content);
-            const auto all = index->search(book->getIdentifier(), words, content.get());
-            std::vector<KRBookTextToken> kept;
-            std::optional<std::pair<std::int32_t, QString>> lastPassage;
-            std::int32_t id = 0;
-            for (const auto& token : all) {
-                const auto& location = token.location();
-                if (!ranges.empty()
-                    && std::none_of(ranges.begin(), ranges.end(),
-                        [&](const KRBookTextRange& range) { return range.contains(location); }))
-                    continue;
-                // One hit per passage: the tokens of a passage are adjacent and
-                // in text order, so the first one kept is its first match.
-                const std::pair<std::int32_t, QString> passage { location.spineIndex(), token.passage() };
-                if (lastPassage && *lastPassage == passage)
-                    continue;
-                lastPassage = passage;
-                kept.emplace_back(id++, location, token.length(), token.passage());
-            }
+            // One hit per passage, read when it is looked at.
+            auto kept = index->searchBook(book->getIdentifier(), words, content.get(), ranges);
             return Result(std::make_shared<KRBookSearchResults>(book->getIdentifier(), terms, false, false,
                 std::make_shared<KRBookTextCollection>(std::move(kept), words)));
         },

@@ -360,13 +360,13 @@ rx::Observable<ContentSearchResultList> LibraryViewModel_V2::contentSearch(
     logEvent(shell::AnalyticsEvent::search_scope_library);
     if (contentSearchOverride)
         return contentSearchOverride(query);
-    if (!library)
+    if (!library && !contentSearchEngine)
         return rx::just(ContentSearchResultList {});
     // The answer is mapped off the main thread over a copy of the map made
     // here, on the main thread, while list updates go on writing the map.
     const std::weak_ptr<LibraryViewModel_V2> weak = weak_from_this();
     const QHash<QString, std::shared_ptr<BookViewModel>> map = _bookMap;
-    return library->searchContent(query, books)
+    return (contentSearchEngine ? contentSearchEngine(query, books) : library->searchContent(query, books))
         .observeOn(rx::BackgroundScheduler())
         .map([weak, map, requireHits](const std::vector<std::shared_ptr<KRBookSearchResults>>& results) {
             ContentSearchResultList list;

@@ -131,6 +131,11 @@ public:
     // screens' tests drive their answers).
     std::function<rx::Observable<BookViewModelList>(const QString&)> titleSearchOverride;
     std::function<rx::Observable<ContentSearchResultList>(const QString&)> contentSearchOverride;
+    // The engine's content search of the books, in place of the library's
+    // (a library without a session, as the benchmarks build it).
+    std::function<rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>>(
+        const QString&, const std::vector<std::shared_ptr<KRBook>>&)>
+        contentSearchEngine;
 
     const std::shared_ptr<KRLibrary> library;
     const std::shared_ptr<UserDataStoreProtocol> userDataStore;

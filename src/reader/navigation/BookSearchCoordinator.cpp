@@ -323,6 +323,8 @@ toolkit::PanelCellView* BookSearchCoordinator::makeSearchHitRow(
         cell->mainTextField->setTextFormat(Qt::RichText);
         cell->mainTextField->setText(snippetHtml(runs));
         cell->mainTextField->setWordWrap(true);
+        // Rich text takes the mouse for itself: the row gets the clicks.
+        cell->mainTextField->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     return cell;
 }

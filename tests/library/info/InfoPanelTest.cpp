@@ -766,3 +766,26 @@ TEST_F(InfoPanelTest, afterClosingTheOpenerHasTheFocusUnlessTheUserMovesOn)
     time.advance(1.1);
     EXPECT_EQ(QApplication::focusWidget(), other);
 }
+
+TEST_F(InfoPanelTest, twoHitsOfOneParagraphShowSnippetsFromTheirOwnTerms)
+{
+    download(b);
+    h.coordinator->showInfoPanel(b, QString(), nullptr, QString(), nullptr);
+    time.advance(0.6);
+    auto* panel = h.coordinator->viewPanelViewController();
+    ASSERT_TRUE(panel);
+    auto* field = panel->searchField();
+    field->setFocus();
+    // "Rain falls and water runs to the sea in chapter 1.": two hits.
+    QTest::keyClicks(field, "r");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(time.pump([&] { return panel->rowCount() > 0; }));
+    QStringList snippets;
+    for (int row = 0; row < panel->rowCount(); ++row)
+        if (!panel->rowView(row)->isHeading())
+            snippets << panel->rowView(row)->textField()->toolTip();
+    ASSERT_EQ(snippets.size(), 2);
+    EXPECT_TRUE(snippets[0].startsWith("Rain falls")) << snippets[0].toStdString();
+    EXPECT_TRUE(snippets[1].contains("runs to the sea")) << snippets[1].toStdString();
+    EXPECT_FALSE(snippets[1].startsWith("Rain")) << snippets[1].toStdString();
+}

@@ -1,8 +1,13 @@
 #include "reader/navigation/NavigationTestSupport.h"
 
+#include "engine/library/BookTextIndex.h"
 #include "engine/storage/KRUserDataStore.h"
 #include "reader/navigation/model/BookSearchViewModel.h"
 #include "reader/navigation/model/TableOfContentsItemViewModel.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace navtest;
 using reader::BookSearchState;
@@ -105,4 +110,41 @@ TEST_F(SearchModelFixture, HitsGoUnderTheirChaptersAndFollowAChangeOfTheContents
     EXPECT_EQ(rows[2], reader::SearchResultRow::searchHit(1));
     chapters.accept({});
     EXPECT_EQ(model->_formattedSearchResults.value()->rows.size(), 2u) << "no headings without chapters";
+}
+
+TEST_F(SearchModelFixture, HitsReadLateGoUnderTheChaptersOfTheirPlacesAndFewAreRead)
+{
+    const auto real = std::dynamic_pointer_cast<KRBookAdapter>(book->real());
+    ASSERT_TRUE(real);
+    const auto content = real->krBook()->content();
+    ASSERT_TRUE(content);
+    QTemporaryDir dir;
+    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+    index->ensureIndexed(book->identifier(), QStringLiteral("1"), *content);
+    std::vector<reader::ChapterStart> starts;
+    for (const auto& item : chapters.value())
+        starts.push_back({ item->location(), item->title() });
+    std::size_t mostHits = 0;
+    for (const QString word : { "the", "a", "of", "chapter", "figure", "zygote" }) {
+        SCOPED_TRACE(word.toStdString());
+        const QStringList words = engine::searchWords(word);
+        std::vector<KRBookLocation> places;
+        for (const auto& token : index->searchBook(book->identifier(), words, content.get()))
+            places.push_back(token.location());
+        model->search(word, {});
+        pending[word].onNext(std::make_shared<KRBookSearchResults>(book->identifier(), word, false, false,
+            std::make_shared<KRBookTextCollection>(
+                index->searchBook(book->identifier(), words, content.get()), words)));
+        ASSERT_TRUE(model->_formattedSearchResults.value());
+        const auto results = *model->_formattedSearchResults.value();
+        EXPECT_EQ(results.rows, reader::interleave(places, starts));
+        ASSERT_EQ(results.hits.size(), places.size());
+        std::size_t read = 0;
+        for (const auto& hit : results.hits)
+            read += std::dynamic_pointer_cast<reader::SearchHitViewModel>(hit)->token.isPassageRead() ? 1 : 0;
+        // At most the hits just before a chapter's start inside their document.
+        EXPECT_LE(read, starts.size());
+        mostHits = std::max(mostHits, places.size());
+    }
+    EXPECT_GE(mostHits, 5u);
 }

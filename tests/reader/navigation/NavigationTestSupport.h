@@ -201,11 +201,16 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         pump();
     }
-    // A click on a row view: rows wait half a second for a double click.
+    // A click on a row view, given to the widget under its middle as the
+    // window system would: rows wait half a second for a double click.
     void clickRow(QWidget* row)
     {
         ASSERT_TRUE(row);
-        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(row->width() / 2, row->height() / 2));
+        const QPoint middle(row->width() / 2, row->height() / 2);
+        QWidget* target = row->childAt(middle);
+        if (!target)
+            target = row;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(row, middle));
         pump(0.6);
     }
 

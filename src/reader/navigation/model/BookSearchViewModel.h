@@ -37,6 +37,7 @@ public:
     QString text() const override { return collection->getText(token); }
     QString searchTerms() const override { return searchTerms_; }
     KRBookLocation location() const override { return collection->getBookLocation(token); }
+    KRBookLocation passageStart() const override { return token.passageStart(); }
     std::vector<LocatedTerm> textWithLocatedTerms() const override;
 
     const std::shared_ptr<const KRBookTextCollection> collection;

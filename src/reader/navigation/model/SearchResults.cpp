@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace reader {
@@ -39,15 +41,36 @@ std::vector<SearchResultRow> interleave(
 
 std::vector<SearchResultRow> interleave(const SearchHitList& hits, const TableOfContentsItemList& tocItems)
 {
+    std::vector<ChapterStart> chapters;
+    chapters.reserve(tocItems.size());
+    std::vector<KRBookLocation> starts;
+    for (const auto& item : tocItems) {
+        chapters.push_back({ item->location(), item->title() });
+        if (const auto& location = chapters.back().location)
+            starts.push_back(*location);
+    }
+    std::sort(starts.begin(), starts.end());
     std::vector<KRBookLocation> locations;
     locations.reserve(hits.size());
     for (const auto& hit : hits)
-        locations.push_back(hit->location());
-    std::vector<ChapterStart> chapters;
-    chapters.reserve(tocItems.size());
-    for (const auto& item : tocItems)
-        chapters.push_back({ item->location(), item->title() });
-    return interleave(locations, chapters);
+        locations.push_back(hit->passageStart());
+    if (chapters.size() < 2)
+        return interleave(locations, chapters);
+    // A hit lies at or after its passage's start and before the next
+    // passage's: only a chapter starting in between needs the hit's place.
+    std::vector<std::optional<KRBookLocation>> nextPassage(locations.size());
+    for (std::size_t i = locations.size(); i-- > 1;)
+        nextPassage[i - 1] = locations[i] == locations[i - 1] ? nextPassage[i] : locations[i];
+    std::vector<KRBookLocation> placed = locations;
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), locations[i]);
+        if (next == starts.end() || next->spineIndex() != locations[i].spineIndex())
+            continue;
+        const auto& following = nextPassage[i];
+        if (!following || following->spineIndex() != next->spineIndex() || !(*following < *next))
+            placed[i] = hits[i]->location();
+    }
+    return interleave(placed, chapters);
 }
 
 namespace {

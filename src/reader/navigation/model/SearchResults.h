@@ -26,6 +26,10 @@ public:
     virtual QString searchTerms() const = 0;
     virtual KRBookLocation location() const = 0;
     virtual std::vector<LocatedTerm> textWithLocatedTerms() const = 0;
+    // The start of the hit's passage: at or before location(), after every
+    // earlier hit's passage. Cheaper than location() where the passage is
+    // read late.
+    virtual KRBookLocation passageStart() const { return location(); }
 };
 
 using SearchHitList = std::vector<std::shared_ptr<SearchHitViewModelProtocol>>;
@@ -58,6 +62,9 @@ struct ChapterStart {
 // chapter's start go under it. Fewer than two chapters give the hits alone.
 std::vector<SearchResultRow> interleave(
     const std::vector<KRBookLocation>& hitLocations, const std::vector<ChapterStart>& chapters);
+// The same for hits in book order, each placed by its passage's start; a
+// hit's own location is read only where a chapter starts between its
+// passage's start and the next hit's.
 std::vector<SearchResultRow> interleave(const SearchHitList& hits, const TableOfContentsItemList& tocItems);
 
 // A run of a snippet: plain passage text or a matched term.
