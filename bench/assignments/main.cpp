@@ -23,6 +23,7 @@
 #include "assignments/model/AssignmentListViewModel.h"
 #include "engine/service/LocalBookService.h"
 #include "engine/service/PasswordHash.h"
+#include "engine/study/KRAssignmentService.h"
 #include "library/model/LibraryViewModel_V2.h"
 #include "platform/Window.h"
 #include "shell/adapters/StudyProtocols.h"
@@ -100,19 +101,6 @@ void writeCatalogue(const QString& folder, int assignments, int books)
     QDir(folder).mkpath("cloud");
 }
 
-KRAssignmentRecord toRecord(const engine::CatalogueAssignment& a)
-{
-    KRAssignmentRecord r;
-    r.uuid = a.uuid;
-    r.title = a.title;
-    r.archived = a.archived;
-    r.qzid = a.qzid;
-    for (const auto& reading : a.readings)
-        r.readings.push_back(KRReadingRecord { reading.uuid, reading.completion, reading.desc, reading.start,
-            reading.end, reading.rangeKind, reading.exclusive });
-    return r;
-}
-
 // The assignment service as the list model sees it: the embedded service's
 // calls, answered at once.
 class ServiceAssignments : public AssignmentsProtocol {
@@ -126,7 +114,7 @@ public:
     {
         std::vector<KRAssignmentRecord> out;
         for (const auto& a : service_.assignments(token_))
-            out.push_back(toRecord(a));
+            out.push_back(engine::assignmentRecord(a));
         return rx::just(out);
     }
     rx::Observable<rx::Unit> archiveAssignment(const QString& id) override

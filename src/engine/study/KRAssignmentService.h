@@ -9,7 +9,11 @@
 
 namespace engine {
 class SessionContext;
-}
+struct CatalogueAssignment;
+
+// An assignment of the service's catalogue as the application holds it.
+KRAssignmentRecord assignmentRecord(const CatalogueAssignment& assignment);
+} // namespace engine
 
 // The signed-in user's course assignments.
 class KRAssignmentService {

@@ -22,19 +22,6 @@ KRFlashcardContentRecord toContent(const engine::CatalogueContent& c)
     return KRFlashcardContentRecord(c.kind, c.value, metadata);
 }
 
-KRAssignmentRecord toAssignment(const engine::CatalogueAssignment& a)
-{
-    KRAssignmentRecord r;
-    r.uuid = a.uuid;
-    r.title = a.title;
-    r.archived = a.archived;
-    r.qzid = a.qzid;
-    for (const auto& reading : a.readings)
-        r.readings.push_back(KRReadingRecord { reading.uuid, reading.completion, reading.desc, reading.start,
-            reading.end, reading.rangeKind, reading.exclusive });
-    return r;
-}
-
 } // namespace
 
 KRFlashcardDeckRecord engine::toDeckRecord(const CatalogueDeck& deck)
@@ -115,8 +102,21 @@ rx::Observable<std::vector<KRAssignmentRecord>> KRAssignmentService::getAssignme
         [](std::vector<engine::CatalogueAssignment> assignments, const rx::Observer<Result>& o) {
             Result out;
             for (const auto& a : assignments)
-                out.push_back(toAssignment(a));
+                out.push_back(engine::assignmentRecord(a));
             o.onNext(out);
             o.onCompleted();
         });
+}
+
+KRAssignmentRecord engine::assignmentRecord(const CatalogueAssignment& a)
+{
+    KRAssignmentRecord r;
+    r.uuid = a.uuid;
+    r.title = a.title;
+    r.archived = a.archived;
+    r.qzid = a.qzid;
+    for (const auto& reading : a.readings)
+        r.readings.push_back(KRReadingRecord { reading.uuid, reading.completion, reading.desc, reading.start,
+            reading.end, reading.rangeKind, reading.exclusive });
+    return r;
 }

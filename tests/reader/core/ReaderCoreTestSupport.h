@@ -6,6 +6,12 @@
 #include "reader/core/model/ReaderModelTestSupport.h"
 #include "rx/TestScheduler.h"
 
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
 namespace readertest {
 
 // A book that records what the reader asks of its device copy; its kind and
@@ -91,5 +97,20 @@ struct VirtualTime {
     // Runs what is due now (the next turns of the main loop).
     void settle() { clock.advanceBy(1); }
 };
+
+// The reader tab's view embedded and shown in a window of its own, of the
+// given size, as the tab holds it.
+inline std::unique_ptr<QWidget> showReaderTab(reader::ReaderCoordinator& coordinator, int width, int height)
+{
+    coordinator.embedReaderView();
+    auto window = std::make_unique<QWidget>();
+    window->resize(width, height);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(coordinator.bookTabContentsViewController()->view());
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
 
 } // namespace readertest

@@ -59,14 +59,7 @@ protected:
             = [](const std::shared_ptr<BookProtocol>& b) { return reader::makeEnginePageView(b); };
         coordinator = reader::ReaderCoordinator::make(args);
         ASSERT_TRUE(coordinator);
-        coordinator->embedReaderView();
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 760);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        layout->addWidget(coordinator->bookTabContentsViewController()->view());
-        window->show();
-        QApplication::processEvents();
+        window = readertest::showReaderTab(*coordinator, 1000, 760);
     }
 
     // Opens the flashcards panel as its tab button does and waits for its
