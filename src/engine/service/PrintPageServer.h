@@ -40,6 +40,8 @@ public:
     // answers the pages' addresses.
     QStringList addJob(std::shared_ptr<const KRBook> book, const QStringList& labels);
     void forgetJob(const QString& token);
+    // Every token dies (the sign-in they were made for has ended).
+    void forgetAllJobs();
     bool isLive(const QString& token) const { return jobs_.contains(token); }
 
 private:
