@@ -745,10 +745,10 @@ void ReaderCoordinator::checkForBookUpdate(bool ifDue)
         return;
     stopUpdateTimer();
     double lastCheck = 0;
-    if (args_.userStorageEntity) {
+    if (const auto checks
+        = args_.userStorageEntity ? args_.userStorageEntity->getOrCreateChild(lastCheckKey) : nullptr) {
         auto book = bookModel_->book();
-        lastCheck = args_.userStorageEntity->getOrCreateChild(lastCheckKey)
-                        ->getFloat(lastCheckKey + (book ? book->identifier() : QString()));
+        lastCheck = checks->getFloat(lastCheckKey + (book ? book->identifier() : QString()));
     }
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     if (!ifDue || now - lastCheck >= updateCheckInterval)
