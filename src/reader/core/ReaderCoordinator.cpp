@@ -61,12 +61,14 @@ BookViewModelReaderModel::BookViewModelReaderModel(std::shared_ptr<windows::Book
 {
     if (!bookViewModel || !bookViewModel->book)
         return;
-    // The engine indexes a book in the background; the reader decides
-    // between page labels and contents once, so it waits for the index here,
-    // as the opening itself is synchronous.
-    if (auto* adapter = dynamic_cast<KRBookAdapter*>(bookViewModel->book.get()); adapter && adapter->book())
-        adapter->book()->waitForIndex();
-    hasPageLabels_ = bookViewModel->book->hasPageLabels();
+    // The engine indexes a book in the background and the reader never waits
+    // for it: it decides between page labels and contents once, from the
+    // index when it is there, else from what the book says without it.
+    if (auto* adapter = dynamic_cast<KRBookAdapter*>(bookViewModel->book.get());
+        adapter && adapter->book() && !adapter->book()->isIndexed())
+        hasPageLabels_ = adapter->book()->declaresPageLabels();
+    else
+        hasPageLabels_ = bookViewModel->book->hasPageLabels();
 }
 
 std::shared_ptr<BookProtocol> BookViewModelReaderModel::book() const
@@ -296,6 +298,18 @@ bool ReaderCoordinator::openBook()
     checkForBookUpdate(true);
     bindPageView();
     bag_.add(bookVC_->setDelegate(weak_from_this()));
+    // A book that opens on a worker may still be refused: the tab goes, with
+    // the same alert or question as a book refused at once.
+    bag_.add(bookVC_->didFailToOpen().take(1).subscribe(
+        rx::weakly(weak_from_this(), [](ReaderCoordinator& self, const BookOpenError& error) {
+            LOG_ERROR("Book could not be opened: {} ({})", self.bookDescription().toStdString(),
+                error.detail().toStdString());
+            self.reactToOpenError(error);
+            platform::mainAsync([closeBook = self.args_.closeBook, model = self.args_.bookViewModel] {
+                if (closeBook)
+                    closeBook(model);
+            });
+        })));
     return true;
 }
 
