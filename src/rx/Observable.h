@@ -284,29 +284,12 @@ public:
                         o.onCompleted();
                     });
                 },
-                [o, gate](const Error& e) {
-                    gate->run([=]() mutable {
-                        o.onError(e);
-                    });
-                },
-                [] {}));
+                [o, gate](const Error& e) { gate->run([=]() mutable { o.onError(e); }); }, [] {}));
             if (!sourceSubscription->isDisposed()) {
-                sourceSubscription->set(source.subscribe(Observer<T>(
-                    [o, gate](const T& v) {
-                        gate->run([=]() mutable {
-                            o.onNext(v);
-                        });
-                    },
-                    [o, gate](const Error& e) {
-                        gate->run([=]() mutable {
-                            o.onError(e);
-                        });
-                    },
-                    [o, gate] {
-                        gate->run([=]() mutable {
-                            o.onCompleted();
-                        });
-                    })));
+                sourceSubscription->set(source.subscribe(
+                    Observer<T>([o, gate](const T& v) { gate->run([=]() mutable { o.onNext(v); }); },
+                        [o, gate](const Error& e) { gate->run([=]() mutable { o.onError(e); }); },
+                        [o, gate] { gate->run([=]() mutable { o.onCompleted(); }); })));
             }
             return Disposable([otherSubscription, sourceSubscription] {
                 otherSubscription.dispose();
@@ -357,16 +340,8 @@ public:
                     auto slot = std::make_shared<detail::SerialDisposable>();
                     const auto key = state->subscriptions.add(Disposable([slot] { slot->dispose(); }));
                     slot->set(inner.subscribe(Observer<U>(
-                        [o, state](const U& u) {
-                            state->gate.run([=]() mutable {
-                                o.onNext(u);
-                            });
-                        },
-                        [o, state](const Error& e) {
-                            state->gate.run([=]() mutable {
-                                o.onError(e);
-                            });
-                        },
+                        [o, state](const U& u) { state->gate.run([=]() mutable { o.onNext(u); }); },
+                        [o, state](const Error& e) { state->gate.run([=]() mutable { o.onError(e); }); },
                         [o, state, key] {
                             state->gate.run([=]() mutable {
                                 state->subscriptions.remove(key);
@@ -375,11 +350,7 @@ public:
                             });
                         })));
                 },
-                [o, state](const Error& e) {
-                    state->gate.run([=]() mutable {
-                        o.onError(e);
-                    });
-                },
+                [o, state](const Error& e) { state->gate.run([=]() mutable { o.onError(e); }); },
                 [o, state] {
                     state->gate.run([=]() mutable {
                         state->sourceDone = true;
@@ -444,11 +415,7 @@ public:
                     else
                         subscription.dispose();
                 },
-                [o, state](const Error& e) {
-                    state->gate.run([=]() mutable {
-                        o.onError(e);
-                    });
-                },
+                [o, state](const Error& e) { state->gate.run([=]() mutable { o.onError(e); }); },
                 [o, state] {
                     state->gate.run([=]() mutable {
                         state->sourceDone = true;
@@ -477,17 +444,8 @@ public:
             };
             auto state = std::make_shared<State>();
             Disposable otherSubscription = other.subscribe(Observer<U>(
-                [state](const U& u) {
-                    state->gate.run([=]() mutable {
-                        state->latest.emplace(u);
-                    });
-                },
-                [o, state](const Error& e) {
-                    state->gate.run([=]() mutable {
-                        o.onError(e);
-                    });
-                },
-                [] {}));
+                [state](const U& u) { state->gate.run([=]() mutable { state->latest.emplace(u); }); },
+                [o, state](const Error& e) { state->gate.run([=]() mutable { o.onError(e); }); }, [] {}));
             Disposable sourceSubscription = source.subscribe(Observer<T>(
                 [o, state, selector](const T& v) mutable {
                     state->gate.run([=]() mutable {
@@ -495,16 +453,8 @@ public:
                             o.onNext(selector(v, *state->latest));
                     });
                 },
-                [o, state](const Error& e) {
-                    state->gate.run([=]() mutable {
-                        o.onError(e);
-                    });
-                },
-                [o, state] {
-                    state->gate.run([=]() mutable {
-                        o.onCompleted();
-                    });
-                }));
+                [o, state](const Error& e) { state->gate.run([=]() mutable { o.onError(e); }); },
+                [o, state] { state->gate.run([=]() mutable { o.onCompleted(); }); }));
             return Disposable([otherSubscription, sourceSubscription] {
                 sourceSubscription.dispose();
                 otherSubscription.dispose();
@@ -830,11 +780,7 @@ template <class... Ts> Observable<std::tuple<Ts...>> combineLatestTuple(std::tup
                         }
                     });
                 },
-                [o, state](const Error& e) {
-                    state->gate.run([=]() mutable {
-                        o.onError(e);
-                    });
-                },
+                [o, state](const Error& e) { state->gate.run([=]() mutable { o.onError(e); }); },
                 [o, state] {
                     state->gate.run([=]() mutable {
                         if (++state->completed == count)
@@ -900,23 +846,15 @@ requires(ObservableLike<First> && (ObservableLike<Rest> && ...)) Observable<Elem
         auto subscriptions = std::make_shared<detail::CompositeDisposable>();
         const std::size_t count = sources.size();
         for (const auto& source : sources) {
-            subscriptions->add(source.subscribe(Observer<T>(
-                [o, state](const T& v) {
-                    state->gate.run([=]() mutable {
-                        o.onNext(v);
-                    });
-                },
-                [o, state](const Error& e) {
-                    state->gate.run([=]() mutable {
-                        o.onError(e);
-                    });
-                },
-                [o, state, count] {
-                    state->gate.run([=]() mutable {
-                        if (++state->completed == count)
-                            o.onCompleted();
-                    });
-                })));
+            subscriptions->add(source.subscribe(
+                Observer<T>([o, state](const T& v) { state->gate.run([=]() mutable { o.onNext(v); }); },
+                    [o, state](const Error& e) { state->gate.run([=]() mutable { o.onError(e); }); },
+                    [o, state, count] {
+                        state->gate.run([=]() mutable {
+                            if (++state->completed == count)
+                                o.onCompleted();
+                        });
+                    })));
         }
         return Disposable([subscriptions] { subscriptions->dispose(); });
     });

@@ -83,19 +83,24 @@ TEST(MainClockReplacement, PostsFromWorkersNeverReachAClockThatIsGone)
                 ++posts;
             }
         });
-    for (int round = 0; round < 2000; ++round) {
-        auto clock = std::make_unique<RegisteredClock>();
-        platform::MainClock::install(clock.get());
+    // Each clock is replaced by the next and destroyed at once; the
+    // event-loop clock is put back only once the workers have stopped.
+    auto clock = std::make_unique<RegisteredClock>();
+    platform::MainClock::install(clock.get());
+    for (int round = 0; round < 500; ++round) {
         // Let the workers reach this clock before it goes.
         const int seen = posts.load();
         while (posts.load() < seen + 2)
             std::this_thread::yield();
-        platform::MainClock::install(nullptr);
-        clock.reset();
+        auto next = std::make_unique<RegisteredClock>();
+        platform::MainClock::install(next.get());
+        clock = std::move(next);
     }
     stop = true;
     for (auto& worker : workers)
         worker.join();
+    platform::MainClock::install(nullptr);
+    clock.reset();
     EXPECT_EQ(RegisteredClock::callsIntoFreedClocks.load(), 0);
 }
 

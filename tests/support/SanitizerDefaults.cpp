@@ -41,9 +41,11 @@ extern "C" const char* __ubsan_default_options()
 // instrumented, so their own reads and writes (the allocations and copies
 // inside Qt's thread pool and event queue that carry a call to another
 // thread, under Qt's own locks the sanitizer cannot see) would otherwise be
-// taken for races with ours; their locks and waits still order ours.
+// taken for races with ours; their locks and waits still order ours. The
+// keychain tests start a Secret Service (a fork followed at once by exec)
+// while threads run, which the sanitizer would otherwise end the test for.
 extern "C" const char* __tsan_default_options()
 {
-    return "second_deadlock_stack=1:history_size=4:ignore_noninstrumented_modules=1";
+    return "second_deadlock_stack=1:history_size=4:ignore_noninstrumented_modules=1:die_after_fork=0";
 }
 #endif
