@@ -9,7 +9,10 @@
 #include "engine/books/EpubArchive.h"
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
+#include "engine/pageview/BookResources.h"
+#include "engine/pageview/ChapterPreparer.h"
 #include "engine/pageview/ViewerBookViewController.h"
+#include "engine/pageview/XhtmlConverter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +21,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <cstdio>
@@ -208,6 +212,26 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
         "%zu page turns; %d over a chapter end (%d found the next chapter not laid out yet; p50 %.1f ms)\n",
         turns.size(), crossings, crossingsUnready, bench::quantile(crossingTurns, 0.5));
+    // The first page's chapter again, its conversion alone (the cascade and
+    // the writing of its text document) beside the whole chapter laid out.
+    {
+        auto resources = std::make_shared<engine::BookResources>(epub);
+        const int first = 0;
+        QElapsedTimer part;
+        part.start();
+        engine::XhtmlConverter converter(resources.get(), epub->spineItem(first).path);
+        engine::ConvertedDocument converted = converter.convert(epub->documentHtml(first));
+        QTextDocument document;
+        converted.writeInto(document);
+        const double convert = msSince(part);
+        engine::ChapterStyle style;
+        style.pageSize = QSizeF(kWindow.width() / 2.0, kWindow.height());
+        part.restart();
+        const auto chapter = engine::buildChapter(*epub, resources, first, style);
+        const double whole = msSince(part);
+        bench::report(QStringLiteral("first_chapter_convert_ms"), convert, QStringLiteral("ms"), whole,
+            QStringLiteral("converting and laying out the same chapter"));
+    }
     view->view()->hide();
     return 0;
 }
