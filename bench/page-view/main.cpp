@@ -137,6 +137,32 @@ int main(int argc, char** argv)
     }
     first = QImage(); // the bench's own picture is no part of the page view's memory
 
+    // The first page's chapter again, its conversion alone (the cascade and
+    // the writing of its text document) beside the whole chapter laid out;
+    // the least of five runs each.
+    {
+        const auto content = book->openContent();
+        auto resources = std::make_shared<engine::BookResources>(content);
+        double convert = 1e9;
+        double whole = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer part;
+            part.start();
+            engine::XhtmlConverter converter(resources.get(), content->spineItem(0).path);
+            engine::ConvertedDocument converted = converter.convert(content->documentHtml(0));
+            QTextDocument document;
+            converted.writeInto(document);
+            convert = std::min(convert, msSince(part));
+            engine::ChapterStyle style;
+            style.pageSize = QSizeF(kWindow.width() / 2.0, kWindow.height());
+            part.restart();
+            const auto chapter = engine::buildChapter(*content, resources, 0, style);
+            whole = std::min(whole, msSince(part));
+        }
+        bench::report(QStringLiteral("first_chapter_convert_ms"), convert, QStringLiteral("ms"), whole,
+            QStringLiteral("converting and laying out the same chapter"));
+    }
+
     // Page turns through the whole book, chapter ends included.
     std::vector<double> turns;
     std::vector<double> blanks;
@@ -212,26 +238,6 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
         "%zu page turns; %d over a chapter end (%d found the next chapter not laid out yet; p50 %.1f ms)\n",
         turns.size(), crossings, crossingsUnready, bench::quantile(crossingTurns, 0.5));
-    // The first page's chapter again, its conversion alone (the cascade and
-    // the writing of its text document) beside the whole chapter laid out.
-    {
-        auto resources = std::make_shared<engine::BookResources>(epub);
-        const int first = 0;
-        QElapsedTimer part;
-        part.start();
-        engine::XhtmlConverter converter(resources.get(), epub->spineItem(first).path);
-        engine::ConvertedDocument converted = converter.convert(epub->documentHtml(first));
-        QTextDocument document;
-        converted.writeInto(document);
-        const double convert = msSince(part);
-        engine::ChapterStyle style;
-        style.pageSize = QSizeF(kWindow.width() / 2.0, kWindow.height());
-        part.restart();
-        const auto chapter = engine::buildChapter(*epub, resources, first, style);
-        const double whole = msSince(part);
-        bench::report(QStringLiteral("first_chapter_convert_ms"), convert, QStringLiteral("ms"), whole,
-            QStringLiteral("converting and laying out the same chapter"));
-    }
     view->view()->hide();
     return 0;
 }

@@ -191,7 +191,8 @@ BookSpec publisherStyledBook()
         "pre.code { white-space: pre; font-family: monospace; }\n"
         "span.note { vertical-align: super; font-size: smaller; }\n"
         "em.strong { font-weight: bold !important; }\n"
-        "em { font-weight: normal; }\n");
+        "em { font-weight: normal; }\n"
+        "aside.box { border: 2px solid #aa5500; padding: 6px; background-color: #fff8e0; }\n");
     const QString words = QStringLiteral(
         "Comprehensive understanding of characteristically interdisciplinary responsibilities "
         "necessitates extraordinarily sophisticated organizational accountability, and "
@@ -214,7 +215,8 @@ BookSpec publisherStyledBook()
             "<p id=\"inline-style\" style=\"color: #006400; text-align: right\">Green and right.</p>\n"
             "<table class=\"data\" id=\"table\"><tr><th>Name</th><th>Value</th></tr>"
             "<tr><td colspan=\"2\">Spanning cell</td></tr><tr><td>A</td><td>1</td></tr></table>\n"
-            "<pre class=\"code\" id=\"code\">line one\n    line two</pre>\n")
+            "<pre class=\"code\" id=\"code\">line one\n    line two</pre>\n"
+            "<aside class=\"box\" id=\"box\"><p>Boxed aside.</p></aside>\n")
             .arg(words));
     addRaw(book, QStringLiteral("styled2"), QStringLiteral("Second"),
         QStringLiteral("<p id=\"before\">Before the break.</p>\n"

@@ -191,6 +191,7 @@ struct TableGrid {
     std::map<int, Cell> cells; // by node index
     static constexpr int kMaxRows = 5000;
     static constexpr int kMaxColumns = 200;
+    static constexpr int kMaxCells = 50000; // past it the rest of a table's rows are left out
 };
 
 TableGrid gridOf(const HtmlTree& tree, const HtmlNode& table)
@@ -199,7 +200,8 @@ TableGrid gridOf(const HtmlTree& tree, const HtmlNode& table)
     std::vector<std::vector<bool>> taken; // [row][column]
     auto isTable = [](const HtmlNode& n) { return n.isElement() && n.is(u"table"); };
     auto addRow = [&](const HtmlNode& row, bool header) {
-        if (grid.rows >= TableGrid::kMaxRows)
+        if (grid.rows >= TableGrid::kMaxRows
+            || (grid.rows + 1) * std::max(1, grid.columns) > TableGrid::kMaxCells)
             return;
         const int r = grid.rows++;
         if (header && r == grid.headerRows)
@@ -228,6 +230,8 @@ TableGrid gridOf(const HtmlTree& tree, const HtmlNode& table)
                 for (int dc = 0; dc < colSpan; ++dc)
                     l[static_cast<std::size_t>(column + dc)] = true;
             }
+            if (r * std::max(grid.columns, column + colSpan) + column + colSpan > TableGrid::kMaxCells)
+                break;
             grid.cells[c] = { r, column, rowSpan, colSpan };
             column += colSpan;
             grid.columns = std::max(grid.columns, column);
@@ -253,6 +257,9 @@ TableGrid gridOf(const HtmlTree& tree, const HtmlNode& table)
 
 class Writer : public HtmlVisitor {
 public:
+    // Bordered blocks nest as frames this deep; deeper ones are plain blocks.
+    static constexpr long kMaxBoxDepth = 16;
+
     Writer(const StyledContent& content, ConvertedDocument& out, QTextDocument& document)
         : content_(content)
         , out_(out)
@@ -384,6 +391,20 @@ public:
                 frame.listItem = true;
                 frame.listPending = true;
             }
+            const auto boxes = std::count_if(
+                frames_.begin(), frames_.end(), [](const Frame& f) { return f.kind == Frame::Kind::Box; });
+            if (frame.style.hasBorder() && display != Display::ListItem && boxes < kMaxBoxDepth) {
+                // A bordered block is a frame of its own: the layout draws its
+                // border, padding and background around what it holds.
+                finishBlock();
+                pendingTop_ = std::max(pendingTop_, frame.style.margin[css::Top]);
+                if (frame.style.breakBefore)
+                    pendingBreak_ = true;
+                frame.kind = Frame::Kind::Box;
+                frames_.push_back(std::move(frame));
+                openBox(frames_.back());
+                return true;
+            }
             openBlockBoundary(frame.style);
             frames_.push_back(std::move(frame));
             return true;
@@ -412,6 +433,9 @@ public:
         case Frame::Kind::Block:
             closeBlockBoundary(frame.style);
             break;
+        case Frame::Kind::Box:
+            closeBox(frame);
+            break;
         case Frame::Kind::Row:
         case Frame::Kind::Inline:
             break;
@@ -434,7 +458,7 @@ public:
 
 private:
     struct Frame {
-        enum class Kind { Inline, Block, Table, Row, Cell };
+        enum class Kind { Inline, Block, Box, Table, Row, Cell };
         int node = -1;
         ComputedStyle style;
         Kind kind = Kind::Inline;
@@ -443,6 +467,7 @@ private:
         bool listPending = false; // the item's first block is still to come
         QString href;
         std::optional<QTextCharFormat> charFormat;
+        QTextFrame* box = nullptr; // a bordered block's frame
     };
     struct TableContext {
         std::size_t frame;
@@ -564,7 +589,8 @@ private:
         QColor background;
         int listLevel = 0;
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table)
+            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table
+                || it->kind == Frame::Kind::Box)
                 break;
             if (it->kind != Frame::Kind::Block)
                 continue;
@@ -609,7 +635,8 @@ private:
     {
         int level = 0;
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table)
+            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table
+                || it->kind == Frame::Kind::Box)
                 break;
             if (it->listItem)
                 ++level;
@@ -625,7 +652,8 @@ private:
         QTextBlockFormat format = blockFormatFor();
         Frame* item = nullptr;
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table)
+            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table
+                || it->kind == Frame::Kind::Box)
                 break;
             if (it->listItem) {
                 item = &*it;
@@ -965,6 +993,79 @@ private:
         pendingSpace_ = false;
         lineStart_ = true;
         current_ = &frames_.back();
+    }
+
+    // The indent of the blocks around a frame that opens here.
+    double outerIndent(int side) const
+    {
+        double indent = 0;
+        for (auto it = frames_.rbegin() + 1; it != frames_.rend(); ++it) {
+            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table
+                || it->kind == Frame::Kind::Box)
+                break;
+            if (it->kind != Frame::Kind::Block)
+                continue;
+            const auto i = static_cast<std::size_t>(side);
+            indent += it->style.margin[i] + it->style.padding[i] + it->style.borderWidth[i];
+        }
+        return indent;
+    }
+
+    void openBox(Frame& frame)
+    {
+        const ComputedStyle& s = frame.style;
+        QTextFrameFormat format;
+        double border = 0;
+        for (int side = 0; side < 4; ++side)
+            border = std::max(border, s.borderWidth[static_cast<std::size_t>(side)]);
+        format.setBorder(border);
+        const css::BorderStyle style = s.borderStyle[css::Top] != css::BorderStyle::None
+            ? s.borderStyle[css::Top]
+            : s.borderStyle[css::Left] != css::BorderStyle::None ? s.borderStyle[css::Left]
+                                                                 : css::BorderStyle::Solid;
+        format.setBorderStyle(borderStyleOf(style));
+        QColor color = s.borderColor[css::Top];
+        if (!color.isValid())
+            color = s.color.isValid() ? s.color : QColor(Qt::black);
+        format.setBorderBrush(color);
+        format.setPadding(std::max(
+            { s.padding[css::Top], s.padding[css::Left], s.padding[css::Right], s.padding[css::Bottom] }));
+        format.setTopMargin(std::max(0.0, pendingTop_));
+        format.setBottomMargin(std::max(0.0, s.margin[css::Bottom]));
+        format.setLeftMargin(std::max(0.0, outerIndent(css::Left) + s.margin[css::Left]));
+        format.setRightMargin(std::max(0.0, outerIndent(css::Right) + s.margin[css::Right]));
+        if (s.background.isValid() && s.background.alpha() > 0)
+            format.setBackground(s.background);
+        if (pendingBreak_)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        if (!fresh_) {
+            applyPendingBottom();
+            cursor_.insertBlock(QTextBlockFormat());
+        }
+        pendingTop_ = 0;
+        pendingBottom_ = 0;
+        pendingBreak_ = false;
+        frame.box = cursor_.insertFrame(format);
+        fresh_ = true;
+        needBlock_ = false;
+        pendingSpace_ = false;
+        lineStart_ = true;
+    }
+
+    void closeBox(const Frame& frame)
+    {
+        if (!frame.box)
+            return;
+        applyPendingBottom();
+        cursor_.setPosition(frame.box->lastPosition() + 1);
+        fresh_ = cursor_.block().length() <= 1;
+        needBlock_ = !fresh_;
+        pendingTop_ = 0;
+        pendingBottom_ = 0;
+        pendingSpace_ = false;
+        lineStart_ = true;
+        if (frame.style.breakAfter)
+            pendingBreak_ = true;
     }
 
     void leaveTable()

@@ -124,6 +124,13 @@ TEST(PublisherFormat, TheBooksSelectorsAndPropertiesReachTheLaidOutFormats)
                     && c.block().text().contains(
                         QString(QChar::LineSeparator) + QStringLiteral("    line two"));
             } },
+        { "border, padding and background on a block", "Boxed aside",
+            [](const QTextCursor& c) {
+                const QTextFrameFormat box = c.currentFrame()->frameFormat();
+                return c.currentFrame() != c.document()->rootFrame() && box.border() == 2
+                    && box.padding() == 6 && box.borderBrush().color() == QColor(0xaa, 0x55, 0)
+                    && box.background().color() == QColor(0xff, 0xf8, 0xe0);
+            } },
         { "display: inline on list items", "One",
             [](const QTextCursor& c) {
                 return !c.block().textList() && c.block().text().contains(QStringLiteral("One"))
@@ -245,4 +252,39 @@ TEST(PublisherFormat, AHiddenNavigationBarDrawsNothing)
     shown.extraCss.replace(QStringLiteral(".navbar { display: none; }"), QString());
     EXPECT_GT(bluePixels(shown, QStringLiteral("pf-nav-shown")), 500) << "the bar draws when not hidden";
     EXPECT_EQ(bluePixels(epubgen::publisherStyledBook(), QStringLiteral("pf-nav-hidden")), 0);
+}
+
+TEST(PublisherFormat, HostileMarkupAndSheetsEndWithABoundedDocument)
+{
+    // A table of 90,000 cells, spans past every edge, 250 nested bordered
+    // boxes, an import of itself and a sheet of unclosed blocks.
+    epubgen::BookSpec spec = epubgen::publisherStyledBook();
+    spec.extraFiles.push_back({ QStringLiteral("loop.css"),
+        QByteArrayLiteral("@import 'loop.css'; div { border: 1px solid red } {{{"),
+        QStringLiteral("text/css"), false });
+    spec.extraCss += QStringLiteral("@import url(loop.css);\n");
+    QString table = QStringLiteral("<table>");
+    for (int r = 0; r < 300; ++r) {
+        table += QStringLiteral("<tr>");
+        for (int c = 0; c < 300; ++c)
+            table += QStringLiteral("<td rowspan=\"99999\" colspan=\"0\">x</td>");
+        table += QStringLiteral("</tr>");
+    }
+    table += QStringLiteral("</table>");
+    QString boxes;
+    for (int i = 0; i < 250; ++i)
+        boxes += QStringLiteral("<div>");
+    boxes += QStringLiteral("<p id=\"deep\">Deep inside.</p>");
+    for (int i = 0; i < 250; ++i)
+        boxes += QStringLiteral("</div>");
+    spec.rawBodies[spec.chapters[1].id]
+        = QStringLiteral("<p>Before.</p>") + table + boxes + QStringLiteral("<p>After.</p>");
+    const StyledBook sb = styledBook(spec, QStringLiteral("pf-hostile"));
+    const auto doc = sb.chapter(1);
+    ASSERT_TRUE(doc);
+    const QString shown = doc->document()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Deep inside.")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("After.")));
+    EXPECT_LE(doc->document()->characterCount(), 400000) << "the table is bounded";
+    EXPECT_GE(doc->pageCount(), 1);
 }
