@@ -278,16 +278,22 @@ TEST_F(ViewOptions, EachFontItemIsDrawnInItsOwnFace)
     // (fonts-urw-base35, fonts-liberation2, fonts-dejavu, fonts-opendyslexic);
     // the dyslexia font is installed under a family name that differs from
     // the face name the menu asks for.
+    // Families may carry their foundry ("P052 [UKWN]").
     const QStringList installed = QFontDatabase::families();
+    auto isInstalled = [&](const QString& family) {
+        return std::any_of(
+            installed.begin(), installed.end(), [&](const QString& f) { return f.startsWith(family); });
+    };
     for (const char* family : { "Nimbus Sans", "P052", "Liberation Sans", "OpenDyslexic" })
-        if (!installed.contains(QString::fromUtf8(family)))
+        if (!isInstalled(QString::fromUtf8(family)))
             GTEST_SKIP() << family << " is not installed";
-    EXPECT_EQ(drawn.at(1), "Nimbus Sans") << "SansSerif: Helvetica's stand-in";
-    EXPECT_EQ(drawn.at(2), "P052") << "Old Style: Palatino's stand-in";
-    EXPECT_EQ(drawn.at(4), "Liberation Sans") << "Humanist: Arial's stand-in";
+    EXPECT_TRUE(drawn.at(1).startsWith("Nimbus Sans")) << "SansSerif: Helvetica's stand-in";
+    EXPECT_TRUE(drawn.at(2).startsWith("P052")) << "Old Style: Palatino's stand-in";
+    EXPECT_TRUE(drawn.at(4).startsWith("Liberation Sans")) << "Humanist: Arial's stand-in";
     EXPECT_TRUE(QFontInfo(popup->fontPopUp->itemData(5, Qt::FontRole).value<QFont>()).fixedPitch())
         << "Monospace: " << drawn.at(5).toStdString();
-    EXPECT_EQ(drawn.at(6), "OpenDyslexic") << "found by its face's own name, OpenDyslexic-Regular";
+    EXPECT_TRUE(drawn.at(6).startsWith("OpenDyslexic"))
+        << "found by its face's own name, OpenDyslexic-Regular";
     QStringList faces = drawn.mid(1);
     faces.removeDuplicates();
     EXPECT_EQ(faces.size(), 6) << drawn.join(", ").toStdString();
