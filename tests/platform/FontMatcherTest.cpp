@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -16,7 +17,8 @@ TEST(FontMatcher, NamesFindTheirNearestInstalledFamily)
     const QStringList installed = QFontDatabase::families();
     for (const char* family :
         { "Nimbus Sans", "P052", "Liberation Sans", "OpenDyslexic", "DejaVu Sans Mono" })
-        if (!installed.contains(QString::fromUtf8(family)))
+        if (std::none_of(installed.begin(), installed.end(),
+                [&](const QString& f) { return f.startsWith(QString::fromUtf8(family)); })) // "P052 [UKWN]"
             GTEST_SKIP() << family << " is not installed";
     struct Case {
         const char* asked;
