@@ -19,6 +19,7 @@ RD_PACKAGES=(
   clang-14 libclang-rt-14-dev
   wordnet-base
   qt6-image-formats-plugins
+  libhyphen-dev hyphen-en-us hyphen-de hyphen-fr libfontconfig-dev
 )
 
 rd_missing_packages() {

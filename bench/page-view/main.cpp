@@ -9,7 +9,10 @@
 #include "engine/books/EpubArchive.h"
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
+#include "engine/pageview/BookResources.h"
+#include "engine/pageview/ChapterPreparer.h"
 #include "engine/pageview/ViewerBookViewController.h"
+#include "engine/pageview/XhtmlConverter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +21,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <cstdio>
@@ -132,6 +136,32 @@ int main(int argc, char** argv)
         first.save(QDir(pngDir).filePath(QStringLiteral("page-view-first.png")));
     }
     first = QImage(); // the bench's own picture is no part of the page view's memory
+
+    // The first page's chapter again, its conversion alone (the cascade and
+    // the writing of its text document) beside the whole chapter laid out;
+    // the least of five runs each.
+    {
+        const auto content = book->openContent();
+        auto resources = std::make_shared<engine::BookResources>(content);
+        double convert = 1e9;
+        double whole = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer part;
+            part.start();
+            engine::XhtmlConverter converter(resources.get(), content->spineItem(0).path);
+            engine::ConvertedDocument converted = converter.convert(content->documentHtml(0));
+            QTextDocument document;
+            converted.writeInto(document);
+            convert = std::min(convert, msSince(part));
+            engine::ChapterStyle style;
+            style.pageSize = QSizeF(kWindow.width() / 2.0, kWindow.height());
+            part.restart();
+            const auto chapter = engine::buildChapter(*content, resources, 0, style);
+            whole = std::min(whole, msSince(part));
+        }
+        bench::report(QStringLiteral("first_chapter_convert_ms"), convert, QStringLiteral("ms"), whole,
+            QStringLiteral("converting and laying out the same chapter"));
+    }
 
     // Page turns through the whole book, chapter ends included.
     std::vector<double> turns;

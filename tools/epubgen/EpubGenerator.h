@@ -114,6 +114,13 @@ BookSpec prePaginatedBook(); // fixed-layout pages
 // Sans, when installed) named "Book Face" by its headings, a font shorthand
 // on paragraphs and monospaced code.
 BookSpec embeddedFontBook();
+// A book styled as publishers style theirs, through a linked sheet with an
+// @import, a <style> element and style attributes: a navigation bar its
+// sheet hides, an inline list, justified and hyphenated paragraphs in
+// English and German (lang), class margins and indents, small capitals, a
+// bordered table, an embedded font (the system's DejaVu Sans Mono, when
+// installed, IDPF-obfuscated) and a chapter that starts on a new page.
+BookSpec publisherStyledBook();
 // A textbook of about targetBytes of text in chapterCount chapters, with a
 // figure every few pages.
 BookSpec textbook(int chapterCount = 120, qint64 targetBytes = 10ll * 1024 * 1024);

@@ -161,6 +161,70 @@ BookSpec embeddedFontBook()
     return book;
 }
 
+BookSpec publisherStyledBook()
+{
+    BookSpec book = base(QStringLiteral("Styled by Its Publisher"), QStringLiteral("9780000000970"));
+    QFile face(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    if (face.open(QIODevice::ReadOnly))
+        book.extraFiles.push_back({ QStringLiteral("fonts/house.ttf"), face.readAll(),
+            QStringLiteral("application/vnd.ms-opentype"), true });
+    book.extraFiles.push_back({ QStringLiteral("css/base.css"),
+        QByteArrayLiteral("p { margin: 0; text-indent: 1.5em; }\n"
+                          ".first { text-indent: 0; }\n"
+                          "@media print { .navbar { display: block !important; } }\n"),
+        QStringLiteral("text/css"), false });
+    book.extraCss = QStringLiteral(
+        "@import url(css/base.css);\n"
+        "@font-face { font-family: 'House Face'; src: url(fonts/house.ttf); }\n"
+        ".navbar { display: none; }\n"
+        ".navbar li { background-color: #3366cc; color: white; display: block; }\n"
+        "ul.inline li { display: inline; margin-right: 1em; }\n"
+        "ul.inline li + li:before { content: ' | '; }\n"
+        ".just { text-align: justify; hyphens: auto; -webkit-hyphens: auto; }\n"
+        ".indented { margin-left: 3em; margin-right: 2em; }\n"
+        "p.lead:first-child { font-variant: small-caps; }\n"
+        "h1.title { font-family: 'House Face', monospace; color: #8b0000; text-align: center; "
+        "text-transform: uppercase; }\n"
+        "table.data { border-collapse: collapse; border: 2px solid #444; }\n"
+        "table.data td, table.data th { border: 1px solid #444; padding: 4px; }\n"
+        ".chapter-start { page-break-before: always; }\n"
+        "pre.code { white-space: pre; font-family: monospace; }\n"
+        "span.note { vertical-align: super; font-size: smaller; }\n"
+        "em.strong { font-weight: bold !important; }\n"
+        "em { font-weight: normal; }\n"
+        "aside.box { border: 2px solid #aa5500; padding: 6px; background-color: #fff8e0; }\n");
+    const QString words = QStringLiteral(
+        "Comprehensive understanding of characteristically interdisciplinary responsibilities "
+        "necessitates extraordinarily sophisticated organizational accountability, and "
+        "internationalization of telecommunications infrastructure demonstrates unquestionably "
+        "the indispensability of methodological considerations. ");
+    addRaw(book, QStringLiteral("styled1"), QStringLiteral("Styled Opening"),
+        QStringLiteral(
+            "<nav class=\"navbar\" id=\"navbar\"><ul><li>NAVHOME</li><li>NAVNEXT</li></ul></nav>\n"
+            "<h1 class=\"title\" id=\"title\">The Opening</h1>\n"
+            "<div class=\"body\"><p class=\"lead first\" id=\"lead\">Lead paragraph in capitals.</p>\n"
+            "<p id=\"plain\">A plain paragraph with an indent of its own.</p></div>\n"
+            "<ul class=\"inline\" id=\"inline\"><li id=\"i1\">One</li><li id=\"i2\">Two</li>"
+            "<li id=\"i3\">Three</li></ul>\n"
+            "<p class=\"just\" id=\"just\">%1%1%1</p>\n"
+            "<p class=\"just\" id=\"german\" xml:lang=\"de\" lang=\"de\">Die "
+            "Donaudampfschifffahrtsgesellschaft verhandelt Versicherungsbedingungen und "
+            "Rechtsschutzversicherungsgesellschaften bearbeiten Entschädigungsforderungen.</p>\n"
+            "<p class=\"indented\" id=\"indented\">An indented paragraph with <em>plain</em> and "
+            "<em class=\"strong\">strong</em> emphasis<span class=\"note\">1</span>.</p>\n"
+            "<p id=\"inline-style\" style=\"color: #006400; text-align: right\">Green and right.</p>\n"
+            "<table class=\"data\" id=\"table\"><tr><th>Name</th><th>Value</th></tr>"
+            "<tr><td colspan=\"2\">Spanning cell</td></tr><tr><td>A</td><td>1</td></tr></table>\n"
+            "<pre class=\"code\" id=\"code\">line one\n    line two</pre>\n"
+            "<aside class=\"box\" id=\"box\"><p>Boxed aside.</p></aside>\n")
+            .arg(words));
+    addRaw(book, QStringLiteral("styled2"), QStringLiteral("Second"),
+        QStringLiteral("<p id=\"before\">Before the break.</p>\n"
+                       "<h2 class=\"chapter-start\" id=\"after\">After the break</h2>\n"
+                       "<p>The second part.</p>"));
+    return book;
+}
+
 BookSpec textbook(int chapterCount, qint64 targetBytes)
 {
     BookSpec book = base(QStringLiteral("The Large Textbook"), QStringLiteral("9780000000956"));

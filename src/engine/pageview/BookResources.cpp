@@ -59,6 +59,11 @@ BookResources::BookResources(std::shared_ptr<const EpubBook> book)
 
 BookResources::~BookResources() = default;
 
+QString BookResources::language() const
+{
+    return book_ ? book_->package().language : QString();
+}
+
 std::optional<QString> BookResources::resolve(const QString& reference, const QString& documentPath)
 {
     const QString trimmed = reference.trimmed();

@@ -46,6 +46,9 @@ public:
     // empty for anything that is not an image.
     QSize imageSize(const QString& containerPath);
 
+    // The book's language (dc:language), "" when it names none.
+    QString language() const;
+
     // Registers an embedded font (de-obfuscated when the container says so)
     // and answers the family it gives; "" when it cannot be read.
     QString registerFont(const QString& containerPath);

@@ -171,8 +171,7 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     option.setTextDirection(converted_->rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document_->setDefaultTextOption(option);
-    document_->setHtml(converted->html);
-    converted->html = QString(); // the document holds it now
+    converted->writeInto(*document_);
     sizeImages();
     applyStyle();
     if (style_.continuous) {
@@ -284,14 +283,21 @@ void ChapterDocument::buildMap()
             ++at;
         return at;
     };
+    // Out of step (inside text the document does not show, such as an
+    // element the book's style hides), a single equal character proves
+    // nothing: only a run of them brings the two back in step.
+    bool inStep = true;
     for (int i = 0; i < en; ++i) {
         const QChar c = e.at(i);
+        // Text the document does not show sits at the gap before the next
+        // shown character.
+        auto unshown = [&] { return j > 0 && j <= dn && isGap(raw.at(j - 1)) ? j - 1 : std::min(j, dn); };
         if (isGap(c)) {
-            offsetToPosition_[static_cast<std::size_t>(i)] = std::min(j, dn);
+            offsetToPosition_[static_cast<std::size_t>(i)] = inStep ? std::min(j, dn) : unshown();
             continue;
         }
         j = skipGaps(j);
-        if (j < dn && raw.at(j) == c) {
+        if (inStep && j < dn && raw.at(j) == c) {
             offsetToPosition_[static_cast<std::size_t>(i)] = j;
             ++j;
             continue;
@@ -325,8 +331,10 @@ void ChapterDocument::buildMap()
             j = found;
             offsetToPosition_[static_cast<std::size_t>(i)] = j;
             ++j;
+            inStep = true;
         } else {
-            offsetToPosition_[static_cast<std::size_t>(i)] = std::min(j, dn);
+            offsetToPosition_[static_cast<std::size_t>(i)] = unshown();
+            inStep = false;
         }
     }
     offsetToPosition_[static_cast<std::size_t>(en)] = std::max(0, document_->characterCount() - 1);

@@ -63,8 +63,8 @@ private:
 
 class ChapterDocument {
 public:
-    // The converted HTML is handed to the document (converted->html is
-    // emptied); the rest of the conversion stays for images and alt texts.
+    // The converted chapter is written into the document; the conversion
+    // stays for its images and alt texts.
     ChapterDocument(int spineIndex, QString plainText, std::shared_ptr<ConvertedDocument> converted,
         std::shared_ptr<BookResources> resources, const ChapterStyle& style);
 

@@ -1,25 +1,33 @@
 #pragma once
 
-// The pass that makes a spine document's XHTML something QTextDocument shows
-// as the book means it: HTML5 sectioning and figure elements become blocks;
-// content hidden by the `hidden` attribute or a display:none rule goes;
-// scripts, forms' scripting, embedded objects and event attributes go; every
-// reference (href, src, CSS url()) is resolved against the document or its
-// style sheet into the container ("rdbook:" URLs) and anything that would
-// leave the container is dropped; dir and CSS direction set the direction;
-// inline SVG is rasterised; MathML and ruby show their text; @font-face fonts
-// are registered and every font-family names what was registered (the
-// book's own fonts), or the reader's chosen family, with the CJK and Arabic
-// fallbacks behind it. Runs on any thread.
+// The pass that makes a spine document's XHTML what the page view lays out,
+// as a browser would show it: the book's style sheets (linked ones inside
+// the container, <style>, style attributes, @import, @media for the screen)
+// cascade over the elements, and the document is written from the computed
+// styles straight into the layout's text document (DocumentWriter), so the
+// layout gets only formats it draws. Scripts, forms, embedded objects and
+// event attributes go; every reference (href, src, url()) is resolved into
+// the container ("rdbook:" URLs) and anything that would leave it is
+// dropped; dir and CSS direction set the direction; inline SVG is
+// rasterised; MathML and ruby show their text; @font-face fonts from the
+// container are registered and every font-family names what was registered
+// (the book's own fonts), the nearest installed family, or the reader's
+// chosen family, with the CJK and Arabic fallbacks behind it. Nothing is
+// ever fetched from outside the container. Runs on any thread.
 
 #include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QTextDocument;
+
 namespace engine {
 
 class BookResources;
+struct StyledContent;
 
 // The family list of a FontName (empty for 0, the book's own fonts), its
 // fallbacks included.
@@ -29,13 +37,18 @@ QStringList fontFamiliesFor(int font);
 const QStringList& fallbackFontFamilies();
 
 struct ConvertedDocument {
-    QString html;
-    // Images made by the pass (inline SVG), by their "rdbook:" names.
+    // The parsed document with the sheets that style it.
+    std::shared_ptr<const StyledContent> content;
+    // Images made by the pass (inline SVG), by their "rdbook:" names; filled
+    // as the document is written.
     QHash<QString, QImage> images;
     // The alternative text of each image, by its "rdbook:" source.
     QHash<QString, QString> altTexts;
     bool rightToLeft = false;
     bool wellFormed = true;
+
+    // Replaces document's content with the chapter's.
+    void writeInto(QTextDocument& document);
 };
 
 class XhtmlConverter {
@@ -47,25 +60,10 @@ public:
 
     ConvertedDocument convert(const QByteArray& xhtml, bool bookRightToLeft = false);
 
-    // Exposed for tests: a style sheet with every url() resolved against
-    // sheetPath, @font-face fonts registered and font families rewritten.
-    QString processStyleSheet(const QString& css, const QString& sheetPath);
-
-    // The family list a font-family value becomes.
-    QString rewriteFamilies(const QString& value) const;
-
 private:
-    struct HiddenRules;
-    struct Emitter;
-
     BookResources* resources_;
-    void registerFontFaces(const QString& css, const QString& sheetPath);
-    QString rewriteDeclarations(const QString& declarations) const;
-
     QString documentPath_;
     int font_ = 0;
-    QHash<QString, QString> fontFamilies_; // declared family -> registered family
-    int inlineCount_ = 0;
 };
 
 } // namespace engine

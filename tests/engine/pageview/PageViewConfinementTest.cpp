@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QTextBlock>
 #include <QTextDocument>
 
 using namespace pageviewtest;
@@ -28,6 +29,25 @@ struct Converted {
     std::shared_ptr<engine::BookResources> resources;
     engine::ConvertedDocument document;
 };
+
+// Every name the written document refers to: image sources, link targets
+// and font families, one per line.
+QString referencesOf(engine::ConvertedDocument converted)
+{
+    QTextDocument document;
+    converted.writeInto(document);
+    QStringList names;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                names.push_back(format.toImageFormat().name());
+            if (format.isAnchor())
+                names.push_back(format.anchorHref());
+            names += format.fontFamilies().toStringList();
+        }
+    return names.join(QLatin1Char('\n'));
+}
 
 Converted convertFirst(const epubgen::BookSpec& spec, const QString& name)
 {
@@ -56,7 +76,7 @@ TEST(PageViewConfinement, ReferencesLeavingTheContainerLoadNothing)
         "<p style=\"background: url('/etc/hostname')\">Inline.</p>")
                                               .arg(outside);
     const auto c = convertFirst(spec, QStringLiteral("pv-confine"));
-    const QString html = c.document.html;
+    const QString html = referencesOf(c.document);
     EXPECT_FALSE(html.contains(outside)) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("file:")));
     EXPECT_FALSE(html.contains(QStringLiteral("127.0.0.1")));
@@ -93,8 +113,8 @@ TEST(PageViewConfinement, ObfuscatedEmbeddedFontsAreRegisteredUnderTheirFamily)
     spec.extraCss += QStringLiteral("@font-face { font-family: \"Book Face\"; src: url(fonts/embedded.ttf); "
                                     "}\nh1 { font-family: \"Book Face\"; }\n");
     const auto c = convertFirst(spec, QStringLiteral("pv-font"));
-    EXPECT_TRUE(c.document.html.contains(QStringLiteral("font-family: \"DejaVu Sans Mono\"")))
-        << "de-obfuscated, registered, and the book's name for it rewritten to the registered family";
-    EXPECT_FALSE(c.document.html.contains(QStringLiteral("Book Face")));
-    EXPECT_FALSE(c.document.html.contains(QStringLiteral("@font-face")));
+    const QString names = referencesOf(c.document);
+    EXPECT_TRUE(names.contains(QStringLiteral("DejaVu Sans Mono")))
+        << "de-obfuscated, registered, and the book's name for it resolved to the registered family";
+    EXPECT_FALSE(names.contains(QStringLiteral("Book Face")));
 }

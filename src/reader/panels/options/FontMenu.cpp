@@ -1,8 +1,8 @@
 #include "reader/panels/options/FontMenu.h"
 
+#include "platform/FontMatcher.h"
 #include "toolkit/palette/FontPalette.h"
 
-#include <QFontDatabase>
 #include <QStringList>
 
 namespace options {
@@ -47,10 +47,13 @@ reader::FontName fontNameFromTitle(const QString& title)
 
 QFont menuFont(reader::FontName font)
 {
-    const QStringList installed = QFontDatabase::families();
+    // The names are the typefaces' own; this system has their nearest
+    // installed families under other names.
     for (const QString& family : families(font)) {
-        if (installed.contains(family, Qt::CaseInsensitive)) {
-            QFont face(family);
+        const QString installed = platform::FontMatcher::nearestFamily(family);
+        if (!installed.isEmpty()) {
+            QFont face(installed);
+            face.setFamilies({ installed });
             face.setPointSizeF(menuFontSize);
             return face;
         }

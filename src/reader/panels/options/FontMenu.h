@@ -11,9 +11,9 @@ namespace options {
 // is the default font.
 reader::FontName fontNameFromTitle(const QString& title);
 
-// The 14-point face a font's chooser item is shown in: its first family,
-// else its second, else the system font, as the platform's font lookup finds
-// them.
+// The 14-point face a font's chooser item is shown in: the installed family
+// nearest to its first family, else to its second (the platform's font
+// matcher), else the system font.
 QFont menuFont(reader::FontName font);
 
 } // namespace options

@@ -9,6 +9,9 @@
 #include "toolkit/controls/SegmentedControls.h"
 #include "toolkit/views/StoryboardInstantiation.h"
 
+#include <QAbstractItemView>
+#include <QFontDatabase>
+
 using namespace options;
 using namespace optionstest;
 
@@ -256,3 +259,55 @@ TEST_F(ViewOptions, SideLoadedScreenshot)
 }
 
 } // namespace
+
+TEST_F(ViewOptions, EachFontItemIsDrawnInItsOwnFace)
+{
+    show();
+    ASSERT_EQ(popup->fontPopUp->count(), 7);
+    QStringList drawn;
+    for (int i = 0; i < 7; ++i) {
+        // What the item is painted with: the font its row hands the delegate.
+        const QModelIndex index = popup->fontPopUp->model()->index(i, 0);
+        const QFont font = index.data(Qt::FontRole).value<QFont>();
+        drawn.push_back(QFontInfo(font).family());
+        if (i > 0) {
+            EXPECT_DOUBLE_EQ(font.pointSizeF(), 14) << i;
+        }
+    }
+    // Each family the menu names has an installed stand-in on this system
+    // (fonts-urw-base35, fonts-liberation2, fonts-dejavu, fonts-opendyslexic);
+    // the dyslexia font is installed under a family name that differs from
+    // the face name the menu asks for.
+    // Families may carry their foundry ("P052 [UKWN]").
+    const QStringList installed = QFontDatabase::families();
+    auto isInstalled = [&](const QString& family) {
+        return std::any_of(
+            installed.begin(), installed.end(), [&](const QString& f) { return f.startsWith(family); });
+    };
+    for (const char* family : { "Nimbus Sans", "P052", "Liberation Sans", "OpenDyslexic" })
+        if (!isInstalled(QString::fromUtf8(family)))
+            GTEST_SKIP() << family << " is not installed";
+    EXPECT_TRUE(drawn.at(1).startsWith("Nimbus Sans")) << "SansSerif: Helvetica's stand-in";
+    EXPECT_TRUE(drawn.at(2).startsWith("P052")) << "Old Style: Palatino's stand-in";
+    EXPECT_TRUE(drawn.at(4).startsWith("Liberation Sans")) << "Humanist: Arial's stand-in";
+    EXPECT_TRUE(QFontInfo(popup->fontPopUp->itemData(5, Qt::FontRole).value<QFont>()).fixedPitch())
+        << "Monospace: " << drawn.at(5).toStdString();
+    EXPECT_TRUE(drawn.at(6).startsWith("OpenDyslexic"))
+        << "found by its face's own name, OpenDyslexic-Regular";
+    QStringList faces = drawn.mid(1);
+    faces.removeDuplicates();
+    EXPECT_EQ(faces.size(), 6) << drawn.join(", ").toStdString();
+
+    // The list paints a row in the face its row names: the dyslexia row
+    // without its face looks otherwise.
+    popup->fontPopUp->showPopup();
+    QAbstractItemView* list = popup->fontPopUp->view();
+    const QRect rect = list->visualRect(list->model()->index(6, 0));
+    const QImage ownFace = list->viewport()->grab(rect).toImage();
+    popup->fontPopUp->setItemData(6, QVariant(), Qt::FontRole);
+    list->viewport()->repaint();
+    const QImage systemFace = list->viewport()->grab(rect).toImage();
+    popup->fontPopUp->hidePopup();
+    EXPECT_FALSE(ownFace.isNull());
+    EXPECT_NE(ownFace, systemFace);
+}

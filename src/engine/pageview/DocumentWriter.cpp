@@ -1,0 +1,1152 @@
+#include "engine/pageview/DocumentWriter.h"
+
+#include "engine/pageview/BookResources.h"
+#include "engine/pageview/Hyphenator.h"
+#include "engine/pageview/XhtmlConverter.h"
+#include "engine/pageview/css/Cascade.h"
+#include "platform/FontMatcher.h"
+
+#include <QPainter>
+#include <QSet>
+#include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace engine {
+
+using css::ComputedStyle;
+using css::Display;
+
+namespace {
+
+const QSet<QString>& droppedElements()
+{
+    // Never shown, whatever a sheet says: scripts, embedded objects, forms.
+    static const QSet<QString> names = { QStringLiteral("script"), QStringLiteral("template"),
+        QStringLiteral("object"), QStringLiteral("embed"), QStringLiteral("iframe"), QStringLiteral("video"),
+        QStringLiteral("audio"), QStringLiteral("canvas"), QStringLiteral("applet"), QStringLiteral("frame"),
+        QStringLiteral("frameset"), QStringLiteral("title"), QStringLiteral("meta"), QStringLiteral("base"),
+        QStringLiteral("input"), QStringLiteral("select"), QStringLiteral("button"), QStringLiteral("style"),
+        QStringLiteral("link"), QStringLiteral("head"), QStringLiteral("textarea"),
+        QStringLiteral("noscript") };
+    return names;
+}
+
+bool monospaced(const QString& family)
+{
+    const QString f = family.toLower();
+    return f == QLatin1String("monospace") || f.contains(QLatin1String("mono"))
+        || f.contains(QLatin1String("courier")) || f.contains(QLatin1String("consol"));
+}
+
+// Writes an SVG subtree back as a document QSvgRenderer reads.
+class SvgWriter : public HtmlVisitor {
+public:
+    static QString escape(const QString& text)
+    {
+        QString out = text;
+        out.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
+            .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
+            .replace(QLatin1Char('>'), QStringLiteral("&gt;"))
+            .replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+        return out;
+    }
+    bool enterElement(const HtmlNode& element) override
+    {
+        if (element.is(u"script") || element.name.startsWith(QLatin1String("on")))
+            return false;
+        if (element.is(u"image")) {
+            ++images;
+            imageHref = element.attribute(u"xlink:href");
+            if (imageHref.isEmpty())
+                imageHref = element.attribute(u"href");
+        }
+        out += QLatin1Char('<') + element.name;
+        if (first) {
+            out += QStringLiteral(
+                " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
+            first = false;
+        }
+        for (const auto& a : element.attributes) {
+            if (a.name.startsWith(QLatin1String("on")) || a.name == QLatin1String("xmlns")
+                || a.name.startsWith(QLatin1String("xmlns:")) || a.name.endsWith(QLatin1String("href")))
+                continue;
+            out += QStringLiteral(" %1=\"%2\"").arg(a.name, escape(a.value));
+        }
+        out += QLatin1Char('>');
+        return true;
+    }
+    void leaveElement(const HtmlNode& element) override
+    {
+        if (element.is(u"script"))
+            return;
+        out += QStringLiteral("</") + element.name + QLatin1Char('>');
+    }
+    void text(const HtmlNode& node) override { out += escape(node.text); }
+
+    QString out;
+    QString imageHref;
+    int images = 0;
+    bool first = true;
+};
+
+// Collects the text of a MathML subtree, annotations left out.
+class MathText : public HtmlVisitor {
+public:
+    bool enterElement(const HtmlNode& element) override
+    {
+        return !element.is(u"annotation") && !element.is(u"annotation-xml");
+    }
+    void leaveElement(const HtmlNode&) override { }
+    void text(const HtmlNode& node) override { out += node.text.simplified(); }
+    QString out;
+};
+
+Qt::Alignment alignmentOf(const ComputedStyle& s)
+{
+    switch (s.textAlign) {
+    case css::TextAlign::Left:
+        return Qt::AlignLeft | Qt::AlignAbsolute;
+    case css::TextAlign::Right:
+        return Qt::AlignRight | Qt::AlignAbsolute;
+    case css::TextAlign::Center:
+        return Qt::AlignHCenter;
+    case css::TextAlign::Justify:
+        return Qt::AlignJustify;
+    case css::TextAlign::Start:
+        break;
+    }
+    return Qt::AlignLeading;
+}
+
+QTextListFormat::Style listStyleOf(css::ListStyle style)
+{
+    switch (style) {
+    case css::ListStyle::Disc:
+        return QTextListFormat::ListDisc;
+    case css::ListStyle::Circle:
+        return QTextListFormat::ListCircle;
+    case css::ListStyle::Square:
+        return QTextListFormat::ListSquare;
+    case css::ListStyle::Decimal:
+        return QTextListFormat::ListDecimal;
+    case css::ListStyle::LowerAlpha:
+        return QTextListFormat::ListLowerAlpha;
+    case css::ListStyle::UpperAlpha:
+        return QTextListFormat::ListUpperAlpha;
+    case css::ListStyle::LowerRoman:
+        return QTextListFormat::ListLowerRoman;
+    case css::ListStyle::UpperRoman:
+        return QTextListFormat::ListUpperRoman;
+    case css::ListStyle::None:
+        break;
+    }
+    return QTextListFormat::ListStyleUndefined;
+}
+
+QTextFrameFormat::BorderStyle borderStyleOf(css::BorderStyle style)
+{
+    switch (style) {
+    case css::BorderStyle::Solid:
+        return QTextFrameFormat::BorderStyle_Solid;
+    case css::BorderStyle::Dashed:
+        return QTextFrameFormat::BorderStyle_Dashed;
+    case css::BorderStyle::Dotted:
+        return QTextFrameFormat::BorderStyle_Dotted;
+    case css::BorderStyle::Double:
+        return QTextFrameFormat::BorderStyle_Double;
+    case css::BorderStyle::Groove:
+        return QTextFrameFormat::BorderStyle_Groove;
+    case css::BorderStyle::Ridge:
+        return QTextFrameFormat::BorderStyle_Ridge;
+    case css::BorderStyle::Inset:
+        return QTextFrameFormat::BorderStyle_Inset;
+    case css::BorderStyle::Outset:
+        return QTextFrameFormat::BorderStyle_Outset;
+    case css::BorderStyle::None:
+        break;
+    }
+    return QTextFrameFormat::BorderStyle_None;
+}
+
+// A table's cells by place, read from its rows before it is written.
+struct TableGrid {
+    int rows = 0;
+    int columns = 0;
+    int headerRows = 0;
+    struct Cell {
+        int row;
+        int column;
+        int rowSpan;
+        int columnSpan;
+    };
+    std::map<int, Cell> cells; // by node index
+    static constexpr int kMaxRows = 5000;
+    static constexpr int kMaxColumns = 200;
+    static constexpr int kMaxCells = 50000; // past it the rest of a table's rows are left out
+};
+
+TableGrid gridOf(const HtmlTree& tree, const HtmlNode& table)
+{
+    TableGrid grid;
+    std::vector<std::vector<bool>> taken; // [row][column]
+    auto isTable = [](const HtmlNode& n) { return n.isElement() && n.is(u"table"); };
+    auto addRow = [&](const HtmlNode& row, bool header) {
+        if (grid.rows >= TableGrid::kMaxRows
+            || (grid.rows + 1) * std::max(1, grid.columns) > TableGrid::kMaxCells)
+            return;
+        const int r = grid.rows++;
+        if (header && r == grid.headerRows)
+            ++grid.headerRows;
+        if (static_cast<int>(taken.size()) <= r)
+            taken.resize(static_cast<std::size_t>(r) + 1);
+        int column = 0;
+        for (int c = row.firstChild; c >= 0; c = tree.node(c).nextSibling) {
+            const HtmlNode& cell = tree.node(c);
+            if (!cell.is(u"td") && !cell.is(u"th"))
+                continue;
+            auto& line = taken[static_cast<std::size_t>(r)];
+            while (column < static_cast<int>(line.size()) && line[static_cast<std::size_t>(column)])
+                ++column;
+            if (column >= TableGrid::kMaxColumns)
+                break;
+            const int rowSpan = std::clamp(cell.attribute(u"rowspan").toInt(), 1, 100);
+            const int colSpan
+                = std::clamp(cell.attribute(u"colspan").toInt(), 1, TableGrid::kMaxColumns - column);
+            for (int dr = 0; dr < rowSpan; ++dr) {
+                if (static_cast<int>(taken.size()) <= r + dr)
+                    taken.resize(static_cast<std::size_t>(r + dr) + 1);
+                auto& l = taken[static_cast<std::size_t>(r + dr)];
+                if (static_cast<int>(l.size()) < column + colSpan)
+                    l.resize(static_cast<std::size_t>(column + colSpan), false);
+                for (int dc = 0; dc < colSpan; ++dc)
+                    l[static_cast<std::size_t>(column + dc)] = true;
+            }
+            if (r * std::max(grid.columns, column + colSpan) + column + colSpan > TableGrid::kMaxCells)
+                break;
+            grid.cells[c] = { r, column, rowSpan, colSpan };
+            column += colSpan;
+            grid.columns = std::max(grid.columns, column);
+        }
+    };
+    for (int c = table.firstChild; c >= 0; c = tree.node(c).nextSibling) {
+        const HtmlNode& child = tree.node(c);
+        if (child.is(u"tr")) {
+            addRow(child, false);
+        } else if (child.is(u"thead") || child.is(u"tbody") || child.is(u"tfoot")) {
+            for (int r = child.firstChild; r >= 0; r = tree.node(r).nextSibling)
+                if (tree.node(r).is(u"tr"))
+                    addRow(tree.node(r), child.is(u"thead"));
+        } else if (isTable(child)) {
+            continue;
+        }
+    }
+    // Spans that reach past the last row end there.
+    for (auto& [node, cell] : grid.cells)
+        cell.rowSpan = std::min(cell.rowSpan, grid.rows - cell.row);
+    return grid;
+}
+
+class Writer : public HtmlVisitor {
+public:
+    // Bordered blocks nest as frames this deep; deeper ones are plain blocks.
+    static constexpr long kMaxBoxDepth = 16;
+
+    Writer(const StyledContent& content, ConvertedDocument& out, QTextDocument& document)
+        : content_(content)
+        , out_(out)
+        , document_(document)
+        , cascade_(content.tree, content.sheet, content.language)
+        , cursor_(&document)
+    {
+    }
+
+    void write()
+    {
+        document_.clear();
+        cursor_ = QTextCursor(&document_);
+        cursor_.beginEditBlock();
+        const bool hasBody = content_.tree.find(u"body") != nullptr;
+        inBody_ = !hasBody;
+        content_.tree.walk(*this);
+        finishBlock();
+        applyPendingBottom();
+        cursor_.endEditBlock();
+    }
+
+    bool enterElement(const HtmlNode& element) override
+    {
+        const int node = content_.tree.indexOf(element);
+        const ComputedStyle* parent = frames_.empty() ? nullptr : &frames_.back().style;
+        Frame frame;
+        frame.node = node;
+        const bool html = element.ns == HtmlNamespace::Html;
+        if (html && element.name == QLatin1String("html")) {
+            frame.style = cascade_.styleOf(node, parent);
+            frame.style.display = Display::Block;
+            frames_.push_back(std::move(frame));
+            return true;
+        }
+        if ((html && droppedElements().contains(element.name)) || (!inBody_ && !element.is(u"body"))) {
+            frame.skipped = true;
+            frames_.push_back(std::move(frame));
+            return false;
+        }
+        frame.style = cascade_.styleOf(node, parent);
+        if (element.is(u"body")) {
+            inBody_ = true;
+            frame.style.display = Display::Block;
+        }
+        if (frame.style.display == Display::None) {
+            frame.skipped = true;
+            frames_.push_back(std::move(frame));
+            return false;
+        }
+        if (parent && parent->hidden != frame.style.hidden && frame.style.hidden)
+            frame.style.color = QColor(0, 0, 0, 0);
+        frame.href = frames_.empty() ? QString() : frames_.back().href;
+        if (element.hasAttribute(u"href") && (element.is(u"a") || element.is(u"area")))
+            frame.href = linkTarget(element.attribute(u"href"));
+
+        if (element.ns == HtmlNamespace::MathMl || element.name == QLatin1String("math")) {
+            MathText math;
+            content_.tree.walk(element, math);
+            frames_.push_back(std::move(frame));
+            insertText(math.out, frames_.back());
+            frames_.back().skipped = true;
+            return false;
+        }
+        if (element.ns == HtmlNamespace::Svg || element.name == QLatin1String("svg")) {
+            frames_.push_back(std::move(frame));
+            frames_.back().skipped = true;
+            insertSvg(element);
+            return false;
+        }
+        if (element.ns == HtmlNamespace::Other) {
+            frame.style.display = Display::Inline;
+            frames_.push_back(std::move(frame));
+            return true;
+        }
+
+        const Display display = frame.style.display;
+        if (display == Display::Table && element.is(u"table")) {
+            openBlockBoundary(frame.style);
+            frame.kind = Frame::Kind::Table;
+            frames_.push_back(std::move(frame));
+            tables_.push_back(TableContext { frames_.size() - 1, gridOf(content_.tree, element), nullptr });
+            return true;
+        }
+        if (!tables_.empty() && frames_.size() - 1 >= tables_.back().frame
+            && (element.is(u"td") || element.is(u"th"))) {
+            frame.kind = Frame::Kind::Cell;
+            frames_.push_back(std::move(frame));
+            enterCell(node);
+            return true;
+        }
+        if (!tables_.empty()
+            && (element.is(u"tr") || element.is(u"thead") || element.is(u"tbody") || element.is(u"tfoot"))) {
+            frame.kind = Frame::Kind::Row;
+            frames_.push_back(std::move(frame));
+            return true;
+        }
+        if (!tables_.empty() && element.is(u"caption")) {
+            // A caption shows above its table when it comes first, as it should.
+            frame.kind = Frame::Kind::Block;
+            openBlockBoundary(frame.style);
+            frames_.push_back(std::move(frame));
+            return true;
+        }
+        if (element.is(u"img") && html) {
+            frames_.push_back(std::move(frame));
+            insertImage(element, frames_.back());
+            return false;
+        }
+        if (element.is(u"br") && html) {
+            frames_.push_back(std::move(frame));
+            insertLineBreak(frames_.back());
+            return false;
+        }
+        if (element.is(u"wbr") && html) {
+            frames_.push_back(std::move(frame));
+            return false;
+        }
+        if (element.is(u"hr") && html) {
+            openBlockBoundary(frame.style);
+            frames_.push_back(std::move(frame));
+            insertRule();
+            return false;
+        }
+        if (frame.style.isBlockLevel() || display == Display::TableRow || display == Display::TableCell
+            || display == Display::TableRowGroup || display == Display::Table) {
+            frame.kind = Frame::Kind::Block;
+            if (display == Display::ListItem) {
+                frame.listItem = true;
+                frame.listPending = true;
+            }
+            const auto boxes = std::count_if(
+                frames_.begin(), frames_.end(), [](const Frame& f) { return f.kind == Frame::Kind::Box; });
+            if (frame.style.hasBorder() && display != Display::ListItem && boxes < kMaxBoxDepth) {
+                // A bordered block is a frame of its own: the layout draws its
+                // border, padding and background around what it holds.
+                finishBlock();
+                pendingTop_ = std::max(pendingTop_, frame.style.margin[css::Top]);
+                if (frame.style.breakBefore)
+                    pendingBreak_ = true;
+                frame.kind = Frame::Kind::Box;
+                frames_.push_back(std::move(frame));
+                openBox(frames_.back());
+                return true;
+            }
+            openBlockBoundary(frame.style);
+            frames_.push_back(std::move(frame));
+            return true;
+        }
+        frames_.push_back(std::move(frame));
+        return true;
+    }
+
+    void leaveElement(const HtmlNode&) override
+    {
+        if (frames_.empty())
+            return;
+        Frame frame = std::move(frames_.back());
+        frames_.pop_back();
+        if (frame.skipped)
+            return;
+        switch (frame.kind) {
+        case Frame::Kind::Table:
+            leaveTable();
+            closeBlockBoundary(frame.style);
+            break;
+        case Frame::Kind::Cell:
+            current_ = nullptr;
+            needBlock_ = false;
+            break;
+        case Frame::Kind::Block:
+            closeBlockBoundary(frame.style);
+            break;
+        case Frame::Kind::Box:
+            closeBox(frame);
+            break;
+        case Frame::Kind::Row:
+        case Frame::Kind::Inline:
+            break;
+        }
+        if (frame.node >= 0 && content_.tree.node(frame.node).is(u"body"))
+            inBody_ = false;
+    }
+
+    void text(const HtmlNode& node) override
+    {
+        if (!inBody_ || frames_.empty())
+            return;
+        Frame& frame = frames_.back();
+        if (frame.skipped)
+            return;
+        if (!tables_.empty() && !inCell())
+            return; // between rows and cells
+        insertText(node.text, frame);
+    }
+
+private:
+    struct Frame {
+        enum class Kind { Inline, Block, Box, Table, Row, Cell };
+        int node = -1;
+        ComputedStyle style;
+        Kind kind = Kind::Inline;
+        bool skipped = false;
+        bool listItem = false;
+        bool listPending = false; // the item's first block is still to come
+        QString href;
+        std::optional<QTextCharFormat> charFormat;
+        QTextFrame* box = nullptr; // a bordered block's frame
+    };
+    struct TableContext {
+        std::size_t frame;
+        TableGrid grid;
+        QTextTable* table;
+    };
+
+    bool inCell() const
+    {
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+            if (it->kind == Frame::Kind::Cell)
+                return true;
+            if (it->kind == Frame::Kind::Table)
+                return false;
+        }
+        return false;
+    }
+
+    QString linkTarget(const QString& href) const
+    {
+        const QString v = href.trimmed();
+        if (v.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+            || v.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
+            || v.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+            return v;
+        if (v.startsWith(QLatin1Char('#')))
+            return BookResources::internalUrl(content_.documentPath) + v;
+        const auto path = BookResources::resolve(v, content_.documentPath);
+        if (!path)
+            return {};
+        QString url = BookResources::internalUrl(*path);
+        const qsizetype hash = v.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            url += v.mid(hash);
+        return url;
+    }
+
+    const QTextCharFormat& charFormatOf(Frame& frame)
+    {
+        if (frame.charFormat)
+            return *frame.charFormat;
+        const ComputedStyle& s = frame.style;
+        QTextCharFormat f;
+        const QString familyKey = s.fontFamilies.join(QLatin1Char(','));
+        auto it = families_.constFind(familyKey);
+        if (it == families_.constEnd())
+            it = families_.insert(
+                familyKey, resolveFamilies(s.fontFamilies, content_.embeddedFamilies, content_.font));
+        if (!it->isEmpty())
+            f.setFontFamilies(*it);
+        f.setProperty(QTextFormat::FontPixelSize, std::max(1, static_cast<int>(std::lround(s.fontSize))));
+        f.setFontWeight(s.fontWeight);
+        f.setFontItalic(s.italic);
+        if (s.smallCaps)
+            f.setFontCapitalization(QFont::SmallCaps);
+        switch (s.textTransform) {
+        case css::TextTransform::Uppercase:
+            f.setFontCapitalization(QFont::AllUppercase);
+            break;
+        case css::TextTransform::Lowercase:
+            f.setFontCapitalization(QFont::AllLowercase);
+            break;
+        case css::TextTransform::Capitalize:
+            f.setFontCapitalization(QFont::Capitalize);
+            break;
+        case css::TextTransform::None:
+            break;
+        }
+        if (s.color.isValid())
+            f.setForeground(s.color);
+        if (frame.kind == Frame::Kind::Inline && s.background.isValid() && s.background.alpha() > 0)
+            f.setBackground(s.background);
+        f.setFontUnderline(s.underline);
+        f.setFontStrikeOut(s.lineThrough);
+        f.setFontOverline(s.overline);
+        if (s.verticalAlign == css::VerticalAlign::Super)
+            f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (s.verticalAlign == css::VerticalAlign::Sub)
+            f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        else if (!frames_.empty()) {
+            // An inline element inside a superscript stays raised.
+            for (auto a = frames_.rbegin(); a != frames_.rend(); ++a) {
+                if (&*a == &frame || a->kind != Frame::Kind::Inline)
+                    continue;
+                if (a->style.verticalAlign != css::VerticalAlign::Baseline) {
+                    f.setVerticalAlignment(a->style.verticalAlign == css::VerticalAlign::Super
+                            ? QTextCharFormat::AlignSuperScript
+                            : QTextCharFormat::AlignSubScript);
+                }
+                break;
+            }
+        }
+        if (!frame.href.isEmpty()) {
+            f.setAnchor(true);
+            f.setAnchorHref(frame.href);
+        }
+        if (s.whiteSpace == css::WhiteSpace::Pre || s.whiteSpace == css::WhiteSpace::NoWrap)
+            f.setProperty(QTextFormat::FontFixedPitch, f.fontFixedPitch());
+        frame.charFormat = f;
+        return *frame.charFormat;
+    }
+
+    // The innermost block-level frame (the one whose format a new block takes).
+    const Frame* blockFrame() const
+    {
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (it->kind == Frame::Kind::Block || it->kind == Frame::Kind::Cell
+                || it->kind == Frame::Kind::Table)
+                return &*it;
+        return nullptr;
+    }
+
+    QTextBlockFormat blockFormatFor()
+    {
+        QTextBlockFormat f;
+        const Frame* block = blockFrame();
+        double left = 0;
+        double right = 0;
+        QColor background;
+        int listLevel = 0;
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table
+                || it->kind == Frame::Kind::Box)
+                break;
+            if (it->kind != Frame::Kind::Block)
+                continue;
+            const ComputedStyle& s = it->style;
+            left += s.margin[css::Left] + s.padding[css::Left] + s.borderWidth[css::Left];
+            right += s.margin[css::Right] + s.padding[css::Right] + s.borderWidth[css::Right];
+            if (!background.isValid() && s.background.isValid() && s.background.alpha() > 0)
+                background = s.background;
+            if (it->listItem)
+                ++listLevel;
+        }
+        if (block) {
+            const ComputedStyle& s = block->style;
+            f.setAlignment(alignmentOf(s));
+            f.setTextIndent(s.textIndent);
+            if (s.lineHeight > 0)
+                f.setLineHeight(
+                    std::clamp(s.lineHeight / 1.2, 0.5, 8.0) * 100, QTextBlockFormat::ProportionalHeight);
+            if (s.direction == css::Direction::RightToLeft)
+                f.setLayoutDirection(Qt::RightToLeft);
+            else if (s.direction == css::Direction::LeftToRight)
+                f.setLayoutDirection(Qt::LeftToRight);
+            if (s.whiteSpace == css::WhiteSpace::Pre || s.whiteSpace == css::WhiteSpace::NoWrap)
+                f.setNonBreakableLines(true);
+            const HtmlNode& element = content_.tree.node(block->node);
+            if (element.name.size() == 2 && element.name[0] == QLatin1Char('h')
+                && element.name[1] >= QLatin1Char('1') && element.name[1] <= QLatin1Char('6'))
+                f.setHeadingLevel(element.name[1].unicode() - '0');
+        }
+        f.setLeftMargin(std::max(0.0, left));
+        f.setRightMargin(std::max(0.0, right));
+        if (background.isValid())
+            f.setBackground(background);
+        f.setTopMargin(std::max(0.0, pendingTop_));
+        if (pendingBreak_)
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        (void)listLevel;
+        return f;
+    }
+
+    int listLevel() const
+    {
+        int level = 0;
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table
+                || it->kind == Frame::Kind::Box)
+                break;
+            if (it->listItem)
+                ++level;
+        }
+        return level;
+    }
+
+    // Starts the block content goes into, when a boundary came before it.
+    void ensureBlock()
+    {
+        if (!needBlock_ && !fresh_)
+            return;
+        QTextBlockFormat format = blockFormatFor();
+        Frame* item = nullptr;
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table
+                || it->kind == Frame::Kind::Box)
+                break;
+            if (it->listItem) {
+                item = &*it;
+                break;
+            }
+        }
+        const int level = listLevel();
+        if (fresh_) {
+            cursor_.setBlockFormat(format);
+        } else {
+            applyPendingBottom();
+            cursor_.insertBlock(format);
+        }
+        fresh_ = false;
+        needBlock_ = false;
+        pendingTop_ = 0;
+        pendingBreak_ = false;
+        pendingSpace_ = false;
+        lineStart_ = true;
+        if (item && item->listPending && item->style.listStyle != css::ListStyle::None) {
+            item->listPending = false;
+            const int parent = content_.tree.node(item->node).parent;
+            auto& list = lists_[parent];
+            if (list && list->format().indent() == level) {
+                list->add(cursor_.block());
+            } else {
+                QTextListFormat lf;
+                lf.setStyle(listStyleOf(item->style.listStyle));
+                lf.setIndent(level);
+                list = cursor_.createList(lf);
+            }
+        } else if (level > 0) {
+            if (item)
+                item->listPending = false;
+            QTextBlockFormat indent;
+            indent.setIndent(level);
+            cursor_.mergeBlockFormat(indent);
+        }
+    }
+
+    void applyPendingBottom()
+    {
+        if (pendingBottom_ <= 0)
+            return;
+        QTextBlockFormat bottom;
+        bottom.setBottomMargin(pendingBottom_);
+        cursor_.mergeBlockFormat(bottom);
+        pendingBottom_ = 0;
+    }
+
+    void openBlockBoundary(const ComputedStyle& s)
+    {
+        finishBlock();
+        pendingTop_
+            = std::max(pendingTop_, s.margin[css::Top]) + s.padding[css::Top] + s.borderWidth[css::Top];
+        if (s.breakBefore)
+            pendingBreak_ = true;
+    }
+
+    void closeBlockBoundary(const ComputedStyle& s)
+    {
+        finishBlock();
+        pendingBottom_ = std::max(
+            pendingBottom_, s.margin[css::Bottom] + s.padding[css::Bottom] + s.borderWidth[css::Bottom]);
+        if (s.breakAfter)
+            pendingBreak_ = true;
+    }
+
+    void finishBlock()
+    {
+        if (!fresh_)
+            needBlock_ = true;
+        pendingSpace_ = false;
+    }
+
+    void insertText(const QString& raw, Frame& frame)
+    {
+        const ComputedStyle& s = frame.style;
+        const css::WhiteSpace ws = s.whiteSpace;
+        const bool keepSpaces = ws == css::WhiteSpace::Pre || ws == css::WhiteSpace::PreWrap;
+        const bool keepBreaks = keepSpaces || ws == css::WhiteSpace::PreLine;
+        QString text;
+        text.reserve(raw.size());
+        bool space = false;
+        for (const QChar c : raw) {
+            const bool isBreak = c == QLatin1Char('\n');
+            const bool isSpace = c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
+                || c == QLatin1Char('\f') || (isBreak && !keepBreaks);
+            if (isBreak && keepBreaks) {
+                text += QChar::LineSeparator;
+                space = false;
+                continue;
+            }
+            if (isSpace && !keepSpaces) {
+                space = true;
+                continue;
+            }
+            if (space) {
+                text += QLatin1Char(' ');
+                space = false;
+            }
+            text += c;
+        }
+        const bool trailingSpace = space;
+        if (text.isEmpty()) {
+            if (trailingSpace && !needBlock_ && !fresh_ && !lineStart_)
+                pendingSpace_ = true;
+            return;
+        }
+        const bool leadingSpace = !keepSpaces && text.front() == QLatin1Char(' ');
+        if (leadingSpace)
+            text.remove(0, 1);
+        if (keepSpaces && (needBlock_ || fresh_) && text.startsWith(QChar::LineSeparator)
+            && content_.tree.node(frame.node).is(u"pre"))
+            text.remove(0, 1); // the newline right after <pre>
+        const bool wasFresh = needBlock_ || fresh_;
+        ensureBlock();
+        const QTextCharFormat& format = charFormatOf(frame);
+        if (!wasFresh && (pendingSpace_ || leadingSpace) && !lineStart_)
+            cursor_.insertText(QStringLiteral(" "), lastFormat_);
+        pendingSpace_ = false;
+        if (text.isEmpty()) {
+            pendingSpace_ = trailingSpace && !lineStart_;
+            return;
+        }
+        if (s.hyphens && !keepSpaces)
+            text = Hyphenator::hyphenate(text, s.language);
+        cursor_.insertText(text, format);
+        lastFormat_ = format;
+        lineStart_ = text.endsWith(QChar::LineSeparator);
+        pendingSpace_ = trailingSpace;
+    }
+
+    void insertLineBreak(Frame& frame)
+    {
+        ensureBlock();
+        cursor_.insertText(QString(QChar::LineSeparator), charFormatOf(frame));
+        pendingSpace_ = false;
+        lineStart_ = true;
+    }
+
+    void insertRule()
+    {
+        ensureBlock();
+        QTextBlockFormat rule;
+        rule.setProperty(
+            QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+        cursor_.mergeBlockFormat(rule);
+        needBlock_ = true;
+    }
+
+    void flushSpace()
+    {
+        if (pendingSpace_ && !lineStart_ && !needBlock_ && !fresh_)
+            cursor_.insertText(QStringLiteral(" "), lastFormat_);
+        pendingSpace_ = false;
+    }
+
+    void insertImageNamed(const QString& url, Frame& frame, double width, double height)
+    {
+        flushSpace();
+        ensureBlock();
+        QTextImageFormat image;
+        image.merge(charFormatOf(frame));
+        image.setName(url);
+        if (width > 0)
+            image.setWidth(width);
+        if (height > 0)
+            image.setHeight(height);
+        cursor_.insertImage(image);
+        lineStart_ = false;
+        lastFormat_ = charFormatOf(frame);
+    }
+
+    void insertImage(const HtmlNode& element, Frame& frame)
+    {
+        const auto path = BookResources::resolve(element.attribute(u"src").trimmed(), content_.documentPath);
+        if (!path)
+            return;
+        const QString url = BookResources::internalUrl(*path);
+        out_.altTexts.insert(url, element.attribute(u"alt"));
+        auto size = [&](QStringView name) {
+            bool ok = false;
+            QString v = element.attribute(name).trimmed();
+            if (v.endsWith(QLatin1String("px")))
+                v.chop(2);
+            const double n = v.toDouble(&ok);
+            return ok && n > 0 && !v.endsWith(QLatin1Char('%')) ? std::min(n, 20000.0) : 0.0;
+        };
+        insertImageNamed(url, frame, size(u"width"), size(u"height"));
+    }
+
+    void insertSvg(const HtmlNode& element)
+    {
+        Frame& frame = frames_.back();
+        SvgWriter writer;
+        content_.tree.walk(element, writer);
+        if (writer.images == 1) {
+            if (const auto path = BookResources::resolve(writer.imageHref, content_.documentPath))
+                insertImageNamed(BookResources::internalUrl(*path), frame, 0, 0);
+            return;
+        }
+        QSvgRenderer renderer(writer.out.toUtf8());
+        if (!renderer.isValid())
+            return;
+        QSize size = renderer.defaultSize();
+        if (size.isEmpty())
+            size = QSize(300, 150);
+        size = size.boundedTo(QSize(2048, 2048));
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            renderer.render(&painter);
+        }
+        const QString key = BookResources::internalUrl(
+            QStringLiteral("%1.inline-%2.png").arg(content_.documentPath).arg(++inlineCount_));
+        out_.images.insert(key, image);
+        insertImageNamed(key, frame, 0, 0);
+    }
+
+    QTextTable* ensureTable()
+    {
+        TableContext& context = tables_.back();
+        if (context.table)
+            return context.table;
+        const TableGrid& grid = context.grid;
+        if (grid.rows == 0 || grid.columns == 0)
+            return nullptr;
+        const Frame& frame = frames_[context.frame];
+        const ComputedStyle& s = frame.style;
+        const HtmlNode& element = content_.tree.node(frame.node);
+        QTextTableFormat format;
+        const int borderAttribute = element.attribute(u"border").toInt();
+        double border = 0;
+        QColor borderColor = s.color.isValid() ? s.color : QColor(Qt::black);
+        QTextFrameFormat::BorderStyle borderStyle = QTextFrameFormat::BorderStyle_Solid;
+        if (s.hasBorder()) {
+            border = s.borderWidth[css::Top];
+            for (int side = 0; side < 4; ++side)
+                border = std::max(border, s.borderWidth[static_cast<std::size_t>(side)]);
+            borderStyle
+                = borderStyleOf(s.borderStyle[css::Top] == css::BorderStyle::None ? css::BorderStyle::Solid
+                                                                                  : s.borderStyle[css::Top]);
+            if (s.borderColor[css::Top].isValid())
+                borderColor = s.borderColor[css::Top];
+        } else if (borderAttribute > 0) {
+            border = std::min(borderAttribute, 20);
+        } else if (cellsHaveBorders(context)) {
+            border = 1;
+        }
+        format.setBorder(border);
+        format.setBorderStyle(border > 0 ? borderStyle : QTextFrameFormat::BorderStyle_None);
+        format.setBorderBrush(borderColor);
+        const bool collapse = s.borderCollapse;
+        format.setBorderCollapse(collapse);
+        const QString spacing = element.attribute(u"cellspacing");
+        format.setCellSpacing(collapse ? 0
+                : spacing.isEmpty()    ? 2
+                                       : std::clamp(spacing.toDouble(), 0.0, 50.0));
+        const QString padding = element.attribute(u"cellpadding");
+        format.setCellPadding(padding.isEmpty() ? 1 : std::clamp(padding.toDouble(), 0.0, 50.0));
+        format.setHeaderRowCount(grid.headerRows);
+        format.setMargin(0);
+        format.setTopMargin(std::max(0.0, pendingTop_));
+        format.setBottomMargin(0);
+        format.setLeftMargin(std::max(0.0, s.margin[css::Left]));
+        format.setRightMargin(std::max(0.0, s.margin[css::Right]));
+        if (s.widthPercent > 0)
+            format.setWidth(QTextLength(QTextLength::PercentageLength, s.widthPercent));
+        else if (s.width > 0)
+            format.setWidth(QTextLength(QTextLength::FixedLength, s.width));
+        const QString align = element.attribute(u"align").toLower();
+        if (align == QLatin1String("center"))
+            format.setAlignment(Qt::AlignHCenter);
+        else if (align == QLatin1String("right"))
+            format.setAlignment(Qt::AlignRight);
+        if (s.background.isValid() && s.background.alpha() > 0)
+            format.setBackground(s.background);
+        if (s.breakBefore || pendingBreak_)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        if (!fresh_) {
+            applyPendingBottom();
+            cursor_.insertBlock(QTextBlockFormat());
+        }
+        pendingTop_ = 0;
+        pendingBreak_ = false;
+        QTextTable* table = cursor_.insertTable(grid.rows, grid.columns, format);
+        for (const auto& [node, cell] : grid.cells)
+            if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                table->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+        context.table = table;
+        return table;
+    }
+
+    bool cellsHaveBorders(const TableContext& context) const
+    {
+        // A rule for the cells' borders (td { border: 1px solid }) draws the grid.
+        if (context.grid.cells.empty())
+            return false;
+        const int first = context.grid.cells.begin()->first;
+        const Frame& table = frames_[context.frame];
+        ComputedStyle row = cascade_.styleOf(content_.tree.node(first).parent, &table.style);
+        return cascade_.styleOf(first, &row).hasBorder();
+    }
+
+    void enterCell(int node)
+    {
+        QTextTable* table = ensureTable();
+        TableContext& context = tables_.back();
+        const auto it = context.grid.cells.find(node);
+        if (!table || it == context.grid.cells.end()) {
+            frames_.back().skipped = true;
+            return;
+        }
+        QTextTableCell cell = table->cellAt(it->second.row, it->second.column);
+        cursor_ = cell.firstCursorPosition();
+        const ComputedStyle& s = frames_.back().style;
+        QTextTableCellFormat format;
+        if (s.background.isValid() && s.background.alpha() > 0)
+            format.setBackground(s.background);
+        const bool padded = s.padding[css::Top] > 1 || s.padding[css::Left] > 1 || s.padding[css::Right] > 1
+            || s.padding[css::Bottom] > 1;
+        if (padded) {
+            format.setTopPadding(s.padding[css::Top]);
+            format.setRightPadding(s.padding[css::Right]);
+            format.setBottomPadding(s.padding[css::Bottom]);
+            format.setLeftPadding(s.padding[css::Left]);
+        }
+        if (format.propertyCount() > 0)
+            cell.setFormat(format);
+        fresh_ = true;
+        needBlock_ = false;
+        pendingTop_ = 0;
+        pendingBottom_ = 0;
+        pendingBreak_ = false;
+        pendingSpace_ = false;
+        lineStart_ = true;
+        current_ = &frames_.back();
+    }
+
+    // The indent of the blocks around a frame that opens here.
+    double outerIndent(int side) const
+    {
+        double indent = 0;
+        for (auto it = frames_.rbegin() + 1; it != frames_.rend(); ++it) {
+            if (it->kind == Frame::Kind::Cell || it->kind == Frame::Kind::Table
+                || it->kind == Frame::Kind::Box)
+                break;
+            if (it->kind != Frame::Kind::Block)
+                continue;
+            const auto i = static_cast<std::size_t>(side);
+            indent += it->style.margin[i] + it->style.padding[i] + it->style.borderWidth[i];
+        }
+        return indent;
+    }
+
+    void openBox(Frame& frame)
+    {
+        const ComputedStyle& s = frame.style;
+        QTextFrameFormat format;
+        double border = 0;
+        for (int side = 0; side < 4; ++side)
+            border = std::max(border, s.borderWidth[static_cast<std::size_t>(side)]);
+        format.setBorder(border);
+        const css::BorderStyle style = s.borderStyle[css::Top] != css::BorderStyle::None
+            ? s.borderStyle[css::Top]
+            : s.borderStyle[css::Left] != css::BorderStyle::None ? s.borderStyle[css::Left]
+                                                                 : css::BorderStyle::Solid;
+        format.setBorderStyle(borderStyleOf(style));
+        QColor color = s.borderColor[css::Top];
+        if (!color.isValid())
+            color = s.color.isValid() ? s.color : QColor(Qt::black);
+        format.setBorderBrush(color);
+        format.setPadding(std::max(
+            { s.padding[css::Top], s.padding[css::Left], s.padding[css::Right], s.padding[css::Bottom] }));
+        format.setTopMargin(std::max(0.0, pendingTop_));
+        format.setBottomMargin(std::max(0.0, s.margin[css::Bottom]));
+        format.setLeftMargin(std::max(0.0, outerIndent(css::Left) + s.margin[css::Left]));
+        format.setRightMargin(std::max(0.0, outerIndent(css::Right) + s.margin[css::Right]));
+        if (s.background.isValid() && s.background.alpha() > 0)
+            format.setBackground(s.background);
+        if (pendingBreak_)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        if (!fresh_) {
+            applyPendingBottom();
+            cursor_.insertBlock(QTextBlockFormat());
+        }
+        pendingTop_ = 0;
+        pendingBottom_ = 0;
+        pendingBreak_ = false;
+        frame.box = cursor_.insertFrame(format);
+        fresh_ = true;
+        needBlock_ = false;
+        pendingSpace_ = false;
+        lineStart_ = true;
+    }
+
+    void closeBox(const Frame& frame)
+    {
+        if (!frame.box)
+            return;
+        applyPendingBottom();
+        cursor_.setPosition(frame.box->lastPosition() + 1);
+        fresh_ = cursor_.block().length() <= 1;
+        needBlock_ = !fresh_;
+        pendingTop_ = 0;
+        pendingBottom_ = 0;
+        pendingSpace_ = false;
+        lineStart_ = true;
+        if (frame.style.breakAfter)
+            pendingBreak_ = true;
+    }
+
+    void leaveTable()
+    {
+        TableContext context = std::move(tables_.back());
+        tables_.pop_back();
+        if (!context.table)
+            return;
+        cursor_.setPosition(context.table->lastPosition() + 1);
+        fresh_ = cursor_.block().length() <= 1;
+        needBlock_ = !fresh_;
+        pendingBottom_ = 0;
+        pendingSpace_ = false;
+        lineStart_ = true;
+    }
+
+    const StyledContent& content_;
+    ConvertedDocument& out_;
+    QTextDocument& document_;
+    css::Cascade cascade_;
+    QTextCursor cursor_;
+    std::vector<Frame> frames_;
+    std::vector<TableContext> tables_;
+    std::map<int, QTextList*> lists_; // by the items' parent element
+    QHash<QString, QStringList> families_;
+    QTextCharFormat lastFormat_;
+    const Frame* current_ = nullptr;
+    bool inBody_ = false;
+    bool fresh_ = true; // the cursor's block is empty and unused
+    bool needBlock_ = false; // a block boundary came since the last content
+    bool pendingSpace_ = false;
+    bool lineStart_ = true;
+    bool pendingBreak_ = false;
+    double pendingTop_ = 0;
+    double pendingBottom_ = 0;
+    int inlineCount_ = 0;
+};
+
+} // namespace
+
+QStringList resolveFamilies(const QStringList& families, const QHash<QString, QString>& embedded, int font)
+{
+    QStringList out;
+    bool mono = false;
+    for (const QString& family : families) {
+        const QString lower = family.toLower();
+        mono = mono || monospaced(family);
+        if (const auto it = embedded.constFind(lower); it != embedded.constEnd()) {
+            out.push_back(*it);
+            continue;
+        }
+        // Qt looks generic names up as families; name the faces they mean.
+        if (lower == QLatin1String("monospace"))
+            out.push_back(QStringLiteral("DejaVu Sans Mono"));
+        else if (lower == QLatin1String("serif"))
+            out.push_back(QStringLiteral("DejaVu Serif"));
+        else if (lower == QLatin1String("sans-serif") || lower == QLatin1String("system-ui"))
+            out.push_back(QStringLiteral("DejaVu Sans"));
+        else if (lower == QLatin1String("cursive") || lower == QLatin1String("fantasy"))
+            continue;
+        else {
+            const QString installed = platform::FontMatcher::nearestFamily(family);
+            if (!installed.isEmpty())
+                out.push_back(installed);
+        }
+    }
+    if (font > 0 && !mono)
+        return fontFamiliesFor(font);
+    if (out.isEmpty())
+        return {};
+    out.removeDuplicates();
+    for (const QString& fallback : fallbackFontFamilies())
+        if (!out.contains(fallback, Qt::CaseInsensitive))
+            out.push_back(fallback);
+    return out;
+}
+
+void writeDocument(const StyledContent& content, ConvertedDocument& out, QTextDocument& document)
+{
+    Writer writer(content, out, document);
+    writer.write();
+}
+
+} // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+
+// What the cascade computes for one element, in the units the layout uses
+// (CSS pixels; the page view scales them with the reader's text size).
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+namespace engine::css {
+
+enum class Display : std::uint8_t {
+    Inline,
+    Block,
+    InlineBlock,
+    ListItem,
+    Table,
+    TableRowGroup,
+    TableRow,
+    TableCell,
+    TableCaption,
+    TableColumn,
+    None,
+};
+
+enum class TextAlign : std::uint8_t { Start, Left, Right, Center, Justify };
+enum class WhiteSpace : std::uint8_t { Normal, NoWrap, Pre, PreWrap, PreLine };
+enum class TextTransform : std::uint8_t { None, Uppercase, Lowercase, Capitalize };
+enum class VerticalAlign : std::uint8_t { Baseline, Super, Sub };
+enum class ListStyle : std::uint8_t {
+    Disc,
+    Circle,
+    Square,
+    Decimal,
+    LowerAlpha,
+    UpperAlpha,
+    LowerRoman,
+    UpperRoman,
+    None
+};
+enum class Direction : std::uint8_t { Unset, LeftToRight, RightToLeft };
+enum class BorderStyle : std::uint8_t { None, Solid, Dashed, Dotted, Double, Groove, Ridge, Inset, Outset };
+
+// Sides in CSS order.
+enum Side { Top = 0, Right = 1, Bottom = 2, Left = 3 };
+
+struct ComputedStyle {
+    // Inherited.
+    QStringList fontFamilies; // as the book names them, generic names included; empty: the page's own
+    double fontSize = 16;
+    int fontWeight = 400;
+    bool italic = false;
+    bool smallCaps = false;
+    QColor color; // invalid: the page's text colour
+    TextAlign textAlign = TextAlign::Start;
+    double textIndent = 0;
+    double lineHeight = 0; // multiple of the font size; 0 for normal
+    WhiteSpace whiteSpace = WhiteSpace::Normal;
+    TextTransform textTransform = TextTransform::None;
+    bool hyphens = false; // hyphens: auto
+    QString language; // xml:lang / lang, else the book's
+    ListStyle listStyle = ListStyle::Disc;
+    Direction direction = Direction::Unset;
+    bool underline = false; // text decorations reach the inline content below
+    bool lineThrough = false;
+    bool overline = false;
+    bool hidden = false; // visibility: hidden
+
+    // Not inherited.
+    Display display = Display::Inline;
+    std::array<double, 4> margin {};
+    std::array<double, 4> padding {};
+    std::array<double, 4> borderWidth {};
+    std::array<BorderStyle, 4> borderStyle {};
+    std::array<QColor, 4> borderColor {};
+    QColor background; // invalid: none
+    VerticalAlign verticalAlign = VerticalAlign::Baseline;
+    bool breakBefore = false;
+    bool breakAfter = false;
+    bool borderCollapse = false; // inherited in CSS; only tables read it
+    double width = -1; // px; -1 for auto (tables and images read it)
+    double widthPercent = -1;
+
+    bool isBlockLevel() const
+    {
+        return display == Display::Block || display == Display::ListItem || display == Display::Table
+            || display == Display::TableCaption;
+    }
+    bool hasBorder() const
+    {
+        for (int s = 0; s < 4; ++s)
+            if (borderWidth[static_cast<std::size_t>(s)] > 0
+                && borderStyle[static_cast<std::size_t>(s)] != BorderStyle::None)
+                return true;
+        return false;
+    }
+
+    // A copy with the inherited properties only (what a child starts from).
+    ComputedStyle inherited() const;
+};
+
+} // namespace engine::css
