@@ -169,4 +169,7 @@ public:
     // sets colours on the appearance it is given.
     virtual rx::Observable<std::shared_ptr<KRAppearance>> customizeAppearance() const = 0;
     virtual rx::Observable<KRBookLocation> didBlockNavigation() const = 0;
+    // After every new layout of the pages (resize, text size, font, display
+    // settings, zoom), once the page shows in it.
+    virtual rx::Observable<KRLayoutChangedEvent> didChangeLayout() const = 0;
 };
