@@ -2,6 +2,7 @@
 #include "reader/core/ReaderFactory.h"
 #include "windows/WindowsTestSupport.h"
 
+#include "engine/books/EpubBook.h"
 #include "engine/highlights/HighlightStore.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/storage/KRAppDataStore.h"
