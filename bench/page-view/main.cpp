@@ -1,7 +1,8 @@
 // Speed and memory of the page view on one EPUB (given, or a generated 10 MB
-// textbook with 120 chapters and figures).
+// textbook with 120 chapters and figures, or with --short-chapters a
+// generated book of 120 chapters of 1 to 10 pages).
 //
-//   rd-bench-page-view [BOOK.epub] [--png DIR]
+//   rd-bench-page-view [BOOK.epub | --short-chapters] [--png DIR]
 
 #include "BenchReport.h"
 
@@ -90,14 +91,26 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString bookPath;
     QString pngDir;
+    bool shortChapters = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--png") && i + 1 < args.size())
             pngDir = args.at(++i);
+        else if (args.at(i) == QLatin1String("--short-chapters"))
+            shortChapters = true;
         else
             bookPath = args.at(i);
     }
     QTemporaryDir scratch;
+    if (bookPath.isEmpty() && shortChapters) {
+        bookPath = scratch.filePath(QStringLiteral("short-chapters.epub"));
+        QString error;
+        std::fprintf(stderr, "generating a book of 120 short chapters...\n");
+        if (!epubgen::writeEpub(epubgen::shortChaptersBook(), bookPath, epubgen::Breakage::None, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
     if (bookPath.isEmpty()) {
         bookPath = scratch.filePath(QStringLiteral("textbook.epub"));
         QString error;

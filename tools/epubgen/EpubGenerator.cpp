@@ -108,12 +108,18 @@ struct Writer {
     int frontPage = 0;
     int bodyPage = 0;
 
+    // How the navigation names a chapter document.
+    QString documentHref(const QString& file) const
+    {
+        return spec.hrefsOmitFolder ? file : QStringLiteral("text/") + file;
+    }
+
     QString pageBreak(const Chapter& chapter, const QString& file)
     {
         const bool front = !chapter.epubType.isEmpty();
         const QString label = front ? roman(++frontPage) : QString::number(++bodyPage);
         const QString id = QStringLiteral("page-%1").arg(label);
-        pages.push_back({ label, QStringLiteral("text/%1#%2").arg(file, id) });
+        pages.push_back({ label, QStringLiteral("%1#%2").arg(documentHref(file), id) });
         if (epub3)
             return QStringLiteral(
                 "<span epub:type=\"pagebreak\" role=\"doc-pagebreak\" id=\"%1\" title=\"%2\"/>")
@@ -205,10 +211,10 @@ struct Writer {
         std::vector<TocItem> top;
         for (const Chapter& chapter : spec.chapters) {
             const QString file = chapter.id + QStringLiteral(".xhtml");
-            TocItem item { chapter.title, QStringLiteral("text/") + file, chapter.epubType, {} };
+            TocItem item { chapter.title, documentHref(file), chapter.epubType, {} };
             for (const Section& section : chapter.sections)
                 item.children.push_back(
-                    { section.title, QStringLiteral("text/%1#%2").arg(file, section.id), {}, {} });
+                    { section.title, QStringLiteral("%1#%2").arg(documentHref(file), section.id), {}, {} });
             if (chapter.partTitle.isEmpty()) {
                 top.push_back(std::move(item));
                 continue;
@@ -252,14 +258,14 @@ struct Writer {
                                "  <li><a epub:type=\"toc\" href=\"nav.xhtml#toc\">Contents</a></li>\n");
         for (const Chapter& chapter : spec.chapters) {
             if (!chapter.epubType.isEmpty())
-                body += QStringLiteral("  <li><a epub:type=\"%1\" href=\"text/%2.xhtml\">%3</a></li>\n")
-                            .arg(chapter.epubType, chapter.id, esc(chapter.title));
+                body += QStringLiteral("  <li><a epub:type=\"%1\" href=\"%2\">%3</a></li>\n")
+                            .arg(chapter.epubType, documentHref(chapter.id + QStringLiteral(".xhtml")),
+                                esc(chapter.title));
         }
         for (const Chapter& chapter : spec.chapters) {
             if (chapter.epubType.isEmpty()) {
-                body += QStringLiteral(
-                    "  <li><a epub:type=\"bodymatter\" href=\"text/%1.xhtml\">Start</a></li>\n")
-                            .arg(chapter.id);
+                body += QStringLiteral("  <li><a epub:type=\"bodymatter\" href=\"%1\">Start</a></li>\n")
+                            .arg(documentHref(chapter.id + QStringLiteral(".xhtml")));
                 break;
             }
         }
@@ -348,9 +354,9 @@ struct Writer {
             guide = QStringLiteral("  <guide>\n");
             for (const Chapter& chapter : spec.chapters) {
                 if (!chapter.epubType.isEmpty())
-                    guide += QStringLiteral(
-                        "    <reference type=\"%1\" title=\"%2\" href=\"text/%3.xhtml\"/>\n")
-                                 .arg(chapter.epubType, esc(chapter.title), chapter.id);
+                    guide += QStringLiteral("    <reference type=\"%1\" title=\"%2\" href=\"%3\"/>\n")
+                                 .arg(chapter.epubType, esc(chapter.title),
+                                     documentHref(chapter.id + QStringLiteral(".xhtml")));
             }
             guide += QStringLiteral("  </guide>\n");
         }

@@ -93,6 +93,10 @@ struct BookSpec {
     QStringList repeatedSpineEntries;
     // rendition:layout pre-paginated, each document a fixed-size page.
     bool prePaginated = false;
+    // The navigation document, NCX, page list and guide name the chapter
+    // documents by their file name only, without the folder they sit in (a
+    // fault of real books).
+    bool hrefsOmitFolder = false;
 };
 
 // Writes the book to path (replacing it). Returns false and sets error when
@@ -124,10 +128,20 @@ BookSpec publisherStyledBook();
 // A textbook of about targetBytes of text in chapterCount chapters, with a
 // figure every few pages.
 BookSpec textbook(int chapterCount = 120, qint64 targetBytes = 10ll * 1024 * 1024);
+// A book of chapterCount short chapters of 1 to 10 pages each (at 1440 × 900,
+// text size 4); onePage makes every chapter a single short page.
+BookSpec shortChaptersBook(int chapterCount = 120, bool onePage = false);
+// The sample book with contents and page-list hrefs that omit the documents'
+// folder, and in-text links written relative to the package document, to an
+// element's name, and to a document the book does not have.
+BookSpec subFolderBook();
 // The key IDPF font obfuscation uses for a book (SHA-1 of its identifier).
 QByteArray obfuscationKey(const BookSpec& spec);
 // Writes a PDF of pageCount pages, each with a heading and a label.
 bool writePdf(const QString& path, int pageCount, QString* error = nullptr);
+// Writes a PDF of pageCount pages of 1224 × 1584 points (larger than any
+// view at 100 %), each with a mark in its four corners and its centre.
+bool writeOversizedPdf(const QString& path, int pageCount, QString* error = nullptr);
 
 // The demo textbooks of the catalogue.
 std::vector<BookSpec> demoBooks();

@@ -266,6 +266,112 @@ BookSpec textbook(int chapterCount, qint64 targetBytes)
     return book;
 }
 
+BookSpec shortChaptersBook(int chapterCount, bool onePage)
+{
+    BookSpec book = base(QStringLiteral("Many Short Chapters"), QStringLiteral("9780000000963"));
+    book.pageList = true;
+    book.paragraphsPerPage = 5;
+    quint32 seed = 11;
+    static const QStringList words = { QStringLiteral("short"), QStringLiteral("chapter"),
+        QStringLiteral("page"), QStringLiteral("turns"), QStringLiteral("reader"), QStringLiteral("the"),
+        QStringLiteral("of"), QStringLiteral("and"), QStringLiteral("steady"), QStringLiteral("quiet") };
+    auto nextWord = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return words.at(static_cast<int>((seed >> 16) % static_cast<quint32>(words.size())));
+    };
+    for (int c = 0; c < chapterCount; ++c) {
+        Chapter chapter;
+        chapter.id = QStringLiteral("sc%1").arg(c + 1, 3, 10, QLatin1Char('0'));
+        chapter.title = QStringLiteral("Short Chapter %1").arg(c + 1);
+        // About five paragraphs of 90 words fill a page of 80-character lines.
+        const int pages = onePage ? 1 : 1 + (c * 7) % 10;
+        const int paragraphs = onePage ? 1 : pages * 5 - 2;
+        for (int p = 0; p < paragraphs; ++p) {
+            QString paragraph;
+            for (int w = 0; w < 90; ++w)
+                paragraph += (w ? QStringLiteral(" ") : QString()) + nextWord();
+            chapter.paragraphs << paragraph + QLatin1Char('.');
+        }
+        book.chapters.push_back(std::move(chapter));
+    }
+    return book;
+}
+
+BookSpec subFolderBook()
+{
+    BookSpec book = base(QStringLiteral("Documents in a Folder"), QStringLiteral("9780000000970"));
+    book.hrefsOmitFolder = true;
+    book.pageList = true;
+    book.paragraphsPerPage = 4;
+    auto filler = [](int chapter, int section, int count) {
+        QStringList out;
+        for (int p = 0; p < count; ++p)
+            out << QStringLiteral("Paragraph %1 of section %2.%3 goes on for a while, so that every section "
+                                  "of the book fills a page of its own and the contents have somewhere to "
+                                  "lead. It says little else, and says it twice: it says little else.")
+                       .arg(p + 1)
+                       .arg(chapter)
+                       .arg(section);
+        return out;
+    };
+    for (int c = 1; c <= 4; ++c) {
+        Chapter chapter;
+        chapter.id = QStringLiteral("ch%1").arg(c, 2, 10, QLatin1Char('0'));
+        chapter.title = QStringLiteral("Chapter %1").arg(c);
+        chapter.paragraphs = filler(c, 0, 6);
+        for (int s = 1; s <= 2; ++s)
+            chapter.sections.push_back({ QStringLiteral("s%1-%2").arg(c).arg(s),
+                QStringLiteral("%1.%2 Section").arg(c).arg(s), filler(c, s, 8), {} });
+        book.chapters.push_back(std::move(chapter));
+    }
+    QString notes = QStringLiteral("<section epub:type=\"chapter\">\n<h1 id=\"notes-title\">Notes</h1>\n"
+                                   "<p>Read <a href=\"text/ch03.xhtml#s3-2\">the second section of chapter "
+                                   "three</a> next.</p>\n"
+                                   "<p>See <a href=\"#last-note\">the last note</a> below.</p>\n"
+                                   "<p>There is <a href=\"missing.xhtml\">a page this book lacks</a>.</p>\n");
+    for (const QString& paragraph : filler(9, 9, 12))
+        notes += QStringLiteral("<p>%1</p>\n").arg(paragraph);
+    notes += QStringLiteral("<p><a name=\"last-note\"></a>The last note is here.</p>\n</section>");
+    addRaw(book, QStringLiteral("notes"), QStringLiteral("Notes"), notes);
+    return book;
+}
+
+bool writeOversizedPdf(const QString& path, int pageCount, QString* error)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(1224, 1584), QPageSize::Point, QStringLiteral("Poster")));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    writer.setTitle(QStringLiteral("A Large Portable Document"));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    const QRect page(QPoint(0, 0), QSize(1224, 1584));
+    for (int i = 0; i < pageCount; ++i) {
+        if (i > 0)
+            writer.newPage();
+        QFont font = painter.font();
+        font.setPointSize(36);
+        painter.setFont(font);
+        const QString label = QStringLiteral("Page %1").arg(i + 1);
+        const struct {
+            Qt::Alignment alignment;
+            QColor color;
+        } marks[] = { { Qt::AlignLeft | Qt::AlignTop, Qt::red }, { Qt::AlignRight | Qt::AlignTop, Qt::green },
+            { Qt::AlignLeft | Qt::AlignBottom, Qt::blue }, { Qt::AlignRight | Qt::AlignBottom, Qt::magenta },
+            { Qt::AlignCenter, Qt::black } };
+        for (const auto& mark : marks) {
+            painter.setPen(mark.color);
+            painter.drawText(page.adjusted(40, 40, -40, -40), static_cast<int>(mark.alignment), label);
+        }
+    }
+    painter.end();
+    return true;
+}
+
 bool writePdf(const QString& path, int pageCount, QString* error)
 {
     QPdfWriter writer(path);

@@ -1,4 +1,6 @@
 // epubgen <folder>: writes the demo books into folder as <isbn>.epub.
+// epubgen --fixture <name> <file>: writes one of the test books (textbook,
+// short-chapters, sub-folder, oversized-pdf) to file.
 
 #include "EpubGenerator.h"
 
@@ -8,6 +10,32 @@
 
 #include <cstdio>
 
+namespace {
+
+int writeFixture(const QString& name, const QString& path)
+{
+    QString error;
+    bool written = false;
+    if (name == QLatin1String("textbook"))
+        written = epubgen::writeEpub(epubgen::textbook(), path, epubgen::Breakage::None, &error);
+    else if (name == QLatin1String("short-chapters"))
+        written = epubgen::writeEpub(epubgen::shortChaptersBook(), path, epubgen::Breakage::None, &error);
+    else if (name == QLatin1String("sub-folder"))
+        written = epubgen::writeEpub(epubgen::subFolderBook(), path, epubgen::Breakage::None, &error);
+    else if (name == QLatin1String("oversized-pdf"))
+        written = epubgen::writeOversizedPdf(path, 3, &error);
+    else
+        error = QStringLiteral("no fixture named %1").arg(name);
+    if (!written) {
+        std::fprintf(stderr, "epubgen: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Fonts for the PDF's text; no display is needed.
@@ -15,8 +43,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--fixture"))
+        return writeFixture(args[2], args[3]);
     if (args.size() != 2 || args[1].startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: epubgen <folder>\n  writes the demo books into folder as <isbn>.epub\n");
+        std::fprintf(stderr,
+            "usage: epubgen <folder>\n  writes the demo books into folder as <isbn>.epub\n"
+            "       epubgen --fixture textbook|short-chapters|sub-folder|oversized-pdf <file>\n");
         return 2;
     }
     const QDir folder(args[1]);

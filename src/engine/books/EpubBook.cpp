@@ -26,6 +26,44 @@ bool isXhtml(const QString& mediaType)
         || mediaType.isEmpty();
 }
 
+// The one manifest item whose file name is that of path; nothing when none
+// or several are.
+std::optional<QString> manifestItemNamed(const EpubPackageInfo& package, const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty())
+        return std::nullopt;
+    std::optional<QString> found;
+    for (const EpubManifestItem& item : package.manifest) {
+        if (item.path.mid(item.path.lastIndexOf(QLatin1Char('/')) + 1) != name
+            || (found && item.path == *found))
+            continue;
+        if (found)
+            return std::nullopt;
+        found = item.path;
+    }
+    return found;
+}
+
+// A reference as written in the document at fromPath: relative to that
+// document, else relative to the package document, else by its file name
+// among the manifest items when exactly one has it.
+std::optional<ArchiveReference> resolveInBook(
+    const EpubArchive& archive, const EpubPackageInfo& package, const QString& href, const QString& fromPath)
+{
+    auto reference = resolveArchiveHref(href, archiveFolderOf(fromPath), fromPath);
+    if (!reference)
+        return std::nullopt;
+    if (archive.contains(reference->path))
+        return reference;
+    if (auto beside = resolveArchiveHref(href, archiveFolderOf(package.opfPath), fromPath);
+        beside && archive.contains(beside->path))
+        return beside;
+    if (const auto named = manifestItemNamed(package, reference->path); named && archive.contains(*named))
+        return ArchiveReference { *named, reference->fragment };
+    return std::nullopt;
+}
+
 } // namespace
 
 std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const ArchiveLimits& limits)
@@ -153,7 +191,7 @@ std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const Ar
     }
 
     // Targets that name nothing relative to their navigation document are
-    // looked up relative to the package document.
+    // looked up relative to the package document, then by their file name.
     const auto retarget = [&](QString& path, QString& fragment, const QString& href) {
         if (path.isEmpty() && href.isEmpty())
             return;
@@ -164,6 +202,13 @@ std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const Ar
             LOG_DEBUG("Book {}: target \"{}\" found beside the package document", filePath, href);
             path = fallback->path;
             fragment = fallback->fragment;
+            return;
+        }
+        if (path.isEmpty())
+            return;
+        if (const auto named = manifestItemNamed(package, path); named && archive->contains(*named)) {
+            LOG_DEBUG("Book {}: target \"{}\" found by its file name at {}", filePath, href, *named);
+            path = *named;
         }
     };
     std::vector<EpubNavEntry*> pending;
@@ -285,16 +330,8 @@ const EpubContentDocument* EpubBook::document(int spineIndex) const
 
 std::optional<ArchiveReference> EpubBook::resolveHref(const QString& href, const QString& fromPath) const
 {
-    auto reference = resolveArchiveHref(href, archiveFolderOf(fromPath), fromPath);
-    if (!reference)
-        return std::nullopt;
     std::lock_guard lock(archiveMutex_);
-    if (archive_->contains(reference->path))
-        return reference;
-    auto fallback = resolveArchiveHref(href, archiveFolderOf(package_.opfPath), fromPath);
-    if (fallback && archive_->contains(fallback->path))
-        return fallback;
-    return std::nullopt;
+    return resolveInBook(*archive_, package_, href, fromPath);
 }
 
 void EpubBook::buildIndex() const
@@ -349,7 +386,9 @@ std::optional<KRBookLocation> EpubBook::locationOf(const QString& path, const QS
     int offset = 0;
     if (!fragment.isEmpty()) {
         const EpubContentDocument& doc = *document(index);
-        offset = std::min(doc.anchors.value(fragment, 0), static_cast<int>(doc.text.size()));
+        const auto id = doc.anchors.constFind(fragment);
+        offset = id != doc.anchors.constEnd() ? *id : doc.names.value(fragment, 0);
+        offset = std::min(offset, static_cast<int>(doc.text.size()));
     }
     return KRBookLocation(index, offset, package_.spine[static_cast<std::size_t>(index)].idref);
 }

@@ -77,12 +77,14 @@ public:
     bool isDocumentUnreadable(int spineIndex) const;
 
     // Resolves a reference (href as written in the document at fromPath) to
-    // a container entry: relative to that document, and when that names no
-    // entry, relative to the package document. Nothing when neither does or
+    // a container entry: relative to that document; when that names no
+    // entry, relative to the package document; then by its file name among
+    // the manifest items when exactly one has it. Nothing when none does or
     // the reference leaves the container.
     std::optional<ArchiveReference> resolveHref(const QString& href, const QString& fromPath) const;
 
-    // The location of a target path#fragment (fragment "" = document start).
+    // The location of a target path#fragment (fragment "" = document start):
+    // the element with that id, else the first with that name.
     std::optional<KRBookLocation> locationOf(const QString& path, const QString& fragment) const;
     KRBookLocation startLocation() const;
     KRBookLocation endLocation() const;

@@ -88,6 +88,7 @@ struct EpubContentDocument {
     QString title;
     QString text;
     QHash<QString, int> anchors; // element id -> offset
+    QHash<QString, int> names; // element name attribute -> offset (after ids)
     std::vector<EpubFigure> figures;
     bool unreadable = false; // could not be read; stands as an empty chapter
 };

@@ -648,11 +648,12 @@ public:
         if (name == QLatin1String("pre") && preDepth_ < 0)
             preDepth_ = depth_;
         const int offset = static_cast<int>(builder_.text.size());
-        QString id = element.attribute(u"id");
-        if (id.isEmpty() && name == QLatin1String("a"))
-            id = element.attribute(u"name");
+        const QString id = element.attribute(u"id");
         if (!id.isEmpty() && !document_->anchors.contains(id))
             document_->anchors.insert(id, offset);
+        if (const QString anchorName = element.attribute(u"name");
+            !anchorName.isEmpty() && !document_->names.contains(anchorName))
+            document_->names.insert(anchorName, offset);
 
         if (name == QLatin1String("figure")) {
             FigureState state;

@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -39,6 +40,24 @@ QStringList fontFamiliesFor(int font)
     if (font <= 0 || font >= names.size())
         return {};
     return QStringList { names.at(font) } + fallbackFontFamilies();
+}
+
+QFont chapterBaseFont(int font)
+{
+    // What the book names nothing for: the chosen family, else a serif face.
+    // The families the book names were rewritten by the XHTML pass.
+    QStringList families = fontFamiliesFor(font);
+    if (families.isEmpty())
+        families = QStringList { QStringLiteral("DejaVu Serif") } + fallbackFontFamilies();
+    QFont base(families.first());
+    base.setFamilies(families);
+    base.setPixelSize(16);
+    return base;
+}
+
+double averageCharacterWidth(int font)
+{
+    return std::max(1.0, QFontMetricsF(chapterBaseFont(font)).averageCharWidth());
 }
 
 QColor modeBackground(int mode)
@@ -158,15 +177,7 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
 {
     document_->setUndoRedoEnabled(false);
     document_->setDocumentMargin(0);
-    // What the book names nothing for: the chosen family, else a serif face.
-    // The families the book names were rewritten by the XHTML pass.
-    QStringList families = fontFamiliesFor(style_.font);
-    if (families.isEmpty())
-        families = QStringList { QStringLiteral("DejaVu Serif") } + fallbackFontFamilies();
-    QFont base(families.first());
-    base.setFamilies(families);
-    base.setPixelSize(16);
-    document_->setDefaultFont(base);
+    document_->setDefaultFont(chapterBaseFont(style_.font));
     QTextOption option = document_->defaultTextOption();
     option.setTextDirection(converted_->rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

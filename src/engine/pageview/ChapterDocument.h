@@ -116,6 +116,12 @@ private:
     std::vector<int> pageStarts_; // document positions
 };
 
+// The font a chapter's text takes where the book names none (layout units:
+// 16 pixels at text factor 1), for a FontName raw value.
+QFont chapterBaseFont(int font);
+// The average character width of that font, in layout units.
+double averageCharacterWidth(int font);
+
 // The page and text colours of a content mode.
 QColor modeBackground(int mode);
 QColor modeText(int mode);

@@ -174,4 +174,7 @@ public:
     // (a PDF opens on a worker, within a time bound): once, then the page
     // view shows nothing more. Page views that open at once never emit.
     virtual rx::Observable<BookOpenError> didFailToOpen() const { return rx::never<BookOpenError>(); }
+    // After every new layout of the pages (resize, text size, font, display
+    // settings, zoom), once the page shows in it.
+    virtual rx::Observable<KRLayoutChangedEvent> didChangeLayout() const = 0;
 };

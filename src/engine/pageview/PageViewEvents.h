@@ -54,3 +54,18 @@ struct KRScrollDraggingEndedEvent {
     QPoint point;
     QSize size;
 };
+
+// didChangeLayout: the pages were laid out anew (the shown chapter's page
+// count, and with it whether a next or previous page exists, may differ).
+// Reported after the page shows in its new layout.
+struct KRLayoutChangedEvent {
+    enum class Cause {
+        Resize, // the view changed size
+        TextSize,
+        Font,
+        Display, // line height, margin, colour mode, scrolling or facing pages
+        Zoom, // fixed layout: scale or fit
+    };
+    Cause cause = Cause::Display;
+    KRBookLocation location; // where the page shows after the change
+};

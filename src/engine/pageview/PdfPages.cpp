@@ -3,6 +3,7 @@
 #include "engine/books/PdfPageTree.h"
 
 #include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QPdfSearchModel>
 
 #include <algorithm>
@@ -105,6 +106,17 @@ QImage PdfPages::render(int page, QSize pixels) const
     if (!document_ || pixels.isEmpty())
         return {};
     return document_->render(page, pixels);
+}
+
+QImage PdfPages::renderPart(int page, QSize pixels, QRect part) const
+{
+    part = part.intersected(QRect(QPoint(0, 0), pixels));
+    if (pixels.isEmpty() || part.isEmpty())
+        return {};
+    QPdfDocumentRenderOptions options;
+    options.setScaledSize(pixels);
+    options.setScaledClipRect(part);
+    return document_->render(page, part.size(), options);
 }
 
 std::vector<QRectF> PdfPages::find(int page, const QString& text) const

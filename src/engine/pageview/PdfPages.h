@@ -39,6 +39,9 @@ public:
     QSizeF pageSize(int page) const;
     QString pageLabel(int page) const;
     QImage render(int page, QSize pixels) const;
+    // The part of a page rendered at pixels (the whole page's size), for a
+    // page larger than what shows of it.
+    QImage renderPart(int page, QSize pixels, QRect part) const;
     // Match rectangles on a page, in points.
     std::vector<QRectF> find(int page, const QString& text) const;
 

@@ -1,5 +1,6 @@
 #include "engine/pageview/ViewerBookViewController.h"
 
+#include "engine/books/ArchivePath.h"
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/highlights/HighlightStore.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
@@ -39,15 +41,29 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <set>
 
 namespace {
 
 using engine::ChapterDocument;
 
 constexpr int kMinFacingPageWidth = 400;
+// A page's lines hold at most about this many average characters at the
+// narrowest margin setting, and this many fewer for each step of margin.
+constexpr double kMeasureCharacters = 80.0;
+constexpr double kMeasureCharactersPerMargin = 4.0;
 // A resize relays the shown chapter at once, the others once it held this long.
 constexpr double kResizeSettleSeconds = 0.3;
-constexpr std::size_t kLaidOutChapters = 3; // the shown one and its neighbours
+// Pages laid out ahead of the shown ones and behind them, on workers; a
+// chapter whose pages are not known yet counts as this many.
+constexpr int kPagesAhead = 8;
+constexpr int kPagesBehind = 3;
+constexpr int kUnknownChapterPages = 4;
+// Fixed-layout pages: the margin around a spread and the gap between its
+// pages; a wheel notch or arrow key moves a large page this far (pixels).
+constexpr int kPdfMargin = 8;
+constexpr int kPdfGap = 8;
+constexpr int kPanStep = 48;
 // A mouse wheel's scroll drag ends once the wheel rested this long.
 constexpr double kWheelRestSeconds = 0.3;
 
@@ -156,6 +172,7 @@ struct ViewerBookViewController::State {
     // Pre-paginated EPUB: each spine document is one page, scaled.
     bool fixedEpub = false;
     mutable std::map<int, QSizeF> fixedSizes;
+    mutable std::map<int, double> characterWidths; // by font
     double zoom = 1.0;
     enum class Fit { None, Width, Height } fit = Fit::Height;
     std::shared_ptr<engine::BookResources> resources;
@@ -185,12 +202,21 @@ struct ViewerBookViewController::State {
     bool laidOut = false;
     bool loading = false;
     double wheelAccumulator = 0;
+    // Paged fixed layout: how far a spread larger than the view is moved
+    // (pixels from its top left), the drag that moves it, and its bars.
+    double panX = 0;
+    double panY = 0;
+    bool panning = false;
+    QPoint panFrom;
+    QPointF panAtPress;
+    QPointer<QScrollBar> horizontalBar;
+    QPointer<QScrollBar> verticalBar;
+    bool syncingBars = false;
     // The location a relayout keeps on screen: the target of the last jump,
     // else the start of the page turned or scrolled to.
     std::optional<KRBookLocation> anchor;
 
     std::map<int, std::unique_ptr<ChapterDocument>> chapters;
-    std::deque<int> recent;
     // The page starts (engine offsets) of chapters under the current
     // settings, laid out or not; complete once the workers are done.
     std::map<int, std::vector<int>> pageTables;
@@ -215,6 +241,8 @@ struct ViewerBookViewController::State {
     int selectionAnchor = 0;
     int selectionPosition = 0;
     std::shared_ptr<MenuLocation> menu;
+    // Links that led nowhere, logged once each.
+    std::set<QString> unresolvedLinks;
 
     KRHighlightCollection highlights;
     rx::Disposable highlightSubscription;
@@ -250,6 +278,7 @@ struct ViewerBookViewController::State {
     rx::PublishSubject<rx::Unit> finishLoading;
     rx::PublishSubject<std::shared_ptr<KRAppearance>> customizeAppearance;
     rx::PublishSubject<KRBookLocation> blocked;
+    rx::PublishSubject<KRLayoutChangedEvent> layoutChanged;
 
     // Last, so that its work is dropped before anything it reports to goes.
     std::unique_ptr<engine::ChapterPreparer> preparer;
@@ -280,6 +309,16 @@ struct ViewerBookViewController::State {
         const int vertical = static_cast<int>(std::lround(12.0 + 8.0 * margin));
         return QMargins(horizontal, vertical, horizontal, vertical);
     }
+    // The widest line a page shows, in view pixels: about 80 average
+    // characters of the page's font at the widest margin setting, fewer as
+    // the margins grow.
+    double measureLimit() const
+    {
+        if (const auto it = characterWidths.find(font); it == characterWidths.end())
+            characterWidths[font] = engine::averageCharacterWidth(font);
+        const double characters = kMeasureCharacters - kMeasureCharactersPerMargin * (margin - 1.0);
+        return characters * characterWidths.at(font) * factor();
+    }
     QRect pageBox(int slot) const
     {
         if (fixedEpub) {
@@ -290,7 +329,19 @@ struct ViewerBookViewController::State {
                 r.top() + std::max(0, static_cast<int>((r.height() - page.height()) / 2)),
                 static_cast<int>(page.width()), static_cast<int>(page.height()));
         }
-        return slotRect(slot).marginsRemoved(pageMargins());
+        // Wide windows widen the side margins so that lines stay readable;
+        // facing pages keep their inner margins and widen the outer ones.
+        QRect box = slotRect(slot).marginsRemoved(pageMargins());
+        const int extra = box.width() - static_cast<int>(std::ceil(measureLimit()));
+        if (extra > 0) {
+            if (slotCount() == 2 && slot == 0)
+                box.setLeft(box.left() + extra);
+            else if (slotCount() == 2)
+                box.setRight(box.right() - extra);
+            else
+                box.adjust(extra / 2, 0, -(extra - extra / 2), 0);
+        }
+        return box;
     }
     double factor() const
     {
@@ -361,23 +412,75 @@ struct ViewerBookViewController::State {
         return it != chapters.end() && sameStyle(it->second->style(), style(index));
     }
 
-    // Keeps a laid-out chapter; the shown one is never let go.
-    void keep(std::unique_ptr<ChapterDocument> doc, bool mostRecent)
+    // The pages of a chapter under the current settings: laid out, else from
+    // its page table, else a guess.
+    int pagesOf(int index) const
+    {
+        if (isLaidOut(index))
+            return chapters.at(index)->pageCount();
+        if (const auto it = pageTables.find(index); it != pageTables.end())
+            return std::max(1, static_cast<int>(it->second.size()));
+        return kUnknownChapterPages;
+    }
+
+    // The chapters to have laid out around the shown page, nearest first: on
+    // each side at least one, and as many as it takes to hold kPagesAhead
+    // pages after the shown ones (kPagesBehind before them), so that a
+    // reader turning steadily through short chapters finds each one ready.
+    std::vector<int> chaptersAround() const
+    {
+        std::vector<int> out;
+        const int at = orderIndex(spine);
+        if (at < 0 || pdf || fixedEpub)
+            return out;
+        const int count = static_cast<int>(readingOrder.size());
+        // In continuous scrolling a chapter is one long page.
+        int ahead = continuous ? 0 : std::max(0, pagesOf(spine) - (page + pageStep()));
+        int behind = continuous ? 0 : page;
+        const int wantedAhead = continuous ? 1 : kPagesAhead;
+        const int wantedBehind = continuous ? 1 : kPagesBehind;
+        std::vector<int> after;
+        std::vector<int> before;
+        for (int i = at + 1; i < count && (after.empty() || ahead < wantedAhead); ++i) {
+            after.push_back(readingOrder[static_cast<std::size_t>(i)]);
+            ahead += continuous ? 1 : pagesOf(after.back());
+        }
+        for (int i = at - 1; i >= 0 && (before.empty() || behind < wantedBehind); --i) {
+            before.push_back(readingOrder[static_cast<std::size_t>(i)]);
+            behind += continuous ? 1 : pagesOf(before.back());
+        }
+        if (!after.empty())
+            out.push_back(after.front());
+        if (!before.empty())
+            out.push_back(before.front());
+        if (after.size() > 1)
+            out.insert(out.end(), after.begin() + 1, after.end());
+        if (before.size() > 1)
+            out.insert(out.end(), before.begin() + 1, before.end());
+        return out;
+    }
+
+    bool isAround(int index) const
+    {
+        const std::vector<int> around = chaptersAround();
+        return std::find(around.begin(), around.end(), index) != around.end();
+    }
+
+    // Keeps a laid-out chapter, and lets go of those neither shown nor
+    // around the shown page.
+    void keep(std::unique_ptr<ChapterDocument> doc)
     {
         const int index = doc->spineIndex();
         if (!fixedEpub && !continuous)
             pageTables[index] = engine::pageTableOf(*doc);
         chapters.insert_or_assign(index, std::move(doc));
-        recent.erase(std::remove(recent.begin(), recent.end(), index), recent.end());
-        if (mostRecent || recent.empty())
-            recent.push_front(index);
-        else
-            recent.insert(recent.begin() + 1, index);
-        while (recent.size() > kLaidOutChapters) {
-            const int old = recent.back();
-            recent.pop_back();
-            if (old != spine)
-                chapters.erase(old);
+        const std::vector<int> around = chaptersAround();
+        for (auto it = chapters.begin(); it != chapters.end();) {
+            const int i = it->first;
+            if (i == index || i == spine || std::find(around.begin(), around.end(), i) != around.end())
+                ++it;
+            else
+                it = chapters.erase(it);
         }
     }
 
@@ -390,12 +493,8 @@ struct ViewerBookViewController::State {
 
     ChapterDocument& chapter(int index)
     {
-        if (!isLaidOut(index)) {
-            keep(engine::buildChapter(*epub, resources, index, style(index)), true);
-        } else {
-            recent.erase(std::remove(recent.begin(), recent.end(), index), recent.end());
-            recent.push_front(index);
-        }
+        if (!isLaidOut(index))
+            keep(engine::buildChapter(*epub, resources, index, style(index)));
         return *chapters.at(index);
     }
 
@@ -551,8 +650,10 @@ struct ViewerBookViewController::State {
 
     void update()
     {
-        if (canvas)
-            canvas->update();
+        if (!canvas)
+            return;
+        syncScrollBars();
+        canvas->update();
     }
 
     // Shows a location without events (ours: the common step of every move).
@@ -561,9 +662,13 @@ struct ViewerBookViewController::State {
         const int target = shownSpine(location.spineIndex());
         if (pdf) {
             const bool first = !laidOut;
-            spine = facing() ? target - (target % 2) : target;
+            const int shown = facing() ? target - (target % 2) : target;
+            if (shown != spine)
+                panX = panY = 0; // another page shows from its top left
+            spine = shown;
             if (continuous)
                 scrollY = pdfTop(target);
+            clampPan();
             laidOut = true;
             if (first)
                 finishLoadingPage();
@@ -599,6 +704,7 @@ struct ViewerBookViewController::State {
             finishLoadingPage();
         update();
         preloadAhead();
+        // After a change of settings the relayout prepares the rest itself.
         if (changing)
             prepareNeighbours();
     }
@@ -674,7 +780,7 @@ struct ViewerBookViewController::State {
             page = previousPage;
             scrollY = previousScroll;
             if (changing) {
-                chapter(spine); // the shown chapter stays the most recent
+                chapter(spine);
                 finishLoadingPage();
             }
             update();
@@ -692,8 +798,7 @@ struct ViewerBookViewController::State {
         dismissSelection(true);
         update();
         preloadAhead();
-        if (changing)
-            prepareNeighbours();
+        prepareNeighbours();
         didNavigate.onNext(start);
         return true;
     }
@@ -731,32 +836,24 @@ struct ViewerBookViewController::State {
         });
     }
 
-    // The chapters before and after the shown one are laid out on workers,
-    // so that turning over a chapter end finds them ready.
+    // The chapters around the shown page are laid out on workers, so that
+    // turning over a chapter end finds them ready.
     void prepareNeighbours()
     {
         if (!preparer || pdf || fixedEpub)
             return;
-        const int at = orderIndex(spine);
-        if (at < 0)
-            return;
-        for (const int step : { 1, -1 }) {
-            const int to = at + step;
-            if (to < 0 || to >= static_cast<int>(readingOrder.size()))
-                continue;
-            const int index = readingOrder[static_cast<std::size_t>(to)];
+        for (const int index : chaptersAround()) {
             if (isLaidOut(index) || preparer->isPreparingDocument(index))
                 continue;
-            const engine::ChapterStyle wanted = style(index);
-            preparer->prepareDocument(index, wanted, [this](std::unique_ptr<ChapterDocument> doc) {
+            preparer->prepareDocument(index, style(index), [this](std::unique_ptr<ChapterDocument> doc) {
                 const int index = doc->spineIndex();
                 if (!sameStyle(doc->style(), style(index)) || isLaidOut(index))
                     return; // the settings changed meanwhile
-                const int at = orderIndex(spine);
-                const int there = orderIndex(index);
-                if (at < 0 || there < 0 || std::abs(at - there) > 1)
-                    return; // no longer a neighbour
-                keep(std::move(doc), false);
+                if (index != spine && !isAround(index))
+                    return; // the reader went elsewhere
+                keep(std::move(doc));
+                // Its page count is known now: it may take more, or fewer.
+                prepareNeighbours();
             });
         }
     }
@@ -830,7 +927,9 @@ struct ViewerBookViewController::State {
         return pdf->pageCount() - 1;
     }
 
-    bool turnToPdfPage(int target)
+    // atBottom: a page larger than the view shows its bottom (the reader
+    // went back from the top of the page after it).
+    bool turnToPdfPage(int target, bool atBottom = false)
     {
         target = std::clamp(target, 0, pdf->pageCount() - 1);
         const KRBookLocation to = locationAt(target, 0);
@@ -841,6 +940,8 @@ struct ViewerBookViewController::State {
         spine = facing() ? target - (target % 2) : target;
         if (continuous)
             scrollY = pdfTop(target);
+        panY = atBottom ? maxPanY() : 0;
+        clampPan();
         if (clearOnTurn)
             clearHistory();
         anchor = to;
@@ -855,19 +956,22 @@ struct ViewerBookViewController::State {
         const QSize size = viewSize();
         painter.fillRect(QRect(QPoint(0, 0), size), QColor(0x60, 0x60, 0x60));
         const QColor mark = appearance->color(KRAppearance::kSearchMatch).value_or(QColor(255, 255, 0));
+        auto drawMarks = [&](int p, QPoint at) {
+            if (searchText.isEmpty())
+                return;
+            const double f = pdfScale(p);
+            QColor c = mark;
+            c.setAlpha(110);
+            for (const QRectF& r : pdf->find(p, searchText))
+                painter.fillRect(
+                    QRectF(at.x() + r.x() * f, at.y() + r.y() * f, r.width() * f, r.height() * f), c);
+        };
         auto drawPage = [&](int p, QPoint at) {
             const QSize pixels = pdfPixels(p);
             const QImage image = pdf->render(p, pixels);
             painter.fillRect(QRect(at, pixels), Qt::white);
             painter.drawImage(at, image);
-            if (!searchText.isEmpty()) {
-                const double f = pdfScale(p);
-                QColor c = mark;
-                c.setAlpha(110);
-                for (const QRectF& r : pdf->find(p, searchText))
-                    painter.fillRect(
-                        QRectF(at.x() + r.x() * f, at.y() + r.y() * f, r.width() * f, r.height() * f), c);
-            }
+            drawMarks(p, at);
         };
         if (continuous) {
             int p = pdfPageAt(scrollY);
@@ -880,15 +984,188 @@ struct ViewerBookViewController::State {
             }
             return;
         }
+        // The spread (one page, or two side by side) centred where it fits
+        // the view, else moved by the pan.
+        const QSize spread = pdfSpreadSize();
+        const int originX = spread.width() <= size.width() ? (size.width() - spread.width()) / 2
+                                                           : -static_cast<int>(std::lround(panX));
+        const int originY = spread.height() <= size.height() ? (size.height() - spread.height()) / 2
+                                                             : -static_cast<int>(std::lround(panY));
+        int x = originX + kPdfMargin;
+        const QRect visible(QPoint(0, 0), size);
         for (int slot = 0; slot < slotCount(); ++slot) {
             const int p = spine + slot;
             if (p >= pdf->pageCount())
                 continue;
-            const QRect r = slotRect(slot);
             const QSize pixels = pdfPixels(p);
-            const int x = slotCount() == 2 ? (slot == 0 ? r.right() - pixels.width() - 4 : r.left() + 4)
-                                           : r.left() + (r.width() - pixels.width()) / 2;
-            drawPage(p, QPoint(x, std::max(8, r.top() + (r.height() - pixels.height()) / 2)));
+            const QPoint at(
+                x, originY + kPdfMargin + (spread.height() - 2 * kPdfMargin - pixels.height()) / 2);
+            x += pixels.width() + kPdfGap;
+            if (pixels.width() > size.width() || pixels.height() > size.height()) {
+                // Only what shows of a large page is rendered.
+                const QRect part = visible.translated(-at).intersected(QRect(QPoint(0, 0), pixels));
+                if (part.isEmpty())
+                    continue;
+                painter.fillRect(part.translated(at), Qt::white);
+                painter.drawImage(part.topLeft() + at, pdf->renderPart(p, pixels, part));
+                drawMarks(p, at);
+                continue;
+            }
+            drawPage(p, at);
+        }
+    }
+
+    // --- Fixed layout: pages larger than the view ------------------------------------
+
+    // The pages shown together with the margin around them, in pixels.
+    QSize pdfSpreadSize() const
+    {
+        int width = 0;
+        int height = 0;
+        int shown = 0;
+        for (int slot = 0; slot < slotCount(); ++slot) {
+            if (spine + slot >= pdf->pageCount())
+                continue;
+            const QSize pixels = pdfPixels(spine + slot);
+            width += pixels.width();
+            height = std::max(height, pixels.height());
+            ++shown;
+        }
+        return QSize(width + (shown - 1) * kPdfGap + 2 * kPdfMargin, height + 2 * kPdfMargin);
+    }
+    bool pans() const { return pdf && !continuous; }
+    double maxPanX() const
+    {
+        return pans() ? std::max(0, pdfSpreadSize().width() - viewSize().width()) : 0.0;
+    }
+    double maxPanY() const
+    {
+        return pans() ? std::max(0, pdfSpreadSize().height() - viewSize().height()) : 0.0;
+    }
+    void clampPan()
+    {
+        panX = std::clamp(panX, 0.0, maxPanX());
+        panY = std::clamp(panY, 0.0, maxPanY());
+    }
+    // Moves what shows of a large page; false when it is already at that edge.
+    bool panBy(double dx, double dy)
+    {
+        const double x = panX;
+        const double y = panY;
+        panX += dx;
+        panY += dy;
+        clampPan();
+        if (x == panX && y == panY)
+            return false;
+        update();
+        return true;
+    }
+
+    void syncScrollBars()
+    {
+        if (!horizontalBar || !verticalBar || !canvas)
+            return;
+        const QScopedValueRollback<bool> syncing(syncingBars, true);
+        const int maxX = static_cast<int>(std::ceil(maxPanX()));
+        const int maxY = static_cast<int>(std::ceil(maxPanY()));
+        const QSize size = canvas->size();
+        const int across = verticalBar->sizeHint().width();
+        const int down = horizontalBar->sizeHint().height();
+        horizontalBar->setVisible(maxX > 0);
+        verticalBar->setVisible(maxY > 0);
+        if (maxX > 0) {
+            horizontalBar->setGeometry(0, size.height() - down, size.width() - (maxY > 0 ? across : 0), down);
+            horizontalBar->setRange(0, maxX);
+            horizontalBar->setPageStep(size.width());
+            horizontalBar->setSingleStep(kPanStep);
+            horizontalBar->setValue(static_cast<int>(std::lround(panX)));
+        }
+        if (maxY > 0) {
+            verticalBar->setGeometry(size.width() - across, 0, across, size.height() - (maxX > 0 ? down : 0));
+            verticalBar->setRange(0, maxY);
+            verticalBar->setPageStep(size.height());
+            verticalBar->setSingleStep(kPanStep);
+            verticalBar->setValue(static_cast<int>(std::lround(panY)));
+        }
+        canvas->setCursor(
+            maxX > 0 || maxY > 0 ? (panning ? Qt::ClosedHandCursor : Qt::OpenHandCursor) : Qt::ArrowCursor);
+    }
+
+    void scrollBarMoved(Qt::Orientation orientation, int value)
+    {
+        if (syncingBars)
+            return;
+        if (orientation == Qt::Horizontal)
+            panBy(value - panX, 0);
+        else
+            panBy(0, value - panY);
+    }
+
+    // The wheel on a large page moves it, and turns the page only once it
+    // is at its edge; false when the wheel is not for the page.
+    bool wheelPan(QWheelEvent* event)
+    {
+        if (!pans() || (maxPanX() <= 0 && maxPanY() <= 0))
+            return false;
+        const QPoint angle = event->angleDelta();
+        const double dy = -angle.y() / 120.0 * kPanStep;
+        const double dx = -angle.x() / 120.0 * kPanStep;
+        if (panBy(dx, dy)) {
+            wheelAccumulator = 0;
+            return true;
+        }
+        if (angle.y() == 0)
+            return true; // sideways at an edge: nothing to turn
+        wheelAccumulator += angle.y();
+        if (wheelAccumulator <= -120) {
+            wheelAccumulator = 0;
+            if (hasNext())
+                next();
+        } else if (wheelAccumulator >= 120) {
+            wheelAccumulator = 0;
+            if (hasPrevious())
+                turnToPdfPage(current().spineIndex() - pageStep(), true);
+        }
+        return true;
+    }
+
+    // Keys on a large page move it, and turn at its edge; false for keys
+    // that are not for the page.
+    bool keyPan(QKeyEvent* event)
+    {
+        if (!pans() || (maxPanX() <= 0 && maxPanY() <= 0))
+            return false;
+        const double page = viewSize().height() * 0.9;
+        auto forward = [&](double dx, double dy) {
+            if (!panBy(dx, dy) && hasNext())
+                next();
+        };
+        auto back = [&](double dx, double dy) {
+            if (!panBy(dx, dy) && hasPrevious())
+                turnToPdfPage(current().spineIndex() - pageStep(), dy < 0);
+        };
+        switch (event->key()) {
+        case Qt::Key_Down:
+            forward(0, kPanStep);
+            return true;
+        case Qt::Key_Up:
+            back(0, -kPanStep);
+            return true;
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+            forward(0, page);
+            return true;
+        case Qt::Key_PageUp:
+            back(0, -page);
+            return true;
+        case Qt::Key_Right:
+            forward(kPanStep, 0);
+            return true;
+        case Qt::Key_Left:
+            back(-kPanStep, 0);
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -1050,7 +1327,8 @@ struct ViewerBookViewController::State {
         });
     }
 
-    void relayout(const std::function<void()>& change, double othersDelay = 0)
+    void relayout(
+        KRLayoutChangedEvent::Cause cause, const std::function<void()>& change, double othersDelay = 0)
     {
         std::optional<KRBookLocation> kept;
         if (laidOut) {
@@ -1067,13 +1345,14 @@ struct ViewerBookViewController::State {
         if (preparer)
             preparer->cancel();
         chapters.clear();
-        recent.clear();
         pageTables.clear();
         if (kept) {
             show(*kept);
             prepareOthers(othersDelay);
         }
         update();
+        if (kept)
+            layoutChanged.onNext(KRLayoutChangedEvent { cause, current() });
     }
 
     // --- Painting ------------------------------------------------------------------
@@ -1377,6 +1656,13 @@ struct ViewerBookViewController::State {
     {
         if (event->button() != Qt::LeftButton)
             return;
+        if (pans() && (maxPanX() > 0 || maxPanY() > 0)) {
+            panning = true;
+            panFrom = event->position().toPoint();
+            panAtPress = QPointF(panX, panY);
+            syncScrollBars();
+            return;
+        }
         selecting = true;
         dragged = false;
         pressPoint = event->position().toPoint();
@@ -1387,6 +1673,11 @@ struct ViewerBookViewController::State {
 
     void move(QMouseEvent* event)
     {
+        if (panning && (event->buttons() & Qt::LeftButton)) {
+            const QPoint moved = event->position().toPoint() - panFrom;
+            panBy(panAtPress.x() - moved.x() - panX, panAtPress.y() - moved.y() - panY);
+            return;
+        }
         if (!selecting || !(event->buttons() & Qt::LeftButton) || !pressHit.valid)
             return;
         const QPoint point = event->position().toPoint();
@@ -1409,6 +1700,11 @@ struct ViewerBookViewController::State {
 
     void release(QMouseEvent* event)
     {
+        if (panning && event->button() == Qt::LeftButton) {
+            panning = false;
+            syncScrollBars();
+            return;
+        }
         if (!selecting || event->button() != Qt::LeftButton)
             return;
         selecting = false;
@@ -1514,16 +1810,51 @@ struct ViewerBookViewController::State {
             const int hash = href.indexOf(QLatin1Char('#'));
             const QString fragment
                 = hash >= 0 ? QUrl::fromPercentEncoding(href.mid(hash + 1).toUtf8()) : QString();
-            if (const auto target = epub->locationOf(*path, fragment)) {
+            if (const auto target = linkTarget(*path, fragment)) {
                 jump(*target);
                 return;
             }
-            LOG_INFO("A link names {} outside the spine; nothing to show", *path);
+            if (unresolvedLinks.insert(href).second)
+                LOG_INFO("A link names {}, which is no document of the book; it shows nothing", *path);
             return;
         }
         const QUrl url(href);
         if (url.isValid() && !url.scheme().isEmpty())
             openURL.onNext(url);
+    }
+
+    // Where a link of the shown document leads. Its href arrives resolved
+    // against the shown document; one that names no document there is
+    // looked for as the book resolves references (beside the package
+    // document, then by its file name).
+    std::optional<KRBookLocation> linkTarget(const QString& path, const QString& fragment) const
+    {
+        if (epub->spineIndexOf(path) >= 0)
+            return epub->locationOf(path, fragment);
+        const QString from = epub->spineItem(spine).path;
+        const QString written = relativeHref(engine::archiveFolderOf(from), path);
+        const auto reference
+            = epub->resolveHref(QString::fromLatin1(QUrl::toPercentEncoding(written, "/.-_~")), from);
+        if (!reference || epub->spineIndexOf(reference->path) < 0)
+            return std::nullopt;
+        return epub->locationOf(reference->path, fragment);
+    }
+
+    // The relative reference from a folder ("" or ending in "/") to a path,
+    // both inside the container.
+    static QString relativeHref(const QString& folder, const QString& path)
+    {
+        const QStringList from = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const QStringList to = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        qsizetype common = 0;
+        while (common < from.size() && common + 1 < to.size() && from.at(common) == to.at(common))
+            ++common;
+        QStringList parts;
+        for (qsizetype i = common; i < from.size(); ++i)
+            parts << QStringLiteral("..");
+        for (qsizetype i = common; i < to.size(); ++i)
+            parts << to.at(i);
+        return parts.join(QLatin1Char('/'));
     }
 
     void beginScrollDrag(const QPoint& point)
@@ -1580,6 +1911,8 @@ struct ViewerBookViewController::State {
 
     void wheel(QWheelEvent* event)
     {
+        if (wheelPan(event))
+            return;
         const double dy = event->angleDelta().y();
         if (continuous) {
             trackScrollDrag(event);
@@ -1623,6 +1956,10 @@ struct ViewerBookViewController::State {
 
     void key(QKeyEvent* event)
     {
+        if (keyPan(event)) {
+            event->accept();
+            return;
+        }
         const bool rtl = laidOut && !pdf && chapter(spine).rightToLeft();
         switch (event->key()) {
         case Qt::Key_Right:
@@ -1788,7 +2125,9 @@ public:
             && pageMargin == state_->margin)
             return;
         const bool modeChanged = mode != state_->mode;
-        state_->relayout([&] {
+        const auto cause
+            = font != state_->font ? KRLayoutChangedEvent::Cause::Font : KRLayoutChangedEvent::Cause::Display;
+        state_->relayout(cause, [&] {
             state_->font = font;
             state_->mode = mode;
             state_->lineHeight = lineHeight;
@@ -1968,6 +2307,7 @@ ViewerBookViewController::~ViewerBookViewController()
     state_->customizeAppearance.onCompleted();
     state_->blocked.onCompleted();
     state_->openFailed.onCompleted();
+    state_->layoutChanged.onCompleted();
 }
 
 void ViewerBookViewController::loadView()
@@ -1983,6 +2323,18 @@ void ViewerBookViewController::loadView()
     layout->addWidget(canvas);
     state_->canvas = canvas;
     State* s = state_.get();
+    // Over the page's edges, shown while a fixed-layout page is larger than
+    // the view; the keys stay with the page.
+    for (const Qt::Orientation orientation : { Qt::Horizontal, Qt::Vertical }) {
+        auto* bar = new QScrollBar(orientation, canvas);
+        bar->setObjectName(orientation == Qt::Horizontal ? QStringLiteral("pageHorizontalScrollBar")
+                                                         : QStringLiteral("pageVerticalScrollBar"));
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        QObject::connect(bar, &QScrollBar::valueChanged, canvas,
+            [s, orientation](int value) { s->scrollBarMoved(orientation, value); });
+        (orientation == Qt::Horizontal ? state_->horizontalBar : state_->verticalBar) = bar;
+    }
     canvas->setHandlers(engine::PageCanvas::Handlers {
         [s](QPainter& painter) { s->paint(painter); },
         [s](QMouseEvent* e) { s->press(e); },
@@ -1993,7 +2345,8 @@ void ViewerBookViewController::loadView()
         [s](QKeyEvent* e) { s->key(e); },
         [s] {
             if (s->laidOut)
-                s->relayout([] {}, kResizeSettleSeconds);
+                s->relayout(
+                    KRLayoutChangedEvent::Cause::Resize, [] {}, kResizeSettleSeconds);
         },
         [s](double angle) { s->swipe(angle); },
     });
@@ -2076,7 +2429,7 @@ void ViewerBookViewController::setTextSize(int size)
     size = std::clamp(size, kMinTextSize, kMaxTextSize);
     if (size == state_->textSize)
         return;
-    state_->relayout([&] { state_->textSize = size; });
+    state_->relayout(KRLayoutChangedEvent::Cause::TextSize, [&] { state_->textSize = size; });
 }
 
 bool ViewerBookViewController::canZoom() const
@@ -2096,7 +2449,7 @@ void ViewerBookViewController::setScale(double scale)
 {
     if (!state_->fixedLayout())
         return;
-    state_->relayout([&] {
+    state_->relayout(KRLayoutChangedEvent::Cause::Zoom, [&] {
         state_->zoom = std::clamp(scale, kMinScale, kMaxScale);
         state_->fit = State::Fit::None;
     });
@@ -2120,12 +2473,12 @@ bool ViewerBookViewController::isFittingHeight() const
 void ViewerBookViewController::fitToWidth()
 {
     if (state_->fixedLayout())
-        state_->relayout([&] { state_->fit = State::Fit::Width; });
+        state_->relayout(KRLayoutChangedEvent::Cause::Zoom, [&] { state_->fit = State::Fit::Width; });
 }
 void ViewerBookViewController::fitToHeight()
 {
     if (state_->fixedLayout())
-        state_->relayout([&] { state_->fit = State::Fit::Height; });
+        state_->relayout(KRLayoutChangedEvent::Cause::Zoom, [&] { state_->fit = State::Fit::Height; });
 }
 
 bool ViewerBookViewController::canSetFacingPages() const
@@ -2144,7 +2497,7 @@ void ViewerBookViewController::setPreferFacingPages(bool prefer)
 {
     if (prefer == state_->preferFacing)
         return;
-    state_->relayout([&] { state_->preferFacing = prefer; });
+    state_->relayout(KRLayoutChangedEvent::Cause::Display, [&] { state_->preferFacing = prefer; });
 }
 bool ViewerBookViewController::canSetContinuousScroll() const
 {
@@ -2158,7 +2511,7 @@ void ViewerBookViewController::setContinuousScroll(bool on)
 {
     if (on == state_->continuous)
         return;
-    state_->relayout([&] { state_->continuous = on; });
+    state_->relayout(KRLayoutChangedEvent::Cause::Display, [&] { state_->continuous = on; });
 }
 bool ViewerBookViewController::swipeOrientationVertical() const
 {
@@ -2407,6 +2760,10 @@ rx::Observable<std::shared_ptr<KRAppearance>> ViewerBookViewController::customiz
 rx::Observable<KRBookLocation> ViewerBookViewController::didBlockNavigation() const
 {
     return state_->blocked.asObservable();
+}
+rx::Observable<KRLayoutChangedEvent> ViewerBookViewController::didChangeLayout() const
+{
+    return state_->layoutChanged.asObservable();
 }
 
 std::optional<QRect> ViewerBookViewController::rectForRange(const KRBookTextRange& range)

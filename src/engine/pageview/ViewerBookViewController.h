@@ -105,6 +105,7 @@ public:
     rx::Observable<std::shared_ptr<KRAppearance>> customizeAppearance() const override;
     rx::Observable<KRBookLocation> didBlockNavigation() const override;
     rx::Observable<BookOpenError> didFailToOpen() const override;
+    rx::Observable<KRLayoutChangedEvent> didChangeLayout() const override;
 
     // Where a range of the shown page is on screen, in the page widget's
     // coordinates; nothing when it is not shown (ours).

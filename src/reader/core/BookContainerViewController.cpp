@@ -526,6 +526,12 @@ void BookContainerViewController::bindPageView()
         if (self)
             self->updatePageLabel(location);
     }));
+    // A new layout (text size, font, window size, …) may add or remove the
+    // pages after the shown one.
+    disposeBag.add(bookVC->didChangeLayout().subscribe([self](const KRLayoutChangedEvent&) {
+        if (self)
+            self->updatePageButtons();
+    }));
     // While the page is dragged in continuous scrolling the toast names the
     // page passing by.
     disposeBag.add(bookVC->willBeginScrollDragging().subscribe([self](const QPoint&) {

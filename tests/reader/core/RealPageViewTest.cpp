@@ -2,6 +2,7 @@
 #include "reader/core/ReaderFactory.h"
 #include "windows/WindowsTestSupport.h"
 
+#include "engine/books/EpubBook.h"
 #include "engine/highlights/HighlightStore.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/storage/KRAppDataStore.h"
@@ -329,4 +330,64 @@ TEST_F(RealPageViewTest, ScrollingTheRealPageWhileReadingAloudLeavesTheSpeechAnd
     EXPECT_TRUE(speech.getAutomaticallyScroll());
     QTest::mouseClick(container->closeTTSButton, Qt::LeftButton);
     settle();
+}
+
+TEST_F(RealPageViewTest, OnTheLastPageALargerTextSizeAddsPagesAndTheNextPageButtonFollows)
+{
+    // A book whose last chapter fills most of one page.
+    auto spec = epubgen::sampleBook();
+    spec.pageList = false;
+    auto& last = spec.chapters.back();
+    last.sections.clear();
+    last.figures.clear();
+    last.paragraphs.clear();
+    for (int p = 0; p < 3; ++p)
+        last.paragraphs << QStringLiteral(
+            "The closing paragraph number %1 runs on for a while so that, at the "
+            "text size a book opens with, the closing chapter fills most of a "
+            "single page, and a larger text size pushes its end onto further "
+            "pages of their own; it says so more than once, so that the page "
+            "is well filled and the point is made: it runs on for a while.")
+                               .arg(p + 1);
+    const QString path = QDir(testsupport::scratchDir()).filePath("reader-last-page.epub");
+    QString error;
+    ASSERT_TRUE(epubgen::writeEpub(spec, path, epubgen::Breakage::None, &error)) << error.toStdString();
+    auto engineBook = KRBook::fromFile(path, QStringLiteral("9780000000094"));
+    engineBook->index().wait();
+    ASSERT_TRUE(open(KRBookAdapter::wrap(engineBook)));
+    auto* container = coordinator->bookContainerVC();
+    auto& page = *coordinator->bookVC();
+    // To the book's last page, by turning onto it.
+    const int lastSpine = engineBook->openContent()->spineCount() - 1;
+    page.navigate(KRBookLocation(lastSpine - 1, 0));
+    settle();
+    page.nextChapter();
+    settle();
+    ASSERT_EQ(page.currentLocation()->spineIndex(), lastSpine);
+    ASSERT_FALSE(page.hasNextPage()) << "one page";
+    EXPECT_FALSE(container->nextPageButton->isEnabled());
+
+    int navigations = 0;
+    rx::DisposeBag bag;
+    bag.add(page.didNavigate().subscribe([&](const KRBookLocation&) { ++navigations; }));
+    // The reader's own command, as the menu and Cmd-+ give it.
+    for (int step = 0; step < 8 && !page.hasNextPage(); ++step) {
+        coordinator->increaseTextSizeOrZoom();
+        settle();
+        EXPECT_EQ(container->nextPageButton->isEnabled(), page.hasNextPage()) << "step " << step;
+    }
+    ASSERT_TRUE(page.hasNextPage()) << "a larger text size made more pages";
+    EXPECT_TRUE(container->nextPageButton->isEnabled());
+    EXPECT_EQ(navigations, 0) << "no page was turned";
+    QTest::mouseClick(container->nextPageButton, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(navigations, 1);
+    EXPECT_GT(page.currentLocation()->offset(), 0);
+
+    // Back to the opening size, the pages go again and so does the button.
+    while (page.textSize() > KRBookReaderProtocol::kDefaultTextSize) {
+        coordinator->decreaseTextSizeOrZoom();
+        settle();
+    }
+    EXPECT_EQ(container->nextPageButton->isEnabled(), page.hasNextPage());
 }

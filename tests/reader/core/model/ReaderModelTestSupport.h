@@ -188,6 +188,7 @@ public:
     rx::PublishSubject<rx::Unit> loadFinishedEvents;
     rx::PublishSubject<std::shared_ptr<KRAppearance>> appearanceEvents;
     rx::PublishSubject<KRBookLocation> blockedEvents;
+    rx::PublishSubject<KRLayoutChangedEvent> layoutEvents;
 
     // The page view's own navigation: shows the location and reports it.
     void navigateAndReport(const KRBookLocation& location)
@@ -349,6 +350,10 @@ public:
     rx::Observable<KRBookLocation> didBlockNavigation() const override
     {
         return blockedEvents.asObservable();
+    }
+    rx::Observable<KRLayoutChangedEvent> didChangeLayout() const override
+    {
+        return layoutEvents.asObservable();
     }
 
 private:
