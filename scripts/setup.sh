@@ -14,6 +14,7 @@ RD_PACKAGES=(
   libgl-dev libsqlite3-dev libzip-dev zlib1g-dev libspdlog-dev libfmt-dev libsecret-1-dev gnome-keyring dbus
   libgtest-dev libgmock-dev
   xvfb xauth xdg-utils desktop-file-utils
+  openbox xdotool x11-utils imagemagick python3 python3-gi gir1.2-atspi-2.0 at-spi2-core
   fonts-dejavu-core fonts-wqy-microhei
   qt6-pdf-dev fonts-liberation2 fonts-urw-base35 fonts-opendyslexic fonts-kacst-one
   clang-14 libclang-rt-14-dev

@@ -13,6 +13,10 @@ entry="$prefix/share/applications/$id.desktop"
 [ -f "$entry" ] || { echo "no desktop entry at $entry"; exit 1; }
 remarks=$(desktop-file-validate "$entry" 2>&1 || true)
 [ -z "$remarks" ] || { echo "$remarks"; exit 1; }
+# Docks tie the windows to the entry by their WM_CLASS, which is the
+# application name.
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ "$wmclass" = "reading-desk" ] || { echo "StartupWMClass=$wmclass, expected reading-desk"; exit 1; }
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ "$icon" = "$id" ] || { echo "Icon=$icon, expected $id"; exit 1; }
 for size in "$@"; do

@@ -6,12 +6,14 @@
 #include "platform/StandardPaths.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Window.h"
+#include "platform/assets/AssetCatalog.h"
 
 #include "log/Log.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QRegularExpression>
 
 namespace platform {
@@ -109,6 +111,10 @@ int Application::run(const std::function<void()>& loadInterface)
             else
                 deliverOpenRequests(requests);
         });
+    // The desktop ties the windows to the installed desktop entry (named by
+    // the bundle identifier) and shows the entry's icon for them.
+    QGuiApplication::setDesktopFileName(Bundle::main().bundleIdentifier());
+    QApplication::setWindowIcon(AssetCatalog::icon(QStringLiteral("brand_logo")));
     finishLaunching(loadInterface);
     // Closing the last window ends the application through the clean path.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -241,7 +242,12 @@ void Window::moveEvent(QMoveEvent* event)
 
 bool Window::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate) {
+    if (event->type() == QEvent::Show) {
+        // Sent before the native window is mapped.
+        QWidget* parent = transientParent_ ? transientParent_->window() : nullptr;
+        if (parent && parent != this && windowHandle() && parent->windowHandle())
+            windowHandle()->setTransientParent(parent->windowHandle());
+    } else if (event->type() == QEvent::WindowActivate) {
         bringToFrontOfRegistry();
         if (auto* d = delegate())
             d->windowDidBecomeKey(this);

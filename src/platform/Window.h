@@ -83,6 +83,11 @@ public:
 
     bool isKeyWindow() const;
 
+    // The window this one belongs to: the window manager keeps it above that
+    // window and places it for it. Applied at every showing; held weakly.
+    void setTransientParentWindow(QWidget* parent) { transientParent_ = parent; }
+    QWidget* transientParentWindow() const { return transientParent_; }
+
     // The open windows, frontmost first.
     static std::vector<Window*> windows();
     // Every window, shown or not, frontmost first, then in order of creation.
@@ -100,6 +105,7 @@ private:
     void bringToFrontOfRegistry();
 
     QPointer<ViewController> content_;
+    QPointer<QWidget> transientParent_;
     WindowDelegate* delegate_ = nullptr;
     QPointer<QObject> delegateObject_;
     bool delegateIsObject_ = false;

@@ -11,8 +11,12 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace popups {
 
@@ -142,6 +146,8 @@ void Popups::showWindow(
             applyFrame(fitted);
         else
             window_->setFrameOrigin(fitted.origin);
+    } else {
+        placeAtAnchor();
     }
 
     if (modal) {
@@ -219,6 +225,78 @@ void Popups::buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn)
     }
 }
 
+// A window without a place of its own opens next to what opened it: below
+// its button when the screen has room there, else above it, slid onto the
+// screen; without a button, centred over the window it belongs to. Left to
+// the window manager, it would open wherever the manager puts new windows.
+void Popups::placeAtAnchor()
+{
+    QWidget* anchor = options_.sourceView ? options_.sourceView.data() : options_.tintButton.data();
+    if (anchor && (!anchor->isVisible() || anchor->window() == window_))
+        anchor = nullptr;
+    QWidget* owner = anchor ? anchor->window() : QApplication::activeWindow();
+    if (!owner || owner == window_)
+        owner = platform::Window::mainWindow();
+    if (owner == window_)
+        owner = nullptr;
+    window_->setTransientParentWindow(owner);
+    // The desktop keeps a window that belongs to another above it only when
+    // it is a dialog (or a tool window, as the title-less ones are).
+    if (owner && !window_->isVisible() && popupType_ != PopupStyle::hasOwnTitleBar
+        && (window_->windowFlags() & Qt::WindowType_Mask) == Qt::Window)
+        window_->setWindowFlags((window_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    // The window manager's frame is known only once the window shows: the
+    // size is the frame's when it is known, and the window is placed again
+    // when it becomes known.
+    const QSize size = window_->frameGeometry().size().expandedTo(window_->size());
+    if (anchor) {
+        anchor_ = anchor;
+        const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+        window_->move(platform::placeNextTo(
+            at, size, platform::RectEdge::MaxY, screen ? screen->availableGeometry() : QRect())
+                          .topLeft());
+        if (!placementWatch_) {
+            placementWatch_ = true;
+            window_->installEventFilter(this);
+        }
+    } else if (owner && owner->isVisible()) {
+        QRect placed(QPoint(0, 0), size);
+        placed.moveCenter(owner->geometry().center());
+        QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect available = screen->availableGeometry();
+            placed.moveLeft(std::clamp(placed.left(), available.left(),
+                std::max(available.left(), available.right() - placed.width() + 1)));
+            placed.moveTop(std::clamp(placed.top(), available.top(),
+                std::max(available.top(), available.bottom() - placed.height() + 1)));
+        }
+        window_->move(placed.topLeft());
+    }
+}
+
+bool Popups::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once the window manager has framed the window, the whole frame goes
+    // next to the anchor (once per showing).
+    if (watched == window_ && anchor_ && placementWatch_
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QRect frame = window_->frameGeometry();
+        if (window_->isVisible() && frame.size() != window_->size()) {
+            placementWatch_ = false;
+            window_->removeEventFilter(this);
+            const QRect at(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
+            QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
+            const QPoint topLeft = platform::placeNextTo(
+                at, frame.size(), platform::RectEdge::MaxY, screen ? screen->availableGeometry() : QRect())
+                                       .topLeft();
+            if (topLeft != frame.topLeft())
+                window_->move(topLeft);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void Popups::applySizeLimits()
 {
     if (!window_)
@@ -248,6 +326,7 @@ void Popups::showPopover()
     popover_->setDelegate(this);
     popover_->setBehavior(platform::Popover::Behavior::Transient);
     popover_->setAnimates(true);
+    popover_->setTakesInput(options_.takesInput);
     if (auto* adopter = dynamic_cast<PopupsViewController*>(viewController_.data()))
         adopter->setDelegate(this);
     popover_->setContentViewController(viewController_);

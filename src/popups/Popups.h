@@ -60,6 +60,9 @@ struct PopupsOptions {
     std::shared_ptr<::StorageEntityProtocol> storageEntity;
     // Added to a saved position when it is read back.
     std::optional<platform::Point> originOffset;
+    // False for a popover that only tells (a tip): it takes no focus and no
+    // input, and the next click or key anywhere closes it.
+    bool takesInput = true;
 };
 
 // The one presenter of popups: shows a view controller as a popover or in a
@@ -143,6 +146,8 @@ protected:
 private:
     void buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn);
     void applyFrame(const platform::Rect& frame);
+    void placeAtAnchor();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void applySizeLimits();
     void stopModal();
 
@@ -156,6 +161,8 @@ private:
     std::optional<QImage> tintedImage_;
 
     QPointer<EscapableWindow> window_;
+    QPointer<QWidget> anchor_;
+    bool placementWatch_ = false;
     std::unique_ptr<platform::Popover> popover_;
     bool isModal_ = false;
     bool closingWindow_ = false;

@@ -14,6 +14,7 @@
 #include "toolkit/text/SearchFields.h"
 #include "toolkit/text/TextFields.h"
 #include "toolkit/views/BaseViews.h"
+#include "windows/BookMatching.h"
 #include "windows/TabContentViewController.h"
 #include "windows/WindowManager.h"
 #include "windows/WindowMenu.h"
@@ -231,7 +232,7 @@ void MainViewController::addRecentBook(const std::shared_ptr<BookViewModel>& boo
     if (!menu || !book)
         return;
     for (QAction* entry : menu->actions())
-        if (bookOf(entry) == book) {
+        if (sameBook(bookOf(entry), book)) {
             menu->removeAction(entry);
             entry->deleteLater();
             break;
@@ -345,7 +346,8 @@ void MainViewController::removeRotorItem(QWidget* element, bool isLink)
 
 void MainViewController::addRotorHeadingItem(QWidget* view)
 {
-    if (view && std::find(rotorHeadingItems.begin(), rotorHeadingItems.end(), view) == rotorHeadingItems.end())
+    if (view
+        && std::find(rotorHeadingItems.begin(), rotorHeadingItems.end(), view) == rotorHeadingItems.end())
         rotorHeadingItems.emplace_back(view);
 }
 

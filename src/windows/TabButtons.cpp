@@ -163,6 +163,8 @@ void TabButtonViewController::setButtonTitle(const QString& text)
     imageButton_->setToolTip(tr("Select %1").arg(text));
     imageButton_->setAccessibleName(text);
     closeButton_->setToolTip(tr("Close %1").arg(text));
+    // The cross draws no text: screen readers take its name from here.
+    closeButton_->setAccessibleName(tr("Close %1").arg(text));
 }
 
 void TabButtonViewController::setImage(const QImage& newImage)

@@ -12,6 +12,7 @@
 #include "platform/menu/Responder.h"
 #include "popups/WindowPlacement.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "windows/BookMatching.h"
 #include "windows/MainViewController.h"
 #include "windows/TabButtons.h"
 #include "windows/TabContentViewController.h"
@@ -337,7 +338,7 @@ TabButtonViewController* WindowManager::createTabButton(const std::shared_ptr<Bo
 std::optional<int> WindowManager::indexOfTab(TabKind kind, const std::shared_ptr<BookViewModel>& book) const
 {
     for (std::size_t i = 1; i < tabs.size(); ++i)
-        if (tabs[i].tabType.kind == kind && tabs[i].tabType.book == book)
+        if (tabs[i].tabType.kind == kind && sameBook(tabs[i].tabType.book, book))
             return static_cast<int>(i);
     return std::nullopt;
 }
@@ -520,7 +521,7 @@ void WindowManager::selectTab(int index)
 std::optional<int> WindowManager::indexOfBookTab(const std::shared_ptr<BookViewModel>& book) const
 {
     for (std::size_t i = 0; i < tabs.size(); ++i)
-        if (tabs[i].tabType.kind == TabKind::Book && tabs[i].tabType.book == book)
+        if (tabs[i].tabType.kind == TabKind::Book && sameBook(tabs[i].tabType.book, book))
             return static_cast<int>(i);
     return std::nullopt;
 }
@@ -833,8 +834,13 @@ void WindowManager::closeStaleTabs(
 {
     if (!books || tabs.size() <= 1)
         return;
-    const auto inBooks = [&](const std::shared_ptr<BookViewModel>& book) {
-        return std::find(books->begin(), books->end(), book) != books->end();
+    // Side-loaded books get new view models at every reload: a tab stays
+    // while the list holds its book, whichever object stands for it now.
+    const auto inBooks
+        = [&](const std::shared_ptr<BookViewModel>& book) { return findBook(*books, book) != nullptr; };
+    const auto onDeviceNow = [&](const std::shared_ptr<BookViewModel>& book) {
+        const auto current = findBook(*books, book);
+        return current && isOnDevice(current);
     };
     // Assignment lists are made anew on each load: match by identifier.
     const auto inAssignments = [&](const std::shared_ptr<AssignmentViewModel>& assignment) {
@@ -847,7 +853,7 @@ void WindowManager::closeStaleTabs(
         const auto& book = tab.tabType.book;
         switch (tab.tabType.kind) {
         case TabKind::Book:
-            if (!inBooks(book) || !isOnDevice(book))
+            if (!onDeviceNow(book))
                 booksToClose.push_back(book);
             break;
         case TabKind::Assignment:
@@ -1055,6 +1061,13 @@ void WindowManager::restoreWindowFrame()
         const platform::Rect f = mainScreen->frame();
         frame = popups::centeredRectOnScreen({ 0.9 * f.width(), 0.9 * f.height() }, f);
     }
+    // A screen smaller than the window's least size (a large scale factor)
+    // still holds the whole window: the least size gives way.
+    const platform::Rect screenFrame = screens[screenIndex].frame();
+    const platform::Size least = window->minSize();
+    if (least.width > screenFrame.width() || least.height > screenFrame.height())
+        window->setMinSize(
+            { std::min(least.width, screenFrame.width()), std::min(least.height, screenFrame.height()) });
     if (frame == window->frame())
         return;
     _windowScreenAndFrame.accept({ screenIndex, frame });

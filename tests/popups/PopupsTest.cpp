@@ -11,8 +11,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using platform::Point;
 using platform::Rect;
@@ -492,3 +495,55 @@ TEST_F(PopupsTest, ModalTitleBarWrapsTheContentAndIsTwentyThreePointsTaller)
 }
 
 } // namespace
+
+// A modal window without a place of its own opens at what opened it, and
+// belongs to that window.
+TEST_F(PopoverTest, AModalWindowOpensAtItsButtonAndBelongsToItsWindow)
+{
+    struct Case {
+        const char* name;
+        QPoint hostAt;
+        bool withButton;
+    };
+    const Case cases[] = {
+        { "room below the button", QPoint(100, 100), true },
+        { "no room below: above it", QPoint(100, 900 - 300 - 40), true },
+        { "no button: over its window", QPoint(300, 200), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.move(c.hostAt);
+        QApplication::processEvents();
+        auto* content = new ContentController(QSize(260, 180), &host);
+        PopupsOptions options;
+        if (c.withButton) {
+            options.tintButton = button;
+            options.tintImage = image;
+        }
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        Popups popup(PopupStyle::modal, content, "Options", options);
+        QRect placed;
+        QWindow* parent = nullptr;
+        QTimer::singleShot(0, [&] {
+            if (auto* window = popup.window()) {
+                // The whole window, its frame included.
+                placed = window->frameGeometry();
+                parent = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        });
+        popup.show();
+        ASSERT_TRUE(placed.isValid());
+        EXPECT_EQ(parent, host.windowHandle());
+        const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (!c.withButton) {
+            EXPECT_LE((placed.center() - host.geometry().center()).manhattanLength(), 4);
+        } else if (c.hostAt.y() == 100) {
+            EXPECT_EQ(placed.top(), anchor.bottom() + 1);
+            EXPECT_LE(std::abs(placed.center().x() - anchor.center().x()), 1) << "centred on the button";
+        } else {
+            EXPECT_EQ(placed.bottom(), anchor.top() - 1);
+        }
+    }
+}

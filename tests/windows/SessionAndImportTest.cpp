@@ -403,3 +403,23 @@ INSTANTIATE_TEST_SUITE_P(Screens, FrameRestore,
         // Saved on screen 0 but standing on screen 1 (the screens were swapped).
         FrameCase { "on the other screen", { 1500, 950, 900, 600 }, 0, { 1500, 950, 900, 600 } },
         FrameCase { "off every screen", { 5000, -3000, 900, 600 }, 1, { 540, 0, 900, 600 } }));
+
+TEST(FrameRestoreOnASmallScreen, TheWholeWindowFitsEvenBelowItsLeastSize)
+{
+    // 1440 x 900 pixels at scale factor 2.
+    platform::Screen::setScreensForTesting(
+        std::vector<platform::Screen> { { { 0, 0, 720, 450 }, { 0, 0, 720, 427 } } });
+    Harness h;
+    h.window.setMinSize({ 850, 500 });
+    auto entity = h.user->userStorageEntity();
+    entity->setInt(0, "window-pos-screen");
+    entity->setFloat(100, "window-pos-minX");
+    entity->setFloat(0, "window-pos-minY");
+    entity->setFloat(1700, "window-pos-width");
+    entity->setFloat(1000, "window-pos-height");
+    h.startManager();
+    ASSERT_TRUE(h.manager->windowSizeRestored);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.window.frame().size, (platform::Size { 720, 450 }));
+    platform::Screen::setScreensForTesting(std::nullopt);
+}

@@ -5,6 +5,7 @@
 #include "windows/TabButtons.h"
 #include "windows/TabContentViewController.h"
 
+#include <QAccessible>
 #include <QGlyphRun>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -153,4 +154,19 @@ TEST(TabButtons, ATitleInANonLatinScriptHasItsGlyphs)
             EXPECT_NE(index, 0u) << "no glyph in " << run.rawFont().familyName().toStdString();
         }
     EXPECT_EQ(glyphs, title.size());
+}
+
+TEST(TabButtons, TheCrossIsNamedForScreenReadersAndClosesItsTab)
+{
+    ShownTabs t({ "Alpha", "Beta" });
+    QAccessibleInterface* cross = QAccessible::queryAccessibleInterface(t.button(2)->closeButton());
+    ASSERT_TRUE(cross);
+    EXPECT_EQ(cross->role(), QAccessible::Button);
+    EXPECT_EQ(cross->text(QAccessible::Name), "Close Beta");
+    ASSERT_TRUE(cross->actionInterface());
+    // A screen reader presses it as a click, after a short animation.
+    cross->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return t.h.tabTitles() == QStringList { "Library", "Alpha" };
+    }));
 }

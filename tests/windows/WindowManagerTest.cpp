@@ -140,6 +140,71 @@ TEST(WindowManager, BooksThatLeaveTheLibraryOrTheDeviceLoseTheirTabs)
     EXPECT_EQ(h.tabTitles(), QStringList { "Library" });
 }
 
+namespace {
+
+// The engine makes new book objects for side-loaded files at every scan, so
+// the library makes new view models for them at every reload.
+void republishSideLoaded(Harness& h)
+{
+    for (auto& book : h.books) {
+        auto fresh = std::make_shared<FakeBook>(book->id_, book->title_, book->onDevice);
+        fresh->sideLoaded = true;
+        fresh->version_ = book->version_;
+        book = fresh;
+    }
+    h.publish();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(WindowManager, SideLoadedBooksKeepTheirTabsAcrossReloadsAndImports)
+{
+    Harness h;
+    const QStringList titles { "Alpha", "Beta", "Gamma", "Delta", "Epsilon" };
+    for (const QString& title : titles)
+        h.addBook(title.left(1), title)->sideLoaded = true;
+    h.startManager();
+    h.publish();
+    for (const QString& title : titles) {
+        h.manager->openBook(h.model(title.left(1)));
+        // Opening a book reloads the list (the engine records the opening).
+        republishSideLoaded(h);
+    }
+    const QStringList open = QStringList { "Library" } + titles;
+    EXPECT_EQ(h.tabTitles(), open);
+    // An import adds a book and reloads the list.
+    h.addBook("Z", "Zeta")->sideLoaded = true;
+    republishSideLoaded(h);
+    EXPECT_EQ(h.tabTitles(), open);
+    // Opening an open book from the new list shows its tab, no second one.
+    h.manager->openBook(h.model("B"));
+    EXPECT_EQ(h.tabTitles(), open);
+    EXPECT_EQ(h.manager->selectedTabNumber, 2);
+    // A book that leaves the list, or the device, still loses its tab.
+    h.books.erase(h.books.begin());
+    h.books.front()->onDevice = false;
+    republishSideLoaded(h);
+    EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Gamma", "Delta", "Epsilon" }));
+}
+
+TEST(WindowManager, AReplacedCopyOfASideLoadedBookIsAnotherBook)
+{
+    Harness h;
+    h.addBook("A", "Alpha")->sideLoaded = true;
+    h.addBook("B", "Beta")->sideLoaded = true;
+    h.startManager();
+    h.publish();
+    openBooks(h, { "A", "B" });
+    // The file is replaced by another version of the book.
+    auto replaced = std::make_shared<FakeBook>("A", "Alpha");
+    replaced->sideLoaded = true;
+    replaced->version_ = "2";
+    h.books.front() = replaced;
+    republishSideLoaded(h);
+    EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "Beta" }));
+}
+
 TEST(WindowManager, ABookThatFailsToOpenIsNotAnOpenBook)
 {
     Harness h;

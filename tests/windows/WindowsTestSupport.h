@@ -68,7 +68,7 @@ public:
         info.title = title_;
         return KRBookMetadata(info);
     }
-    QString version() const override { return "1"; }
+    QString version() const override { return version_; }
     rx::Observable<std::pair<float, bool>> download(bool) override
     {
         return rx::empty<std::pair<float, bool>>();
@@ -85,6 +85,7 @@ public:
     QString title_;
     bool onDevice = true;
     bool sideLoaded = false;
+    QString version_ = "1";
 };
 
 // The Library tab's content of these tests; it reports each layout.

@@ -512,7 +512,9 @@ void LibraryViewController::focusOnBook(const std::shared_ptr<BookViewModel>& bo
 {
     const QPointer<LibraryViewController> self(this);
     platform::mainAsync([self, book] {
-        if (!self)
+        // While another tab shows, the hidden library takes no focus: the
+        // keys belong to what shows (an opened book's page).
+        if (!self || !self->isViewLoaded() || !self->view()->isVisible())
             return;
         if (book) {
             if (self->current_)

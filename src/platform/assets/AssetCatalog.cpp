@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QHash>
+#include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyle>
 #include <QSvgRenderer>
 
@@ -162,6 +164,27 @@ QImage AssetCatalog::brandImage(const QString& name)
 {
     QImage found = image(name);
     return found.isNull() ? image(QStringLiteral("missing_image")) : found;
+}
+
+QIcon AssetCatalog::icon(const QString& name)
+{
+    const QString base = QStringLiteral(":/assets/images/") + name;
+    if (QFile::exists(base + QStringLiteral(".png")))
+        return QIcon(base + QStringLiteral(".png"));
+    QSvgRenderer renderer(base + QStringLiteral(".svg"));
+    if (!renderer.isValid())
+        return {};
+    QIcon result;
+    for (const int size : { 16, 24, 32, 48, 64, 128, 256 }) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, size, size));
+        painter.end();
+        result.addPixmap(QPixmap::fromImage(image));
+    }
+    return result;
 }
 
 bool AssetCatalog::hasImage(const QString& name)

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QIcon;
+
 namespace platform {
 
 enum class Appearance { Light, Dark };
@@ -37,6 +39,9 @@ public:
     // Brand images: the image of a name, or "missing_image" when it has none.
     static QImage brandImage(const QString& name);
     static bool hasImage(const QString& name);
+    // The image of a name as an icon: a drawing (SVG) is rendered at every
+    // size an icon is asked for; a null icon when the catalogue has none.
+    static QIcon icon(const QString& name);
 
     // The colour of a name for the current appearance (the light variant when
     // the colour has no dark one); none when the catalogue has no such colour.

@@ -2,6 +2,7 @@
 
 #include "platform/ViewController.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -71,6 +73,40 @@ QRect frameFor(const QRect& anchor, const QSize& size, RectEdge edge, QPoint& ti
 }
 
 } // namespace
+
+QRect placeNextTo(const QRect& anchor, const QSize& size, RectEdge preferredEdge, const QRect& available,
+    RectEdge* edge, QPoint* tip)
+{
+    RectEdge used = preferredEdge;
+    QPoint touch;
+    QRect placed = frameFor(anchor, size, used, touch);
+    if (available.isValid() && !available.contains(placed)) {
+        QPoint otherTip;
+        const QRect other = frameFor(anchor, size, opposite(used), otherTip);
+        if (available.contains(other)) {
+            used = opposite(used);
+            placed = other;
+            touch = otherTip;
+        }
+    }
+    if (available.isValid()) {
+        // With no room at either edge the panel slides onto the screen; the
+        // arrow keeps pointing at the anchor.
+        if (placed.right() > available.right())
+            placed.moveRight(available.right());
+        if (placed.left() < available.left())
+            placed.moveLeft(available.left());
+        if (placed.bottom() > available.bottom())
+            placed.moveBottom(available.bottom());
+        if (placed.top() < available.top())
+            placed.moveTop(available.top());
+    }
+    if (edge)
+        *edge = used;
+    if (tip)
+        *tip = touch;
+    return placed;
+}
 
 // The top-level widget of a popover: margins on every side, the arrow's
 // length more on the side that faces the anchor.
@@ -247,10 +283,20 @@ void Popover::show(const QRect& rect, QWidget* view, RectEdge preferredEdge)
 {
     if (!view || !view->window() || !content_)
         return;
-    const Qt::WindowFlags flags = behavior_ == Behavior::Transient ? Qt::Popup | Qt::FramelessWindowHint
-                                                                   : Qt::Tool | Qt::FramelessWindowHint;
-    if (!frame_)
+    // A popup grabs the keyboard and the mouse; a popover that takes no
+    // input is a tool window that neither takes the focus nor sees input.
+    const Qt::WindowFlags flags = !takesInput_
+        ? Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
+        : behavior_ == Behavior::Transient ? Qt::Popup | Qt::FramelessWindowHint
+                                           : Qt::Tool | Qt::FramelessWindowHint;
+    if (!frame_) {
         frame_ = new PopoverFrame(this, flags);
+        if (!takesInput_) {
+            frame_->setAttribute(Qt::WA_ShowWithoutActivating);
+            frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            frame_->setFocusPolicy(Qt::NoFocus);
+        }
+    }
     auto* frame = static_cast<PopoverFrame*>(frame_.data());
 
     QWidget* contentView = content_->view();
@@ -268,40 +314,40 @@ void Popover::show(const QRect& rect, QWidget* view, RectEdge preferredEdge)
     QScreen* screen = view->screen() ? view->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
 
-    edge_ = preferredEdge;
-    QRect placed = frameFor(anchor, total, edge_, tip_);
-    if (available.isValid() && !available.contains(placed)) {
-        QPoint otherTip;
-        const QRect other = frameFor(anchor, total, opposite(edge_), otherTip);
-        if (available.contains(other)) {
-            edge_ = opposite(edge_);
-            placed = other;
-            tip_ = otherTip;
-        }
-    }
-    if (available.isValid()) {
-        // With no room at either edge the panel slides onto the screen; the
-        // arrow keeps pointing at the anchor.
-        if (placed.right() > available.right())
-            placed.moveRight(available.right());
-        if (placed.left() < available.left())
-            placed.moveLeft(available.left());
-        if (placed.bottom() > available.bottom())
-            placed.moveBottom(available.bottom());
-        if (placed.top() < available.top())
-            placed.moveTop(available.top());
-    }
+    const QRect placed = placeNextTo(anchor, total, preferredEdge, available, &edge_, &tip_);
     const QVariant arrowColor = contentView->property(arrowColorProperty);
     if (arrowColor.canConvert<QColor>() && arrowColor.value<QColor>().isValid())
         background_ = arrowColor.value<QColor>();
     frame->setEdge(edge_);
     frame->setTip(tip_);
     frame->setGeometry(placed);
+    // The window manager keeps the panel with the window it belongs to.
+    if (frame->winId() && view->window()->windowHandle())
+        frame->windowHandle()->setTransientParent(view->window()->windowHandle());
     closing_ = false;
     frame->show();
     frame->raise();
+    if (!takesInput_)
+        qApp->installEventFilter(this);
     forget(this);
     shown().insert(shown().begin(), this);
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event)
+{
+    // Seen, never taken: the click or key still goes where it was sent.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Popover::close()
@@ -321,6 +367,7 @@ void Popover::frameClosing()
 
 void Popover::frameClosed()
 {
+    qApp->removeEventFilter(this);
     // A transient popover can also be hidden by Qt without a close event.
     if (!closing_)
         frameClosing();

@@ -18,6 +18,14 @@ class Popover;
 // own coordinates (views are flipped: MinY is the top edge).
 enum class RectEdge { MinX, MinY, MaxX, MaxY };
 
+// Where a panel of the size goes next to an anchor (both in global Qt
+// coordinates) at the preferred edge: at the opposite edge when the
+// available area has no room there, and with room at neither, slid onto the
+// area. `edge` receives the edge used and `tip` the point where the panel
+// meets the anchor. An invalid area places without fitting.
+QRect placeNextTo(const QRect& anchor, const QSize& size, RectEdge preferredEdge, const QRect& available,
+    RectEdge* edge = nullptr, QPoint* tip = nullptr);
+
 class PopoverDelegate {
 public:
     virtual ~PopoverDelegate() = default;
@@ -55,6 +63,12 @@ public:
     Behavior behavior() const { return behavior_; }
     void setAnimates(bool animates) { animates_ = animates; }
     bool animates() const { return animates_; }
+    // A popover that takes no input (a tip) shows without taking the focus
+    // or grabbing the keyboard and the mouse; clicks and keys reach the
+    // windows under it, and the first of them anywhere in the application
+    // closes it. Set before the first show.
+    void setTakesInput(bool takesInput) { takesInput_ = takesInput; }
+    bool takesInput() const { return takesInput_; }
 
     // A delegate that is a QObject is held weakly.
     void setDelegate(PopoverDelegate* delegate);
@@ -88,6 +102,7 @@ public:
 
 private:
     friend class PopoverFrame;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void frameClosing();
     void frameClosed();
     void detachContent();
@@ -96,6 +111,7 @@ private:
     QSize contentSize_;
     Behavior behavior_ = Behavior::ApplicationDefined;
     bool animates_ = true;
+    bool takesInput_ = true;
     PopoverDelegate* delegate_ = nullptr;
     QPointer<QObject> delegateObject_;
     bool delegateIsObject_ = false;

@@ -5,6 +5,7 @@
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
 #include "popups/AlertPresentable.h"
+#include "reader/core/HeightAnimation.h"
 #include "toolkit/images/ImageHelpers.h"
 
 #include <QHBoxLayout>
@@ -269,7 +270,7 @@ void BookContainerViewController::viewDidLoad()
     bindReaderViewModel();
     bindPageView();
 
-    connect(navbarButton, &QPushButton::clicked, this, [this] { setNavigationBarOpen(!navBarOpen_); });
+    connect(navbarButton, &QPushButton::clicked, this, [this] { setNavigationBarOpen(!navBarOpen_, true); });
     connect(nextPageButton, &QPushButton::clicked, this, [this] { goToNextPage(); });
     connect(previousPageButton, &QPushButton::clicked, this, [this] { goToPreviousPage(); });
     connect(forwardButton, &QPushButton::clicked, this, [this] {
@@ -359,6 +360,27 @@ void BookContainerViewController::viewDidAppear()
     showContinuousScrollingTip();
 }
 
+namespace {
+
+std::optional<QString> jumpMenuTitle(const QPushButton* button)
+{
+    if (!button || button->isHidden())
+        return std::nullopt;
+    return platform::localizedFormat(QStringLiteral("Jump to: %@"), button->text());
+}
+
+} // namespace
+
+std::optional<QString> BookContainerViewController::jumpBackMenuTitle() const
+{
+    return jumpMenuTitle(jumpBackButton);
+}
+
+std::optional<QString> BookContainerViewController::jumpForwardMenuTitle() const
+{
+    return jumpMenuTitle(jumpForwardButton);
+}
+
 bool BookContainerViewController::storedBool(const QString& key, bool defaultValue) const
 {
     const auto state = bookState();
@@ -432,6 +454,8 @@ void BookContainerViewController::showTip(
     popups::PopupsOptions options;
     options.sourceView = fontControlButton.data();
     options.preferredEdge = platform::RectEdge::MaxY;
+    // A tip only tells: the keys and the first click stay the page's.
+    options.takesInput = false;
     instructionPopup_ = std::make_unique<popups::Popups>(
         popups::PopupStyle::transient, info, platform::localized(QStringLiteral("View Options")), options);
     instructionPopup_->show();
@@ -744,12 +768,24 @@ void BookContainerViewController::refreshAppearance(int mode)
     view()->setPalette(palette);
 }
 
-void BookContainerViewController::setNavigationBarOpen(bool open)
+void BookContainerViewController::setNavigationBarOpen(bool open, bool animated)
 {
     navBarOpen_ = open;
     if (!isViewLoaded())
         return;
-    bottomNavBar->setFixedHeight(open ? bottomBarShownSize : bottomBarCollapsedSize + 24);
+    const int height = open ? bottomBarShownSize : bottomBarCollapsedSize + 24;
+    if (navBarAnimation_)
+        navBarAnimation_->stop();
+    navBarAnimation_.reset();
+    if (animated && bottomNavBar->isVisible()) {
+        navBarAnimation_ = HeightAnimation::run(
+            bottomNavBar, height, navigationBarAnimationDuration, [self = QPointer(this)] {
+                if (self)
+                    self->updatePageButtons();
+            });
+    } else {
+        bottomNavBar->setFixedHeight(height);
+    }
     const QString image = open ? QStringLiteral("chevron_down_small") : QStringLiteral("chevron_up_small");
     navbarButton->setAccessibleName(platform::localized(
         open ? QStringLiteral("Collapse Navigation Panel") : QStringLiteral("Expand Navigation Panel")));
@@ -758,8 +794,10 @@ void BookContainerViewController::setNavigationBarOpen(bool open)
     if (!icon.isNull())
         navbarButton->setIcon(
             QIcon(QPixmap::fromImage(toolkit::tintedImage(icon, QColor(QStringLiteral("#3C3C3C"))))));
-    for (QWidget* widget : std::initializer_list<QWidget*> { bookLocationSlider, pageLabel })
-        widget->setVisible(open);
+    bookLocationSlider->setVisible(open);
+    // Books without page labels have no page number to show or type.
+    const auto bookModel = bookViewModel.lock();
+    pageLabel->setVisible(open && bookModel && bookModel->hasPageLabels());
     if (firstButton)
         firstButton->setVisible(open);
     for (const auto& button : expandableButtons)

@@ -32,6 +32,8 @@ class QSlider;
 
 namespace reader {
 
+class HeightAnimation;
+
 // The reader chrome of one book tab around the page view: the page area and
 // the bottom navigation bar with its chapter and page buttons, location
 // slider, page-number field, jump buttons and the brand's tool bar; the page
@@ -72,7 +74,10 @@ public:
     void scrub(float value);
     void goToNextPage();
     void goToPreviousPage();
-    void setNavigationBarOpen(bool open);
+    // Opens or collapses the navigation bar; `animated` takes its height
+    // there over navigationBarAnimationDuration.
+    void setNavigationBarOpen(bool open, bool animated = false);
+    static constexpr double navigationBarAnimationDuration = 0.2;
     // The read-aloud bar, shown while read-aloud is on.
     void showReadAloudControls();
     void hideReadAloudControls();
@@ -137,6 +142,11 @@ public:
     QPointer<QProgressBar> drawerViewProgressCircle;
     QPointer<QListWidget> drawerViewReadingsTable;
     popups::Popups* assignmentPageSelectPopup() const { return assignmentPageSelectPopup_.get(); }
+
+    // The Go menu's titles of the jump buttons: none while a button is
+    // hidden, else "Jump to: " and the button's title.
+    std::optional<QString> jumpBackMenuTitle() const;
+    std::optional<QString> jumpForwardMenuTitle() const;
 
     // The one-time tips at the view-options button.
     void showContentControlsTip(const QString& text);
@@ -248,6 +258,7 @@ private:
     QPointer<popups::PopupMenuViewController> popupMenuVC_;
     bool haveShownContentControlHelp_ = false;
     std::unique_ptr<popups::Popups> instructionPopup_;
+    std::shared_ptr<HeightAnimation> navBarAnimation_;
     QPointer<popups::InfoViewController> infoPopupVC_;
     void showTip(const QString& text, const QString& emphasis, const std::optional<QColor>& emphasisColor);
 };

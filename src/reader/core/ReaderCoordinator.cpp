@@ -25,6 +25,7 @@
 #include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/menu/Responder.h"
+#include "popups/LayoutHelpers.h"
 #include "popups/Popups.h"
 #include "reader/navigation/BookTabContentsViewController.h"
 #include "reader/notebook/NotebookCoordinator.h"
@@ -1150,10 +1151,14 @@ void ReaderCoordinator::showHighlightMenu(const std::shared_ptr<KRPopupMenuLocat
 
 QPoint ReaderCoordinator::highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect) const
 {
-    const int height = (highlightViewController_ ? highlightViewController_->buttonAreaHeight()
-                                   + highlightViewController_->highlightersViewHeight()
-                                                 : 0)
+    const int estimate = (highlightViewController_ ? highlightViewController_->buttonAreaHeight()
+                                     + highlightViewController_->highlightersViewHeight()
+                                                   : 0)
         + 155;
+    // The menu's window takes the size its content asks for, which may be
+    // taller than the estimate: above the selection it must not cover it.
+    const int height = std::max(estimate,
+        highlightViewController_ ? popups::preferredViewSize(highlightViewController_->view()).height() : 0);
     QWidget* view = location.view();
     if (view && view->isVisible()) {
         const QRect onScreen(view->mapToGlobal(rect.topLeft()), rect.size());
@@ -1779,8 +1784,10 @@ windows::ReaderMenuState ReaderCoordinator::menuState() const
     state.tocEnabled = tocEnabled;
     state.hasFigures = book && book->hasFigures();
     state.openedPanel = panelTypeFor(openedPanel);
-    state.jumpBackTitle = readerViewModel_->_canGoBack.value();
-    state.jumpForwardTitle = readerViewModel_->_canGoForward.value();
+    if (container_) {
+        state.jumpBackTitle = container_->jumpBackMenuTitle();
+        state.jumpForwardTitle = container_->jumpForwardMenuTitle();
+    }
     state.canIncreaseTextSize = canIncreaseTextSize();
     state.canZoomIn = canZoomIn();
     state.canDecreaseTextSize = canDecreaseTextSize();

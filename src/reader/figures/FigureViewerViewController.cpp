@@ -14,6 +14,7 @@
 #include <QNativeGestureEvent>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -251,6 +252,10 @@ void FigureViewerViewController::viewDidLoad()
     descriptionView->setWantsLayer(true);
     descriptionView->setBackgroundColor(hex("#FFFFFF"));
     descriptionView->layer()->setBackgroundColor(hex("#FFFFFF"));
+    // File > Close: the menu bar sits in the main window, so its shortcut
+    // does not reach this window; the viewer closes itself on it.
+    auto* close = new QShortcut(QKeySequence::Close, root, root, [this] { closeViewer(); });
+    close->setContext(Qt::WindowShortcut);
     figureView->scrollDelegate = this;
     figureView->watch(figureScrollView->viewport());
     figureView->installEventFilter(this);
@@ -685,7 +690,8 @@ void FigureViewerViewController::closeViewer()
 
 bool FigureViewerViewController::respondsToSelector(const QString& selector) const
 {
-    static const QStringList selectors { QStringLiteral("closeAll:"),
+    static const QStringList selectors { QStringLiteral("closeBook:"),
+        QStringLiteral("openFigureViewerSubmenu:"), QStringLiteral("closeAll:"),
         QStringLiteral("closeAllFigureViewers:"), QStringLiteral("bringAllFigureViewersToFront:"),
         QStringLiteral("cascadeFigureViewers:"), QStringLiteral("stackFigureViewers:"),
         QStringLiteral("selectFigureViewer:") };
@@ -694,7 +700,9 @@ bool FigureViewerViewController::respondsToSelector(const QString& selector) con
 
 void FigureViewerViewController::performSelector(const QString& selector, QObject* sender)
 {
-    if (selector == QLatin1String("closeAllFigureViewers:")) {
+    if (selector == QLatin1String("closeBook:")) {
+        closeViewer();
+    } else if (selector == QLatin1String("closeAllFigureViewers:")) {
         if (!windowManagerPresent())
             return;
         for (platform::Window* window : platform::Window::allWindows())
@@ -727,7 +735,10 @@ void FigureViewerViewController::performSelector(const QString& selector, QObjec
 bool FigureViewerViewController::validateMenuItem(QAction* item)
 {
     const QString selector = platform::selectorOf(item);
-    if (selector == QLatin1String("selectFigureViewer:"))
+    // While the viewer is key, File > Close closes it and the Window menu
+    // lists the viewers.
+    if (selector == QLatin1String("selectFigureViewer:") || selector == QLatin1String("closeBook:")
+        || selector == QLatin1String("openFigureViewerSubmenu:"))
         return true;
     if (selector == QLatin1String("closeAllFigureViewers:")
         || selector == QLatin1String("bringAllFigureViewersToFront:")

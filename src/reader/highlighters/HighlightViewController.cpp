@@ -14,6 +14,7 @@
 #include "platform/dictionary/DictionaryLookup.h"
 #include "popups/ButtonRows.h"
 #include "popups/EscapableWindow.h"
+#include "popups/LayoutHelpers.h"
 #include "popups/Popups.h"
 #include "popups/Storyboards.h"
 #include "reader/highlighters/WebSearch.h"
@@ -583,7 +584,10 @@ void HighlightViewController::showHighlightMenu(const QPoint& screenPoint)
     highlightPopup_
         = std::make_unique<popups::Popups>(popups::PopupStyle::noTitleBar, this, ui("Highlight Menu"));
     highlightPopup_->willCloseDelegate = static_cast<popups::PopupsWillCloseProtocol*>(this);
-    highlightPopup_->show(platform::Point { double(screenPoint.x()), double(screenPoint.y()) });
+    // The point is the window's top-left corner on the screen; the popup
+    // takes its window's origin in the desktop convention (bottom-left, y up).
+    const QSize size = popups::preferredViewSize(view());
+    highlightPopup_->show(platform::fromQtScreen(QRectF(QPointF(screenPoint), QSizeF(size))).origin);
     // The window may be wider than the popover's content for a moment: white,
     // as the popover.
     if (QWidget* window = highlightPopup_->window()) {

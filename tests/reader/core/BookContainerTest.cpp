@@ -430,3 +430,103 @@ TEST_F(BookContainerTest, EachTipIsShownOncePerBook)
         window.reset();
     }
 }
+
+TEST_F(BookContainerTest, TheTipLetsTheKeysAndTheFirstClickThrough)
+{
+    page->controls = std::make_unique<FakeContentControls>();
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    container->view()->setFocus(Qt::OtherFocusReason);
+    auto* tip = container->instructionPopup();
+    ASSERT_TRUE(tip && tip->popover() && tip->popover()->isShown());
+    // Nothing grabs the keyboard or the mouse, and the window keeps the focus.
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), window.get());
+    EXPECT_TRUE(tip->popover()->frameView()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    // A key sent to the window, as the desktop sends it, turns the page and
+    // closes the tip.
+    page->calls.clear();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(page->calls.count("nextPage"), 1) << page->calls.join(", ").toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !tip->popover()->isShown(); }));
+}
+
+TEST_F(BookContainerTest, TheFirstClickOnAaWithTheTipUpOpensTheOptions)
+{
+    page->controls = std::make_unique<FakeContentControls>();
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(container->instructionPopup() && container->instructionPopup()->popover()->isShown());
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto* popup = coordinator->currentPopup()) {
+            title = popup->title();
+            popup->close();
+        }
+    });
+    QAbstractButton* aa = container->fontControlButton;
+    ASSERT_TRUE(aa);
+    QTest::mouseClick(aa, Qt::LeftButton, Qt::NoModifier, aa->rect().center());
+    EXPECT_FALSE(title.isEmpty()) << "the click reached the button";
+}
+
+TEST_F(BookContainerTest, ThePageFieldShowsExactlyForBooksWithPageLabels)
+{
+    for (const bool labels : { true, false }) {
+        book = std::make_shared<RecordingBook>(openBook(labels));
+        bookViewModel = library::BookViewModel::make(
+            book, nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
+        open();
+        EXPECT_EQ(container->pageLabel->isVisible(), labels) << labels;
+        // Collapsing and opening the bar again keeps the rule.
+        QTest::mouseClick(container->navbarButton, Qt::LeftButton);
+        EXPECT_FALSE(container->pageLabel->isVisible());
+        QTest::mouseClick(container->navbarButton, Qt::LeftButton);
+        EXPECT_EQ(container->pageLabel->isVisible(), labels) << labels;
+        coordinator.reset();
+        window.reset();
+    }
+}
+
+TEST_F(BookContainerTest, TheGoMenuNamesTheJumpsWithTheirPages)
+{
+    open();
+    EXPECT_FALSE(coordinator->menuState().jumpBackTitle);
+    page->backList = { labelLocation(1) };
+    page->navigateAndReport(labelLocation(4));
+    ASSERT_TRUE(container->jumpBackButton->isVisible());
+    const auto title = coordinator->menuState().jumpBackTitle;
+    ASSERT_TRUE(title);
+    EXPECT_EQ(*title, "Jump to: " + container->jumpBackButton->text());
+    EXPECT_FALSE(container->jumpBackButton->text().isEmpty());
+    EXPECT_FALSE(coordinator->menuState().jumpForwardTitle);
+}
+
+TEST_F(BookContainerTest, TheNavigationBarFoldsOverAFifthOfASecond)
+{
+    VirtualTime time;
+    open();
+    QWidget* bar = container->bottomNavBar;
+    const int opened = bar->height();
+    const auto heightAfter = [&](int milliseconds) {
+        time.clock.advanceBy(milliseconds);
+        QApplication::processEvents();
+        return bar->height();
+    };
+    QTest::mouseClick(container->navbarButton, Qt::LeftButton);
+    EXPECT_FALSE(container->isNavigationBarOpen());
+    const int halfway = heightAfter(100);
+    EXPECT_LT(halfway, opened);
+    const int collapsed = heightAfter(150);
+    EXPECT_LT(collapsed, halfway);
+    EXPECT_EQ(heightAfter(100), collapsed) << "the bar stays where the animation ended";
+    // And back.
+    QTest::mouseClick(container->navbarButton, Qt::LeftButton);
+    const int opening = heightAfter(100);
+    EXPECT_GT(opening, collapsed);
+    EXPECT_LT(opening, opened);
+    EXPECT_EQ(heightAfter(150), opened);
+}

@@ -3,6 +3,7 @@
 #include "engine/highlights/HighlightStore.h"
 #include "engine/session/KRLink.h"
 #include "popups/EscapableWindow.h"
+#include "popups/LayoutHelpers.h"
 #include "popups/Popups.h"
 #include "reader/notebook/NotebookCells.h"
 #include "reader/notebook/NotebookHighlightMenuCoordinator.h"
@@ -235,8 +236,10 @@ TEST_F(HighlightMenuTest, ThePopoverSitsBelowTheSelectionOrAboveItNearTheScreens
     auto* view = page->viewController()->view();
     const QRect screen = view->screen()->geometry();
     const QPoint viewOrigin = view->mapToGlobal(QPoint(0, 0));
-    const auto* popover = coordinator->highlightViewController();
-    const int height = popover->buttonAreaHeight() + 155 + popover->highlightersViewHeight();
+    auto* popover = coordinator->highlightViewController();
+    // The estimate, or the menu's real height when that is more.
+    const int height = std::max(popover->buttonAreaHeight() + 155 + popover->highlightersViewHeight(),
+        popups::preferredViewSize(popover->view()).height());
 
     const QRect high(30, 40, 100, 20);
     const QPoint below = coordinator->highlightMenuOrigin(*location(high), high);
@@ -248,6 +251,41 @@ TEST_F(HighlightMenuTest, ThePopoverSitsBelowTheSelectionOrAboveItNearTheScreens
     const QPoint above = coordinator->highlightMenuOrigin(*location(low), low);
     EXPECT_EQ(above, QPoint(viewOrigin.x() + 30, viewOrigin.y() + low.top() - height))
         << "the popover's bottom meets the selection's top";
+}
+
+TEST_F(HighlightMenuTest, TheMenuWindowOpensBelowTheSelectionWhenItFitsElseAbove)
+{
+    open(1);
+    auto* view = page->viewController()->view();
+    const QRect screen = view->screen()->geometry();
+    const QPoint viewOrigin = view->mapToGlobal(QPoint(0, 0));
+    auto* popover = coordinator->highlightViewController();
+    struct Case {
+        const char* name;
+        int top; // the selection's top in the view
+        bool below;
+    };
+    const int nearBottom = screen.bottom() + 1 - 100 - viewOrigin.y() - 20;
+    for (const Case& c :
+        { Case { "upper half", 40, true }, Case { "100 points above the bottom", nearBottom, false } }) {
+        const QRect selection(30, c.top, 100, 20);
+        auto at = location(selection);
+        select(at);
+        at->showMenu();
+        ASSERT_TRUE(popover->highlightPopupShowing()) << c.name;
+        QWidget* window = popover->highlightPopup()->window();
+        ASSERT_TRUE(window && window->isVisible()) << c.name;
+        const QRect onScreen(view->mapToGlobal(selection.topLeft()), selection.size());
+        const QRect frame = window->geometry();
+        EXPECT_EQ(frame.left(), onScreen.left()) << c.name;
+        if (c.below)
+            EXPECT_EQ(frame.top(), onScreen.bottom() + 1) << c.name << " top meets the selection's bottom";
+        else
+            EXPECT_LE(frame.bottom(), onScreen.top() - 1)
+                << c.name << " bottom at or above the selection's top";
+        EXPECT_FALSE(frame.intersects(onScreen)) << c.name << " the menu never covers the selection";
+        select(at, true, false);
+    }
 }
 
 TEST_F(HighlightMenuTest, DeletingAHighlightWithANoteAsksFirst)

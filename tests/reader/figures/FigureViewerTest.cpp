@@ -1,5 +1,7 @@
 #include "reader/figures/FiguresTestSupport.h"
 
+#include "platform/menu/Responder.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QWheelEvent>
@@ -255,3 +257,22 @@ TEST_F(LongTitleViewerTest, AWindowMenuEntryShortensTitlesOverFortyCharactersToT
 }
 
 } // namespace
+
+TEST_F(FigureViewerTest, FileCloseFromTheKeyboardClosesTheKeyViewer)
+{
+    auto* viewer = openOn(1);
+    platform::Window* window = viewer->window();
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // While the viewer is key, File > Close and the Window menu's viewers
+    // submenu are enabled.
+    for (const char* selector : { "closeBook:", "openFigureViewerSubmenu:" }) {
+        QAction item;
+        platform::setSelector(&item, selector);
+        EXPECT_TRUE(platform::ResponderChain::validate(&item)) << selector;
+    }
+    // The key goes to the window as the desktop sends it.
+    QTest::keyClick(window->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return menuTitle(window) == QLatin1String("<none>"); }));
+}
