@@ -41,9 +41,11 @@ function(rd_tests name)
     # libraries opened that late. Loaded at start, their storage is static.
     target_link_options(${name} PRIVATE "LINKER:--no-as-needed" "${RD_CUPS_LIBRARY}" "LINKER:--as-needed")
   endif()
+  # Each test carries its program's name as a label, so that a build of some
+  # programs only (the thread-checking stage) runs just their tests.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

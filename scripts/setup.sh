@@ -11,7 +11,7 @@ RD_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-declarative-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-webengine-dev
-  libgl-dev libsqlite3-dev libzip-dev libspdlog-dev libfmt-dev libsecret-1-dev gnome-keyring dbus
+  libgl-dev libsqlite3-dev libzip-dev zlib1g-dev libspdlog-dev libfmt-dev libsecret-1-dev gnome-keyring dbus
   libgtest-dev libgmock-dev
   xvfb xauth xdg-utils desktop-file-utils
   fonts-dejavu-core fonts-wqy-microhei
@@ -68,9 +68,13 @@ rd_build() {
   local jobs
   jobs="$(rd_jobs)"
   if [ ! -f "$RD_BUILD/build.ninja" ]; then
-    # RD_SANITIZE=1 makes a sanitizer build (give it a folder of its own).
+    # RD_SANITIZE=1 makes a sanitizer build, RD_SANITIZE=thread a
+    # ThreadSanitizer build (give each a folder of its own).
     cmake -S "$RD_ROOT" -B "$RD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${RD_BUILD_TYPE:-Debug}" \
-      -DRD_SANITIZE="$([ "${RD_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)"
+      -DRD_SANITIZE="$([ "${RD_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" \
+      -DRD_TSAN="$([ "${RD_SANITIZE:-0}" = thread ] && echo ON || echo OFF)"
   fi
-  cmake --build "$RD_BUILD" -j "$jobs"
+  # RD_TARGETS (space-separated) builds only those targets.
+  # shellcheck disable=SC2086
+  cmake --build "$RD_BUILD" -j "$jobs" ${RD_TARGETS:+--target $RD_TARGETS}
 }

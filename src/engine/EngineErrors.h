@@ -18,6 +18,7 @@ public:
         NewerSchema, // written by a newer build
         Passing, // a cause that passes: disk full, busy, locked, I/O error, memory
         Unavailable, // no store can be made there: folder missing or unwritable, a folder in the file's place
+        ReadOnly, // the file or its folder can only be read (a read-only disk, or no write permission)
     };
 
     StorageError(QString filePath, QString message, Kind kind = Kind::Unavailable);

@@ -9,9 +9,26 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 namespace {
+
+// Arms, on the main thread, the timers that other threads scheduled. It is
+// called by name, so the call carries nothing of ours through Qt's event
+// queue: what it arms waits in the clock, under the clock's lock.
+class Arming : public QObject {
+    Q_OBJECT
+public:
+    explicit Arming(std::function<void()> arm)
+        : arm_(std::move(arm))
+    {
+    }
+    Q_INVOKABLE void armQueued() { arm_(); }
+
+private:
+    std::function<void()> arm_;
+};
 
 class EventLoopClock final : public MainClock {
 public:
@@ -34,11 +51,21 @@ public:
         auto* app = QCoreApplication::instance();
         if (!app)
             return id;
-        auto arm = [this, id, ms, app] { QTimer::singleShot(ms, app, [this, id] { fire(id); }); };
-        if (QThread::currentThread() == app->thread())
-            arm();
-        else
-            QMetaObject::invokeMethod(app, arm, Qt::QueuedConnection);
+        if (QThread::currentThread() == app->thread()) {
+            arm(id, ms, app);
+            return id;
+        }
+        Arming* arming = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            toArm_.emplace_back(id, ms);
+            if (!arming_) {
+                arming_ = new Arming([this] { armQueued(); });
+                arming_->moveToThread(app->thread());
+            }
+            arming = arming_;
+        }
+        QMetaObject::invokeMethod(arming, "armQueued", Qt::QueuedConnection);
         return id;
     }
 
@@ -49,6 +76,22 @@ public:
     }
 
 private:
+    void arm(TimerId id, int ms, QCoreApplication* app)
+    {
+        QTimer::singleShot(ms, app, [this, id] { fire(id); });
+    }
+    void armQueued()
+    {
+        std::vector<std::pair<TimerId, int>> due;
+        {
+            std::lock_guard lock(mutex_);
+            due.swap(toArm_);
+        }
+        if (auto* app = QCoreApplication::instance())
+            for (const auto& [id, ms] : due)
+                arm(id, ms, app);
+    }
+
     void fire(TimerId id)
     {
         std::function<void()> fn;
@@ -67,37 +110,74 @@ private:
     QElapsedTimer elapsed_;
     std::atomic<TimerId> nextId_ { 0 };
     std::unordered_map<TimerId, std::function<void()>> pending_;
+    // Timers scheduled by other threads, for the main thread to arm.
+    std::vector<std::pair<TimerId, int>> toArm_;
+    // Never destroyed, as the clock.
+    Arming* arming_ = nullptr;
 };
 
+// Never destroyed: workers may still post while the process ends, after
+// the static objects have gone.
 EventLoopClock& eventLoopClock()
 {
-    static EventLoopClock clock;
-    return clock;
+    static auto* clock = new EventLoopClock;
+    return *clock;
 }
 
-std::atomic<MainClock*> installed { nullptr };
+// The installed clock, and the lock that keeps it from being replaced while
+// another thread posts to it (a plain mutex: posts are short, and a reader
+// lock would let busy workers keep a replacement waiting). Both live as long
+// as the process.
+std::mutex& installLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+MainClock* installed = nullptr;
+
+MainClock& currentLocked()
+{
+    return installed ? *installed : eventLoopClock();
+}
 
 } // namespace
 
 MainClock& MainClock::current()
 {
-    MainClock* clock = installed.load();
-    return clock ? *clock : eventLoopClock();
+    std::lock_guard lock(installLock());
+    return currentLocked();
 }
 
 void MainClock::install(MainClock* clock)
 {
-    installed.store(clock);
+    std::lock_guard lock(installLock());
+    installed = clock;
+}
+
+MainClock::Posted MainClock::post(double seconds, std::function<void()> fn)
+{
+    std::lock_guard lock(installLock());
+    MainClock& clock = currentLocked();
+    return { &clock, clock.scheduleAfter(seconds, std::move(fn)) };
+}
+
+void MainClock::cancelPosted(const Posted& posted)
+{
+    std::lock_guard lock(installLock());
+    MainClock& clock = currentLocked();
+    if (&clock == posted.clock)
+        clock.cancel(posted.id);
 }
 
 MainClock::TimerId mainAsync(std::function<void()> fn)
 {
-    return MainClock::current().scheduleAfter(0, std::move(fn));
+    return MainClock::post(0, std::move(fn)).id;
 }
 
 MainClock::TimerId mainAfter(double seconds, std::function<void()> fn)
 {
-    return MainClock::current().scheduleAfter(seconds, std::move(fn));
+    return MainClock::post(seconds, std::move(fn)).id;
 }
 
 bool isMainThread()
@@ -107,3 +187,5 @@ bool isMainThread()
 }
 
 } // namespace platform
+
+#include "MainClock.moc"

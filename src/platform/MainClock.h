@@ -25,10 +25,26 @@ public:
     virtual void cancel(TimerId id) = 0;
 
     // The clock in use: the Qt event loop unless a test installed another.
+    // Main thread only: another thread could see it replaced and freed
+    // while it uses it (post and cancelPosted are for any thread).
     static MainClock& current();
 
     // Installs a clock (not owned); nullptr restores the event-loop clock.
+    // Returns once no other thread is inside the clock it replaces, so that
+    // clock may be destroyed at once.
     static void install(MainClock* clock);
+
+    // scheduleAfter on the current clock, from any thread: the clock cannot
+    // be replaced while the call is made. The clock is identified beside the
+    // timer, for cancelPosted.
+    struct Posted {
+        const MainClock* clock = nullptr;
+        TimerId id = 0;
+    };
+    static Posted post(double seconds, std::function<void()> fn);
+    // Cancels a posted call if its clock is still the current one (a clock
+    // that was replaced may be gone, and its calls with it); any thread.
+    static void cancelPosted(const Posted& posted);
 };
 
 // Shorthands for the main queue.

@@ -155,10 +155,22 @@ void UserDefaults::load()
             kept = filePath_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
         LOG_ERROR("the user defaults {} are damaged ({}); kept as {}, starting afresh", filePath_,
             error.errorString(), kept);
-        QFile::rename(filePath_, kept);
+        damaged_ = true;
+        if (QFile::rename(filePath_, kept))
+            keptDamagedAs_ = kept;
         return;
     }
     values_ = doc.object();
+}
+
+bool UserDefaults::takeDamageNotice(QString* keptAs)
+{
+    if (!damaged_)
+        return false;
+    damaged_ = false;
+    if (keptAs)
+        *keptAs = keptDamagedAs_;
+    return true;
 }
 
 bool UserDefaults::store()

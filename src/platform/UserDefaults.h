@@ -45,12 +45,19 @@ public:
 
     const QString& filePath() const { return filePath_; }
 
+    // Whether the file could not be read at loading (its settings started
+    // afresh), answered true once, so that the user is told once; keptAs
+    // gets where it was kept ("" when it could not be moved aside).
+    bool takeDamageNotice(QString* keptAs);
+
 private:
     void load();
     bool store();
 
     QString filePath_;
     QJsonObject values_;
+    QString keptDamagedAs_;
+    bool damaged_ = false;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include "rx/Core.h"
 #include "rx/Scheduler.h"
+#include "rx/detail/SerialGate.h"
 #include "rx/detail/SubjectCore.h"
 
 #include <deque>
@@ -274,32 +275,37 @@ public:
     template <class U> Observable<T> takeUntil(const Observable<U>& other) const
     {
         return Observable<T>([source = *this, other](const Observer<T>& o) {
-            auto gate = std::make_shared<std::recursive_mutex>();
+            auto gate = std::make_shared<detail::SerialGate>();
             auto sourceSubscription = std::make_shared<detail::SerialDisposable>();
             Disposable otherSubscription = other.subscribe(Observer<U>(
                 [o, gate, sourceSubscription](const U&) {
-                    std::lock_guard lock(*gate);
-                    sourceSubscription->dispose();
-                    o.onCompleted();
+                    gate->run([=]() mutable {
+                        sourceSubscription->dispose();
+                        o.onCompleted();
+                    });
                 },
                 [o, gate](const Error& e) {
-                    std::lock_guard lock(*gate);
-                    o.onError(e);
+                    gate->run([=]() mutable {
+                        o.onError(e);
+                    });
                 },
                 [] {}));
             if (!sourceSubscription->isDisposed()) {
                 sourceSubscription->set(source.subscribe(Observer<T>(
                     [o, gate](const T& v) {
-                        std::lock_guard lock(*gate);
-                        o.onNext(v);
+                        gate->run([=]() mutable {
+                            o.onNext(v);
+                        });
                     },
                     [o, gate](const Error& e) {
-                        std::lock_guard lock(*gate);
-                        o.onError(e);
+                        gate->run([=]() mutable {
+                            o.onError(e);
+                        });
                     },
                     [o, gate] {
-                        std::lock_guard lock(*gate);
-                        o.onCompleted();
+                        gate->run([=]() mutable {
+                            o.onCompleted();
+                        });
                     })));
             }
             return Disposable([otherSubscription, sourceSubscription] {
@@ -335,8 +341,9 @@ public:
         using U = ElementOf<std::invoke_result_t<F&, const T&>>;
         return Observable<U>([source = *this, selector](const Observer<U>& o) {
             struct State {
-                std::recursive_mutex gate;
-                std::size_t active = 0;
+                detail::SerialGate gate;
+                // Counted outside the gate too (as an inner stream starts).
+                std::atomic<std::size_t> active = 0;
                 bool sourceDone = false;
                 detail::CompositeDisposable subscriptions;
             };
@@ -346,37 +353,39 @@ public:
             sourceSubscription->set(source.subscribe(Observer<T>(
                 [o, state, selector](const T& v) mutable {
                     Observable<U> inner = selector(v);
-                    {
-                        std::lock_guard lock(state->gate);
-                        ++state->active;
-                    }
+                    ++state->active;
                     auto slot = std::make_shared<detail::SerialDisposable>();
                     const auto key = state->subscriptions.add(Disposable([slot] { slot->dispose(); }));
                     slot->set(inner.subscribe(Observer<U>(
                         [o, state](const U& u) {
-                            std::lock_guard lock(state->gate);
-                            o.onNext(u);
+                            state->gate.run([=]() mutable {
+                                o.onNext(u);
+                            });
                         },
                         [o, state](const Error& e) {
-                            std::lock_guard lock(state->gate);
-                            o.onError(e);
+                            state->gate.run([=]() mutable {
+                                o.onError(e);
+                            });
                         },
                         [o, state, key] {
-                            std::lock_guard lock(state->gate);
-                            state->subscriptions.remove(key);
-                            if (--state->active == 0 && state->sourceDone)
-                                o.onCompleted();
+                            state->gate.run([=]() mutable {
+                                state->subscriptions.remove(key);
+                                if (--state->active == 0 && state->sourceDone)
+                                    o.onCompleted();
+                            });
                         })));
                 },
                 [o, state](const Error& e) {
-                    std::lock_guard lock(state->gate);
-                    o.onError(e);
+                    state->gate.run([=]() mutable {
+                        o.onError(e);
+                    });
                 },
                 [o, state] {
-                    std::lock_guard lock(state->gate);
-                    state->sourceDone = true;
-                    if (state->active == 0)
-                        o.onCompleted();
+                    state->gate.run([=]() mutable {
+                        state->sourceDone = true;
+                        if (state->active == 0)
+                            o.onCompleted();
+                    });
                 })));
             return Disposable([state] { state->subscriptions.dispose(); });
         });
@@ -390,9 +399,11 @@ public:
         using U = ElementOf<std::invoke_result_t<F&, const T&>>;
         return Observable<U>([source = *this, selector](const Observer<U>& o) {
             struct State {
-                std::recursive_mutex gate;
-                std::uint64_t latest = 0;
-                bool innerActive = false;
+                detail::SerialGate gate;
+                // Read and written outside the gate too (as an inner stream
+                // starts).
+                std::atomic<std::uint64_t> latest = 0;
+                std::atomic<bool> innerActive = false;
                 bool sourceDone = false;
                 detail::SerialDisposable inner;
                 detail::SerialDisposable source;
@@ -401,37 +412,32 @@ public:
             state->source.set(source.subscribe(Observer<T>(
                 [o, state, selector](const T& v) mutable {
                     Observable<U> next = selector(v);
-                    std::uint64_t id;
-                    {
-                        std::lock_guard lock(state->gate);
-                        id = ++state->latest;
-                        state->innerActive = true;
-                    }
+                    const std::uint64_t id = ++state->latest;
+                    state->innerActive = true;
                     state->inner.set(Disposable());
                     Disposable subscription = next.subscribe(Observer<U>(
                         [o, state, id](const U& u) {
-                            std::lock_guard lock(state->gate);
-                            if (state->latest == id)
-                                o.onNext(u);
+                            state->gate.run([=]() mutable {
+                                if (state->latest == id)
+                                    o.onNext(u);
+                            });
                         },
                         [o, state, id](const Error& e) {
-                            std::lock_guard lock(state->gate);
-                            if (state->latest == id)
-                                o.onError(e);
+                            state->gate.run([=]() mutable {
+                                if (state->latest == id)
+                                    o.onError(e);
+                            });
                         },
                         [o, state, id] {
-                            std::lock_guard lock(state->gate);
-                            if (state->latest != id)
-                                return;
-                            state->innerActive = false;
-                            if (state->sourceDone)
-                                o.onCompleted();
+                            state->gate.run([=]() mutable {
+                                if (state->latest != id)
+                                    return;
+                                state->innerActive = false;
+                                if (state->sourceDone)
+                                    o.onCompleted();
+                            });
                         }));
-                    bool current;
-                    {
-                        std::lock_guard lock(state->gate);
-                        current = state->latest == id;
-                    }
+                    const bool current = state->latest == id;
                     // A newer value may have arrived while the inner stream was subscribed.
                     if (current)
                         state->inner.set(subscription);
@@ -439,14 +445,16 @@ public:
                         subscription.dispose();
                 },
                 [o, state](const Error& e) {
-                    std::lock_guard lock(state->gate);
-                    o.onError(e);
+                    state->gate.run([=]() mutable {
+                        o.onError(e);
+                    });
                 },
                 [o, state] {
-                    std::lock_guard lock(state->gate);
-                    state->sourceDone = true;
-                    if (!state->innerActive)
-                        o.onCompleted();
+                    state->gate.run([=]() mutable {
+                        state->sourceDone = true;
+                        if (!state->innerActive)
+                            o.onCompleted();
+                    });
                 })));
             return Disposable([state] {
                 state->source.dispose();
@@ -464,33 +472,38 @@ public:
         using R = std::decay_t<std::invoke_result_t<F&, const T&, const U&>>;
         return Observable<R>([source = *this, other, selector](const Observer<R>& o) {
             struct State {
-                std::recursive_mutex gate;
+                detail::SerialGate gate;
                 std::optional<U> latest;
             };
             auto state = std::make_shared<State>();
             Disposable otherSubscription = other.subscribe(Observer<U>(
                 [state](const U& u) {
-                    std::lock_guard lock(state->gate);
-                    state->latest.emplace(u);
+                    state->gate.run([=]() mutable {
+                        state->latest.emplace(u);
+                    });
                 },
                 [o, state](const Error& e) {
-                    std::lock_guard lock(state->gate);
-                    o.onError(e);
+                    state->gate.run([=]() mutable {
+                        o.onError(e);
+                    });
                 },
                 [] {}));
             Disposable sourceSubscription = source.subscribe(Observer<T>(
                 [o, state, selector](const T& v) mutable {
-                    std::lock_guard lock(state->gate);
-                    if (state->latest)
-                        o.onNext(selector(v, *state->latest));
+                    state->gate.run([=]() mutable {
+                        if (state->latest)
+                            o.onNext(selector(v, *state->latest));
+                    });
                 },
                 [o, state](const Error& e) {
-                    std::lock_guard lock(state->gate);
-                    o.onError(e);
+                    state->gate.run([=]() mutable {
+                        o.onError(e);
+                    });
                 },
                 [o, state] {
-                    std::lock_guard lock(state->gate);
-                    o.onCompleted();
+                    state->gate.run([=]() mutable {
+                        o.onCompleted();
+                    });
                 }));
             return Disposable([otherSubscription, sourceSubscription] {
                 sourceSubscription.dispose();
@@ -794,7 +807,7 @@ template <class... Ts> Observable<std::tuple<Ts...>> combineLatestTuple(std::tup
     using R = std::tuple<Ts...>;
     return Observable<R>([sources](const Observer<R>& o) {
         struct State {
-            std::recursive_mutex gate;
+            detail::SerialGate gate;
             std::tuple<std::optional<Ts>...> values;
             std::size_t withValue = 0;
             std::size_t completed = 0;
@@ -806,24 +819,27 @@ template <class... Ts> Observable<std::tuple<Ts...>> combineLatestTuple(std::tup
             using V = std::tuple_element_t<I, R>;
             subscriptions->add(std::get<I>(sources).subscribe(Observer<V>(
                 [o, state](const V& v) {
-                    std::lock_guard lock(state->gate);
-                    auto& slot = std::get<I>(state->values);
-                    if (!slot)
-                        ++state->withValue;
-                    slot.emplace(v);
-                    if (state->withValue == count) {
-                        o.onNext(
-                            std::apply([](const auto&... value) { return R(*value...); }, state->values));
-                    }
+                    state->gate.run([=]() mutable {
+                        auto& slot = std::get<I>(state->values);
+                        if (!slot)
+                            ++state->withValue;
+                        slot.emplace(v);
+                        if (state->withValue == count) {
+                            o.onNext(
+                                std::apply([](const auto&... value) { return R(*value...); }, state->values));
+                        }
+                    });
                 },
                 [o, state](const Error& e) {
-                    std::lock_guard lock(state->gate);
-                    o.onError(e);
+                    state->gate.run([=]() mutable {
+                        o.onError(e);
+                    });
                 },
                 [o, state] {
-                    std::lock_guard lock(state->gate);
-                    if (++state->completed == count)
-                        o.onCompleted();
+                    state->gate.run([=]() mutable {
+                        if (++state->completed == count)
+                            o.onCompleted();
+                    });
                 })));
         };
         [&]<std::size_t... I>(std::index_sequence<I...>)
@@ -877,7 +893,7 @@ requires(ObservableLike<First> && (ObservableLike<Rest> && ...)) Observable<Elem
     std::vector<Observable<T>> sources { Observable<T>(first), Observable<T>(rest)... };
     return Observable<T>([sources](const Observer<T>& o) {
         struct State {
-            std::recursive_mutex gate;
+            detail::SerialGate gate;
             std::size_t completed = 0;
         };
         auto state = std::make_shared<State>();
@@ -886,17 +902,20 @@ requires(ObservableLike<First> && (ObservableLike<Rest> && ...)) Observable<Elem
         for (const auto& source : sources) {
             subscriptions->add(source.subscribe(Observer<T>(
                 [o, state](const T& v) {
-                    std::lock_guard lock(state->gate);
-                    o.onNext(v);
+                    state->gate.run([=]() mutable {
+                        o.onNext(v);
+                    });
                 },
                 [o, state](const Error& e) {
-                    std::lock_guard lock(state->gate);
-                    o.onError(e);
+                    state->gate.run([=]() mutable {
+                        o.onError(e);
+                    });
                 },
                 [o, state, count] {
-                    std::lock_guard lock(state->gate);
-                    if (++state->completed == count)
-                        o.onCompleted();
+                    state->gate.run([=]() mutable {
+                        if (++state->completed == count)
+                            o.onCompleted();
+                    });
                 })));
         }
         return Disposable([subscriptions] { subscriptions->dispose(); });
@@ -981,25 +1000,28 @@ public:
 
     void next(const T& value)
     {
-        std::lock_guard lock(gate_);
-        if (!windowOpen_) {
-            openWindow();
-            out_.onNext(value);
-        } else if (latest_) {
-            pending_.emplace(value);
-        }
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            if (!windowOpen_) {
+                openWindow();
+                out_.onNext(value);
+            } else if (latest_) {
+                pending_.emplace(value);
+            }
+        });
     }
     void error(const Error& e)
     {
-        std::lock_guard lock(gate_);
-        pending_.reset();
-        out_.onError(e);
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            pending_.reset();
+            out_.onError(e);
+        });
     }
     void completed()
     {
-        std::lock_guard lock(gate_);
-        flush();
-        out_.onCompleted();
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            flush();
+            out_.onCompleted();
+        });
     }
     void dispose() { timer_.dispose(); }
 
@@ -1014,13 +1036,14 @@ private:
     }
     void windowEnded()
     {
-        std::lock_guard lock(gate_);
-        if (!pending_) {
-            windowOpen_ = false;
-            return;
-        }
-        openWindow();
-        flush();
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            if (!pending_) {
+                windowOpen_ = false;
+                return;
+            }
+            openWindow();
+            flush();
+        });
     }
     void flush()
     {
@@ -1035,7 +1058,7 @@ private:
     const double seconds_;
     const bool latest_;
     SchedulerRef scheduler_;
-    std::recursive_mutex gate_;
+    SerialGate gate_;
     bool windowOpen_ = false;
     std::optional<T> pending_;
     SerialDisposable timer_;
@@ -1052,34 +1075,38 @@ public:
 
     void next(const T& value)
     {
-        std::lock_guard lock(gate_);
-        pending_.emplace(value);
-        const std::uint64_t id = ++latest_;
-        timer_.set(scheduler_->scheduleRelative(seconds_, [weak = this->weak_from_this(), id] {
-            if (auto self = weak.lock())
-                self->fire(id);
-        }));
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            pending_.emplace(value);
+            const std::uint64_t id = ++latest_;
+            timer_.set(scheduler_->scheduleRelative(seconds_, [weak = this->weak_from_this(), id] {
+                if (auto self = weak.lock())
+                    self->fire(id);
+            }));
+        });
     }
     void error(const Error& e)
     {
-        std::lock_guard lock(gate_);
-        pending_.reset();
-        out_.onError(e);
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            pending_.reset();
+            out_.onError(e);
+        });
     }
     void completed()
     {
-        std::lock_guard lock(gate_);
-        flush();
-        out_.onCompleted();
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            flush();
+            out_.onCompleted();
+        });
     }
     void dispose() { timer_.dispose(); }
 
 private:
     void fire(std::uint64_t id)
     {
-        std::lock_guard lock(gate_);
-        if (id == latest_)
-            flush();
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            if (id == latest_)
+                flush();
+        });
     }
     void flush()
     {
@@ -1093,7 +1120,7 @@ private:
     Observer<T> out_;
     const double seconds_;
     SchedulerRef scheduler_;
-    std::recursive_mutex gate_;
+    SerialGate gate_;
     std::optional<T> pending_;
     std::uint64_t latest_ = 0;
     SerialDisposable timer_;
@@ -1110,28 +1137,31 @@ public:
 
     void push(Event<T> event)
     {
-        // The timers are made under the lock, so that one firing on another
+        // The timers are made inside the gate, so that one firing on another
         // thread finds its event queued.
-        std::lock_guard lock(gate_);
-        if (disposed_)
-            return;
-        queue_.push_back(Item { std::move(event), Disposable() });
-        queue_.back().timer = scheduler_->scheduleRelative(seconds_, [weak = this->weak_from_this()] {
-            if (auto self = weak.lock())
-                self->fire();
+        gate_.run([this, self = this->shared_from_this(), event = std::move(event)]() mutable {
+            if (disposed_)
+                return;
+            queue_.push_back(Item { std::move(event), Disposable() });
+            queue_.back().timer = scheduler_->scheduleRelative(seconds_, [weak = this->weak_from_this()] {
+                if (auto strong = weak.lock())
+                    strong->fire();
+            });
         });
     }
     void error(const Error& e)
     {
-        std::lock_guard lock(gate_);
-        cancelAll();
-        out_.onError(e);
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            cancelAll();
+            out_.onError(e);
+        });
     }
     void dispose()
     {
-        std::lock_guard lock(gate_);
-        disposed_ = true;
-        cancelAll();
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            disposed_ = true;
+            cancelAll();
+        });
     }
 
 private:
@@ -1143,12 +1173,13 @@ private:
     // Every event waits the same interval, so the timers fire in queue order.
     void fire()
     {
-        std::lock_guard lock(gate_);
-        if (queue_.empty())
-            return;
-        Event<T> event = std::move(queue_.front().event);
-        queue_.pop_front();
-        out_.on(event);
+        gate_.run([=, this, self = this->shared_from_this()]() mutable {
+            if (queue_.empty())
+                return;
+            Event<T> event = std::move(queue_.front().event);
+            queue_.pop_front();
+            out_.on(event);
+        });
     }
     void cancelAll()
     {
@@ -1160,7 +1191,7 @@ private:
     Observer<T> out_;
     const double seconds_;
     SchedulerRef scheduler_;
-    std::recursive_mutex gate_;
+    SerialGate gate_;
     std::deque<Item> queue_;
     bool disposed_ = false;
 };

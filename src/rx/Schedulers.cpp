@@ -1,6 +1,7 @@
 #include "rx/Schedulers.h"
 
 #include "platform/MainClock.h"
+#include "platform/Workers.h"
 
 #include <QThreadPool>
 
@@ -45,13 +46,11 @@ struct CancellableWork {
 Disposable scheduleOnMainClock(
     double seconds, std::shared_ptr<CancellableWork> work, std::function<void()> fire)
 {
-    platform::MainClock& clock = platform::MainClock::current();
-    const auto id = clock.scheduleAfter(seconds, std::move(fire));
-    return Disposable([work, clock = &clock, id] {
+    const auto posted = platform::MainClock::post(seconds, std::move(fire));
+    return Disposable([work, posted] {
         work->cancel();
         // A clock that is no longer installed may be gone (a test's scheduler).
-        if (&platform::MainClock::current() == clock)
-            clock->cancel(id);
+        platform::MainClock::cancelPosted(posted);
     });
 }
 
@@ -135,7 +134,7 @@ double BackgroundScheduler::now() const
 Disposable BackgroundScheduler::schedule(std::function<void()> fn)
 {
     auto work = std::make_shared<CancellableWork>(std::move(fn));
-    pool_->start([work] { work->run(); });
+    platform::startWorker([work] { work->run(); }, pool_);
     return Disposable([work] { work->cancel(); });
 }
 
@@ -144,7 +143,8 @@ Disposable BackgroundScheduler::scheduleRelative(double seconds, std::function<v
     if (seconds <= 0)
         return schedule(std::move(fn));
     auto work = std::make_shared<CancellableWork>(std::move(fn));
-    return scheduleOnMainClock(seconds, work, [work, pool = pool_] { pool->start([work] { work->run(); }); });
+    return scheduleOnMainClock(
+        seconds, work, [work, pool = pool_] { platform::startWorker([work] { work->run(); }, pool); });
 }
 
 std::shared_ptr<Scheduler> BackgroundScheduler::retain()

@@ -25,12 +25,30 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace windows {
 namespace {
 
 using platform::localized;
+
+// Book files being imported are copied under this prefix first.
+const QString importPrefix = QStringLiteral(".import-");
+
+// An import that a crash or a kill interrupted left its temporary copy (as
+// did imports of earlier versions, ".<name>.<id>.part"); no import runs yet.
+void removeUnfinishedImports(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({ QStringLiteral(".*.part") }, QDir::Files | QDir::Hidden)) {
+        if (QFile::remove(dir.filePath(name)))
+            LOG_INFO("removed the unfinished import {}", name);
+    }
+}
 
 bool readDirtyExit()
 {
@@ -188,6 +206,7 @@ std::shared_ptr<WindowManagerProtocol> WindowManager::startSession()
     content->showTabBar(!(userStorageEntity && userStorageEntity->getBool(hideTabBarEntityName)));
     parentController_->transition(content);
 
+    removeUnfinishedImports(appConfig_ ? appConfig_->sideLoadFolderPath() : QString());
     createLibraryTabView();
     disposeBag_ = rx::DisposeBag();
     bindSession();
@@ -217,6 +236,16 @@ void WindowManager::bindSession()
             }))
         .disposed(disposeBag_);
     assignmentListViewModel->setActive(true);
+
+    // A write the data store could not keep is said, on the library's sheet.
+    storeFailureAlert_
+        = std::make_unique<StoreFailureAlert>([weak](const QString& title, const QString& text) {
+              if (auto self = weak.lock())
+                  self->presentError(self->libraryCoordinator
+                          ? self->libraryCoordinator->libraryContainerViewController()
+                          : nullptr,
+                      title, text);
+          });
 }
 
 bool WindowManager::libraryHasLoaded() const
@@ -229,6 +258,7 @@ void WindowManager::endSession()
     if (auto* main = mainViewController(); main && main->windowDelegate.lock().get() == this)
         main->windowDelegate.reset();
     tabs.clear();
+    storeFailureAlert_.reset();
     if (libraryCoordinator) {
         libraryCoordinator->shutDown();
         libraryCoordinator.reset();
@@ -868,6 +898,7 @@ void WindowManager::onCloseApp()
             removeFigureViewerMenuItem(window);
         }
     tabs.clear();
+    storeFailureAlert_.reset();
     if (libraryCoordinator) {
         libraryCoordinator->shutDown();
         libraryCoordinator.reset();
@@ -1131,16 +1162,24 @@ void WindowManager::addSideLoadedBooks(const std::vector<QUrl>& urls, const QStr
                 if (auto book = library->getBook(identifier))
                     close(*book);
         // Copied under a temporary name, then renamed over the old file in
-        // one step: a failed copy leaves the old book as it was.
-        const QString temporary
-            = dir.filePath("." + name + "." + QUuid::createUuid().toString(QUuid::Id128) + ".part");
-        if (!QFile::copy(source, temporary)
-            || std::rename(
-                   QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData())
-                != 0) {
+        // one step: a failed copy leaves the old book as it was. The
+        // temporary name is short, so that a book whose own name is as long
+        // as the file system allows can be imported too.
+        const QString temporary = dir.filePath(
+            importPrefix + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part"));
+        QFile copy(source);
+        QString reason;
+        if (!copy.copy(temporary))
+            reason = copy.errorString();
+        else if (std::rename(
+                     QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData())
+            != 0)
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (!reason.isEmpty()) {
             QFile::remove(temporary);
-            LOG_DEBUG("failed to install side loaded book file(s) - could not copy {}", source);
-            importError();
+            LOG_WARN("a book could not be imported: {} could not be copied ({})", name, reason);
+            presentError(libraryCoordinator->libraryContainerViewController(), localized("Import book"),
+                platform::localizedFormat("%@ could not be imported: %@", name, reason));
             rescan();
             return;
         }

@@ -9,6 +9,7 @@
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
 #include "windows/BookHistory.h"
+#include "windows/StoreFailureAlert.h"
 #include "windows/LibraryCoordinatorProtocol.h"
 #include "windows/LibraryModels.h"
 #include "windows/TabScreens.h"
@@ -214,6 +215,7 @@ private:
     QColor color10C_;
     bool reopenWaiting_ = false;
     rx::DisposeBag disposeBag_;
+    std::unique_ptr<StoreFailureAlert> storeFailureAlert_;
     rx::DisposeBag reopenBag_;
 };
 

@@ -176,6 +176,36 @@ TEST(AppCoordinator, ADamagedStoreIsReplacedAndTheUserToldOnce)
     EXPECT_TRUE(h.coordinator->session->appStorageRoot());
 }
 
+// A settings file that cannot be read is kept, the settings start afresh,
+// and the user is told once.
+TEST(AppCoordinator, ADamagedSettingsFileIsToldOnce)
+{
+    const QString file = platform::UserDefaults::standard().filePath();
+    servicetest::writeBytes(file, "{ \"AppDirtyExit\": tru");
+    platform::UserDefaults::resetStandardForTesting();
+    auto settingsResets = [](const CoordinatorHarness& h) {
+        return std::count_if(h.alerts.shown().begin(), h.alerts.shown().end(),
+            [](const auto& shown) { return shown.alert.messageText == "Settings reset"; });
+    };
+    {
+        CoordinatorHarness h;
+        h.make();
+        ASSERT_TRUE(waitUntil([&] { return settingsResets(h) == 1; }));
+        const auto it = std::find_if(h.alerts.shown().begin(), h.alerts.shown().end(),
+            [](const auto& shown) { return shown.alert.messageText == "Settings reset"; });
+        EXPECT_TRUE(it->alert.informativeText.contains(file + ".damaged-"))
+            << it->alert.informativeText.toStdString();
+        // A second coordinator of the same run does not say it again.
+        h.make();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(settingsResets(h), 1);
+    }
+    QDir folder = QFileInfo(file).dir();
+    for (const QString& kept : folder.entryList({ QFileInfo(file).fileName() + ".damaged-*" }))
+        EXPECT_TRUE(folder.remove(kept));
+}
+
 // No store can be made: the fatal alert names the folder.
 TEST(AppCoordinatorDeathTest, NoStoreAtAllEndsWithTheFolderNamed)
 {

@@ -32,3 +32,18 @@ extern "C" const char* __ubsan_default_options()
 }
 
 #endif
+
+#ifdef RD_TSAN
+// Defaults of the thread-checking build's test processes (the environment's
+// TSAN_OPTIONS still take precedence): both stacks of a lock-order inversion,
+// a longer memory of past accesses for races between distant turns, and the
+// memory work of Qt and the system libraries left out. They are not
+// instrumented, so their own reads and writes (the allocations and copies
+// inside Qt's thread pool and event queue that carry a call to another
+// thread, under Qt's own locks the sanitizer cannot see) would otherwise be
+// taken for races with ours; their locks and waits still order ours.
+extern "C" const char* __tsan_default_options()
+{
+    return "second_deadlock_stack=1:history_size=4:ignore_noninstrumented_modules=1";
+}
+#endif

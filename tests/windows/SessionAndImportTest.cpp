@@ -309,9 +309,40 @@ TEST_F(Import, AFailedCopyKeepsWhatWasThere)
     h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
     h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
     EXPECT_TRUE(waitUntil([&] { return h.alerts.shown().size() == 2; }));
-    EXPECT_EQ(h.alerts.shown()[1].alert.informativeText, "Book could not be imported");
+    // Which book, and why.
+    const QString text = h.alerts.shown()[1].alert.informativeText;
+    EXPECT_TRUE(text.startsWith("blocked.epub could not be imported: ")) << text.toStdString();
+    EXPECT_GT(text.size(), QString("blocked.epub could not be imported: ").size()) << text.toStdString();
     EXPECT_TRUE(QFile::exists(QDir(imported("blocked.epub")).filePath("keep.epub")));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// A name as long as the file system allows leaves no room in the name of a
+// temporary copy: the copy goes under a short name of its own.
+TEST_F(Import, ABookWithAVeryLongNameIsImported)
+{
+    const QString name = QString(243, 'n') + ".epub";
+    const QString source = writeEpub(scratch(name));
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(source) });
+    EXPECT_EQ(contents(imported(name)), contents(source));
+    EXPECT_TRUE(h.alerts.shown().empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// An import cut short (a crash, a kill) leaves its temporary copy; the next
+// session removes it, and the books stay.
+TEST(ImportLeftovers, UnfinishedImportsAreRemovedWhenTheSessionStarts)
+{
+    Harness h;
+    const QString folder = h.config->sideLoadFolderPath();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    writeEpub(QDir(folder).filePath("kept.epub"));
+    for (const QString& leftover : { QString(".import-0123456789abcdef0123456789abcdef.part"),
+             QString(".kept.epub.0123456789abcdef0123456789abcdef.part") })
+        writeEpub(QDir(folder).filePath(leftover));
+    h.startManager(true);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "kept.epub" });
 }
 
 struct FrameCase {

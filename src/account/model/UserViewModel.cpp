@@ -168,8 +168,14 @@ void UserViewModel::subscribe(platform::NotificationCenter& center, Reachable re
 
     // 7. Sign-out.
     notifications(center, UserDidSignOutNotification)
-        .subscribe(
-            rx::weakly(weak, [](UserViewModel& self, const platform::Notification&) { self.signedOut(); }))
+        .subscribe(rx::weakly(weak,
+            [](UserViewModel& self, const platform::Notification& notification) {
+                self.signedOut();
+                // Not asked for by the user: the sign-in form says why.
+                const QString reason = notification.userInfo.value(SignOutReasonKey).toString();
+                if (!reason.isEmpty())
+                    self._error.accept(ErrorMessage { localized("Signed Out"), localized(reason) });
+            }))
         .disposed(disposeBag);
 
     // 8. Incoming links.

@@ -99,6 +99,12 @@ void AppCoordinator::reportStoreOpening(const engine::StoreOpening& opening)
                                                 "application, then start it again.",
                 opening.filePath, opening.reason);
             break;
+        case Kind::ReadOnly:
+            message = platform::localizedFormat("The data store %@ can only be read (%@). Make the folder %@ "
+                                                "writable, or give the application a data folder on a disk "
+                                                "that can be written to, then start it again.",
+                opening.filePath, opening.reason, opening.folder);
+            break;
         case Kind::Damaged:
         case Kind::Unavailable:
             message = platform::localizedFormat(
@@ -108,6 +114,20 @@ void AppCoordinator::reportStoreOpening(const engine::StoreOpening& opening)
             break;
         }
         shell::presentFatalError(localized("Fatal Error"), message);
+    }
+    auto& defaults = platform::UserDefaults::standard();
+    if (QString keptAs; defaults.takeDamageNotice(&keptAs)) {
+        const QString text = keptAs.isEmpty()
+            ? platform::localizedFormat(
+                "The settings file %@ could not be read. The settings start afresh.", defaults.filePath())
+            : platform::localizedFormat(
+                "The settings file %@ could not be read. It was kept as %@, and the settings start afresh.",
+                defaults.filePath(), keptAs);
+        const std::weak_ptr<AppCoordinator> weak = weak_from_this();
+        platform::mainAsync([weak, text] {
+            if (auto self = weak.lock())
+                self->presentError(nullptr, localized("Settings reset"), text);
+        });
     }
     if (opening.outcome == engine::StoreOpening::Outcome::Replaced) {
         const QString text = platform::localizedFormat(

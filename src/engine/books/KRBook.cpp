@@ -8,6 +8,7 @@
 #include "engine/service/ServiceErrors.h"
 #include "engine/session/SessionContext.h"
 #include "log/Log.h"
+#include "platform/Workers.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -209,7 +210,7 @@ std::shared_future<std::shared_ptr<const engine::BookNavigation>> KRBook::index(
         }
         return nullptr;
     };
-    QThreadPool::globalInstance()->start([job] { job->run(); });
+    platform::startWorker([job] { job->run(); });
     return job->future;
 }
 
@@ -230,6 +231,16 @@ bool KRBook::isIndexed() const
 {
     const auto future = index();
     return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+bool KRBook::declaresPageLabels() const
+{
+    if (info_.filePath.isEmpty())
+        return false;
+    if (isPdf())
+        return true;
+    const auto book = content();
+    return book && !book->package().pageList.empty();
 }
 
 std::shared_ptr<const engine::BookNavigation> KRBook::navigation() const

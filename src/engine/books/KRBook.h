@@ -159,6 +159,10 @@ public:
     // a worker that waits never waits for one queued behind it.
     std::shared_ptr<const engine::BookNavigation> waitForIndex() const;
     bool isIndexed() const;
+    // Whether the book has page labels, told without its index (which may
+    // not be built yet): every page of a PDF has one (its own or its
+    // number); an EPUB has them when its package lists its pages.
+    bool declaresPageLabels() const;
 
     // The synchronous parts of loadTableOfContents, loadPageLabels and
     // loadFigures (ours); empty collections when nothing is on the device.

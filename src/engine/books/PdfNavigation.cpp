@@ -1,4 +1,6 @@
 #include "engine/books/PdfNavigation.h"
+#include "engine/books/PdfPageTree.h"
+#include "log/Log.h"
 
 #include <QFile>
 #include <QPainter>
@@ -33,6 +35,11 @@ void addOutline(const QPdfBookmarkModel& model, const QModelIndex& parent, int p
 
 std::shared_ptr<const BookNavigation> pdfNavigation(const QString& path)
 {
+    QString problem;
+    if (!checkPdfPageTree(path, &problem)) {
+        LOG_ERROR("PDF {} is refused: {}", path, problem);
+        return nullptr;
+    }
     QPdfDocument document;
     if (document.load(path) != QPdfDocument::Error::None || document.pageCount() <= 0)
         return nullptr;
@@ -57,8 +64,10 @@ bool isPdfFile(const QString& path)
 
 QImage pdfCoverImage(const QString& path, int maxSide)
 {
+    if (maxSide <= 0 || !checkPdfPageTree(path, nullptr))
+        return {};
     QPdfDocument document;
-    if (maxSide <= 0 || document.load(path) != QPdfDocument::Error::None || document.pageCount() <= 0)
+    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() <= 0)
         return {};
     const QSizeF points = document.pagePointSize(0);
     if (points.isEmpty())

@@ -184,12 +184,29 @@ void KRLibrary::accountChanged()
     lastActivity_.clear();
     valid_ = false;
     if (context_->isSignedIn()) {
+        removeUnfinishedDownloads();
         loadActivity();
         scanForSideLoadedBooks();
     } else {
         sideLoaded_.clear();
     }
     changed();
+}
+
+void KRLibrary::removeUnfinishedDownloads()
+{
+    // A download that a crash or a kill interrupted left its partial copy;
+    // none of this user's downloads runs before the library is made.
+    const QString folder = context_->files().booksFolder(context_->anonymousId());
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden)) {
+        if (QFile::remove(dir.filePath(name)))
+            LOG_INFO("removed the unfinished download {}", name);
+        else
+            LOG_WARN("the unfinished download {} could not be removed", name);
+    }
 }
 
 void KRLibrary::changed()

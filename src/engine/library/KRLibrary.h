@@ -131,6 +131,7 @@ private:
     QString installedVersion(const QString& identifier) const;
     void setInstalledVersion(const QString& identifier, const QString& version);
     void changed();
+    void removeUnfinishedDownloads();
     void loadActivity();
 
     std::shared_ptr<engine::BookTextIndex> textIndex();

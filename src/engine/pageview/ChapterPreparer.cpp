@@ -61,7 +61,13 @@ std::unique_ptr<ChapterDocument> buildChapter(
     const EpubBook& book, std::shared_ptr<BookResources> resources, int spineIndex, const ChapterStyle& style)
 {
     XhtmlConverter converter(resources.get(), book.spineItem(spineIndex).path, style.font);
-    auto converted = std::make_shared<ConvertedDocument>(converter.convert(book.documentHtml(spineIndex)));
+    // A chapter that cannot be read (damaged, or larger than the book says)
+    // says so on its page rather than showing a blank one.
+    static const QByteArray unreadable = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>This chapter "
+                                         "could not be read.</p></body></html>";
+    const bool readable = !book.isDocumentUnreadable(spineIndex);
+    auto converted = std::make_shared<ConvertedDocument>(
+        converter.convert(readable ? book.documentHtml(spineIndex) : unreadable));
     return std::make_unique<ChapterDocument>(
         spineIndex, book.documentText(spineIndex), std::move(converted), std::move(resources), style);
 }

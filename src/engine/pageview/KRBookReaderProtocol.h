@@ -21,6 +21,7 @@
 // Display scales: text size 1–20 (4 = the book's size, each step 12.5 %);
 // zoom 0.5–3.0. Every setter clamps to its range.
 
+#include "engine/EngineErrors.h"
 #include "engine/books/KRBookLocation.h"
 #include "engine/highlights/KRHighlightCollection.h"
 #include "engine/pageview/KRBookContentControls.h"
@@ -169,4 +170,8 @@ public:
     // sets colours on the appearance it is given.
     virtual rx::Observable<std::shared_ptr<KRAppearance>> customizeAppearance() const = 0;
     virtual rx::Observable<KRBookLocation> didBlockNavigation() const = 0;
+    // A book whose file turns out unreadable after the page view was made
+    // (a PDF opens on a worker, within a time bound): once, then the page
+    // view shows nothing more. Page views that open at once never emit.
+    virtual rx::Observable<BookOpenError> didFailToOpen() const { return rx::never<BookOpenError>(); }
 };

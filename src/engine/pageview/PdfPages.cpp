@@ -1,43 +1,108 @@
 #include "engine/pageview/PdfPages.h"
 
+#include "engine/books/PdfPageTree.h"
+
 #include <QPdfDocument>
 #include <QPdfSearchModel>
 
+#include <algorithm>
+#include <mutex>
+
 namespace engine {
+
+namespace {
+
+std::mutex& hookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<void(const QString&)>& openingHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// US Letter, in points.
+const QSizeF kLetter(612, 792);
+
+} // namespace
+
+void PdfPages::setOpeningHookForTesting(std::function<void(const QString& path)> hook)
+{
+    std::lock_guard lock(hookMutex());
+    openingHook() = std::move(hook);
+}
 
 std::unique_ptr<PdfPages> PdfPages::open(const QString& path, QString* error)
 {
+    std::function<void(const QString&)> hook;
+    {
+        std::lock_guard lock(hookMutex());
+        hook = openingHook();
+    }
+    if (hook)
+        hook(path);
+    QString problem;
+    const auto count = checkPdfPageTree(path, &problem);
+    if (!count) {
+        if (error)
+            *error = QStringLiteral("%1 is refused: %2").arg(path, problem);
+        return nullptr;
+    }
     std::unique_ptr<PdfPages> pages(new PdfPages);
     pages->document_ = std::make_unique<QPdfDocument>();
     const auto result = pages->document_->load(path);
-    if (result != QPdfDocument::Error::None || pages->document_->pageCount() <= 0) {
+    // Qt PDF must see the pages the tree has; more would be pages nobody
+    // checked.
+    const int loaded = result == QPdfDocument::Error::None ? pages->document_->pageCount() : 0;
+    if (loaded <= 0 || loaded > *count) {
         if (error)
             *error = QStringLiteral("%1 is not a readable PDF").arg(path);
         return nullptr;
     }
+    pages->sizes_.reserve(static_cast<std::size_t>(loaded));
+    for (int p = 0; p < loaded; ++p) {
+        const QSizeF size = pages->document_->pagePointSize(p);
+        pages->sizes_.push_back(size.isEmpty() ? kLetter : size);
+    }
+    return pages;
+}
+
+std::unique_ptr<PdfPages> PdfPages::placeholder()
+{
+    std::unique_ptr<PdfPages> pages(new PdfPages);
+    pages->sizes_.push_back(kLetter);
     return pages;
 }
 
 PdfPages::~PdfPages() = default;
 
+void PdfPages::moveToThread(QThread* thread)
+{
+    if (document_)
+        document_->moveToThread(thread);
+}
+
 int PdfPages::pageCount() const
 {
-    return document_->pageCount();
+    return static_cast<int>(sizes_.size());
 }
 
 QSizeF PdfPages::pageSize(int page) const
 {
-    return document_->pagePointSize(page);
+    return sizes_[static_cast<std::size_t>(std::clamp(page, 0, pageCount() - 1))];
 }
 
 QString PdfPages::pageLabel(int page) const
 {
-    return document_->pageLabel(page);
+    return document_ ? document_->pageLabel(page) : QString();
 }
 
 QImage PdfPages::render(int page, QSize pixels) const
 {
-    if (pixels.isEmpty())
+    if (!document_ || pixels.isEmpty())
         return {};
     return document_->render(page, pixels);
 }
@@ -45,7 +110,7 @@ QImage PdfPages::render(int page, QSize pixels) const
 std::vector<QRectF> PdfPages::find(int page, const QString& text) const
 {
     std::vector<QRectF> out;
-    if (text.isEmpty())
+    if (!document_ || text.isEmpty())
         return out;
     QPdfSearchModel model;
     model.setDocument(document_.get());

@@ -17,9 +17,11 @@
 
 #include "log/Log.h"
 #include "platform/MainClock.h"
+#include "platform/Workers.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -30,6 +32,7 @@
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -134,8 +137,23 @@ struct ViewerBookViewController::State {
     ViewerBookViewController* owner = nullptr;
     std::shared_ptr<KRBook> book;
     std::shared_ptr<const engine::EpubBook> epub;
-    // Fixed layout (PDF): the pages, the zoom and the fit.
+    // Fixed layout (PDF): the pages, the zoom and the fit. While the file
+    // opens on a worker, stand-in pages; the first page shows once it has
+    // opened, at the location asked for meanwhile, if any.
     std::unique_ptr<engine::PdfPages> pdf;
+    // What the worker that opens a PDF and the page view share: the page
+    // view while it lives, and whether the opening was answered (by the
+    // worker or by the time bound). Main thread only; the worker only holds
+    // it.
+    struct PdfOpening {
+        State* state = nullptr;
+        bool answered = false;
+        platform::MainClock::TimerId deadline = 0;
+    };
+    std::shared_ptr<PdfOpening> pdfOpening;
+    bool showWhenOpened = false;
+    std::optional<KRBookLocation> openingTarget;
+    rx::PublishSubject<BookOpenError> openFailed;
     // Pre-paginated EPUB: each spine document is one page, scaled.
     bool fixedEpub = false;
     mutable std::map<int, QSizeF> fixedSizes;
@@ -478,6 +496,44 @@ struct ViewerBookViewController::State {
     {
         loading = false;
         finishLoading.onNext(rx::Unit {});
+    }
+
+    // The first page: where the reader last was, or where it asked to go
+    // while a PDF was still opening.
+    void showFirstPage()
+    {
+        if (!appearanceAsked)
+            askAppearance();
+        const int count = pdf ? pdf->pageCount() : epub->spineCount();
+        KRBookLocation start = locationAt(spine, 0);
+        if (const auto& store = book->userData())
+            if (const auto last = store->readingPosition(book->getIdentifier());
+                last && last->spineIndex() >= 0 && last->spineIndex() < count)
+                start = locationAt(last->spineIndex(), std::max(0, last->offset()));
+        if (const auto target = std::exchange(openingTarget, std::nullopt);
+            target && target->spineIndex() >= 0 && target->spineIndex() < count)
+            start = locationAt(target->spineIndex(), std::max(0, target->offset()));
+        show(start);
+        anchor = start;
+        preparePageTables();
+        // The reader learns where the book opened (its bar, its scrubber)
+        // as it does after every move.
+        didNavigate.onNext(current());
+    }
+
+    bool pdfStillOpening() const { return pdf && pdf->isPlaceholder(); }
+
+    // The answer of the worker that opened the PDF (pages null: refused).
+    void pdfOpened(std::unique_ptr<engine::PdfPages> pages, const QString& error)
+    {
+        if (!pages) {
+            LOG_ERROR("PDF book {} could not be opened: {}", book->filePath(), error);
+            openFailed.onNext(BookOpenError(BookOpenError::Case::ContentCorrupted, error));
+            return;
+        }
+        pdf = std::move(pages);
+        if (std::exchange(showWhenOpened, false))
+            showFirstPage();
     }
 
     // Between the loading events, while a chapter is laid out on this thread:
@@ -1933,12 +1989,10 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
         throw BookOpenError(BookOpenError::Case::FileMissing, QStringLiteral("%1 is missing").arg(path));
     const bool zip = startsWith(path, "PK\x03\x04", 4);
     if (startsWith(path, "%PDF-", 5)) {
-        QString error;
         state_->owner = this;
         state_->book = std::move(book);
-        state_->pdf = engine::PdfPages::open(path, &error);
-        if (!state_->pdf)
-            throw BookOpenError(BookOpenError::Case::ContentCorrupted, error);
+        state_->pdf = engine::PdfPages::placeholder();
+        openPdf(path);
         state_->readingOrder = { 0 };
         state_->textSource
             = std::make_shared<PageTextSource>(state_.get(), QPointer<ViewerBookViewController>(this));
@@ -1985,6 +2039,10 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
 
 ViewerBookViewController::~ViewerBookViewController()
 {
+    if (state_->pdfOpening) {
+        state_->pdfOpening->state = nullptr;
+        platform::MainClock::current().cancel(state_->pdfOpening->deadline);
+    }
     if (state_->othersTimer)
         platform::MainClock::current().cancel(state_->othersTimer);
     if (state_->scrollDragTimer)
@@ -2011,6 +2069,7 @@ ViewerBookViewController::~ViewerBookViewController()
     state_->finishLoading.onCompleted();
     state_->customizeAppearance.onCompleted();
     state_->blocked.onCompleted();
+    state_->openFailed.onCompleted();
     // The page widget outlives the state by a moment: it reads nothing more.
     if (state_->canvas)
         state_->canvas->setShownText(nullptr);
@@ -2052,21 +2111,51 @@ void ViewerBookViewController::loadView()
         if (!self || self->state_->laidOut)
             return;
         State* st = self->state_.get();
-        if (!st->appearanceAsked)
-            st->askAppearance();
-        KRBookLocation start = st->locationAt(st->spine, 0);
-        if (const auto& store = st->book->userData())
-            if (const auto last = store->readingPosition(st->book->getIdentifier()); last
-                && last->spineIndex() >= 0
-                && last->spineIndex() < (st->pdf ? st->pdf->pageCount() : st->epub->spineCount()))
-                start = st->locationAt(last->spineIndex(), std::max(0, last->offset()));
-        st->show(start);
-        st->anchor = start;
-        st->preparePageTables();
-        // The reader learns where the book opened (its bar, its scrubber)
-        // as it does after every move.
-        st->didNavigate.onNext(st->current());
+        if (st->pdfStillOpening()) {
+            if (!st->appearanceAsked)
+                st->askAppearance();
+            st->showWhenOpened = true;
+            return;
+        }
+        st->showFirstPage();
     });
+}
+
+void ViewerBookViewController::openPdf(const QString& path)
+{
+    auto opening = std::make_shared<State::PdfOpening>();
+    opening->state = state_.get();
+    state_->pdfOpening = opening;
+    // A file that Qt PDF cannot finish with keeps its worker: the book is
+    // refused when the bound has passed, and what the worker makes later is
+    // dropped.
+    opening->deadline = platform::mainAfter(kPdfOpeningSeconds, [opening, path] {
+        if (opening->answered || !opening->state)
+            return;
+        opening->answered = true;
+        opening->state->pdfOpened(nullptr, QStringLiteral("%1 took too long to open").arg(path));
+    });
+    QThread* main = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
+    platform::startWorker([opening, path, main] {
+        QString error;
+        auto pages = engine::PdfPages::open(path, &error);
+        if (pages)
+            pages->moveToThread(main);
+        // Only the hand-over holds the pages: they go on the main thread.
+        auto box = std::make_shared<std::unique_ptr<engine::PdfPages>>(std::move(pages));
+        platform::mainAsync([opening, box = std::move(box), error] {
+            if (opening->answered || !opening->state)
+                return;
+            opening->answered = true;
+            platform::MainClock::current().cancel(opening->deadline);
+            opening->state->pdfOpened(std::move(*box), error);
+        });
+    });
+}
+
+rx::Observable<BookOpenError> ViewerBookViewController::didFailToOpen() const
+{
+    return state_->openFailed.asObservable();
 }
 
 std::shared_ptr<KRBook> ViewerBookViewController::book() const
@@ -2201,6 +2290,10 @@ KRBookContentControls* ViewerBookViewController::contentControls()
 
 void ViewerBookViewController::navigate(const KRBookLocation& location)
 {
+    if (state_->pdfStillOpening()) {
+        state_->openingTarget = location;
+        return;
+    }
     const int count = state_->pdf ? state_->pdf->pageCount() : state_->epub->spineCount();
     if (location.spineIndex() < 0 || location.spineIndex() >= count)
         return;

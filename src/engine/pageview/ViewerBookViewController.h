@@ -15,8 +15,13 @@
 class ViewerBookViewController : public platform::ViewController, public KRBookReaderProtocol {
     Q_OBJECT
 public:
-    // Synchronous: checks the container, package and spine before returning;
-    // throws BookOpenError (or another error). Layout continues afterwards.
+    // Synchronous for an EPUB: checks the container, package and spine
+    // before returning; throws BookOpenError (or another error). Layout
+    // continues afterwards. A PDF opens on a worker (its page tree read and
+    // bounded first): the placeholder shows meanwhile, and a refused file,
+    // or one that takes longer than kPdfOpeningSeconds, is told on
+    // didFailToOpen.
+    static constexpr double kPdfOpeningSeconds = 30.0;
     explicit ViewerBookViewController(std::shared_ptr<KRBook> book, QObject* parent = nullptr);
     ~ViewerBookViewController() override;
 
@@ -99,6 +104,7 @@ public:
     rx::Observable<rx::Unit> didFinishLoadingPage() const override;
     rx::Observable<std::shared_ptr<KRAppearance>> customizeAppearance() const override;
     rx::Observable<KRBookLocation> didBlockNavigation() const override;
+    rx::Observable<BookOpenError> didFailToOpen() const override;
 
     // Where a range of the shown page is on screen, in the page widget's
     // coordinates; nothing when it is not shown (ours).
@@ -121,5 +127,7 @@ protected:
     void loadView() override;
 
 private:
+    void openPdf(const QString& path);
+
     std::unique_ptr<State> state_;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/MainClock.h"
-
-#include <QThreadPool>
+#include "platform/Workers.h"
 
 #include <atomic>
 #include <exception>
@@ -30,8 +29,8 @@ std::shared_ptr<CallToken> runInBackground(std::function<R(const CallToken&)> wo
     std::function<void(R)> onValue, std::function<void(std::exception_ptr)> onError)
 {
     auto token = std::make_shared<CallToken>();
-    QThreadPool::globalInstance()->start([token, work = std::move(work), onValue = std::move(onValue),
-                                             onError = std::move(onError)]() mutable {
+    platform::startWorker([token, work = std::move(work), onValue = std::move(onValue),
+                              onError = std::move(onError)]() mutable {
         if (token->isCancelled())
             return;
         std::exception_ptr failure;

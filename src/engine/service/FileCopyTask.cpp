@@ -2,6 +2,7 @@
 
 #include "engine/service/ServiceErrors.h"
 #include "log/Log.h"
+#include "platform/Workers.h"
 
 #include <algorithm>
 
@@ -46,7 +47,7 @@ void FileCopyTask::start(Callbacks callbacks)
         callbacks_ = std::move(callbacks);
     }
     auto self = shared_from_this();
-    QThreadPool::globalInstance()->start([self] { self->run(); });
+    platform::startWorker([self] { self->run(); });
 }
 
 void FileCopyTask::cancel()

@@ -8,6 +8,7 @@
 #include "engine/books/PdfNavigation.h"
 #include "engine/net/Reachability.h"
 #include "engine/service/FileCopyTask.h"
+#include "engine/service/RequestPath.h"
 #include "engine/service/ServiceErrors.h"
 #include "engine/service/SignedToken.h"
 #include "log/Log.h"
@@ -111,6 +112,7 @@ ServiceSession LocalBookService::sessionFor(const CatalogueAccount& account)
     TokenClaims claims;
     claims.type = kSession;
     claims.subject = account.userId;
+    claims.expires = now() + sessionSeconds;
     return ServiceSession { toServiceAccount(account), signToken(claims, signingKey()) };
 }
 
@@ -180,7 +182,8 @@ bool LocalBookService::isSessionValid(const QString& sessionToken)
 {
     TokenClaims claims;
     return verifyToken(sessionToken, signingKey(), now(), &claims) == TokenCheck::Valid
-        && claims.type == kSession && catalogue_.accountById(claims.subject).has_value();
+        && claims.type == kSession && claims.expires != 0
+        && catalogue_.accountById(claims.subject).has_value();
 }
 
 void LocalBookService::signOut(const QString&)
@@ -192,8 +195,10 @@ CatalogueAccount LocalBookService::accountForSession(const QString& sessionToken
 {
     requireReachable(offlineCode);
     TokenClaims claims;
+    // A session token always has an expiry; one without (made before they
+    // had one) is not accepted.
     if (verifyToken(sessionToken, signingKey(), now(), &claims) != TokenCheck::Valid
-        || claims.type != kSession)
+        || claims.type != kSession || claims.expires == 0)
         notSignedIn();
     auto account = catalogue_.accountById(claims.subject);
     if (!account)
@@ -290,15 +295,20 @@ bool LocalBookService::startPageServer(quint16 port)
 
 LoopbackHttpServer::Response LocalBookService::cataloguePage(const LoopbackHttpServer::Request& request) const
 {
-    // Only the pages folder is served; the catalogue's JSON and books are not.
-    QString relative = request.path.mid(1);
-    if (!relative.startsWith(QLatin1String("pages/")))
+    // Only the pages folder is served; the catalogue's JSON (its signing key,
+    // the accounts' password hashes) and books are not. The path was checked
+    // by the server; the file must lie under the pages folder once symbolic
+    // links are followed.
+    static const QString prefix = QStringLiteral("/pages/");
+    if (!request.path.startsWith(prefix))
         return LoopbackHttpServer::Response::notFound();
-    if (relative.endsWith(QLatin1Char('/')))
+    QString relative = request.path.mid(prefix.size());
+    if (relative.isEmpty() || relative.endsWith(QLatin1Char('/')))
         relative += QStringLiteral("index.html");
-    const QString path = catalogue_.pathInCatalogue(relative);
+    const QString path
+        = servedFileUnder(QDir(catalogue_.folder()).filePath(QStringLiteral("pages")), relative);
     QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || file.size() > LoopbackHttpServer::maxRequestSize * 8
+    if (path.isEmpty() || file.size() > LoopbackHttpServer::maxRequestSize * 8
         || !file.open(QIODevice::ReadOnly))
         return LoopbackHttpServer::Response::notFound();
     LoopbackHttpServer::Response response;

@@ -21,6 +21,10 @@ namespace engine {
 // reachability override says there is no connection.
 class LocalBookService : public BookService {
 public:
+    // A sign-in lasts this long; then the user signs in again (a leaked
+    // session token does not open the account for ever).
+    static constexpr qint64 sessionSeconds = 30 * 24 * 3600;
+
     explicit LocalBookService(QString catalogueFolder);
 
     const Catalogue& catalogue() const { return catalogue_; }

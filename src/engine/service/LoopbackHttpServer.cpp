@@ -1,5 +1,6 @@
 #include "engine/service/LoopbackHttpServer.h"
 
+#include "engine/service/RequestPath.h"
 #include "log/Log.h"
 
 #include <QHostAddress>
@@ -18,6 +19,8 @@ QByteArray reason(int status)
         return "See Other";
     case 400:
         return "Bad Request";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 405:
@@ -27,6 +30,15 @@ QByteArray reason(int status)
     default:
         return "Status";
     }
+}
+
+// A request path for the log: printable ASCII only, and short.
+std::string loggable(const QByteArray& rawPath)
+{
+    std::string out;
+    for (const char c : rawPath.left(200))
+        out += (c > 0x20 && c < 0x7f) ? c : '?';
+    return out;
 }
 
 // Parses a whole request from the bytes read so far; false while more bytes
@@ -43,14 +55,26 @@ bool parse(const QByteArray& data, LoopbackHttpServer::Request* request, bool* m
         return true;
     }
     request->method = first[0];
-    const QUrl target(QString::fromLatin1(first[1]));
-    request->path = target.path(QUrl::FullyDecoded);
-    request->query = QUrlQuery(target);
+    // The target is read here and nowhere else: "/path?query" (a fragment
+    // never reaches a server; one that does is part of the refused path).
+    const QByteArray& target = first[1];
+    const qsizetype question = target.indexOf('?');
+    request->rawPath = question < 0 ? target : target.left(question);
+    if (question >= 0)
+        request->query = QUrlQuery(QString::fromLatin1(target.mid(question + 1)));
+    request->path = decodeRequestPath(request->rawPath).value_or(QString());
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            request->headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        // Two names for one request: which one would count is anybody's guess.
+        if ((name == "host" || name == "origin") && request->headers.contains(name)) {
+            *malformed = true;
+            return true;
+        }
+        request->headers.insert(name, line.mid(colon + 1).trimmed());
     }
     bool ok = true;
     const qint64 length = request->headers.value("content-length", "0").toLongLong(&ok);
@@ -119,7 +143,51 @@ void LoopbackHttpServer::addRoute(const QByteArray& method, const QString& prefi
     routes_.push_back({ method, prefix, std::move(handler) });
 }
 
+bool LoopbackHttpServer::isOwnAuthority(const QByteArray& authority) const
+{
+    const QByteArray port = ":" + QByteArray::number(server_.serverPort());
+    const QByteArray lower = authority.toLower();
+    return lower == "127.0.0.1" + port || lower == "localhost" + port;
+}
+
+bool LoopbackHttpServer::isAllowed(const Request& request) const
+{
+    // Only what was asked of this server by name: another name that points
+    // here (DNS rebinding) or no name at all is refused.
+    if (!isOwnAuthority(request.headers.value("host"))) {
+        LOG_INFO("service request for another host refused");
+        return false;
+    }
+    // A page of another site may post here but not change anything.
+    if (request.method != "GET" && request.method != "HEAD" && request.headers.contains("origin")) {
+        const QByteArray origin = request.headers.value("origin");
+        if (!origin.startsWith("http://") || !isOwnAuthority(origin.mid(7))) {
+            LOG_INFO("service request from another origin refused");
+            return false;
+        }
+    }
+    return true;
+}
+
 LoopbackHttpServer::Response LoopbackHttpServer::dispatch(const Request& request) const
+{
+    if (!isAllowed(request)) {
+        Response response;
+        response.status = 403;
+        response.body = "<!DOCTYPE html><html><body><h1>Forbidden</h1></body></html>";
+        return response;
+    }
+    if (request.path.isEmpty()) {
+        LOG_INFO("service path refused: {}", loggable(request.rawPath));
+        return Response::notFound();
+    }
+    Response response = route(request);
+    if (response.status == 404)
+        LOG_INFO("service path not served: {}", loggable(request.rawPath));
+    return response;
+}
+
+LoopbackHttpServer::Response LoopbackHttpServer::route(const Request& request) const
 {
     const Route* best = nullptr;
     bool pathKnown = false;

@@ -18,12 +18,19 @@ namespace engine {
 // Requests are answered on the main thread by routes, each a method and a
 // path prefix; later routes (a print service, a form service) are added the
 // same way. Every answer closes its connection.
+//
+// Only requests named for this server are answered: the Host must be
+// "127.0.0.1:<port>" or "localhost:<port>", and a request other than GET or
+// HEAD that carries an Origin must come from one of these (403 otherwise).
+// The path is read once (decodeRequestPath); a refused path, like any path
+// no route serves, answers 404 and is logged once, without its query.
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
 public:
     struct Request {
         QByteArray method;
-        QString path; // decoded, without query
+        QByteArray rawPath; // as sent, without query
+        QString path; // decoded and checked ("" when refused), without query
         QUrlQuery query;
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
@@ -65,6 +72,9 @@ private:
     void accept();
     void answer(QTcpSocket* socket, const Response& response);
     Response dispatch(const Request& request) const;
+    Response route(const Request& request) const;
+    bool isAllowed(const Request& request) const;
+    bool isOwnAuthority(const QByteArray& authority) const;
 
     QTcpServer server_;
     std::vector<Route> routes_;

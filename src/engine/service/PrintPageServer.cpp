@@ -78,6 +78,12 @@ void PrintPageServer::forgetJob(const QString& token)
     order_.removeAll(token);
 }
 
+void PrintPageServer::forgetAllJobs()
+{
+    jobs_.clear();
+    order_.clear();
+}
+
 QByteArray PrintPageServer::renderPage(const QString& token, int page) const
 {
     const auto job = jobs_.constFind(token);

@@ -45,6 +45,8 @@ public:
     // pages' addresses.
     QStringList addJob(std::shared_ptr<const KRBook> book, std::vector<KRBookTextRange> pages);
     void forgetJob(const QString& token);
+    // Every token dies (the sign-in they were made for has ended).
+    void forgetAllJobs();
     bool isLive(const QString& token) const { return jobs_.contains(token); }
 
 private:

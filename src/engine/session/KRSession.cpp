@@ -6,6 +6,7 @@
 #include "engine/session/KRUser.h"
 #include "engine/session/SessionContext.h"
 #include "engine/storage/KRAppDataStore.h"
+#include "engine/storage/SqliteDatabase.h"
 #include "log/Log.h"
 
 namespace engine {
@@ -110,13 +111,18 @@ void KRSession::applicationStartup()
             if (context->generation() != generation)
                 return;
             if (!check.valid) {
-                // The service no longer knows the saved sign-in.
-                LOG_INFO("the saved sign-in has expired; signing out");
+                // The service no longer knows the saved sign-in: the user
+                // signs in again, told why. Downloaded books stay.
+                LOG_INFO("the saved sign-in is not accepted by the book service; signing out");
                 context->setSession(std::nullopt);
                 context->files().removeSession();
                 context->setLocations(std::nullopt);
                 user->accountChanged();
-                context->post(UserDidSignOutNotification, user);
+                context->post(UserDidSignOutNotification, user,
+                    { { SignOutReasonKey,
+                        QStringLiteral("The book service no longer accepts your saved sign-in (it may have "
+                                       "expired). Please sign in again; your downloaded books are still on "
+                                       "this device.") } });
                 return;
             }
             if (check.locations)
@@ -135,8 +141,13 @@ void KRSession::applicationWillResignActive() { }
 
 void KRSession::applicationShutdown()
 {
-    if (auto store = context_->appDataStore())
+    if (auto store = context_->appDataStore()) {
+        // A clean end leaves the store whole in its file, its log folded in.
+        if (!store->database()->checkpoint())
+            LOG_WARN("the data store's log could not be folded in at the end: {}",
+                store->database()->lastError().toStdString());
         store->close();
+    }
 }
 
 std::shared_ptr<KRLink> KRSession::createLink(const QString& url) const

@@ -6,10 +6,15 @@
 #include "engine/EngineErrors.h"
 #include "engine/highlights/CatalogueHighlightSeeds.h"
 #include "engine/highlights/HighlightStore.h"
+#include "engine/session/EngineNotifications.h"
+#include "engine/session/KRAppConfig.h"
+#include "engine/session/KRSessionConfig.h"
+#include "engine/storage/SqliteDatabase.h"
 
 #include "engine/storage/KRAppDataStore.h"
 #include "engine/storage/KRUserDataStore.h"
 #include "log/Log.h"
+#include "platform/MainClock.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDateTime>
@@ -99,12 +104,29 @@ SessionContext::SessionContext(std::shared_ptr<KRSessionConfig> config, std::sha
 {
     QDir().mkpath(config_->storageRoot());
     appDataStore_ = openStore(config_->storageRoot(), &storeOpening_);
+    if (appDataStore_) {
+        // A write the store could not keep is told on the main thread, where
+        // the application says what was not saved.
+        std::weak_ptr<KRSessionConfig> weakConfig = config_;
+        appDataStore_->database()->setWriteFailureHandler([weakConfig](
+                                                              const QString& what, const QString& reason) {
+            platform::mainAsync([weakConfig, failure = StoreWriteFailure { what, reason }] {
+                const auto config = weakConfig.lock();
+                auto& center = config && config->appConfig() ? config->appConfig()->getNotificationCenter()
+                                                             : platform::NotificationCenter::defaultCenter();
+                center.post(StoreWriteFailedNotification, failure);
+            });
+        });
+    }
 }
 
 void SessionContext::setSession(std::optional<ServiceSession> session)
 {
     session_ = std::move(session);
     ++generation_;
+    // The print pages of the last sign-in are nobody's now.
+    if (printPageServer_)
+        printPageServer_->forgetAllJobs();
     userDataStore_
         = session_ && appDataStore_ ? appDataStore_->userDataStore(session_->account.anonymousId) : nullptr;
     highlightStore_.reset();
@@ -119,8 +141,8 @@ void SessionContext::setSession(std::optional<ServiceSession> session)
                 app->defaultHighlighterNames(), app->defaultHighlighterColors());
         storeSubscribedHighlighters();
         if (config_)
-            seedCatalogueHighlights(
-                *highlightStore_, *appDataStore_->database(), config_->catalogueFolder(), session_->account.userId);
+            seedCatalogueHighlights(*highlightStore_, *appDataStore_->database(), config_->catalogueFolder(),
+                session_->account.userId);
     }
 }
 
@@ -173,10 +195,11 @@ void SessionContext::setPublicLocations(std::optional<KRNetworkLocations> locati
         setLocations(std::nullopt);
 }
 
-void SessionContext::post(const QString& name, std::any object) const
+void SessionContext::post(const QString& name, std::any object, const QVariantMap& userInfo) const
 {
-    config_->appConfig() ? config_->appConfig()->getNotificationCenter().post(name, std::move(object))
-                         : platform::NotificationCenter::defaultCenter().post(name, std::move(object));
+    auto& center = config_->appConfig() ? config_->appConfig()->getNotificationCenter()
+                                        : platform::NotificationCenter::defaultCenter();
+    center.post(name, std::move(object), nullptr, userInfo);
 }
 
 QJsonObject SessionContext::loadUser() const

@@ -10,6 +10,7 @@
 #include "rx/Rx.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <any>
 #include <cstdint>
@@ -78,7 +79,7 @@ public:
     void setPublicLocations(std::optional<KRNetworkLocations> locations);
 
     // Posts on the application's notification centre (main thread).
-    void post(const QString& name, std::any object = {}) const;
+    void post(const QString& name, std::any object = {}, const QVariantMap& userInfo = {}) const;
 
     // Reads and writes of the signed-in user's file.
     QJsonObject loadUser() const;

@@ -3,10 +3,17 @@
 #include "engine/EngineErrors.h"
 #include "log/Log.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace engine {
 
@@ -55,6 +62,8 @@ StorageError::Kind kindOf(int rc)
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
         return StorageError::Kind::Damaged;
+    case SQLITE_READONLY:
+        return StorageError::Kind::ReadOnly;
     case SQLITE_FULL:
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -68,7 +77,97 @@ StorageError::Kind kindOf(int rc)
     }
 }
 
+// A write that failed because the disk, the file or the folder cannot take
+// it (rather than a refused value).
+bool isStorageFailure(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a statement stores, by the table it writes.
+constexpr std::pair<const char*, const char*> kStoredThings[] = {
+    { "recent_search", "recent searches" },
+    { "reading_position", "reading position" },
+    { "print_history", "print history" },
+    { "flashcard", "flashcards" },
+    { "highlight", "highlights" },
+    { "bookmark", "bookmarks" },
+    { "attribute", "settings" },
+    { "entity", "settings" },
+};
+constexpr int kUnknownThing = -1;
+
+int storedThing(const char* sql)
+{
+    for (int i = 0; i < int(std::size(kStoredThings)); ++i)
+        if (std::strstr(sql, kStoredThings[i].first))
+            return i;
+    return kUnknownThing;
+}
+
+bool startsWith(const char* sql, const char* prefix)
+{
+    return std::strncmp(sql, prefix, std::strlen(prefix)) == 0;
+}
+
 } // namespace
+
+void SqliteDatabase::reportWriteFailure(const char* sql, int rc) const
+{
+    if (!isStorageFailure(rc))
+        return;
+    // Once for a stretch of failures: again only after a write was kept and
+    // a while has passed (on a nearly full disk some writes still fit).
+    constexpr std::int64_t kQuietMs = 60 * 1000;
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const std::int64_t last = lastFailureReport_.load();
+    if (writeFailing_.exchange(true) || (last != 0 && now - last < kQuietMs))
+        return;
+    lastFailureReport_ = now;
+    // A failing COMMIT was about the writes before it.
+    const bool bare = startsWith(sql, "COMMIT") || startsWith(sql, "BEGIN") || startsWith(sql, "ROLLBACK");
+    const int thing = bare ? lastWriteThing_.load() : storedThing(sql);
+    const QString what
+        = thing == kUnknownThing ? QStringLiteral("data") : QString::fromLatin1(kStoredThings[thing].second);
+    const QString reason = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    LOG_ERROR("Storage {}: {} could not be stored ({})", filePath_, what, reason);
+    if (writeFailureHandler_)
+        writeFailureHandler_(what, reason);
+}
+
+bool SqliteDatabase::checkpoint()
+{
+    if (!db_)
+        return false;
+    int logFrames = 0;
+    int folded = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &folded);
+    if (rc != SQLITE_OK) {
+        fail("checkpoint", rc);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteDatabase::limitSizeForTesting()
+{
+    const auto pages = queryValue("PRAGMA page_count");
+    if (!pages || !std::holds_alternative<std::int64_t>(*pages))
+        return false;
+    // PRAGMA takes no bound parameters; the count is our own integer.
+    const std::string pragma = "PRAGMA max_page_count=" + std::to_string(std::get<std::int64_t>(*pages));
+    return sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 void SqliteDatabase::checkReadOnly(const std::vector<std::string>& migrations)
 {
@@ -101,6 +200,15 @@ SqliteDatabase::SqliteDatabase(QString filePath, const std::vector<std::string>&
     if (!QDir().mkpath(info.absolutePath()))
         throw StorageError(
             filePath_, QStringLiteral("its folder cannot be created"), StorageError::Kind::Unavailable);
+
+    // A store that can only be read is said as such, not as an unreadable
+    // database (the write-ahead log needs its folder writable too).
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (::access(folder.constData(), W_OK) != 0
+        || (info.exists() && ::access(QFile::encodeName(filePath_).constData(), W_OK) != 0))
+        throw StorageError(filePath_,
+            QStringLiteral("can only be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))),
+            StorageError::Kind::ReadOnly);
 
     // Read before anything is written: a file that is not a database, is
     // damaged or comes from a newer build fails here, still untouched.
@@ -275,12 +383,20 @@ bool SqliteDatabase::query(const char* sql, const std::vector<SqlValue>& params,
         return false;
     const int columns = sqlite3_column_count(stmt);
     std::vector<SqlValue> values(static_cast<std::size_t>(columns));
+    const bool writes = !sqlite3_stmt_readonly(stmt);
+    if (writes)
+        lastWriteThing_ = storedThing(sql);
     for (;;) {
         const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
+            // Stored for good: a write outside a transaction, or a commit.
+            if ((writes || startsWith(sql, "COMMIT")) && sqlite3_get_autocommit(db_))
+                writeFailing_ = false;
             return true;
+        }
         if (rc != SQLITE_ROW) {
             fail(sql, rc);
+            reportWriteFailure(sql, rc);
             return false;
         }
         for (int i = 0; i < columns; ++i)
@@ -333,7 +449,9 @@ bool SqliteDatabase::transaction(const std::function<bool()>& work)
     --transactionDepth_;
     if (ok && exec("COMMIT"))
         return true;
-    exec("ROLLBACK");
+    // A commit that failed for want of room has rolled back already.
+    if (!sqlite3_get_autocommit(db_))
+        exec("ROLLBACK");
     return false;
 }
 

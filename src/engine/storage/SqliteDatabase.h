@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,22 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
+    // Called at the first write that fails for want of room, permission or a
+    // working disk after one that was kept, at most once a minute (so once
+    // for a stretch of such failures), on the writing thread: what the write was about (one of
+    // "settings", "recent searches", "highlights", "bookmarks", "reading
+    // position", "print history", "flashcards", "data") and SQLite's reason.
+    using WriteFailureHandler = std::function<void(const QString& what, const QString& reason)>;
+    void setWriteFailureHandler(WriteFailureHandler handler) { writeFailureHandler_ = std::move(handler); }
+
+    // Folds the write-ahead log into the database file and empties it (at a
+    // clean end). False when it could not be done completely.
+    bool checkpoint();
+
+    // Tests: a store that cannot grow beyond its present size, as on a full
+    // disk (every write that needs room fails with "database or disk is full").
+    bool limitSizeForTesting();
+
     // Records a failure found by a caller (a refused value) as the last error.
     void setLastError(QString message) const { lastError_ = std::move(message); }
 
@@ -79,6 +96,7 @@ private:
     sqlite3_stmt* prepare(const char* sql) const;
     bool bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) const;
     void fail(const char* what, int rc) const;
+    void reportWriteFailure(const char* sql, int rc) const;
     void migrate(const std::vector<std::string>& migrations);
     [[noreturn]] void throwAndClose(const QString& message, StorageError::Kind kind);
     void checkReadOnly(const std::vector<std::string>& migrations);
@@ -95,6 +113,10 @@ private:
     mutable std::unordered_map<std::string, sqlite3_stmt*> statements_;
     mutable QString lastError_;
     int transactionDepth_ = 0;
+    WriteFailureHandler writeFailureHandler_;
+    mutable std::atomic<bool> writeFailing_ { false };
+    mutable std::atomic<std::int64_t> lastFailureReport_ { 0 }; // ms since 1970, 0 = never
+    mutable std::atomic<int> lastWriteThing_ { -1 }; // what a failing COMMIT was about
 };
 
 } // namespace engine

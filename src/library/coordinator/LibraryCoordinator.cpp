@@ -496,9 +496,12 @@ void LibraryCoordinator::refreshState(bool executing)
 void LibraryCoordinator::downloadRequested(const std::shared_ptr<BookProtocol>& book)
 {
     LOG_DEBUG("BookDownloadWasRequested {}", book->identifier());
-    if (userStorageEntity)
-        userStorageEntity->getOrCreateChild(QStringLiteral("OpenedBooksEntity"))
-            ->setBool(false, QStringLiteral("HasUserOpenedBookKey") + book->identifier());
+    // A store that cannot take the mark (a full disk) says so itself; the
+    // download goes on.
+    if (const auto opened = userStorageEntity
+            ? userStorageEntity->getOrCreateChild(QStringLiteral("OpenedBooksEntity"))
+            : nullptr)
+        opened->setBool(false, QStringLiteral("HasUserOpenedBookKey") + book->identifier());
 }
 
 void LibraryCoordinator::downloadFailed(const std::shared_ptr<BookViewModel>& book)

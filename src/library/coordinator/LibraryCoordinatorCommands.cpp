@@ -166,10 +166,12 @@ void LibraryCoordinator::checkForBookUpdate(const std::shared_ptr<BookViewModel>
                     "You need to be online to check for updates. Please connect to a network and try again"));
         return;
     }
-    if (userStorageEntity)
-        userStorageEntity->getOrCreateChild(QStringLiteral("LastCheckForUpdatedBookKey"))
-            ->setFloat(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0,
-                QStringLiteral("LastCheckForUpdatedBookKey") + book->book->identifier());
+    // Not kept on a full disk (the store says so); the check goes on.
+    if (const auto checks = userStorageEntity
+            ? userStorageEntity->getOrCreateChild(QStringLiteral("LastCheckForUpdatedBookKey"))
+            : nullptr)
+        checks->setFloat(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0,
+            QStringLiteral("LastCheckForUpdatedBookKey") + book->book->identifier());
     const std::weak_ptr<LibraryCoordinator> weak = weak_from_this();
     book->book->versionCheck(false)
         .observeOn(rx::MainScheduler::instance())

@@ -62,12 +62,14 @@ BookViewModelReaderModel::BookViewModelReaderModel(std::shared_ptr<windows::Book
 {
     if (!bookViewModel || !bookViewModel->book)
         return;
-    // The engine indexes a book in the background; the reader decides
-    // between page labels and contents once, so it waits for the index here,
-    // as the opening itself is synchronous.
-    if (auto* adapter = dynamic_cast<KRBookAdapter*>(bookViewModel->book.get()); adapter && adapter->book())
-        adapter->book()->waitForIndex();
-    hasPageLabels_ = bookViewModel->book->hasPageLabels();
+    // The engine indexes a book in the background and the reader never waits
+    // for it: it decides between page labels and contents once, from the
+    // index when it is there, else from what the book says without it.
+    if (auto* adapter = dynamic_cast<KRBookAdapter*>(bookViewModel->book.get());
+        adapter && adapter->book() && !adapter->book()->isIndexed())
+        hasPageLabels_ = adapter->book()->declaresPageLabels();
+    else
+        hasPageLabels_ = bookViewModel->book->hasPageLabels();
 }
 
 std::shared_ptr<BookProtocol> BookViewModelReaderModel::book() const
@@ -297,6 +299,18 @@ bool ReaderCoordinator::openBook()
     checkForBookUpdate(true);
     bindPageView();
     bag_.add(bookVC_->setDelegate(weak_from_this()));
+    // A book that opens on a worker may still be refused: the tab goes, with
+    // the same alert or question as a book refused at once.
+    bag_.add(bookVC_->didFailToOpen().take(1).subscribe(
+        rx::weakly(weak_from_this(), [](ReaderCoordinator& self, const BookOpenError& error) {
+            LOG_ERROR("Book could not be opened: {} ({})", self.bookDescription().toStdString(),
+                error.detail().toStdString());
+            self.reactToOpenError(error);
+            platform::mainAsync([closeBook = self.args_.closeBook, model = self.args_.bookViewModel] {
+                if (closeBook)
+                    closeBook(model);
+            });
+        })));
     return true;
 }
 
@@ -746,10 +760,10 @@ void ReaderCoordinator::checkForBookUpdate(bool ifDue)
         return;
     stopUpdateTimer();
     double lastCheck = 0;
-    if (args_.userStorageEntity) {
+    if (const auto checks
+        = args_.userStorageEntity ? args_.userStorageEntity->getOrCreateChild(lastCheckKey) : nullptr) {
         auto book = bookModel_->book();
-        lastCheck = args_.userStorageEntity->getOrCreateChild(lastCheckKey)
-                        ->getFloat(lastCheckKey + (book ? book->identifier() : QString()));
+        lastCheck = checks->getFloat(lastCheckKey + (book ? book->identifier() : QString()));
     }
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     if (!ifDue || now - lastCheck >= updateCheckInterval)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rx/Core.h"
+#include "rx/detail/SerialGate.h"
 
 #include <algorithm>
 #include <deque>
@@ -13,10 +14,11 @@ namespace rx::detail {
 // The multicast state behind subjects, relays, share() and the results of an
 // Action: an observer list and a buffer of the latest values replayed to new
 // observers. Any thread may write; the buffer and the list are guarded by a
-// mutex, and emissions are serialized by a second, recursive one that is held
-// while observers run (so an observer may write to or subscribe to the same
-// subject on its own thread). Observers run on the writing thread. Always
-// made with std::make_shared.
+// mutex that is never held while observers run, and emissions and replays
+// are serialized by a gate (SerialGate): observers run on the writing thread,
+// or, when another thread is emitting at that moment, on that thread right
+// after (an observer may write to or subscribe to the same subject on its own
+// thread, and is reached at once). Always made with std::make_shared.
 template <class T> class SubjectCore : public std::enable_shared_from_this<SubjectCore<T>> {
 public:
     static constexpr std::size_t replayAll = std::numeric_limits<std::size_t>::max();
@@ -40,22 +42,24 @@ public:
 
     void onNext(const T& value)
     {
-        std::lock_guard emitting(emitMutex_);
-        std::vector<Entry> observers;
-        {
-            std::lock_guard lock(mutex_);
-            if (stopped_)
-                return;
-            if (replay_ > 0) {
-                latest_.emplace(value);
-                buffer_.push_back(value);
-                if (buffer_.size() > replay_)
-                    buffer_.pop_front();
+        gate_.run([self = this->shared_from_this(), value] {
+            std::vector<Entry> observers;
+            {
+                std::lock_guard lock(self->mutex_);
+                if (self->stopped_)
+                    return;
+                if (self->replay_ > 0) {
+                    self->latest_.emplace(value);
+                    self->buffer_.push_back(value);
+                    if (self->buffer_.size() > self->replay_)
+                        self->buffer_.pop_front();
+                }
+                observers = self->observers_;
             }
-            observers = observers_;
-        }
-        for (const auto& [id, observer] : observers)
-            observer.onNext(value);
+            for (const auto& entry : observers)
+                if (!entry.gone->load())
+                    entry.observer.onNext(value);
+        });
     }
 
     void onError(const Error& error) { stop(error); }
@@ -63,34 +67,45 @@ public:
 
     Disposable subscribe(const Observer<T>& observer)
     {
-        std::lock_guard emitting(emitMutex_);
-        std::deque<T> replay;
         std::uint64_t id = 0;
-        bool stopped;
-        std::optional<Error> error;
+        auto gone = std::make_shared<std::atomic<bool>>(false);
         {
             std::lock_guard lock(mutex_);
-            stopped = stopped_;
-            error = error_;
-            if (!stopped_ || replayAfterStop_)
-                replay = buffer_;
-            if (!stopped_) {
-                id = ++nextId_;
-                observers_.push_back({ id, observer });
+            id = ++nextId_;
+        }
+        // The replay and the joining happen inside the gate, between two
+        // emissions: the observer misses none and sees none twice.
+        gate_.run([self = this->shared_from_this(), observer, id, gone] {
+            std::deque<T> replay;
+            bool stopped;
+            std::optional<Error> error;
+            {
+                std::lock_guard lock(self->mutex_);
+                if (gone->load())
+                    return;
+                stopped = self->stopped_;
+                error = self->error_;
+                if (!self->stopped_ || self->replayAfterStop_)
+                    replay = self->buffer_;
+                if (!self->stopped_)
+                    self->observers_.push_back({ id, observer, gone });
             }
-        }
-        for (const T& value : replay)
-            observer.onNext(value);
-        if (stopped) {
-            if (error)
-                observer.onError(*error);
-            else
-                observer.onCompleted();
-            return Disposable();
-        }
+            for (const T& value : replay) {
+                if (gone->load())
+                    return;
+                observer.onNext(value);
+            }
+            if (stopped && !gone->load()) {
+                if (error)
+                    observer.onError(*error);
+                else
+                    observer.onCompleted();
+            }
+        });
         // Holds neither the subject nor the observer: a subject that goes away
         // releases the observers it still has.
-        return Disposable([weak = this->weak_from_this(), id] {
+        return Disposable([weak = this->weak_from_this(), id, gone] {
+            gone->store(true);
             if (auto self = weak.lock()) {
                 std::lock_guard lock(self->mutex_);
                 std::erase_if(self->observers_, [id](const Entry& entry) { return entry.id == id; });
@@ -110,32 +125,38 @@ private:
     struct Entry {
         std::uint64_t id;
         Observer<T> observer;
+        // Set when the subscription is disposed: an emission already under
+        // way passes it by.
+        std::shared_ptr<std::atomic<bool>> gone;
     };
 
     void stop(std::optional<Error> error)
     {
-        std::lock_guard emitting(emitMutex_);
-        std::vector<Entry> observers;
-        {
-            std::lock_guard lock(mutex_);
-            if (stopped_)
-                return;
-            stopped_ = true;
-            error_ = error;
-            if (!replayAfterStop_)
-                buffer_.clear();
-            observers.swap(observers_);
-        }
-        for (const auto& [id, observer] : observers) {
-            if (error)
-                observer.onError(*error);
-            else
-                observer.onCompleted();
-        }
+        gate_.run([self = this->shared_from_this(), error] {
+            std::vector<Entry> observers;
+            {
+                std::lock_guard lock(self->mutex_);
+                if (self->stopped_)
+                    return;
+                self->stopped_ = true;
+                self->error_ = error;
+                if (!self->replayAfterStop_)
+                    self->buffer_.clear();
+                observers.swap(self->observers_);
+            }
+            for (const auto& entry : observers) {
+                if (entry.gone->load())
+                    continue;
+                if (error)
+                    entry.observer.onError(*error);
+                else
+                    entry.observer.onCompleted();
+            }
+        });
     }
 
     mutable std::mutex mutex_;
-    std::recursive_mutex emitMutex_;
+    SerialGate gate_;
     const std::size_t replay_;
     const bool replayAfterStop_;
     std::deque<T> buffer_;

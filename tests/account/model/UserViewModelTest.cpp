@@ -9,6 +9,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QUuid>
@@ -130,4 +131,51 @@ TEST(UserViewModel, TheSingleSignOnSignOutAsksTheDelegate)
 
     delegate.reset(); // held weakly: without a delegate there is no action
     EXPECT_FALSE(h.model->makeSSOSignOutAction(link));
+}
+
+// A saved sign-in that the service refuses at the next start ends the
+// sign-in with a word of why for the sign-in form; signing out oneself says
+// nothing.
+TEST(UserViewModel, ARefusedSavedSignInSaysWhy)
+{
+    servicetest::CatalogueFixture catalogue;
+    RecordingPreviousUsers previousUsers;
+    const QString root = QDir(testsupport::scratchDir()).filePath(QUuid::createUuid().toString(QUuid::Id128));
+    auto start = [&](qint64 clockShift) {
+        auto config = std::make_shared<KRSessionConfig>(std::make_shared<shell::AppConfiguration>());
+        config->setStorageRoot(root);
+        config->setCatalogueFolder(catalogue.folder());
+        auto service = std::make_shared<engine::LocalBookService>(catalogue.folder());
+        service->setClockForTesting([clockShift] { return QDateTime::currentSecsSinceEpoch() + clockShift; });
+        return KRSession::createSession(std::make_shared<AppUpgradeDelegate>(*config), config, service);
+    };
+    {
+        auto session = start(0);
+        auto model = UserViewModel::make(std::make_shared<KRSessionAdapter>(session), previousUsers);
+        bool ended = false;
+        model->user->signIn(servicetest::kUserName, servicetest::kPassword)
+            .subscribe(
+                nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+        ASSERT_TRUE(waitUntil([&] { return ended && model->_signedIn.value(); }));
+        model->signOutAction().execute();
+        ASSERT_TRUE(waitUntil([&] { return !model->_signedIn.value(); }));
+        EXPECT_FALSE(model->_error.value().has_value()) << "the user's own sign-out needs no reason";
+        ended = false;
+        model->user->signIn(servicetest::kUserName, servicetest::kPassword)
+            .subscribe(
+                nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+        ASSERT_TRUE(waitUntil([&] { return ended && model->_signedIn.value(); }));
+        session->applicationShutdown();
+    }
+    // The next start, after the sign-in has expired.
+    auto session = start(engine::LocalBookService::sessionSeconds + 60);
+    auto model = UserViewModel::make(std::make_shared<KRSessionAdapter>(session), previousUsers);
+    ASSERT_TRUE(waitUntil([&] { return model->_signedIn.value(); })) << "restored until checked";
+    session->applicationStartup();
+    ASSERT_TRUE(waitUntil([&] { return !model->_signedIn.value(); }));
+    ASSERT_TRUE(model->_error.value().has_value());
+    EXPECT_EQ(model->_error.value()->title, "Signed Out");
+    EXPECT_TRUE(model->_error.value()->description.contains("no longer accepts your saved sign-in"))
+        << model->_error.value()->description.toStdString();
+    session->applicationShutdown();
 }

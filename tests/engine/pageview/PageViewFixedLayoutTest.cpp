@@ -88,12 +88,15 @@ TEST(PageViewFixedLayout, AnUnreadablePdfIsRefused)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4\nnot really a document");
     }
-    try {
-        ViewerBookViewController view(std::make_shared<KRBook>(info));
-        FAIL() << "opened";
-    } catch (const BookOpenError& e) {
-        EXPECT_EQ(e.errorCase(), BookOpenError::Case::ContentCorrupted);
-    }
+    // A PDF is read on a worker: the refusal comes on didFailToOpen.
+    ViewerBookViewController view(std::make_shared<KRBook>(info));
+    std::optional<BookOpenError> failure;
+    auto sub = view.didFailToOpen().subscribe([&](const BookOpenError& e) { failure = e; });
+    drainWorkers();
+    ASSERT_TRUE(failure) << "opened";
+    EXPECT_EQ(failure->errorCase(), BookOpenError::Case::ContentCorrupted);
+    EXPECT_FALSE(view.currentLocation());
+    sub.dispose();
 }
 
 TEST(PageViewFixedLayout, PrePaginatedDocumentsAreOneScaledPageEach)

@@ -67,6 +67,9 @@ struct OpenPageView {
         view->view()->resize(size);
         view->view()->show();
         settle();
+        // A PDF opens on a worker.
+        if (book && book->isPdf())
+            drainWorkers();
     }
     ~OpenPageView()
     {

@@ -47,10 +47,15 @@ struct CoordinatorHarness {
     std::shared_ptr<windows::WindowManager> manager;
     std::shared_ptr<library::LibraryCoordinator> coordinator;
 
-    explicit CoordinatorHarness(std::function<void(servicetest::CatalogueFixture&)> prepare = {})
+    // prepareStorage runs on the data folder before the session opens its
+    // store there.
+    explicit CoordinatorHarness(std::function<void(servicetest::CatalogueFixture&)> prepare = {},
+        std::function<void(const QString& storageRoot)> prepareStorage = {})
     {
         if (prepare)
             prepare(catalogue);
+        if (prepareStorage)
+            prepareStorage(storageRoot);
         window.setContentViewController(main);
         main->mainWindow = &window;
         window.setDelegate(main);
