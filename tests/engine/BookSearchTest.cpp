@@ -58,20 +58,21 @@ protected:
 
 } // namespace
 
-TEST_F(BookSearchTest, OneHitPerParagraphAtItsFirstMatchInBookOrder)
+TEST_F(BookSearchTest, EveryMatchIsAHitInBookOrder)
 {
     // Not indexed before: the first search indexes the book, it never
     // answers "no hits".
     const auto found = hits("SAND");
     ASSERT_GE(found.size(), 2u);
-    for (std::size_t i = 1; i < found.size(); ++i) {
+    for (std::size_t i = 1; i < found.size(); ++i)
         EXPECT_LT(found[i - 1].location(), found[i].location());
-        EXPECT_NE(found[i - 1].passage(), found[i].passage()) << "one hit per paragraph";
-    }
-    const auto first = std::find_if(found.begin(), found.end(),
-        [](const KRBookTextToken& t) { return t.passage() == QStringLiteral("Sand and more sand."); });
-    ASSERT_NE(first, found.end());
-    EXPECT_EQ(matched(*first), "Sand") << "at the first match";
+    // A paragraph that holds the word twice gives two hits, each at its own
+    // match, as the library's content search counts them.
+    std::vector<QString> inParagraph;
+    for (const auto& hit : found)
+        if (hit.passage() == QStringLiteral("Sand and more sand."))
+            inParagraph.push_back(matched(hit));
+    EXPECT_EQ(inParagraph, (std::vector<QString> { "Sand", "sand" }));
 
     struct Case {
         const char* terms;
@@ -105,24 +106,24 @@ TEST_F(BookSearchTest, OnlyTheLastWordMatchesAsAPrefix)
 {
     struct Case {
         const char* terms;
-        int paragraphs;
+        int hits; // every match of the words in the paragraphs that hold them all
         const char* firstMatch;
     };
     const std::vector<Case> cases = {
         { "sandst", 1, "sandst" }, // the last word: the start of "sandstone"
-        { "grains sandst", 1, "Grains" },
+        { "grains sandst", 2, "Grains" },
         { "sandst grains", 0, "" }, // an earlier word is a whole word
         { "stone", 1, "stone" }, // "stones", not the middle of "sandstone"
         { "stone here", 0, "" },
-        { "here stone", 1, "here" },
-        { "GR\u00C1INS SANDST", 1, "Grains" }, // case and accents ignored
-        { "cafe lait", 1, "Caf\u00E9" },
+        { "here stone", 2, "here" },
+        { "GR\u00C1INS SANDST", 2, "Grains" }, // case and accents ignored
+        { "cafe lait", 2, "Caf\u00E9" },
         { "caf lait", 0, "" },
-        { "lait caf", 1, "Caf" },
+        { "lait caf", 2, "Caf" },
     };
     for (const auto& c : cases) {
         const auto found = hits(QString::fromUtf8(c.terms));
-        ASSERT_EQ(static_cast<int>(found.size()), c.paragraphs) << c.terms;
+        ASSERT_EQ(static_cast<int>(found.size()), c.hits) << c.terms;
         if (!found.empty()) {
             EXPECT_EQ(matched(found.front()), QString::fromUtf8(c.firstMatch)) << c.terms;
         }

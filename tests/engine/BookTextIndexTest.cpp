@@ -142,8 +142,8 @@ struct ExpectedHit {
 };
 
 // The book's search worked out from its texts alone: a paragraph matches
-// when it holds every word (the last also as a prefix); its hit is its first
-// match inside the ranges.
+// when it holds every word (the last also as a prefix); each of its matches
+// inside the ranges is a hit.
 std::vector<ExpectedHit> expectedHits(
     const engine::EpubBook& book, const QStringList& words, const std::vector<KRBookTextRange>& ranges)
 {
@@ -174,10 +174,8 @@ std::vector<ExpectedHit> expectedHits(
                 for (const auto& [offset, length] : engine::findWordMatches(paragraph, words)) {
                     const KRBookLocation location(
                         spine, std::int32_t(start + offset), book.spineItem(spine).idref);
-                    if (inRanges(location)) {
+                    if (inRanges(location))
                         hits.push_back({ location, length, paragraph });
-                        break;
-                    }
                 }
             start = end + 1;
         }
@@ -258,9 +256,8 @@ TEST(BookTextIndex, countedHitsEqualTheMatchesOfTheWordRuleInOddText)
         { "energy", "e", "cafe", "nergy", "fish", "über", "u", "1", "cell", "ab", "the" }) {
         SCOPED_TRACE(query);
         const QStringList words = engine::searchWords(QString::fromUtf8(query));
-        std::size_t expected = 0;
-        for (const auto& hit : expectedHits(*book, words, {}))
-            expected += engine::findWordMatches(hit.passage, words).size();
+        // Every match of the words in the passages that hold them all.
+        const std::size_t expected = expectedHits(*book, words, {}).size();
         const auto counted = index->countHits(words, { QStringLiteral("odd") });
         std::size_t hits = 0;
         if (counted.count(QStringLiteral("odd"))) {

@@ -250,12 +250,19 @@ TEST_F(ServiceLoopbackRefusalsTest, SessionTokensExpire)
 
 TEST_F(ServiceLoopbackRefusalsTest, APrintTokenAnswersOnlyWhileItsJobLives)
 {
-    engine::PrintPageServer::setPageRenderer(
-        [](const KRBook&, const QString& label) { return QByteArray("PNG of ") + label.toUtf8(); });
+    engine::PrintPageServer::setPageRenderer([](const KRBook&, const KRBookTextRange& span) {
+        return QByteArray("PNG of ") + QByteArray::number(span.start().spineIndex());
+    });
     const auto pages = engine::PrintPageServer::create(service->pageServer());
     auto path = [&](const QString& url) { return QUrl(url).path().toUtf8(); };
+    const auto page = [](int spine) {
+        return std::vector<KRBookTextRange> { KRBookTextRange(
+            KRBookLocation(spine, 0), KRBookLocation(spine + 1, 0)) };
+    };
+    std::vector<KRBookTextRange> twoPages = page(1);
+    twoPages.push_back(page(2).front());
 
-    const QStringList first = pages->addJob(std::make_shared<const KRBook>(), { "1", "2" });
+    const QStringList first = pages->addJob(std::make_shared<const KRBook>(), twoPages);
     ASSERT_EQ(first.size(), 2);
     EXPECT_EQ(get(path(first[1])).status, 200);
     EXPECT_EQ(get(path(first[1])).body, "PNG of 2");
@@ -268,13 +275,13 @@ TEST_F(ServiceLoopbackRefusalsTest, APrintTokenAnswersOnlyWhileItsJobLives)
     EXPECT_EQ(get(path(first[0])).status, 404);
 
     // The oldest job dies when too many are live.
-    const QStringList oldest = pages->addJob(std::make_shared<const KRBook>(), { "1" });
+    const QStringList oldest = pages->addJob(std::make_shared<const KRBook>(), page(1));
     for (int n = 0; n < engine::PrintPageServer::kMaxJobs; ++n)
-        pages->addJob(std::make_shared<const KRBook>(), { "1" });
+        pages->addJob(std::make_shared<const KRBook>(), page(1));
     EXPECT_EQ(get(path(oldest[0])).status, 404);
 
     // And every job dies when the sign-in ends.
-    const QStringList last = pages->addJob(std::make_shared<const KRBook>(), { "1" });
+    const QStringList last = pages->addJob(std::make_shared<const KRBook>(), page(1));
     EXPECT_EQ(get(path(last[0])).status, 200);
     pages->forgetAllJobs();
     EXPECT_EQ(get(path(last[0])).status, 404);

@@ -196,6 +196,31 @@ QString BookNavigation::pageLabelFor(const KRBookLocation& location) const
     return label;
 }
 
+std::vector<KRBookTextRange> BookNavigation::pageSpans(int first, int last) const
+{
+    std::vector<KRBookTextRange> spans;
+    const int count = static_cast<int>(pages_.size());
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    std::vector<KRBookLocation> starts;
+    for (int i = first; i <= last; ++i) {
+        const auto& start = pages_[static_cast<std::size_t>(i)].location;
+        if (!start || std::find(starts.begin(), starts.end(), *start) != starts.end())
+            continue;
+        starts.push_back(*start);
+        KRBookLocation end = std::max(end_, *start);
+        for (const int index : pagesInOrder_) {
+            const KRBookLocation& next = *pages_[static_cast<std::size_t>(index)].location;
+            if (*start < next) {
+                end = next;
+                break;
+            }
+        }
+        spans.emplace_back(*start, end);
+    }
+    return spans;
+}
+
 QString BookNavigation::chapterTitleFor(const KRBookLocation& location) const
 {
     QString title;

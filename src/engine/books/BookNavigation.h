@@ -58,6 +58,11 @@ public:
     // The title of the last chapter-level entry (front matter, other, part or
     // chapter) at or before location; "" when none.
     QString chapterTitleFor(const KRBookLocation& location) const;
+    // What the pages at positions first to last of pages() hold, each once,
+    // in print order: from a page's start to the next later start of any
+    // page (or the book's end). A page that starts where an earlier one of
+    // the run starts, or has no place, adds nothing.
+    std::vector<KRBookTextRange> pageSpans(int first, int last) const;
 
 private:
     void finish();

@@ -247,9 +247,9 @@ public:
 
     // Searches the book's text in the library's full-text index (option 1:
     // every word, the last also as a prefix, case and accents ignored),
-    // inside the ranges (empty: the whole book): one hit per paragraph at its
-    // first match, in book order. One element, then completion; fails
-    // without a library or an index. Option bit 2 searches the figures too
+    // inside the ranges (empty: the whole book): every match a hit, in book
+    // order. One element, then completion; fails without a library or an
+    // index. Option bit 2 searches the figures too
     // (searchFigures; the hits in getFigures); option 2 alone needs no
     // library.
     rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> search(

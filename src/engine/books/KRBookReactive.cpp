@@ -119,8 +119,10 @@ namespace {
 
 constexpr int kMaxPrintPages = 200;
 
-// The labels from the first page labelled from to the first labelled to.
-QStringList printLabels(const engine::BookNavigation* nav, const QString& from, const QString& to)
+// What the pages from the first labelled from to the first labelled to
+// hold, each once.
+std::vector<KRBookTextRange> printSpans(
+    const engine::BookNavigation* nav, const QString& from, const QString& to)
 {
     const auto refused = [](const QString& message) {
         return ReactiveTessalyError(ReactiveTessalyError::PrintRangeRefused, message);
@@ -137,7 +139,7 @@ QStringList printLabels(const engine::BookNavigation* nav, const QString& from, 
         throw refused(QStringLiteral("The print range ends before it starts"));
     if (last - first + 1 > kMaxPrintPages)
         throw refused(QStringLiteral("At most %1 pages can be printed at once").arg(kMaxPrintPages));
-    return labels.mid(first, last - first + 1);
+    return nav->pageSpans(static_cast<int>(first), static_cast<int>(last));
 }
 
 } // namespace
@@ -148,12 +150,12 @@ rx::Observable<std::vector<KRPrintPageRecord>> KRBook::loadPrintData(
     const KRBook copy = *this;
     return rx::create<std::vector<KRPrintPageRecord>>(
         [copy, from, to](const rx::Observer<std::vector<KRPrintPageRecord>>& observer) {
-            auto token = engine::runInBackground<QStringList>(
+            auto token = engine::runInBackground<std::vector<KRBookTextRange>>(
                 [copy, from, to](const engine::CallToken&) {
                     const auto nav = copy.info().filePath.isEmpty() ? nullptr : copy.waitForIndex();
-                    return printLabels(nav.get(), from, to);
+                    return printSpans(nav.get(), from, to);
                 },
-                [copy, from, to, observer](QStringList labels) {
+                [copy, from, to, observer](std::vector<KRBookTextRange> spans) {
                     const auto pages = copy.printPages_.lock();
                     if (!pages) {
                         observer.onError(rx::Error(
@@ -162,7 +164,8 @@ rx::Observable<std::vector<KRPrintPageRecord>> KRBook::loadPrintData(
                         return;
                     }
                     std::vector<KRPrintPageRecord> records;
-                    for (const QString& url : pages->addJob(std::make_shared<const KRBook>(copy), labels))
+                    for (const QString& url :
+                        pages->addJob(std::make_shared<const KRBook>(copy), std::move(spans)))
                         records.push_back({ url });
                     if (!records.empty() && copy.userData_)
                         copy.userData_->recordPrintRange(copy.getIdentifier(), from, to);

@@ -218,11 +218,22 @@ std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, co
     std::vector<CountedPassage> passages;
     {
         std::lock_guard lock(mutex_);
-        db_->query("SELECT rowid, spine, start FROM passage WHERE passage MATCH ? AND book_id = ?",
-            { matchExpression(words), bookId }, [&](const std::vector<SqlValue>& row) {
-                passages.push_back(
-                    { intOf(row[0]), std::int32_t(intOf(row[1])), std::int32_t(intOf(row[2])), 1 });
-            });
+        const auto add = [&](const std::vector<SqlValue>& row, int hits) {
+            passages.push_back(
+                { intOf(row[0]), std::int32_t(intOf(row[1])), std::int32_t(intOf(row[2])), hits });
+        };
+        if (hitCountRegistered_)
+            db_->query("SELECT rowid, spine, start, passage_hits(passage) FROM passage"
+                       " WHERE passage MATCH ? AND book_id = ?",
+                { matchExpression(words), bookId },
+                [&](const std::vector<SqlValue>& row) { add(row, int(intOf(row[3]))); });
+        else
+            db_->query("SELECT rowid, spine, start, text FROM passage WHERE passage MATCH ? AND book_id = ?",
+                { matchExpression(words), bookId }, [&](const std::vector<SqlValue>& row) {
+                    const QString text
+                        = std::holds_alternative<QString>(row[3]) ? std::get<QString>(row[3]) : QString();
+                    add(row, int(findWordMatches(text, words).size()));
+                });
     }
     std::sort(passages.begin(), passages.end(), [](const CountedPassage& a, const CountedPassage& b) {
         return a.spine != b.spine ? a.spine < b.spine : a.start < b.start;
@@ -245,15 +256,13 @@ std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, co
             if (outside)
                 continue;
             if (!inside) {
-                // Across a range's edge: its first match inside a range, if any.
+                // Across a range's edge: its matches inside a range.
                 const QString text = passageText(counted.rowid);
                 for (const auto& [offset, length] : findWordMatches(text, words)) {
                     const KRBookLocation location(counted.spine, counted.start + offset, documentId);
                     if (std::any_of(ranges.begin(), ranges.end(),
-                            [&](const KRBookTextRange& range) { return range.contains(location); })) {
+                            [&](const KRBookTextRange& range) { return range.contains(location); }))
                         tokens.emplace_back(id++, location, length, text);
-                        break;
-                    }
                 }
                 continue;
             }
@@ -264,7 +273,8 @@ std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, co
                 auto index = self.lock();
                 return index ? index->passageText(rowid) : QString();
             });
-        tokens.emplace_back(id++, std::move(passage), 0);
+        for (int ordinal = 0; ordinal < counted.hits; ++ordinal)
+            tokens.emplace_back(id++, passage, ordinal);
     }
     return tokens;
 }

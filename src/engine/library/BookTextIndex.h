@@ -40,10 +40,11 @@ public:
     std::vector<KRBookTextToken> search(
         const QString& bookId, const QStringList& words, const EpubBook* book = nullptr) const;
 
-    // A book's search: one hit per passage that holds every word, at its
-    // first match inside the ranges (anywhere when there are none), in book
-    // order. Only passages that cross a range's edge are read here; the
-    // others when their hit is first looked at.
+    // A book's search: every match in the passages that hold every word,
+    // inside the ranges (anywhere when there are none), in book order, as
+    // the content search of the library counts them. Only passages that
+    // cross a range's edge are read here; the others when their hits are
+    // first looked at.
     std::vector<KRBookTextToken> searchBook(const QString& bookId, const QStringList& words,
         const EpubBook* book, const std::vector<KRBookTextRange>& ranges = {}) const;
 

@@ -775,7 +775,7 @@ rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRLibrary::s
             // A book not indexed yet is indexed now, never answered "no hits".
             if (!index->isIndexed(book->getIdentifier(), stamp))
                 index->ensureIndexed(book->getIdentifier(), stamp, *content);
-            // One hit per passage, read when it is looked at.
+            // Every match, its passage read when it is looked at.
             auto kept = index->searchBook(book->getIdentifier(), words, content.get(), ranges);
             return Result(std::make_shared<KRBookSearchResults>(book->getIdentifier(), terms, false, false,
                 std::make_shared<KRBookTextCollection>(std::move(kept), words)));

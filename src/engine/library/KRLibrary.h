@@ -70,10 +70,10 @@ public:
 
     // Text search of one book in the same index (indexed first when its copy
     // is new or changed, off the main thread): a passage matches when it
-    // holds every word; one hit per passage, at its first match, in book
-    // order, inside the ranges (empty: the whole book). One element (none
-    // for a book that is not on the device), then completion; fails when
-    // the index cannot be opened.
+    // holds every word; each of its matches is a hit (as the content search
+    // counts them), in book order, inside the ranges (empty: the whole
+    // book). One element (none for a book that is not on the device), then
+    // completion; fails when the index cannot be opened.
     rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> searchBook(const QString& query,
         const std::shared_ptr<KRBook>& book, const std::vector<KRBookTextRange>& ranges);
 

@@ -1,5 +1,9 @@
 #include "engine/pageview/PageCanvas.h"
 
+#include "engine/pageview/PageAccessibility.h"
+
+#include <QAccessible>
+
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,16 +12,58 @@
 #include <QSwipeGesture>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace engine {
 
 PageCanvas::PageCanvas(QWidget* parent)
     : QWidget(parent)
 {
+    // Before anything makes the widget's accessible interface.
+    installAccessibleFactory();
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("Page"));
     grabGesture(Qt::SwipeGesture);
+}
+
+PageCanvas::~PageCanvas() = default;
+
+void PageCanvas::setShownText(std::unique_ptr<ShownText> text)
+{
+    shownText_ = std::move(text);
+    shownKey_.clear();
+    shownTextNoted_.clear();
+    caret_ = 0;
+}
+
+void PageCanvas::noteShownText()
+{
+    if (!shownText_)
+        return;
+    const QString key = shownText_->key();
+    if (key == shownKey_)
+        return;
+    shownKey_ = key;
+    const QString text = shownText_->text();
+    const QString old = std::exchange(shownTextNoted_, text);
+    caret_ = 0;
+    if (old == text)
+        return;
+    QAccessibleTextUpdateEvent changed(this, 0, old, text);
+    postPageNotice(changed);
+    QAccessibleTextCursorEvent moved(this, 0);
+    postPageNotice(moved);
+}
+
+void PageCanvas::setCaret(int offset)
+{
+    if (offset == caret_)
+        return;
+    caret_ = offset;
+    QAccessibleTextCursorEvent moved(this, offset);
+    postPageNotice(moved);
 }
 
 bool PageCanvas::event(QEvent* event)

@@ -2,15 +2,18 @@
 
 // The widget that shows the page view's pages: the page's accessible document
 // element. It paints what its owner lays out and hands mouse, wheel and key
-// input back to it.
+// input back to it; screen readers read the text its owner says is shown.
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
 
 namespace engine {
+
+class ShownText;
 
 class PageCanvas : public QWidget {
     Q_OBJECT
@@ -29,7 +32,18 @@ public:
     };
 
     explicit PageCanvas(QWidget* parent = nullptr);
+    ~PageCanvas() override;
     void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+
+    // What the page shows, for screen readers.
+    void setShownText(std::unique_ptr<ShownText> text);
+    ShownText* shownText() const { return shownText_.get(); }
+    // Tells screen readers when the shown text is another (a page turn, a
+    // relayout): the caret goes to its start.
+    void noteShownText();
+    // The screen reader's caret in the shown text.
+    int caret() const { return caret_; }
+    void setCaret(int offset);
 
 protected:
     bool event(QEvent* event) override;
@@ -44,6 +58,10 @@ protected:
 
 private:
     Handlers handlers_;
+    std::unique_ptr<ShownText> shownText_;
+    QString shownKey_;
+    QString shownTextNoted_;
+    int caret_ = 0;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/pageview/PrintImages.h"
 
+#include "engine/books/BookNavigation.h"
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/pageview/BookResources.h"
@@ -14,6 +15,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace engine {
 
@@ -21,39 +26,114 @@ namespace {
 
 constexpr int kMargin = 24;
 
-std::vector<QImage> pdfImages(const KRBook& book, const QString& from, const QString& to, QSize size,
-    const std::function<bool()>& cancelled)
+// The pages from the first labelled from to the first labelled to after it,
+// each once.
+std::vector<KRBookTextRange> spansOf(const KRBook& book, const QString& from, const QString& to)
 {
-    QString error;
-    auto pages = PdfPages::open(book.filePath(), &error);
-    if (!pages)
-        throw PrintRangeError(error.toStdString());
-    int first = -1;
-    int last = -1;
-    for (int p = 0; p < pages->pageCount(); ++p) {
-        const QString label = pages->pageLabel(p).isEmpty() ? QString::number(p + 1) : pages->pageLabel(p);
-        if (first < 0 && label == from)
-            first = p;
-        if (label == to)
-            last = p;
-    }
+    const auto nav = book.waitForIndex();
+    if (!nav)
+        throw PrintRangeError("the book cannot be read");
+    QStringList labels;
+    for (const auto& page : nav->pages())
+        labels.append(page.label);
+    const auto first = labels.indexOf(from);
+    const auto last = first < 0 ? -1 : labels.indexOf(to, first);
     if (first < 0 || last < first)
         throw PrintRangeError("unknown page label");
-    std::vector<QImage> out;
-    for (int p = first; p <= last && static_cast<int>(out.size()) < PrintImages::kMaxPages; ++p) {
-        if (cancelled && cancelled())
-            break;
-        const QSizeF points = pages->pageSize(p);
-        const QSize fitted = points.scaled(QSizeF(size), Qt::KeepAspectRatio).toSize();
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.drawImage(QPoint((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2),
-            pages->render(p, fitted));
-        painter.end();
-        out.push_back(std::move(image));
+    return nav->pageSpans(static_cast<int>(first),
+        static_cast<int>(std::min<qsizetype>(last, first + PrintImages::kMaxPages - 1)));
+}
+
+QImage blankPage(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage pdfPage(const PdfPages& pages, int page, QSize size)
+{
+    QImage image = blankPage(size);
+    if (page < 0 || page >= pages.pageCount())
+        return image;
+    const QSizeF points = pages.pageSize(page);
+    const QSize fitted = points.scaled(QSizeF(size), Qt::KeepAspectRatio).toSize();
+    QPainter painter(&image);
+    painter.drawImage(QPoint((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2),
+        pages.render(page, fitted));
+    return image;
+}
+
+// Where the line that shows a document position starts, in layout units
+// from the document's top; the content's end past the last line.
+double lineTop(const ChapterDocument& doc, int position)
+{
+    const QTextBlock block = doc.document()->findBlock(position);
+    if (!block.isValid() || !block.layout())
+        return doc.contentHeight();
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    const double top = doc.document()->documentLayout()->blockBoundingRect(block).top();
+    return line.isValid() ? layout->position().y() + line.y() : top;
+}
+
+// One spine document's part of a page: its lines from top to bottom.
+struct Piece {
+    std::unique_ptr<ChapterDocument> doc;
+    double top = 0;
+    double bottom = 0;
+};
+
+QImage epubPage(const EpubBook& epub, const std::shared_ptr<BookResources>& resources,
+    const KRBookTextRange& span, QSize size)
+{
+    QImage image = blankPage(size);
+    ChapterStyle style;
+    style.pageSize = QSizeF(size.width() - 2 * kMargin, size.height() - 2 * kMargin);
+    style.continuous = true;
+    const int first = std::max(0, span.start().spineIndex());
+    // A span that ends at a document's start ends with the one before it.
+    const int last = std::min(epub.spineCount() - 1,
+        span.end().offset() > 0 ? span.end().spineIndex() : span.end().spineIndex() - 1);
+    std::vector<Piece> pieces;
+    double height = 0;
+    for (int s = first; s <= last; ++s) {
+        XhtmlConverter converter(resources.get(), epub.spineItem(s).path);
+        auto converted = std::make_shared<ConvertedDocument>(converter.convert(epub.documentHtml(s)));
+        auto doc = std::make_unique<ChapterDocument>(s, epub.documentText(s), converted, resources, style);
+        const double top = s == span.start().spineIndex()
+            ? lineTop(*doc, doc->positionOfOffset(std::max(0, span.start().offset())))
+            : 0;
+        const double bottom = s == span.end().spineIndex()
+            ? lineTop(*doc, doc->positionOfOffset(span.end().offset()))
+            : doc->contentHeight();
+        if (bottom <= top)
+            continue;
+        height += bottom - top;
+        pieces.push_back({ std::move(doc), top, bottom });
     }
-    return out;
+    if (pieces.empty())
+        return image;
+    // A page that holds more than a picture is shrunk to fit it.
+    const double scale = height > style.pageSize.height() ? style.pageSize.height() / height : 1.0;
+    QPainter painter(&image);
+    painter.translate(kMargin, kMargin);
+    painter.scale(scale, scale);
+    double y = 0;
+    for (const Piece& piece : pieces) {
+        const double pieceHeight = piece.bottom - piece.top;
+        painter.save();
+        painter.translate(0, y);
+        painter.setClipRect(QRectF(0, 0, style.pageSize.width(), pieceHeight));
+        painter.translate(0, -piece.top);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, piece.top, style.pageSize.width(), pieceHeight);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        piece.doc->document()->documentLayout()->draw(&painter, context);
+        painter.restore();
+        y += pieceHeight;
+    }
+    return image;
 }
 
 } // namespace
@@ -63,55 +143,45 @@ std::vector<QImage> PrintImages::renderNow(const KRBook& book, const QString& fr
 {
     if (size.width() < 2 * kMargin + 16 || size.height() < 2 * kMargin + 16)
         throw PrintRangeError("the picture size is too small");
-    if (book.isPdf())
-        return pdfImages(book, from, to, size, cancelled);
-    const auto epub = book.openContent();
-    const auto& targets = epub->pageTargets();
-    std::optional<KRBookLocation> start;
-    std::optional<KRBookLocation> end;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (!start && targets[i].label == from)
-            start = targets[i].location;
-        if (start && targets[i].label == to) {
-            end = i + 1 < targets.size() ? targets[i + 1].location : epub->endLocation();
-            break;
-        }
+    const auto spans = spansOf(book, from, to);
+    std::unique_ptr<PdfPages> pdf;
+    std::shared_ptr<const EpubBook> epub;
+    if (book.isPdf()) {
+        QString error;
+        pdf = PdfPages::open(book.filePath(), &error);
+        if (!pdf)
+            throw PrintRangeError(error.toStdString());
+    } else {
+        epub = book.openContent();
+        if (!epub)
+            throw PrintRangeError("the book cannot be read");
     }
-    if (!start || !end)
-        throw PrintRangeError("unknown page label");
-    auto resources = std::make_shared<BookResources>(epub);
-    ChapterStyle style;
-    style.pageSize = QSizeF(size.width() - 2 * kMargin, size.height() - 2 * kMargin);
+    const auto resources = epub ? std::make_shared<BookResources>(epub) : nullptr;
     std::vector<QImage> out;
-    for (int s = start->spineIndex(); s <= end->spineIndex() && s < epub->spineCount(); ++s) {
-        XhtmlConverter converter(resources.get(), epub->spineItem(s).path);
-        auto converted = std::make_shared<ConvertedDocument>(converter.convert(epub->documentHtml(s)));
-        ChapterDocument doc(s, epub->documentText(s), converted, resources, style);
-        for (int p = 0; p < doc.pageCount(); ++p) {
-            if ((cancelled && cancelled()) || static_cast<int>(out.size()) >= kMaxPages)
-                return out;
-            const KRBookLocation pageStart(s, doc.pageStartOffset(p));
-            const KRBookLocation pageEnd = p + 1 < doc.pageCount()
-                ? KRBookLocation(s, doc.pageStartOffset(p + 1))
-                : KRBookLocation(s + 1, 0);
-            if (!(pageStart < *end) || !(*start < pageEnd))
-                continue;
-            QImage image(size, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.translate(kMargin, kMargin);
-            const double top = p * style.pageSize.height();
-            painter.setClipRect(QRectF(0, 0, style.pageSize.width(), style.pageSize.height()));
-            painter.translate(0, -top);
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = QRectF(0, top, style.pageSize.width(), style.pageSize.height());
-            context.palette.setColor(QPalette::Text, Qt::black);
-            doc.document()->documentLayout()->draw(&painter, context);
-            painter.end();
-            out.push_back(std::move(image));
-        }
+    for (const auto& span : spans) {
+        if (cancelled && cancelled())
+            break;
+        out.push_back(
+            pdf ? pdfPage(*pdf, span.start().spineIndex(), size) : epubPage(*epub, resources, span, size));
     }
     return out;
+}
+
+QImage PrintImages::renderSpan(const KRBook& book, const KRBookTextRange& span, QSize size)
+{
+    if (size.width() < 2 * kMargin + 16 || size.height() < 2 * kMargin + 16)
+        throw PrintRangeError("the picture size is too small");
+    if (book.isPdf()) {
+        QString error;
+        const auto pdf = PdfPages::open(book.filePath(), &error);
+        if (!pdf)
+            throw PrintRangeError(error.toStdString());
+        return pdfPage(*pdf, span.start().spineIndex(), size);
+    }
+    const auto epub = book.openContent();
+    if (!epub)
+        throw PrintRangeError("the book cannot be read");
+    return epubPage(*epub, std::make_shared<BookResources>(epub), span, size);
 }
 
 rx::Observable<std::vector<QImage>> PrintImages::render(
@@ -132,14 +202,11 @@ rx::Observable<std::vector<QImage>> PrintImages::render(
         });
 }
 
-QByteArray PrintImages::pagePng(const KRBook& book, const QString& label)
+QByteArray PrintImages::pagePng(const KRBook& book, const KRBookTextRange& span)
 {
     constexpr int dpi = PrintPageServer::kDotsPerInch;
     try {
-        const auto images = renderNow(book, label, label, QSize(dpi * 17 / 2, dpi * 11));
-        if (images.empty())
-            return {};
-        QImage page = images.front();
+        QImage page = renderSpan(book, span, QSize(dpi * 17 / 2, dpi * 11));
         page.setDotsPerMeterX(qRound(dpi / 0.0254));
         page.setDotsPerMeterY(qRound(dpi / 0.0254));
         QByteArray bytes;
@@ -149,6 +216,17 @@ QByteArray PrintImages::pagePng(const KRBook& book, const QString& label)
             return {};
         return bytes;
     } catch (const std::exception& error) {
+        LOG_WARN("print page of {} not rendered: {}", book.getIdentifier(), error.what());
+        return {};
+    }
+}
+
+QByteArray PrintImages::pagePng(const KRBook& book, const QString& label)
+{
+    try {
+        const auto spans = spansOf(book, label, label);
+        return spans.empty() ? QByteArray() : pagePng(book, spans.front());
+    } catch (const std::exception& error) {
         LOG_WARN("print page {} of {} not rendered: {}", label, book.getIdentifier(), error.what());
         return {};
     }
@@ -156,7 +234,8 @@ QByteArray PrintImages::pagePng(const KRBook& book, const QString& label)
 
 void PrintImages::installAsPrintPageRenderer()
 {
-    PrintPageServer::setPageRenderer(&PrintImages::pagePng);
+    PrintPageServer::setPageRenderer(
+        [](const KRBook& book, const KRBookTextRange& span) { return pagePng(book, span); });
 }
 
 } // namespace engine

@@ -1,14 +1,17 @@
 #pragma once
 
 // Pictures of a book's pages for printing: the pages from the one labelled
-// from to the one labelled to, laid out at the given pixel size on a worker
-// (reflowable EPUB at the book's own text size, PDF pages scaled to fit).
-// At most kMaxPages pages; an unknown label fails the stream.
+// from to the one labelled to, each page once and each its own picture of
+// what the book holds from its start to the next page's, laid out at the
+// given pixel size on a worker (reflowable EPUB at the book's own text size,
+// shrunk to fit when a page holds more than a picture; PDF pages scaled to
+// fit). At most kMaxPages pages; an unknown label fails the stream.
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 
+#include "engine/books/KRBookLocation.h"
 #include "rx/Rx.h"
 
 #include <functional>
@@ -36,9 +39,13 @@ public:
     // The same work, synchronously (on the calling thread).
     static std::vector<QImage> renderNow(const KRBook& book, const QString& fromLabel, const QString& toLabel,
         QSize size, const std::function<bool()>& cancelled = {});
+    // The picture of what the book holds in span, at the given pixel size.
+    static QImage renderSpan(const KRBook& book, const KRBookTextRange& span, QSize size);
 
-    // The picture of the first page labelled label as PNG bytes, at 150 dpi
+    // The picture of what the book holds in span as PNG bytes, at 150 dpi
     // on US Letter paper; empty when it cannot be rendered.
+    static QByteArray pagePng(const KRBook& book, const KRBookTextRange& span);
+    // The same for the first page labelled label.
     static QByteArray pagePng(const KRBook& book, const QString& label);
     // Makes pagePng the renderer of the embedded service's print pages.
     static void installAsPrintPageRenderer();

@@ -8,6 +8,7 @@
 #include "engine/pageview/BookResources.h"
 #include "engine/pageview/ChapterDocument.h"
 #include "engine/pageview/ChapterPreparer.h"
+#include "engine/pageview/PageAccessibility.h"
 #include "engine/pageview/PageCanvas.h"
 #include "engine/pageview/PdfPages.h"
 #include "engine/pageview/XhtmlConverter.h"
@@ -654,6 +655,7 @@ struct ViewerBookViewController::State {
             return;
         syncScrollBars();
         canvas->update();
+        canvas->noteShownText();
     }
 
     // Shows a location without events (ours: the common step of every move).
@@ -2202,6 +2204,105 @@ private:
     QPointer<ViewerBookViewController> owner_;
 };
 
+// The text of the shown page (or spread, or the part of a chapter scrolled
+// into view) for screen readers, in offsets of that text.
+class ShownPageText : public engine::ShownText {
+public:
+    explicit ShownPageText(ViewerBookViewController::State* state)
+        : state_(state)
+    {
+    }
+    QString key() const override
+    {
+        const auto span = shown();
+        return span ? QStringLiteral("%1:%2-%3").arg(span->spine).arg(span->from).arg(span->to) : QString();
+    }
+    QString text() const override
+    {
+        const auto span = shown();
+        if (!span)
+            return {};
+        QTextCursor cursor(state_->chapter(span->spine).document());
+        cursor.setPosition(span->from);
+        cursor.setPosition(span->to, QTextCursor::KeepAnchor);
+        // One character per document position: the paragraph and line
+        // separators read as line breaks.
+        QString text = cursor.selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        return text;
+    }
+    std::optional<std::pair<int, int>> selection() const override
+    {
+        const auto span = shown();
+        if (!span || state_->selectionSpine != span->spine
+            || state_->selectionAnchor == state_->selectionPosition)
+            return std::nullopt;
+        const int from
+            = std::clamp(std::min(state_->selectionAnchor, state_->selectionPosition), span->from, span->to);
+        const int to
+            = std::clamp(std::max(state_->selectionAnchor, state_->selectionPosition), span->from, span->to);
+        if (from == to)
+            return std::nullopt;
+        return std::make_pair(from - span->from, to - span->from);
+    }
+    void setSelection(int start, int end) override
+    {
+        const auto span = shown();
+        if (!span)
+            return;
+        state_->selectionSpine = span->spine;
+        state_->selectionAnchor = std::clamp(span->from + start, span->from, span->to);
+        state_->selectionPosition = std::clamp(span->from + end, span->from, span->to);
+        state_->update();
+        state_->emitSelection(false);
+    }
+    void clearSelection() override { state_->dismissSelection(true); }
+    QRect characterRect(int offset) const override
+    {
+        const auto span = shown();
+        if (!span || offset < 0 || span->from + offset >= span->to)
+            return {};
+        return state_->screenRect(span->from + offset, span->from + offset + 1);
+    }
+    int offsetAt(const QPoint& point) const override
+    {
+        const auto span = shown();
+        const auto hit = state_->hitAt(point);
+        if (!span || !hit.valid || hit.position < span->from || hit.position > span->to)
+            return -1;
+        return hit.position - span->from;
+    }
+
+private:
+    struct Span {
+        int spine = 0;
+        int from = 0; // document positions
+        int to = 0;
+    };
+    // Reflowable books only: a fixed-layout page is a picture.
+    std::optional<Span> shown() const
+    {
+        if (!state_->laidOut || state_->fixedLayout() || !state_->isLaidOut(state_->spine))
+            return std::nullopt;
+        engine::ChapterDocument& doc = state_->chapter(state_->spine);
+        const int end = doc.document()->characterCount() - 1;
+        const int from = std::clamp(doc.positionOfOffset(state_->current().offset()), 0, end);
+        int to = end;
+        if (state_->continuous) {
+            const double bottom = state_->scrollY + state_->viewSize().height() / state_->factor();
+            to = doc.document()->documentLayout()->hitTest(QPointF(1e9, bottom), Qt::FuzzyHit);
+        } else if (const KRBookLocation last = state_->shownEnd();
+                   last.spineIndex() == state_->spine && last.offset() <= doc.textLength()) {
+            to = doc.positionOfOffset(last.offset());
+        }
+        to = std::clamp(to < 0 ? end : to, from, end);
+        return Span { state_->spine, from, to };
+    }
+
+    ViewerBookViewController::State* state_;
+};
+
 bool startsWith(const QString& path, const char* magic, int length)
 {
     QFile file(path);
@@ -2308,6 +2409,9 @@ ViewerBookViewController::~ViewerBookViewController()
     state_->blocked.onCompleted();
     state_->openFailed.onCompleted();
     state_->layoutChanged.onCompleted();
+    // The page widget outlives the state by a moment: it reads nothing more.
+    if (state_->canvas)
+        state_->canvas->setShownText(nullptr);
 }
 
 void ViewerBookViewController::loadView()
@@ -2322,6 +2426,7 @@ void ViewerBookViewController::loadView()
     canvas->setAccessibleDescription(QStringLiteral("Book page"));
     layout->addWidget(canvas);
     state_->canvas = canvas;
+    canvas->setShownText(std::make_unique<ShownPageText>(state_.get()));
     State* s = state_.get();
     // Over the page's edges, shown while a fixed-layout page is larger than
     // the view; the keys stay with the page.

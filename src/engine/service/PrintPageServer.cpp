@@ -58,15 +58,16 @@ void PrintPageServer::setPageRenderer(PageRenderer pageRenderer)
     renderer() = std::move(pageRenderer);
 }
 
-QStringList PrintPageServer::addJob(std::shared_ptr<const KRBook> book, const QStringList& labels)
+QStringList PrintPageServer::addJob(std::shared_ptr<const KRBook> book, std::vector<KRBookTextRange> pages)
 {
     const QString token = newToken();
-    jobs_.insert(token, Job { book, labels });
+    const int count = static_cast<int>(pages.size());
+    jobs_.insert(token, Job { std::move(book), std::move(pages) });
     order_.append(token);
     while (order_.size() > kMaxJobs)
         jobs_.remove(order_.takeFirst());
     QStringList urls;
-    for (int n = 1; n <= labels.size(); ++n)
+    for (int n = 1; n <= count; ++n)
         urls.append(base_.resolved(QUrl(QStringLiteral("print/%1/%2.png").arg(token).arg(n))).toString());
     return urls;
 }
@@ -86,14 +87,14 @@ void PrintPageServer::forgetAllJobs()
 QByteArray PrintPageServer::renderPage(const QString& token, int page) const
 {
     const auto job = jobs_.constFind(token);
-    if (job == jobs_.constEnd() || page < 1 || page > job->labels.size())
+    if (job == jobs_.constEnd() || page < 1 || page > static_cast<int>(job->pages.size()))
         return {};
     const auto& book = job->book;
     if (!book || !renderer()) {
         LOG_WARN("a print page cannot be rendered: {}", book ? "no renderer" : "the book is gone");
         return {};
     }
-    return renderer()(*book, job->labels.at(page - 1));
+    return renderer()(*book, job->pages[static_cast<std::size_t>(page - 1)]);
 }
 
 } // namespace engine

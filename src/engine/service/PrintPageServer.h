@@ -2,9 +2,12 @@
 
 // The print service of the embedded book service: each print job gets a
 // random token, and its pages are served by the loopback server as
-// "/print/<token>/<n>.png" (n from 1). A page is rendered when it is fetched
-// (PNG at 150 dpi) by the renderer the page view installs; unknown tokens and
-// page numbers answer 404. Main thread.
+// "/print/<token>/<n>.png" (n from 1). A page is what the book holds between
+// two places; it is rendered when it is fetched (PNG at 150 dpi) by the
+// renderer the page view installs; unknown tokens and page numbers answer
+// 404. Main thread.
+
+#include "engine/books/KRBookLocation.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class KRBook;
 
@@ -23,8 +27,9 @@ class LoopbackHttpServer;
 
 class PrintPageServer : public std::enable_shared_from_this<PrintPageServer> {
 public:
-    // Renders one page (by its label) of a book as PNG bytes; empty on failure.
-    using PageRenderer = std::function<QByteArray(const KRBook& book, const QString& label)>;
+    // Renders one page (what the book holds in the span) as PNG bytes; empty
+    // on failure.
+    using PageRenderer = std::function<QByteArray(const KRBook& book, const KRBookTextRange& span)>;
 
     static constexpr int kDotsPerInch = 150;
     static constexpr int kMaxJobs = 32; // the oldest tokens expire first
@@ -36,9 +41,9 @@ public:
     // The renderer for every print service (set once by the page view).
     static void setPageRenderer(PageRenderer renderer);
 
-    // Registers a job over the given page labels (in print order) and
-    // answers the pages' addresses.
-    QStringList addJob(std::shared_ptr<const KRBook> book, const QStringList& labels);
+    // Registers a job over the given pages (in print order) and answers the
+    // pages' addresses.
+    QStringList addJob(std::shared_ptr<const KRBook> book, std::vector<KRBookTextRange> pages);
     void forgetJob(const QString& token);
     // Every token dies (the sign-in they were made for has ended).
     void forgetAllJobs();
@@ -48,7 +53,7 @@ private:
     explicit PrintPageServer(QUrl base);
     struct Job {
         std::shared_ptr<const KRBook> book;
-        QStringList labels;
+        std::vector<KRBookTextRange> pages;
     };
     QUrl base_;
     QHash<QString, Job> jobs_;

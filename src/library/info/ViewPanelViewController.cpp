@@ -528,9 +528,12 @@ void ViewPanelViewController::loadChapters(const std::shared_ptr<BookViewModel>&
                             .subscribe([self, model](const reader::TableOfContentsItemList& items) {
                                 if (!self || self->tableOfContents_ != model)
                                     return;
+                                // The hits go under the same entries as in the
+                                // book's search panel, so both count a
+                                // chapter's hits alike.
                                 self->flattenedItems.clear();
                                 for (const auto& item : items)
-                                    if (item && item->collection.getKind(item->token) == 3)
+                                    if (item)
                                         self->flattenedItems.push_back(item);
                             }));
 }
@@ -581,6 +584,12 @@ void ViewPanelViewController::loadHighlightAndNoteCounts()
     inputs.highlights = reader::NotebookViewModel2::Inputs::observing(bookViewModel_->book);
     inputs.storageEntity = bookViewModel_->appStorageRoot;
     inputs.userDataStore = bookViewModel_->userDataStore;
+    // The notebook counts by the book's chapters and the user's
+    // highlighters, as the book's own notebook does.
+    if (tableOfContents_)
+        inputs.tocItems = tableOfContents_->_flattenedItems.asObservable();
+    if (userViewModel_ && userViewModel_->user)
+        inputs.highlighters = userViewModel_->user->observeHighlighters();
     notebook_ = reader::NotebookViewModel2::make(std::move(inputs));
     const QPointer<ViewPanelViewController> self(this);
     const std::weak_ptr<reader::NotebookViewModel2> weakNotebook = notebook_;
@@ -588,11 +597,21 @@ void ViewPanelViewController::loadHighlightAndNoteCounts()
         auto notebook = weakNotebook.lock();
         if (!self || !notebook || notebook->waitingForInitialHighlightsToLoad())
             return;
-        self->numberOfHighlights
-            = static_cast<int>((notebook->inSearchMode ? notebook->_flattenedSearchResults.value()
-                                                       : notebook->_flattenedFilteredHighlights.value())
-                                   .size());
-        self->numberOfNotes = notebook->numberOfNotes();
+        const auto all = notebook->_allHighlights.value();
+        if (notebook->_tocFilters.value().empty() && all) {
+            // A book whose contents are not at hand (in the cloud): the
+            // whole book's highlights and notes.
+            const auto tokens = all->tokens();
+            self->numberOfHighlights = static_cast<int>(tokens.size());
+            self->numberOfNotes = static_cast<int>(std::count_if(tokens.begin(), tokens.end(),
+                [&](const KRHighlightToken& token) { return !all->getNoteText(token).isEmpty(); }));
+        } else {
+            self->numberOfHighlights
+                = static_cast<int>((notebook->inSearchMode ? notebook->_flattenedSearchResults.value()
+                                                           : notebook->_flattenedFilteredHighlights.value())
+                                       .size());
+            self->numberOfNotes = notebook->numberOfNotes();
+        }
         self->updateCounts();
     };
     bookDisposeBag_.add(notebook_->_flattenedFilteredHighlights.asObservable()

@@ -85,7 +85,7 @@ public:
     int numberOfNotes = 0;
     int numberOfFlashcardsDecks = 0;
     assignments::AssignmentList assignments;
-    // Chapters (kind 3) of the book's contents.
+    // The entries of the book's contents the hits go under (as in its search panel).
     reader::TableOfContentsItemList flattenedItems;
     QString query;
     std::shared_ptr<BookContentSearchResultsViewModel> contentResults;

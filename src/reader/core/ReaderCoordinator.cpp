@@ -23,6 +23,7 @@
 #include "platform/ProcessInfo.h"
 #include "platform/Storyboard.h"
 #include "platform/Workspace.h"
+#include "platform/Window.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/menu/Responder.h"
 #include "popups/LayoutHelpers.h"
@@ -1491,6 +1492,12 @@ platform::ViewController* ReaderCoordinator::printAlertPresenter()
     return percentPrintPageVC();
 }
 
+platform::Window* ReaderCoordinator::printToastWindow()
+{
+    QWidget* shown = tabContents_ && tabContents_->isViewLoaded() ? tabContents_->view() : nullptr;
+    return shown ? qobject_cast<platform::Window*>(shown->window()) : nullptr;
+}
+
 void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& image)
 {
     bookVC_->clearTextSelection();
@@ -1529,11 +1536,19 @@ void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& ima
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
     currentPopup_->show();
     // The popup's window goes when it closes; the dialog stays for the next
-    // print command.
+    // print command, and so does its view: it leaves the popup's title bar
+    // wrapper, which goes with the popup (and would take the view along
+    // while the next opening is filling it).
     if (percentPrintPageVC_ && percentPrintPageVC_->parentController())
         percentPrintPageVC_->removeFromParent();
-    if (percentPrintPageVC_)
+    if (percentPrintPageVC_) {
         percentPrintPageVC_->setParent(tabContents_);
+        if (percentPrintPageVC_->isViewLoaded()) {
+            QWidget* kept = percentPrintPageVC_->view();
+            kept->hide();
+            kept->setParent(nullptr);
+        }
+    }
 }
 
 void ReaderCoordinator::printPages(const QString& fromPage, const QString& toPage)

@@ -254,6 +254,7 @@ public:
     QStringList pageLabels;
     // reader::printing::PrintJobDelegate
     platform::ViewController* printAlertPresenter() override;
+    platform::Window* printToastWindow() override;
     void printJobFinished(const std::any& context) override;
 
     // Per-book state.

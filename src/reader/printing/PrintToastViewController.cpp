@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 #include "platform/accessibility/Accessibility.h"
 #include "popups/AlertPresentable.h"
+#include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
 #include "reader/printing/PageImageFetch.h"
 #include "reader/printing/PrintJobDelegate.h"
@@ -20,11 +21,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace reader::printing {
 
 namespace {
+
+constexpr int toastWidth = 320;
 
 void printLine(const QString& text)
 {
@@ -66,7 +70,7 @@ void PrintToastViewController::loadView()
     workingSpinner_->setFixedWidth(24);
     workingSpinner_->hide();
     row->addWidget(workingSpinner_);
-    root->setFixedSize(320, 72);
+    root->setFixedSize(toastWidth, 72);
     setView(root);
 }
 
@@ -146,6 +150,8 @@ void PrintToastViewController::show(const QString& header, const QString& descri
     descriptionLabel_->setStyleSheet(QStringLiteral("color: #000000;"));
     descriptionLabel_->setText(description);
     descriptionLabel_->show();
+    // As tall as its texts at its width: the description is never cut.
+    view()->setFixedSize(toastWidth, std::max(72, view()->layout()->totalHeightForWidth(toastWidth)));
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modalNoTitleBar, this, title());
     if (platform::Window::allWindows().empty() && !platform::Window::mainWindow())
         currentPopup_->show();
@@ -153,15 +159,32 @@ void PrintToastViewController::show(const QString& header, const QString& descri
         positionToast();
 }
 
+platform::Window* PrintToastViewController::applicationWindow() const
+{
+    if (auto reader = readerDelegate_.lock())
+        if (platform::Window* window = reader->printToastWindow())
+            return window;
+    // Else the frontmost window that is not a popup (the print dialog is
+    // one, and may have the focus).
+    for (platform::Window* window : platform::Window::windows())
+        if (!qobject_cast<popups::EscapableWindow*>(window))
+            return window;
+    for (platform::Window* window : platform::Window::allWindows())
+        if (!qobject_cast<popups::EscapableWindow*>(window))
+            return window;
+    return nullptr;
+}
+
 void PrintToastViewController::positionToast()
 {
-    platform::Window* window = platform::Window::mainWindow();
-    if (!window) {
-        const auto all = platform::Window::allWindows();
-        window = all.empty() ? nullptr : all.front();
-    }
-    if (!currentPopup_ || !window)
+    if (!currentPopup_)
         return;
+    platform::Window* window = applicationWindow();
+    if (!window) {
+        // Only popups are open: the toast shows where its presenter puts it.
+        currentPopup_->show();
+        return;
+    }
     const platform::Rect w = window->frame();
     const QSize v = view()->size();
     // The toast never takes the focus: the window that had it (the print

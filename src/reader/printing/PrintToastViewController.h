@@ -25,6 +25,10 @@ namespace popups {
 class Popups;
 }
 
+namespace platform {
+class Window;
+}
+
 namespace reader::printing {
 
 class PrintJobDelegate;
@@ -63,6 +67,9 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // The window the toast sits in: the reader's, else the frontmost that
+    // is not a popup.
+    platform::Window* applicationWindow() const;
     QString bookTitle() const;
     QString bookIdentifier() const;
 

@@ -1,6 +1,7 @@
 #include "PageViewFixture.h"
 
 #include "EpubGenerator.h"
+#include "engine/books/BookNavigation.h"
 #include "engine/books/KRBook.h"
 #include "engine/highlights/HighlightStore.h"
 #include "engine/pageview/PrintImages.h"
@@ -212,3 +213,45 @@ TEST_F(PrintDataTest, TheEmptyBookRefusesEveryRange)
 }
 
 } // namespace
+
+// The pages a range prints: each span once, from a page's start to the next
+// later start of any page.
+TEST(PrintPageSpans, EachPageOnceFromItsStartToTheNextLaterStart)
+{
+    using engine::BookNavigation;
+    using engine::PageNode;
+    const KRBookLocation end(9, 0);
+    const auto at
+        = [](int spine, int offset) { return std::optional<KRBookLocation>(KRBookLocation(spine, offset)); };
+    const auto span = [](KRBookLocation from, KRBookLocation to) { return KRBookTextRange(from, to); };
+    struct Case {
+        const char* name;
+        std::vector<PageNode> pages;
+        int first;
+        int last;
+        std::vector<KRBookTextRange> spans;
+    };
+    const std::vector<Case> cases = {
+        { "pages in order", { { "1", at(1, 0) }, { "2", at(1, 500) }, { "3", at(2, 0) } }, 0, 2,
+            { span({ 1, 0 }, { 1, 500 }), span({ 1, 500 }, { 2, 0 }), span({ 2, 0 }, end) } },
+        { "two labels at one place print it once",
+            { { "1", at(1, 0) }, { "2", at(1, 500) }, { "3", at(1, 500) }, { "4", at(2, 0) } }, 0, 3,
+            { span({ 1, 0 }, { 1, 500 }), span({ 1, 500 }, { 2, 0 }), span({ 2, 0 }, end) } },
+        { "a page without a place adds nothing",
+            { { "1", at(1, 0) }, { "x", std::nullopt }, { "2", at(1, 500) } }, 0, 2,
+            { span({ 1, 0 }, { 1, 500 }), span({ 1, 500 }, end) } },
+        { "the list out of book order ends each page at the next later start",
+            { { "i", at(3, 0) }, { "1", at(1, 0) }, { "2", at(2, 0) } }, 0, 1,
+            { span({ 3, 0 }, end), span({ 1, 0 }, { 2, 0 }) } },
+        { "a part of the list", { { "1", at(1, 0) }, { "2", at(1, 500) }, { "3", at(2, 0) } }, 1, 1,
+            { span({ 1, 500 }, { 2, 0 }) } },
+        { "positions outside the list are held to it", { { "1", at(1, 0) }, { "2", at(1, 500) } }, -4, 99,
+            { span({ 1, 0 }, { 1, 500 }), span({ 1, 500 }, end) } },
+        { "no pages", {}, 0, 3, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BookNavigation nav({}, c.pages, KRBookLocation(0, 0), end);
+        EXPECT_EQ(nav.pageSpans(c.first, c.last), c.spans);
+    }
+}

@@ -22,8 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
 #include <QPdfDocument>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -259,4 +259,58 @@ TEST_F(ReaderPrintTest, ABookWithoutPageLabelsIsToldItCannotPrint)
     EXPECT_EQ(alerts.shown().front().alert.messageText, QStringLiteral("Printing failed"));
     EXPECT_EQ(alerts.shown().front().alert.informativeText,
         QStringLiteral("Cannot print book, it does not have page labels"));
+}
+
+// Every opening of the dialog in one tab fills it: its fields, not only its
+// spinner, whether it was closed with Escape or a range was printed from it.
+TEST_F(ReaderPrintTest, TheDialogOpensReadyEveryTimeInOneTab)
+{
+    platform::ScriptedAlertPresenter alerts;
+    ASSERT_TRUE(open(true));
+    const auto ready = [](PercentBasedPrintViewController& dialog) {
+        return dialog.view()->isVisible() && dialog.fromTextField()->isVisible()
+            && dialog.toTextField()->isVisible() && dialog.printButton()->isVisible()
+            && dialog.printButton()->isEnabled() && !dialog.workingSpinner()->isVisible();
+    };
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        printCommand([&](PercentBasedPrintViewController& dialog) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ready(dialog); }, 5000));
+            EXPECT_EQ(dialog.fromTextField()->text(), coordinator->pageLabels.front());
+            if (opening == 2) {
+                QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->printToastVCs().empty(); }, 30000));
+            }
+        });
+    }
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+// A printed range read back page by page: one printed page per page of the
+// range, each its own text.
+TEST_F(ReaderPrintTest, EachPageOfARangePrintsOnceAsItsOwnPage)
+{
+    platform::ScriptedAlertPresenter alerts;
+    ASSERT_TRUE(open(true));
+    ASSERT_GE(coordinator->pageLabels.size(), 4);
+    const QString from = coordinator->pageLabels.at(1);
+    const QString to = coordinator->pageLabels.at(3);
+    printCommand([&](PercentBasedPrintViewController& dialog) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.fromTextField()->isVisible(); }, 5000));
+        type(dialog.fromTextField(), from);
+        type(dialog.toTextField(), to);
+        QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->printToastVCs().empty(); }, 30000));
+    });
+    EXPECT_TRUE(alerts.shown().empty());
+    QPdfDocument document;
+    ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
+    ASSERT_EQ(document.pageCount(), 3);
+    std::vector<QImage> pages;
+    for (int p = 0; p < document.pageCount(); ++p) {
+        pages.push_back(document.render(p, document.pagePointSize(p).toSize()));
+    }
+    for (std::size_t a = 0; a < pages.size(); ++a)
+        for (std::size_t b = a + 1; b < pages.size(); ++b)
+            EXPECT_NE(pages[a], pages[b]) << "pages " << a + 1 << " and " << b + 1 << " look alike";
 }

@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/printing/PrintOperation.h"
+#include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
 #include "reader/printing/PrintJobDelegate.h"
 #include "reader/printing/PrintToastViewController.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPdfDocument>
 #include <QTest>
 
@@ -303,3 +305,65 @@ TEST_F(PrintToastTest, ToastsSitAtTheWindowsTopRightCorner)
 }
 
 } // namespace
+
+namespace {
+
+class ReaderWithWindow : public reader::printing::PrintJobDelegate {
+public:
+    platform::Window* window = nullptr;
+    platform::ViewController* printAlertPresenter() override { return nullptr; }
+    platform::Window* printToastWindow() override { return window; }
+    void printJobFinished(const std::any&) override { }
+};
+
+} // namespace
+
+// The toast sits in the application window's corner even while the print
+// dialog (a popup window elsewhere) has the focus, and its description is
+// never cut.
+TEST_F(PrintToastTest, TheToastSitsInTheReadersWindowNotOverTheDialog)
+{
+    using platform::Rect;
+    platform::Screen::setScreensForTesting(
+        std::vector<platform::Screen> { platform::Screen(Rect(0, 0, 1440, 900), Rect(0, 0, 1440, 900)) }, 0);
+    book->stalls = true;
+    auto appWindow = std::make_unique<platform::Window>();
+    appWindow->setFrame(Rect(100, 100, 1000, 600));
+    appWindow->show();
+    // The window owns its content.
+    auto dialog = std::make_unique<popups::EscapableWindow>(new platform::ViewController);
+    dialog->setFrame(Rect(400, 300, 300, 200));
+    dialog->show();
+    dialog->activateWindow();
+    struct Case {
+        const char* name;
+        bool readerNamesItsWindow;
+    };
+    for (const Case& c :
+        { Case { "the reader names its window", true }, Case { "the frontmost window", false } }) {
+        SCOPED_TRACE(c.name);
+        auto withWindow = std::make_shared<ReaderWithWindow>();
+        withWindow->window = c.readerNamesItsWindow ? appWindow.get() : nullptr;
+        PrintToastViewController toast;
+        toast.view();
+        toast.startPrintJob(QStringLiteral("i"), QStringLiteral("2"), 0, 0, book, QString(), withWindow, {});
+        ASSERT_TRUE(toast.currentPopup() && toast.currentPopup()->window());
+        const Rect frame = toast.currentPopup()->window()->frame();
+        EXPECT_DOUBLE_EQ(frame.maxX(), appWindow->frame().maxX());
+        EXPECT_DOUBLE_EQ(frame.maxY(), appWindow->frame().maxY());
+        // The whole description shows.
+        QLabel* description = nullptr;
+        for (auto* label : toast.view()->findChildren<QLabel*>())
+            if (label->text() == toast.descriptionText())
+                description = label;
+        ASSERT_TRUE(description);
+        EXPECT_TRUE(toast.descriptionText().endsWith(QStringLiteral("60 seconds\u2026")));
+        EXPECT_GE(description->height(), description->heightForWidth(description->width()));
+        EXPECT_TRUE(toast.view()->rect().contains(description->geometry()));
+        if (c.readerNamesItsWindow)
+            testsupport::saveScreenshot(toast.view(), QStringLiteral("print-toast-whole"));
+    }
+    dialog.reset();
+    platform::Screen::setScreensForTesting(std::nullopt);
+    book->stalls = false;
+}
