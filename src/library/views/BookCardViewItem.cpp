@@ -13,13 +13,11 @@
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/FontPalette.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextLayout>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -37,23 +35,6 @@ namespace {
 constexpr int coverWidth = 150;
 constexpr int coverHeight = 200;
 constexpr int coverAreaHeight = 220;
-
-// A card's cover from the image's bytes: the picture at twice the cover's
-// size and its blurred copy for the card's back; none when the bytes are no
-// image. Safe on any thread.
-std::optional<ImageCacheItem> preparedCover(const QByteArray& bytes)
-{
-    QImage decoded;
-    if (!decoded.loadFromData(bytes))
-        return std::nullopt;
-    const QImage cover
-        = decoded.scaled(coverWidth * 2, coverHeight * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage shown = cover;
-    shown.setDevicePixelRatio(2);
-    return ImageCacheItem { shown,
-        toolkit::resizedImage(
-            toolkit::blurredImage(cover), BookCardViewItem::cardWidth - 20, coverAreaHeight) };
-}
 
 QFont titleFont()
 {
@@ -472,31 +453,23 @@ void BookCardViewItem::bindViewModel(const std::shared_ptr<BookViewModel>& model
                 .subscribe([self, identifier, version](const std::optional<QByteArray>& data) {
                     if (!self || !data)
                         return;
-                    // Decoding, scaling and blurring happen on a worker; the
-                    // card shows the result if it still shows this book.
-                    const QByteArray bytes = *data;
-                    QThreadPool::globalInstance()->start([self, identifier, version, bytes] {
-                        std::optional<ImageCacheItem> item = preparedCover(bytes);
-                        QMetaObject::invokeMethod(
-                            qApp,
-                            [self, identifier, version, item = std::move(item)] {
-                                if (item)
-                                    BookCoverCache::shared().insert(identifier, version, *item);
-                                if (!self || self->bookIdentifier_ != identifier
-                                    || self->bookVersion_ != version)
-                                    return;
-                                if (item) {
-                                    self->showCover(item->image, item->blurredImage);
-                                    return;
-                                }
-                                QImage fallback
-                                    = self->appConfig_ && !self->appConfig_->libraryDefaultBookCover.isNull()
-                                    ? self->appConfig_->libraryDefaultBookCover
-                                    : platform::AssetCatalog::image(QStringLiteral("missing_image"));
-                                self->showCover(fallback, fallback);
-                            },
-                            Qt::QueuedConnection);
-                    });
+                    QImage decoded;
+                    if (!decoded.loadFromData(*data)) {
+                        QImage fallback
+                            = self->appConfig_ && !self->appConfig_->libraryDefaultBookCover.isNull()
+                            ? self->appConfig_->libraryDefaultBookCover
+                            : platform::AssetCatalog::image(QStringLiteral("missing_image"));
+                        self->showCover(fallback, fallback);
+                        return;
+                    }
+                    const QImage cover = decoded.scaled(
+                        coverWidth * 2, coverHeight * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                    QImage shown = cover;
+                    shown.setDevicePixelRatio(2);
+                    const QImage blurred = toolkit::resizedImage(
+                        toolkit::blurredImage(cover), cardWidth - 20, coverAreaHeight);
+                    self->showCover(shown, blurred);
+                    BookCoverCache::shared().insert(identifier, version, ImageCacheItem { shown, blurred });
                 })
                 .disposed(disposeBag_);
         }
