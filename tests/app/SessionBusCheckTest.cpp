@@ -46,20 +46,22 @@ public:
 private:
     void serve()
     {
-        const int client = ::accept(fd_, nullptr, nullptr);
-        if (client < 0)
-            return;
-        QByteArray line;
-        char buffer[128];
-        while (!line.contains("\r\n")) {
-            const ssize_t got = ::recv(client, buffer, sizeof(buffer), 0);
-            if (got <= 0)
-                break;
-            line.append(buffer, qsizetype(got));
+        for (;;) {
+            const int client = ::accept(fd_, nullptr, nullptr);
+            if (client < 0)
+                return;
+            QByteArray line;
+            char buffer[128];
+            while (!line.contains("\r\n")) {
+                const ssize_t got = ::recv(client, buffer, sizeof(buffer), 0);
+                if (got <= 0)
+                    break;
+                line.append(buffer, qsizetype(got));
+            }
+            if (line.startsWith(QByteArray(1, '\0') + "AUTH EXTERNAL "))
+                ::send(client, "OK 0123456789abcdef0123456789abcdef\r\n", 37, MSG_NOSIGNAL);
+            ::close(client);
         }
-        if (line.startsWith(QByteArray(1, '\0') + "AUTH EXTERNAL "))
-            ::send(client, "OK 0123456789abcdef0123456789abcdef\r\n", 37, MSG_NOSIGNAL);
-        ::close(client);
     }
 
     bool answers_;
