@@ -9,6 +9,9 @@
 #   {"figure": "...", "value": N, "unit": "...", "floor": N, "floor_is": "..."}
 # where the floor is a baseline measured in the same run on the same machine.
 set -euo pipefail
+# Standard output carries the report lines alone: the set-up and the build
+# talk on standard error.
+exec 3>&1 1>&2
 source "$(dirname "$0")/scripts/setup.sh"
 RD_BUILD="${RD_BENCH_BUILD:-$RD_ROOT/build-release}"
 RD_BUILD_TYPE=Release
@@ -20,8 +23,8 @@ for d in "$RD_ROOT"/bench/*/; do
 done
 
 if [ $# -eq 0 ]; then
-  echo "usage: ./bench.sh <subject> [input...]"
-  echo "subjects: ${subjects[*]:-none}"
+  echo "usage: ./bench.sh <subject> [input...]" >&3
+  echo "subjects: ${subjects[*]:-none}" >&3
   exit 0
 fi
 subject="$1"
@@ -37,4 +40,4 @@ if [ ! -f "$RD_BUILD/build.ninja" ]; then
 fi
 cmake --build "$RD_BUILD" -j "$(rd_jobs)" --target "rd-bench-$subject"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-exec "$RD_BUILD/bench/$subject/rd-bench-$subject" "$@"
+exec "$RD_BUILD/bench/$subject/rd-bench-$subject" "$@" 1>&3 3>&-

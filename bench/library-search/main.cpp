@@ -5,8 +5,9 @@
 // a rare, a mid, a common, an absent word and two words. Each figure stands
 // beside a floor measured in the same run on the same index: the bare FTS5
 // query giving each book's number of matching passages. The engine's part
-// alone (every book's hits counted, each book's hit list made, the first
-// rows' passages read) is reported too.
+// alone (the index's search of the books: every book's hits counted, the
+// first book's hits listed and its first rows' passages read) is reported
+// too.
 //
 //   rd-bench-library-search [books] [words]
 
@@ -258,6 +259,10 @@ int main(int argc, char** argv)
     // Content search: a rare, a mid, a common, an absent word and two words.
     const QStringList queries { "quasar", "erosion", "water", "zyzzyva", "water erosion" };
     BareIndex bare(index->filePath());
+    std::vector<engine::BookTextIndex::SearchedBook> searched;
+    for (std::size_t i = 0; i < library.books.size(); ++i)
+        searched.push_back(
+            { library.identifiers[qsizetype(i)], [content = library.contents[i]] { return content; } });
     std::vector<double> road, lazy, floors;
     std::vector<std::vector<double>> roadRuns(queries.size()), lazyRuns(queries.size()),
         floorRuns(queries.size());
@@ -293,18 +298,16 @@ int main(int argc, char** argv)
                 continue;
             roadRuns[q].push_back(ms);
             lazyRuns[q].push_back(millisecondsOf([&] {
-                const auto counted = index->countHits(terms, library.identifiers);
-                std::size_t shownRows = 0;
-                for (std::size_t i = 0; i < library.books.size(); ++i) {
-                    const auto found = counted.find(library.identifiers[qsizetype(i)]);
-                    if (found == counted.end())
-                        continue;
-                    const auto tokens
-                        = index->hitsReadLazily(found->second, terms, library.contents[i].get());
-                    hits[q] += tokens.size();
-                    if (shownRows++ == 0)
-                        for (std::size_t t = 0; t < tokens.size() && t < std::size_t(rowsShown); ++t)
-                            sink += std::size_t(tokens[t].passage().size());
+                // Every book's hits counted; the first row's hits listed and
+                // their passages read, as the results screen shows them.
+                const auto results = index->searchBooks(terms, searched);
+                for (std::size_t i = 0; i < results.size(); ++i) {
+                    const auto collection = results[i]->getTextHits();
+                    hits[q] += collection->tokens.size();
+                    if (i == 0)
+                        for (std::size_t t = 0; t < collection->tokens.size() && t < std::size_t(rowsShown);
+                             ++t)
+                            sink += std::size_t(collection->tokens[t].passage().size());
                 }
             }));
             floorRuns[q].push_back(

@@ -3,10 +3,13 @@
 #include "account/LaunchViewController.h"
 #include "app/coordinator/AppCoordinator.h"
 #include "app/delegate/AppDelegate.h"
+#include "app/launch/SessionBusCheck.h"
 #include "app/menu/MainMenu.h"
+#include "app/probe/StartupProbe.h"
 #include "app/screens/Screens.h"
 #include "engine/dictionary/WordNetDictionary.h"
 #include "engine/pageview/PrintImages.h"
+#include "log/Log.h"
 #include "platform/Application.h"
 #include "platform/Storyboard.h"
 #include "platform/Window.h"
@@ -56,11 +59,18 @@ void loadMainInterface(AppDelegate& delegate)
 
 int launch(int argc, char** argv)
 {
+    StartupProbe::markNow("launch");
     toolkit::setFatalErrorHandler(shell::presentFatalError);
     QCoreApplication::setApplicationName("reading-desk");
     platform::web::install(
         { QStringLiteral("qzk"), QStringLiteral(RD_BUNDLE_URL_SCHEME), QStringLiteral("emitmessage") });
+    // The application object's set-up waits on the desktop's message bus:
+    // a bus that does not answer is left out rather than waited for.
+    if (SessionBusCheck::checkSessionBus() == SessionBusCheck::Outcome::Silent)
+        LOG_WARN("the desktop message bus did not answer; this run goes without it");
     platform::Application application(argc, argv);
+    StartupProbe::markNow("application");
+    StartupProbe::installFromEnvironment();
     engine::PrintImages::installAsPrintPageRenderer();
     platform::DictionaryLookup::setDictionary(std::make_shared<engine::WordNetDictionary>());
     AppDelegate delegate;

@@ -4,7 +4,9 @@
 #include "engine/library/BookTextIndex.h"
 #include "EpubGenerator.h"
 #include "engine/books/EpubBook.h"
+#include "engine/library/BackgroundIndexer.h"
 #include "engine/library/KRBookSearch.h"
+#include "support/TestEnvironment.h"
 
 #include <QTemporaryDir>
 
@@ -13,6 +15,10 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -296,4 +302,165 @@ TEST(BookTextIndex, anIndexOfAnEarlierVersionIsEmptiedAndItsBooksIndexedAgain)
     index->ensureIndexed(QStringLiteral("b"), QStringLiteral("s"), *book);
     EXPECT_EQ(index->searchBook(QStringLiteral("b"), words, book.get()).size(),
         expectedHits(*book, words, {}).size());
+}
+
+namespace {
+
+std::vector<std::shared_ptr<KRBookSearchResults>> searchTwoBooks(const engine::BookTextIndex& index,
+    const QString& query, const std::shared_ptr<const engine::EpubBook>& book)
+{
+    std::vector<engine::BookTextIndex::SearchedBook> books;
+    for (const char* id : { "book-1", "book-2" })
+        books.push_back({ QString::fromLatin1(id), [book] { return book; } });
+    return index.searchBooks(engine::searchWords(query), books);
+}
+
+} // namespace
+
+TEST(BookTextIndex, aOneWordSearchCountsEachBooksHitsAndListsThemOnlyWhenLookedAt)
+{
+    QTemporaryDir dir;
+    auto book = writeBook(dir.filePath("waters.epub"));
+    ASSERT_TRUE(book);
+    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+    index->ensureIndexed(QStringLiteral("book-1"), QStringLiteral("1:1"), *book);
+    index->ensureIndexed(QStringLiteral("book-2"), QStringLiteral("1:1"), *book);
+
+    for (const char* query : { "water", "wat", "WATER", "cafe", "café", "rain", "the", "w", "zebra" }) {
+        SCOPED_TRACE(query);
+        const QStringList words = engine::searchWords(QString::fromUtf8(query));
+        const auto found = index->search(QStringLiteral("book-1"), words, book.get());
+        const auto results = searchTwoBooks(*index, QString::fromUtf8(query), book);
+        ASSERT_EQ(results.size(), found.empty() ? 0u : 2u);
+        for (const auto& result : results) {
+            const auto hits = result->getTextHits();
+            ASSERT_TRUE(hits);
+            // Counted, not listed.
+            EXPECT_FALSE(hits->tokens.isListed());
+            EXPECT_EQ(hits->tokens.size(), found.size());
+            EXPECT_TRUE(result->hasTextHits());
+            EXPECT_FALSE(hits->tokens.isListed());
+            // Listed, the hits of the passages' texts, in book order.
+            const std::vector<KRBookTextToken>& listed = hits->tokens;
+            ASSERT_EQ(listed.size(), found.size());
+            for (std::size_t i = 0; i < listed.size(); ++i) {
+                EXPECT_EQ(listed[i].location(), found[i].location()) << i;
+                EXPECT_EQ(listed[i].location().documentId(), found[i].location().documentId()) << i;
+                EXPECT_EQ(listed[i].length(), found[i].length()) << i;
+            }
+        }
+    }
+    // A book that left the index is no longer counted.
+    index->remove(QStringLiteral("book-2"));
+    EXPECT_EQ(searchTwoBooks(*index, "water", book).size(), 1u);
+}
+
+TEST(BookTextIndex, indexingKilledPartWayGoesOnFromItsLastStepAndMeanwhileAnswersWithWhatIsIndexed)
+{
+    QTemporaryDir dir;
+    auto book = writeBook(dir.filePath("waters.epub"));
+    ASSERT_TRUE(book);
+    const QString path = dir.filePath("BookText.sqlite");
+    const QString id = QStringLiteral("book-1");
+    const QString stamp = QStringLiteral("1:1");
+    {
+        engine::BookTextIndex create(path);
+    }
+
+    // A process indexes the book one passage a step and is killed after its
+    // second step, while it waits to take the third.
+    int stepped[2];
+    int proceed[2];
+    ASSERT_EQ(::pipe(stepped), 0);
+    ASSERT_EQ(::pipe(proceed), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        engine::BookTextIndex index(path);
+        auto content = engine::EpubBook::open(dir.filePath("waters.epub"));
+        char go = 0;
+        while (content && index.indexStep(id, stamp, *content, 1) == engine::BookTextIndex::Step::Going) {
+            if (::write(stepped[1], "s", 1) != 1 || ::read(proceed[0], &go, 1) != 1)
+                break;
+        }
+        ::_exit(0);
+    }
+    char step = 0;
+    ASSERT_EQ(::read(stepped[0], &step, 1), 1);
+    ASSERT_EQ(::write(proceed[1], "g", 1), 1);
+    ASSERT_EQ(::read(stepped[0], &step, 1), 1);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    for (int fd : { stepped[0], stepped[1], proceed[0], proceed[1] })
+        ::close(fd);
+
+    auto index = std::make_shared<engine::BookTextIndex>(path);
+    EXPECT_TRUE(index->isIndexing(id));
+    EXPECT_FALSE(index->isIndexed(id, stamp));
+    // A search meanwhile answers with the two passages indexed: "Water,
+    // water everywhere; the waters rise." and nothing of the second.
+    const auto partial = searchTwoBooks(*index, "water", book);
+    ASSERT_EQ(partial.size(), 1u);
+    EXPECT_EQ(partial.front()->getTextHits()->tokens.size(), 3u);
+    EXPECT_EQ(index->search(id, engine::searchWords("water"), book.get()).size(), 3u);
+
+    // The indexing goes on from there: the same index as one made in one go.
+    index->ensureIndexed(id, stamp, *book);
+    EXPECT_TRUE(index->isIndexed(id, stamp));
+    EXPECT_FALSE(index->isIndexing(id));
+    auto whole = std::make_shared<engine::BookTextIndex>(dir.filePath("Whole.sqlite"));
+    whole->ensureIndexed(id, stamp, *book);
+    for (const char* query : { "water", "rain", "the", "cafe", "rain water" }) {
+        SCOPED_TRACE(query);
+        const QStringList words = engine::searchWords(QString::fromUtf8(query));
+        const auto resumed = index->search(id, words, book.get());
+        const auto made = whole->search(id, words, book.get());
+        ASSERT_EQ(resumed.size(), made.size());
+        for (std::size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(resumed[i].location(), made[i].location()) << i;
+        const auto counted = searchTwoBooks(*index, QString::fromUtf8(query), book);
+        ASSERT_EQ(counted.empty(), made.empty());
+        if (!made.empty()) {
+            EXPECT_EQ(counted.front()->getTextHits()->tokens.size(),
+                searchTwoBooks(*whole, query, book).front()->getTextHits()->tokens.size());
+        }
+    }
+}
+
+TEST(BackgroundIndexer, IndexesTheBooksItIsGivenOneAfterAnotherAndThenIdles)
+{
+    QTemporaryDir dir;
+    auto book = writeBook(dir.filePath("waters.epub"));
+    ASSERT_TRUE(book);
+    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+    std::vector<engine::BackgroundIndexer::Book> books;
+    for (const char* id : { "book-1", "book-2", "book-1" })
+        books.push_back(
+            { QString::fromLatin1(id), [] { return QStringLiteral("1:1"); }, [book] { return book; } });
+    // A book without content is passed over.
+    books.push_back({ QStringLiteral("book-3"), [] { return QStringLiteral("1:1"); },
+        [] { return std::shared_ptr<const engine::EpubBook>(); } });
+    {
+        engine::BackgroundIndexer indexer(index, 1);
+        indexer.add(books);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return indexer.isIdle(); }));
+        EXPECT_FALSE(indexer.isPending(QStringLiteral("book-1")));
+    }
+    EXPECT_TRUE(index->isIndexed(QStringLiteral("book-1"), QStringLiteral("1:1")));
+    EXPECT_TRUE(index->isIndexed(QStringLiteral("book-2"), QStringLiteral("1:1")));
+    EXPECT_FALSE(index->isIndexed(QStringLiteral("book-3"), QStringLiteral("1:1")));
+    EXPECT_EQ(searchTwoBooks(*index, "water", book).size(), 2u);
+
+    // Ended while it works, it stops after the step under way; the next one
+    // goes on from there.
+    auto again = std::make_shared<engine::BookTextIndex>(dir.filePath("Again.sqlite"));
+    {
+        engine::BackgroundIndexer indexer(again, 1);
+        indexer.add({ books[0] });
+    }
+    again->ensureIndexed(QStringLiteral("book-1"), QStringLiteral("1:1"), *book);
+    EXPECT_EQ(again->search(QStringLiteral("book-1"), engine::searchWords("water"), book.get()).size(),
+        index->search(QStringLiteral("book-1"), engine::searchWords("water"), book.get()).size());
 }

@@ -164,6 +164,8 @@ TEST_F(LibrarySearchTest, ContentSearchFindsEveryHitOfADownloadedBookInBookOrder
     // Before the download there is nothing on the device to search.
     EXPECT_TRUE(run(library->searchContent("sand", all())).empty());
     ASSERT_TRUE(download(kBookA));
+    // The downloaded book is indexed in the background.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !library->isIndexing(); }));
 
     const Results results = run(library->searchContent("SAND", all()));
     ASSERT_EQ(results.size(), 1u);

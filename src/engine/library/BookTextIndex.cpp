@@ -25,7 +25,22 @@ const std::vector<std::string> kMigrations {
     "DELETE FROM indexed_book;"
     "CREATE VIRTUAL TABLE passage USING fts5(text, book_id UNINDEXED, spine UNINDEXED, start UNINDEXED,"
     " tokenize = 'reading_words');",
+    // Each book's words with their numbers of passages and hits, kept while
+    // it is indexed, so that a word's hits are counted without the passages;
+    // the rows a book's passages span; and where the indexing of a book
+    // stands, so that it goes on from there after a restart. The books are
+    // indexed again, to count their words.
+    "CREATE TABLE term_count (term TEXT NOT NULL, book_id TEXT NOT NULL, passages INTEGER NOT NULL,"
+    " hits INTEGER NOT NULL, PRIMARY KEY (term, book_id)) WITHOUT ROWID;"
+    "CREATE TABLE book_rows (book_id TEXT PRIMARY KEY, first INTEGER NOT NULL, last INTEGER NOT NULL);"
+    "CREATE TABLE indexing_book (book_id TEXT PRIMARY KEY, stamp TEXT NOT NULL, spine INTEGER NOT NULL,"
+    " start INTEGER NOT NULL);"
+    "DELETE FROM passage;"
+    "DELETE FROM indexed_book;",
 };
+
+// Passages written in one transaction of an indexing step.
+constexpr int passagesPerStep = 400;
 
 std::int64_t intOf(const SqlValue& value)
 {
@@ -279,12 +294,97 @@ std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, co
     return tokens;
 }
 
+std::vector<BookTextIndex::CountedPassage> BookTextIndex::bookPassages(
+    const QString& bookId, const QStringList& words, std::int64_t lastRow) const
+{
+    std::vector<CountedPassage> passages;
+    std::lock_guard lock(mutex_);
+    std::int64_t first = 0;
+    std::int64_t last = -1;
+    db_->query("SELECT first, last FROM book_rows WHERE book_id = ?", { bookId },
+        [&](const std::vector<SqlValue>& row) {
+            first = intOf(row[0]);
+            last = std::min(intOf(row[1]), lastRow);
+        });
+    if (last < first)
+        return passages;
+    // The rows the book spans narrow the match; the book's identifier keeps
+    // it exact.
+    const QString match = matchExpression(words);
+    if (hitCountRegistered_)
+        db_->query("SELECT rowid, spine, start, passage_hits(passage) FROM passage"
+                   " WHERE passage MATCH ? AND rowid BETWEEN ? AND ? AND book_id = ?",
+            { match, first, last, bookId }, [&](const std::vector<SqlValue>& row) {
+                passages.push_back({ intOf(row[0]), std::int32_t(intOf(row[1])), std::int32_t(intOf(row[2])),
+                    int(intOf(row[3])) });
+            });
+    else
+        db_->query("SELECT rowid, spine, start, text FROM passage"
+                   " WHERE passage MATCH ? AND rowid BETWEEN ? AND ? AND book_id = ?",
+            { match, first, last, bookId }, [&](const std::vector<SqlValue>& row) {
+                const QString text
+                    = std::holds_alternative<QString>(row[3]) ? std::get<QString>(row[3]) : QString();
+                passages.push_back({ intOf(row[0]), std::int32_t(intOf(row[1])), std::int32_t(intOf(row[2])),
+                    int(findWordMatches(text, words).size()) });
+            });
+    std::sort(passages.begin(), passages.end(), [](const CountedPassage& a, const CountedPassage& b) {
+        return a.spine != b.spine ? a.spine < b.spine : a.start < b.start;
+    });
+    return passages;
+}
+
+std::vector<std::shared_ptr<KRBookSearchResults>> BookTextIndex::searchBooksByWordCounts(
+    const QString& word, const std::vector<SearchedBook>& books) const
+{
+    std::vector<std::shared_ptr<KRBookSearchResults>> results;
+    std::map<QString, std::int64_t> hits;
+    std::int64_t lastRow = 0;
+    {
+        // The counts and the last row are read together: a book's hits listed
+        // later stop at that row, so that they are the ones counted even
+        // while the book's indexing goes on.
+        std::lock_guard lock(mutex_);
+        const auto top = db_->queryValue("SELECT rowid FROM passage ORDER BY rowid DESC LIMIT 1");
+        lastRow = top ? intOf(*top) : 0;
+        // Every word the search word starts (the last word of a search is a
+        // prefix); U+10FFFF sorts after every other character.
+        db_->query("SELECT book_id, sum(hits) FROM term_count WHERE term >= ?1 AND term < ?1 || char(1114111)"
+                   " GROUP BY book_id",
+            { word }, [&](const std::vector<SqlValue>& row) {
+                if (std::holds_alternative<QString>(row[0]))
+                    hits[std::get<QString>(row[0])] = intOf(row[1]);
+            });
+    }
+    const QStringList words { word };
+    const std::weak_ptr<const BookTextIndex> self = weak_from_this();
+    for (const auto& book : books) {
+        const auto found = hits.find(book.identifier);
+        if (found == hits.end() || found->second <= 0)
+            continue;
+        const QString bookId = book.identifier;
+        const auto content = book.content;
+        auto list = [self, bookId, words, content, lastRow] {
+            auto index = self.lock();
+            if (!index)
+                return std::vector<KRBookTextToken> {};
+            const auto passages = index->bookPassages(bookId, words, lastRow);
+            const auto opened = content ? content() : nullptr;
+            return index->hitsReadLazily(passages, words, opened.get());
+        };
+        results.push_back(std::make_shared<KRBookSearchResults>(bookId, word, false, false,
+            std::make_shared<KRBookTextCollection>(std::size_t(found->second), std::move(list), words)));
+    }
+    return results;
+}
+
 std::vector<std::shared_ptr<KRBookSearchResults>> BookTextIndex::searchBooks(
     const QStringList& words, const std::vector<SearchedBook>& books) const
 {
     std::vector<std::shared_ptr<KRBookSearchResults>> results;
     if (words.isEmpty() || books.empty())
         return results;
+    if (words.size() == 1)
+        return searchBooksByWordCounts(words.front(), books);
     QStringList identifiers;
     for (const auto& book : books)
         identifiers << book.identifier;
@@ -324,31 +424,112 @@ void BookTextIndex::ensureIndexed(const QString& bookId, const QString& stamp, c
 {
     if (isIndexed(bookId, stamp))
         return;
+    while (indexStep(bookId, stamp, book, passagesPerStep) == Step::Going) { }
+}
+
+BookTextIndex::Step BookTextIndex::indexStep(
+    const QString& bookId, const QString& stamp, const EpubBook& book, int passages)
+{
     std::lock_guard lock(mutex_);
+    Step step = Step::Failed;
     const bool stored = db_->transaction([&] {
-        if (!db_->exec("DELETE FROM passage WHERE book_id = ?", { bookId }))
+        const auto indexed = db_->queryValue("SELECT stamp FROM indexed_book WHERE book_id = ?", { bookId });
+        if (indexed && std::holds_alternative<QString>(*indexed) && std::get<QString>(*indexed) == stamp) {
+            step = Step::Done;
+            return true;
+        }
+        // Where an earlier step of this copy stopped, else from the start.
+        int spine = 0;
+        qsizetype start = 0;
+        bool resumed = false;
+        db_->query("SELECT spine, start FROM indexing_book WHERE book_id = ? AND stamp = ?",
+            { bookId, stamp }, [&](const std::vector<SqlValue>& row) {
+                spine = int(intOf(row[0]));
+                start = qsizetype(intOf(row[1]));
+                resumed = true;
+            });
+        if (!resumed
+            && !(db_->exec("DELETE FROM passage WHERE book_id = ?", { bookId })
+                && db_->exec("DELETE FROM term_count WHERE book_id = ?", { bookId })
+                && db_->exec("DELETE FROM book_rows WHERE book_id = ?", { bookId })
+                && db_->exec("DELETE FROM indexed_book WHERE book_id = ?", { bookId })))
             return false;
-        for (int spine = 0; spine < book.spineCount(); ++spine) {
+
+        std::map<QString, std::pair<std::int64_t, std::int64_t>> counts;
+        std::int64_t first = std::numeric_limits<std::int64_t>::max();
+        std::int64_t last = 0;
+        int written = 0;
+        while (spine < book.spineCount() && written < passages) {
             const QString text = book.documentText(spine);
-            qsizetype start = 0;
-            while (start < text.size()) {
+            while (start < text.size() && written < passages) {
                 qsizetype end = text.indexOf(QLatin1Char('\n'), start);
                 if (end < 0)
                     end = text.size();
                 const QString paragraph = text.mid(start, end - start);
-                if (!paragraph.trimmed().isEmpty()
-                    && !db_->exec("INSERT INTO passage (text, book_id, spine, start) VALUES (?, ?, ?, ?)",
-                        { paragraph, bookId, std::int64_t(spine), std::int64_t(start) }))
-                    return false;
+                if (!paragraph.trimmed().isEmpty()) {
+                    if (!db_->exec("INSERT INTO passage (text, book_id, spine, start) VALUES (?, ?, ?, ?)",
+                            { paragraph, bookId, std::int64_t(spine), std::int64_t(start) }))
+                        return false;
+                    const std::int64_t rowid = db_->lastInsertRowId();
+                    first = std::min(first, rowid);
+                    last = std::max(last, rowid);
+                    // The words as the index's tokenizer makes them.
+                    QSet<QString> seen;
+                    forEachSearchWord(
+                        foldForSearch(paragraph), [&](qsizetype, qsizetype, const QString& word) {
+                            auto& count = counts[word];
+                            ++count.second;
+                            if (!seen.contains(word)) {
+                                seen.insert(word);
+                                ++count.first;
+                            }
+                        });
+                    ++written;
+                }
                 start = end + 1;
             }
+            if (start >= text.size()) {
+                ++spine;
+                start = 0;
+            }
         }
-        return db_->exec("INSERT INTO indexed_book (book_id, stamp) VALUES (?, ?)"
-                         " ON CONFLICT(book_id) DO UPDATE SET stamp = excluded.stamp",
-            { bookId, stamp });
+        for (const auto& [term, count] : counts)
+            if (!db_->exec(
+                    "INSERT INTO term_count (term, book_id, passages, hits) VALUES (?, ?, ?, ?)"
+                    " ON CONFLICT(term, book_id) DO UPDATE SET passages = passages + excluded.passages,"
+                    " hits = hits + excluded.hits",
+                    { term, bookId, count.first, count.second }))
+                return false;
+        if (written > 0
+            && !db_->exec("INSERT INTO book_rows (book_id, first, last) VALUES (?, ?, ?)"
+                          " ON CONFLICT(book_id) DO UPDATE SET first = min(first, excluded.first),"
+                          " last = max(last, excluded.last)",
+                { bookId, first, last }))
+            return false;
+        if (spine >= book.spineCount()) {
+            step = Step::Done;
+            return db_->exec("DELETE FROM indexing_book WHERE book_id = ?", { bookId })
+                && db_->exec("INSERT INTO indexed_book (book_id, stamp) VALUES (?, ?)"
+                             " ON CONFLICT(book_id) DO UPDATE SET stamp = excluded.stamp",
+                    { bookId, stamp });
+        }
+        step = Step::Going;
+        return db_->exec("INSERT INTO indexing_book (book_id, stamp, spine, start) VALUES (?, ?, ?, ?)"
+                         " ON CONFLICT(book_id) DO UPDATE SET stamp = excluded.stamp, spine = excluded.spine,"
+                         " start = excluded.start",
+            { bookId, stamp, std::int64_t(spine), std::int64_t(start) });
     });
-    if (!stored)
+    if (!stored) {
         LOG_ERROR("the text of book {} could not be indexed: {}", bookId, db_->lastError());
+        return Step::Failed;
+    }
+    return step;
+}
+
+bool BookTextIndex::isIndexing(const QString& bookId) const
+{
+    std::lock_guard lock(mutex_);
+    return db_->queryValue("SELECT 1 FROM indexing_book WHERE book_id = ?", { bookId }).has_value();
 }
 
 void BookTextIndex::remove(const QString& bookId)
@@ -356,6 +537,9 @@ void BookTextIndex::remove(const QString& bookId)
     std::lock_guard lock(mutex_);
     db_->transaction([&] {
         return db_->exec("DELETE FROM passage WHERE book_id = ?", { bookId })
+            && db_->exec("DELETE FROM term_count WHERE book_id = ?", { bookId })
+            && db_->exec("DELETE FROM book_rows WHERE book_id = ?", { bookId })
+            && db_->exec("DELETE FROM indexing_book WHERE book_id = ?", { bookId })
             && db_->exec("DELETE FROM indexed_book WHERE book_id = ?", { bookId });
     });
 }

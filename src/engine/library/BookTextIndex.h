@@ -28,8 +28,17 @@ public:
     ~BookTextIndex();
 
     // Indexes the book's spine documents unless the stored stamp equals
-    // stamp (the copy's size and time).
+    // stamp (the copy's size and time), in steps as indexStep() takes them.
     void ensureIndexed(const QString& bookId, const QString& stamp, const EpubBook& book);
+    // One step of a book's indexing: at most `passages` more passages, with
+    // their words' counts and the place reached, in one transaction (the
+    // index is held for that step only). A copy whose indexing stopped part
+    // way (the program ended) goes on from where its last step ended; another
+    // copy starts again. Done once the book is indexed.
+    enum class Step { Going, Done, Failed };
+    Step indexStep(const QString& bookId, const QString& stamp, const EpubBook& book, int passages);
+    // Whether a book's indexing has begun and not ended.
+    bool isIndexing(const QString& bookId) const;
     // Forgets a book (its copy left the device).
     void remove(const QString& bookId);
     bool isIndexed(const QString& bookId, const QString& stamp) const;
@@ -68,7 +77,10 @@ public:
         const QStringList& words, const EpubBook* book = nullptr) const;
     // The content search of indexed books: per book with hits, in the
     // books' order, its hits counted from the index (one query for all the
-    // books) and read lazily. Books without hits are left out.
+    // books) and read lazily. Books without hits are left out. A one-word
+    // search counts from the books' word counts and lists a book's hits when
+    // they are first looked at; a book still being indexed answers with what
+    // is indexed.
     struct SearchedBook {
         QString identifier;
         // Opens the book's content (asked for only when it has hits).
@@ -90,6 +102,12 @@ public:
 
 private:
     static QString matchExpression(const QStringList& words);
+    // The book's passages that hold all the words, up to the given row, with
+    // their hits, in book order.
+    std::vector<CountedPassage> bookPassages(
+        const QString& bookId, const QStringList& words, std::int64_t lastRow) const;
+    std::vector<std::shared_ptr<KRBookSearchResults>> searchBooksByWordCounts(
+        const QString& word, const std::vector<SearchedBook>& books) const;
 
     QString filePath_;
     bool hitCountRegistered_ = false;

@@ -112,6 +112,55 @@ private:
     QStringList terms_;
 };
 
+// A book's text hits, either given or listed when first looked at: the
+// library's content search knows each book's number of hits from the index
+// and lists a book's hits only when its row asks for them. The number is
+// known without listing them. Safe to read from any thread.
+class KRBookTextHits {
+public:
+    using Tokens = std::vector<KRBookTextToken>;
+    using Lister = std::function<Tokens()>;
+
+    KRBookTextHits(Tokens tokens)
+        : count_(tokens.size())
+        , tokens_(std::move(tokens))
+        , listed_(true)
+    {
+    }
+    KRBookTextHits(std::size_t count, Lister list)
+        : count_(count)
+        , list_(std::move(list))
+    {
+    }
+
+    // The number of hits: the counted one until they are listed, then theirs.
+    std::size_t size() const { return listed_.load(std::memory_order_acquire) ? tokens_.size() : count_; }
+    bool empty() const { return size() == 0; }
+    bool isListed() const { return listed_.load(std::memory_order_acquire); }
+
+    const Tokens& list() const
+    {
+        std::call_once(once_, [this] {
+            if (!listed_.load(std::memory_order_relaxed) && list_)
+                tokens_ = list_();
+            listed_.store(true, std::memory_order_release);
+        });
+        return tokens_;
+    }
+    operator const Tokens&() const { return list(); }
+    Tokens::const_iterator begin() const { return list().begin(); }
+    Tokens::const_iterator end() const { return list().end(); }
+    const KRBookTextToken& front() const { return list().front(); }
+    const KRBookTextToken& operator[](std::size_t i) const { return list()[i]; }
+
+private:
+    std::size_t count_;
+    Lister list_;
+    mutable std::once_flag once_;
+    mutable Tokens tokens_;
+    mutable std::atomic<bool> listed_ { false };
+};
+
 class KRBookTextCollection {
 public:
     KRBookTextCollection(std::vector<KRBookTextToken> tokens, QStringList terms)
@@ -119,8 +168,14 @@ public:
         , locator_(std::make_shared<KRBookTextTermLocator>(std::move(terms)))
     {
     }
+    // Hits counted now and listed when first looked at.
+    KRBookTextCollection(std::size_t count, KRBookTextHits::Lister list, QStringList terms)
+        : tokens(count, std::move(list))
+        , locator_(std::make_shared<KRBookTextTermLocator>(std::move(terms)))
+    {
+    }
 
-    const std::vector<KRBookTextToken> tokens;
+    const KRBookTextHits tokens;
 
     KRBookLocation getBookLocation(const KRBookTextToken& token) const { return token.location(); }
     QString getText(const KRBookTextToken& token) const { return token.passage(); }

@@ -4,6 +4,7 @@
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/highlights/HighlightStore.h"
+#include "engine/library/BackgroundIndexer.h"
 #include "engine/library/BookTextIndex.h"
 #include "engine/library/KRBookSearch.h"
 #include "engine/service/ServiceErrors.h"
@@ -212,6 +213,35 @@ void KRLibrary::removeUnfinishedDownloads()
 void KRLibrary::changed()
 {
     changes_.accept(++version_);
+    indexInBackground(allBooks());
+}
+
+void KRLibrary::indexInBackground(const std::vector<std::shared_ptr<KRBook>>& books)
+{
+    std::vector<engine::BackgroundIndexer::Book> work;
+    for (const auto& book : books)
+        if (book && book->isOnDevice())
+            work.push_back({ book->getIdentifier(), [book] { return indexStamp(book->filePath()); },
+                [book] { return book->content(); } });
+    if (work.empty())
+        return;
+    auto index = textIndex();
+    std::shared_ptr<engine::BackgroundIndexer> indexer;
+    {
+        std::lock_guard lock(indexMutex_);
+        if (!index || index != textIndex_)
+            return;
+        if (!indexer_ || indexer_->index() != index)
+            indexer_ = std::make_shared<engine::BackgroundIndexer>(index);
+        indexer = indexer_;
+    }
+    indexer->add(work);
+}
+
+bool KRLibrary::isIndexing()
+{
+    std::lock_guard lock(indexMutex_);
+    return indexer_ && !indexer_->isIdle();
 }
 
 void KRLibrary::loadActivity()
@@ -670,6 +700,7 @@ std::shared_ptr<engine::BookTextIndex> KRLibrary::textIndex()
     if (textIndex_ && textIndexUser_ == user)
         return textIndex_;
     textIndex_.reset();
+    indexer_.reset();
     textIndexUser_ = user;
     const QString folder = context_->files().userFolder(user);
     if (folder.isEmpty())
@@ -721,25 +752,17 @@ rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> KRLibrary::sea
     if (!index)
         return rx::error<Results>(rx::Error(ReactiveTessalyError(
             ReactiveTessalyError::StorageFailure, QStringLiteral("The search index cannot be opened."))));
+    // Books not indexed yet are indexed in the background; the search
+    // answers with what is indexed now.
+    indexInBackground(onDevice);
     return engine::backgroundStream<Results, Results>(
         [index, words, onDevice](const CallToken& token) {
             Results results;
-            // Every book's text is indexed first; then one query counts the
-            // hits of all of them from the index. Passages are read when a
-            // hit is looked at.
+            // One query counts the hits of all the books from the index.
+            // Passages are read when a hit is looked at.
             std::vector<engine::BookTextIndex::SearchedBook> searched;
-            for (const auto& book : onDevice) {
-                if (token.isCancelled())
-                    return results;
-                const QString stamp = indexStamp(book->filePath());
-                if (!index->isIndexed(book->getIdentifier(), stamp)) {
-                    const auto content = book->content();
-                    if (!content)
-                        continue;
-                    index->ensureIndexed(book->getIdentifier(), stamp, *content);
-                }
+            for (const auto& book : onDevice)
                 searched.push_back({ book->getIdentifier(), [book] { return book->content(); } });
-            }
             if (token.isCancelled())
                 return results;
             results = index->searchBooks(words, searched);

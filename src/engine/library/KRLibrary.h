@@ -21,6 +21,7 @@ class KRBook;
 class KRBookSearchResults;
 
 namespace engine {
+class BackgroundIndexer;
 class BookTextIndex;
 class SessionContext;
 struct ServiceBook;
@@ -63,10 +64,14 @@ public:
     rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> search(
         const QString& query, const std::vector<std::shared_ptr<KRBook>>& books);
     // Text search over those of the given books that are on the device, in
-    // the full-text index (books are indexed as needed, off the main thread):
-    // one result per book with hits, hits in book order, then completion.
+    // the full-text index: one result per book with hits, hits in book
+    // order, then completion. The books on the device are indexed in the
+    // background at low priority (from where a book's indexing stopped, after
+    // a restart); a book not indexed yet answers with what is indexed of it.
     rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> searchContent(
         const QString& query, const std::vector<std::shared_ptr<KRBook>>& books);
+    // Whether books of the device are still being indexed in the background.
+    bool isIndexing();
 
     // Text search of one book in the same index (indexed first when its copy
     // is new or changed, off the main thread): a passage matches when it
@@ -135,10 +140,13 @@ private:
     void loadActivity();
 
     std::shared_ptr<engine::BookTextIndex> textIndex();
+    // Hands the books on the device to the background indexer.
+    void indexInBackground(const std::vector<std::shared_ptr<KRBook>>& books);
 
     std::shared_ptr<engine::SessionContext> context_;
     std::mutex indexMutex_;
     std::shared_ptr<engine::BookTextIndex> textIndex_;
+    std::shared_ptr<engine::BackgroundIndexer> indexer_;
     QString textIndexUser_;
     std::vector<engine::ServiceBook> serviceBooks_;
     std::map<QString, std::shared_ptr<KRBook>> bookObjects_;

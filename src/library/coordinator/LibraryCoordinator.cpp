@@ -230,7 +230,10 @@ popups::PopupToastViewController* LibraryCoordinator::popupToastVC()
 void LibraryCoordinator::applyBookList(const std::optional<BookViewModelList>& books)
 {
     unfilteredBooklist = books.value_or(BookViewModelList {});
-    bookListRead_ = true;
+    // No list yet (the library has not been read) is no empty library: the
+    // tabs wait for the first list, so that an account with classes does not
+    // open its Classes page (and start the web engine) while its books load.
+    bookListRead_ = bookListRead_ || books.has_value();
     const int count = static_cast<int>(unfilteredBooklist.size());
     LOG_DEBUG("unfilteredBooklist count: {}", count);
     if (loading_)
@@ -243,7 +246,8 @@ void LibraryCoordinator::applyBookList(const std::optional<BookViewModelList>& b
     if (container_) {
         container_->selectTabButton(container_->tabButton1());
         container_->updateTabAccessibility(1);
-        container_->setupTabButtons(unfilteredBooklist.empty());
+        if (bookListRead_)
+            container_->setupTabButtons(unfilteredBooklist.empty());
     }
     if (count > 1)
         showLibraryViewController();

@@ -99,6 +99,31 @@ TEST_F(LibraryCoordinatorTest, TheViewFollowsTheNumberOfBooksWithItsLoadingTexts
     EXPECT_EQ(c.bookTitles(), (QStringList { "Book 0", "Book 1" }));
 }
 
+TEST_F(LibraryCoordinatorTest, AnAccountWithClassesOpensNoWebPageBeforeItsFirstList)
+{
+    auto& c = *h.coordinator;
+    Reachability::shared().setOverride(Reachability::Connection::wifi);
+    // The flags and the list's "not read yet" arrive; no page is made.
+    h.user->_hasClasses.accept(true);
+    turn();
+    QCoreApplication::processEvents();
+    turn();
+    EXPECT_TRUE(c.hasClasses());
+    EXPECT_FALSE(c.classesViewController());
+    EXPECT_FALSE(c.exploreViewController());
+
+    // A list that is read and empty makes the Classes page; one with books
+    // shows them.
+    publish();
+    turn();
+    EXPECT_TRUE(c.classesViewController());
+    add("a", "A");
+    add("b", "B");
+    publish();
+    turn();
+    EXPECT_EQ(c.container()->current(), c.libraryViewController());
+}
+
 TEST_F(LibraryCoordinatorTest, MenuItemsFollowTheSelectedBook)
 {
     auto& c = *h.coordinator;

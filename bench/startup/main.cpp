@@ -1,0 +1,311 @@
+// Start-up of the real application (Release) on the embedded book service,
+// signed in to an account of N books (the demo catalogue grown to N), beside
+// a bare Qt Widgets window started in the same run:
+//
+//   ./bench.sh startup [books] [runs]
+//
+// Figures: start to the first window, start to an interactive library (the
+// first frame after which a keystroke in the library's search field is
+// answered, the answer included), resident and proportional memory of the
+// process and its children once the process is quiet, and the number of web
+// engine processes then. The moments come from the start-up probe the
+// application and the bare window carry (READING_DESK_STARTUP_MARKS).
+
+#include "BenchReport.h"
+
+#include "GeneratedCatalogue.h"
+#include "SignedInProfile.h"
+#include "app/probe/StartupProbe.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+const QString bundleIdentifier = QStringLiteral("com.example.readingdesk");
+
+bool runUntil(const std::function<bool()>& condition, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QThreadPool::globalInstance()->waitForDone(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One profile: its own configuration, data and cache folders.
+struct Profile {
+    // RD_BENCH_KEEP_PROFILE=1 keeps the folders (to profile a start by hand).
+    Profile() { dir.setAutoRemove(qEnvironmentVariableIsEmpty("RD_BENCH_KEEP_PROFILE")); }
+    QTemporaryDir dir;
+    QString config() const { return dir.filePath(QStringLiteral("config")); }
+    QString data() const { return dir.filePath(QStringLiteral("data")); }
+    QString catalogue() const { return dir.filePath(QStringLiteral("catalogue")); }
+    QString storageRoot() const { return QDir(data()).filePath(QStringLiteral("reading-desk")); }
+
+    QProcessEnvironment environment(const QString& marks) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        env.insert(QString::fromLatin1(app::StartupProbe::variable), marks);
+        return env;
+    }
+};
+
+bool writeDefaults(const Profile& profile)
+{
+    const QDir folder(QDir(profile.config()).filePath(QStringLiteral("reading-desk")));
+    QDir().mkpath(folder.absolutePath());
+    QDir().mkpath(profile.dir.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(profile.dir.filePath(QStringLiteral("runtime")),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile file(folder.filePath(bundleIdentifier + QStringLiteral(".json")));
+    return file.open(QIODevice::WriteOnly)
+        && file.write(QJsonDocument(
+               QJsonObject { { "CatalogueFolder", profile.catalogue() }, { "DefaultEPUBPromptShown", true } })
+                          .toJson())
+        > 0;
+}
+
+// Signs the demo account in, as the application would, into the profile's
+// data folder; the application restores that sign-in at its start.
+bool signIn(const Profile& profile)
+{
+    const QString password = QString::fromUtf8(readFile(QStringLiteral(RD_DEMO_PASSWORD_FILE))).trimmed();
+    return democatalogue::signInProfile(profile.storageRoot(), profile.catalogue(),
+        QString::fromLatin1(democatalogue::grownAccount), password);
+}
+
+std::map<std::string, std::int64_t> readMarks(const QString& path)
+{
+    std::map<std::string, std::int64_t> marks;
+    for (const QByteArray& line : readFile(path).split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            marks.emplace(parts[0].toStdString(), parts[1].toLongLong());
+    }
+    return marks;
+}
+
+// The process and its descendants.
+std::vector<qint64> processTree(qint64 root)
+{
+    std::map<qint64, qint64> parents;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1)
+            parents[pid] = fields[1].toLongLong();
+    }
+    std::vector<qint64> tree { root };
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        for (const auto& [pid, parent] : parents)
+            if (parent == tree[i])
+                tree.push_back(pid);
+    return tree;
+}
+
+// Clock ticks of CPU time the processes have used.
+qint64 cpuTicks(const std::vector<qint64>& tree)
+{
+    qint64 ticks = 0;
+    for (qint64 pid : tree) {
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype close = stat.lastIndexOf(')');
+        const QList<QByteArray> fields = close < 0 ? QList<QByteArray>() : stat.mid(close + 2).split(' ');
+        if (fields.size() > 12)
+            ticks += fields[11].toLongLong() + fields[12].toLongLong();
+    }
+    return ticks;
+}
+
+// A field of smaps_rollup ("Rss", "Pss") over the processes, in MB.
+double memoryMB(const std::vector<qint64>& tree, const QByteArray& field)
+{
+    double kilobytes = 0;
+    for (qint64 pid : tree)
+        for (const QByteArray& line : readFile(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)).split('\n'))
+            if (line.startsWith(field + ':'))
+                kilobytes += line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble();
+    return kilobytes / 1024.0;
+}
+
+int webEngineProcesses(const std::vector<qint64>& tree)
+{
+    int count = 0;
+    for (qint64 pid : tree)
+        if (readFile(QStringLiteral("/proc/%1/comm").arg(pid)).startsWith("QtWebEngine"))
+            ++count;
+    return count;
+}
+
+struct Run {
+    double launchMs = 0;
+    double applicationMs = 0;
+    double windowMs = 0;
+    double interactiveMs = 0;
+    double rssMB = 0;
+    double pssMB = 0;
+    double webProcesses = 0;
+};
+
+// Starts the program and follows it to its answered keystroke, then until it
+// is quiet (under 3 % of a core over a second), then ends it as the desktop
+// does at log-out.
+std::optional<Run> measure(const Profile& profile, const QString& program, int index)
+{
+    const QString marksFile = profile.dir.filePath(QStringLiteral("marks-%1").arg(index));
+    QFile::remove(marksFile);
+    QProcess process;
+    process.setProcessEnvironment(profile.environment(marksFile));
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    const std::int64_t start = app::StartupProbe::now();
+    process.start(program, { QStringLiteral("-platform"), QStringLiteral("offscreen") });
+    if (!process.waitForStarted(10000)) {
+        std::fprintf(stderr, "%s does not start\n", qPrintable(program));
+        return std::nullopt;
+    }
+    std::map<std::string, std::int64_t> marks;
+    const bool answered = runUntil(
+        [&] {
+            marks = readMarks(marksFile);
+            return marks.count("answered") || process.state() == QProcess::NotRunning;
+        },
+        120000);
+    std::optional<Run> run;
+    if (answered && marks.count("answered") && marks.count("window") && marks.count("launch")
+        && marks.count("application")) {
+        run = Run {};
+        run->launchMs = static_cast<double>(marks["launch"] - start) / 1e6;
+        run->applicationMs = static_cast<double>(marks["application"] - start) / 1e6;
+        run->windowMs = static_cast<double>(marks["window"] - start) / 1e6;
+        run->interactiveMs = static_cast<double>(marks["answered"] - start) / 1e6;
+        const qint64 perSecond = ::sysconf(_SC_CLK_TCK);
+        QElapsedTimer quiet;
+        quiet.start();
+        qint64 before = cpuTicks(processTree(process.processId()));
+        while (quiet.elapsed() < 60000) {
+            QThread::msleep(1000);
+            const qint64 after = cpuTicks(processTree(process.processId()));
+            if ((after - before) * 100 < 3 * perSecond)
+                break;
+            before = after;
+        }
+        const std::vector<qint64> tree = processTree(process.processId());
+        run->rssMB = memoryMB(tree, "Rss");
+        run->pssMB = memoryMB(tree, "Pss");
+        run->webProcesses = webEngineProcesses(tree);
+    } else {
+        std::fprintf(stderr, "%s: no answered keystroke (marks: %s)\n", qPrintable(program),
+            readFile(marksFile).replace('\n', ' ').constData());
+    }
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return run;
+}
+
+std::vector<Run> measureRuns(const Profile& profile, const QString& program, int runs)
+{
+    std::vector<Run> measured;
+    // The first start fills the caches (covers, the library list, fonts).
+    measure(profile, program, 0);
+    for (int i = 1; i <= runs; ++i)
+        if (auto run = measure(profile, program, i))
+            measured.push_back(*run);
+    return measured;
+}
+
+double median(const std::vector<Run>& runs, double Run::*field)
+{
+    std::vector<double> values;
+    for (const Run& run : runs)
+        values.push_back(run.*field);
+    return bench::quantile(values, 0.5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const int books = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    const int runs = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
+
+    Profile profile;
+    QString error;
+    if (!democatalogue::writeGrownCatalogue(
+            QStringLiteral(RD_DEMO_CATALOGUE_DIR), profile.catalogue(), books, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    if (!writeDefaults(profile) || !signIn(profile)) {
+        std::fprintf(stderr, "the profile could not be signed in\n");
+        return 1;
+    }
+    std::fprintf(stderr, "signed in to a library of %d books in %s\n", books, qPrintable(profile.dir.path()));
+
+    Profile bareProfile;
+    const std::vector<Run> bare = measureRuns(bareProfile, QStringLiteral(RD_BARE_WINDOW_BINARY), runs);
+    const std::vector<Run> app = measureRuns(profile, QStringLiteral(RD_APP_BINARY), runs);
+    if (bare.empty() || app.empty()) {
+        std::fprintf(stderr, "no start was measured\n");
+        return 1;
+    }
+    const QString suffix = QStringLiteral("_%1_books").arg(books);
+    // Where the time before the first window goes: loading the program (to
+    // main) and making the application object.
+    bench::report(QStringLiteral("start_to_main_ms") + suffix, median(app, &Run::launchMs),
+        QStringLiteral("ms"), median(bare, &Run::launchMs), QStringLiteral("a bare Qt window's program"));
+    bench::report(QStringLiteral("start_to_application_ms") + suffix, median(app, &Run::applicationMs),
+        QStringLiteral("ms"), median(bare, &Run::applicationMs),
+        QStringLiteral("a bare Qt window's application object"));
+    bench::report(QStringLiteral("start_to_window_ms") + suffix, median(app, &Run::windowMs),
+        QStringLiteral("ms"), median(bare, &Run::windowMs), QStringLiteral("a bare Qt window's first frame"));
+    bench::report(QStringLiteral("start_to_interactive_library_ms") + suffix,
+        median(app, &Run::interactiveMs), QStringLiteral("ms"), median(bare, &Run::interactiveMs),
+        QStringLiteral("a bare Qt window's answered keystroke (goal: 3 times)"));
+    bench::report(QStringLiteral("settled_rss_mb") + suffix, median(app, &Run::rssMB), QStringLiteral("MB"),
+        median(bare, &Run::rssMB), QStringLiteral("a bare Qt window"));
+    bench::report(QStringLiteral("settled_pss_mb") + suffix, median(app, &Run::pssMB), QStringLiteral("MB"),
+        median(bare, &Run::pssMB), QStringLiteral("a bare Qt window (goal: 200 MB at 5,000 books)"));
+    bench::report(QStringLiteral("web_engine_processes_at_start") + suffix, median(app, &Run::webProcesses),
+        QStringLiteral("processes"), 0, QStringLiteral("none until a web page shows"));
+    return 0;
+}
