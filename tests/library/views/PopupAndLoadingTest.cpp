@@ -13,6 +13,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -54,6 +56,44 @@ TEST_F(PopupTest, aNewDownloadReplacesThePopupAndEachClosesAfterTenSeconds)
     QTest::mouseClick(popup.openButton(), Qt::LeftButton);
     EXPECT_EQ(coordinator->take(), QStringList { "open:a" });
     EXPECT_FALSE(popup.currentPopup());
+}
+
+TEST_F(PopupTest, thePopupSitsAtTheFirstWindowsTopRightAndWaitsForAnOpenQuestion)
+{
+    lib.add("a", "Atoms", true);
+    lib.publish();
+    // The library window first, then another one in front of it.
+    QWidget first;
+    first.setGeometry(20, 30, 600, 400);
+    first.show();
+    QWidget second;
+    second.setGeometry(200, 150, 400, 300);
+    second.show();
+    second.activateWindow();
+    QApplication::processEvents();
+    library::DownloadCompleteViewController popup;
+    popup.delegate = coordinator;
+    popup.showPopup(lib.model_("a"), QImage());
+    ASSERT_TRUE(popup.currentPopup());
+    const QRect shown = popup.view()->window()->frameGeometry();
+    EXPECT_EQ(shown.topRight(), first.frameGeometry().topRight());
+    testsupport::saveScreenshot(popup.view()->window(), "download-complete-placed");
+    popup.closePopup();
+
+    // While a question is open the popup waits, then shows in the same place.
+    QDialog question(&second);
+    question.setModal(true);
+    question.resize(300, 120);
+    question.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::activeModalWidget());
+    popup.showPopup(lib.model_("a"), QImage());
+    time.advance(1);
+    EXPECT_FALSE(popup.currentPopup()) << "the popup showed over a question";
+    question.close();
+    time.advance(library::DownloadCompleteViewController::questionRetryDelay + 0.05);
+    ASSERT_TRUE(popup.currentPopup());
+    EXPECT_EQ(popup.view()->window()->frameGeometry().topRight(), first.frameGeometry().topRight());
 }
 
 TEST_F(PopupTest, theLoadingScreenShowsItsTexts)
