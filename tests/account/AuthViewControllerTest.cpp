@@ -12,6 +12,7 @@
 #include "toolkit/text/TextFields.h"
 #include "toolkit/views/Layer.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -134,6 +135,46 @@ TEST(AuthViewController, FailuresShowTheirMessageBordersAndCount)
         QTest::keyClick(f.form->usernameField, Qt::Key_A);
         EXPECT_TRUE(f.form->errorMessageLabel->isHidden());
         EXPECT_EQ(f.borderWidth(f.form->passwordField), 1);
+    }
+}
+
+TEST(AuthViewController, AFailedSignInGivesTheKeyboardBackToTheFieldToMendAndSaysSoOnce)
+{
+    struct Case {
+        QString name;
+        QString password;
+        bool failsAtService;
+        const char* focused;
+    };
+    for (const Case& c : { Case { "jan", "pw", true, "password" }, Case { "", "pw", false, "username" } }) {
+        FormFixture f;
+        f.open();
+        QWidget* window = f.form->view();
+        window->show();
+        window->activateWindow();
+        f.type(c.name, c.password);
+        f.form->signInButton->setFocus(Qt::TabFocusReason);
+        platform::Accessibility::clearAnnouncementsForTesting();
+        QTest::keyClick(f.form->signInButton, Qt::Key_Space);
+        Fixture::settle();
+        if (c.failsAtService) {
+            f.session->user->signInWork.onError(rx::Error(ReactiveTessalyError(466, "refused")));
+            Fixture::settle();
+        }
+        QWidget* expected = QString(c.focused) == "password" ? static_cast<QWidget*>(f.form->passwordField)
+                                                             : f.form->usernameField;
+        EXPECT_EQ(QApplication::focusWidget(), expected) << c.focused;
+        EXPECT_NE(QApplication::focusWidget(), f.form->createAccountButton.data());
+        const auto& said = platform::Accessibility::announcements();
+        const QString message = f.form->errorMessageLabel->text();
+        EXPECT_EQ(
+            std::count_if(said.begin(), said.end(), [&](const auto& a) { return a.text == message; }), 1)
+            << message.toStdString();
+        // Typing goes on in that field.
+        QTest::keyClicks(QApplication::focusWidget(), "x");
+        EXPECT_TRUE(
+            (QString(c.focused) == "password" ? f.form->passwordField->text() : f.form->usernameField->text())
+                .endsWith("x"));
     }
 }
 

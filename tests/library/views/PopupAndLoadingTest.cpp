@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 
 using namespace viewstest;
 using library::DownloadState;
@@ -104,6 +105,36 @@ TEST_F(PopupTest, theLoadingScreenShowsItsTexts)
     loading.view()->show();
     EXPECT_EQ(loading.detailsLabel()->text(), "Processing 3 books...");
     testsupport::saveScreenshot(loading.view(), "library-loading");
+}
+
+TEST_F(PopupTest, theRecentBooksAssignmentCountIsReadableOnItsCircle)
+{
+    auto book = lib.add("a", "Atoms of the World", true);
+    book->cover = coverImage(Qt::darkGreen);
+    lib.publish();
+    library::NullLibraryViewController screen;
+    screen.delegate = coordinator;
+    screen.view()->resize(1100, 750);
+    screen.view()->show();
+    screen.bookUnarchivedAssignmentsCount = 3;
+    screen.configure(lib.model_("a"));
+    ASSERT_TRUE(time.pump([&] { return !screen.recentBookCoverButton()->image().isNull(); }));
+    QWidget* badge = screen.recentBookAssignmentsButton();
+    ASSERT_FALSE(badge->isHidden());
+    const QImage drawn = badge->grab().toImage();
+    testsupport::saveScreenshot(badge, "recent-book-assignments-badge");
+    // The circle's colour fills the middle of the badge around the digit; the
+    // digit is drawn in another, clearly different colour.
+    const QColor circle = drawn.pixelColor(drawn.width() / 2, 4 + (drawn.height() - 8) / 6);
+    int digit = 0;
+    for (int y = drawn.height() / 4; y < drawn.height() * 3 / 4; ++y)
+        for (int x = drawn.width() / 4; x < drawn.width() * 3 / 4; ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (std::abs(c.lightness() - circle.lightness()) > 80)
+                ++digit;
+        }
+    EXPECT_EQ(circle.name(), QColor("#684182").name()) << "the circle is the badge's purple";
+    EXPECT_GT(digit, 10) << "the count does not stand out from its circle";
 }
 
 TEST_F(PopupTest, theEmptyLibraryScreenWelcomesOrShowsItsOneBook)
