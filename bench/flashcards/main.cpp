@@ -133,10 +133,14 @@ struct Panel {
         if (!tile)
             return false;
         QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+        // Only the cards in sight have views: the deck's first one shows.
+        (void)firstCard;
         return runUntil(
             [&] {
-                auto* first = coordinator->cardViewFor(firstCard);
-                return cardPageShown() && first && first->view()->isVisible();
+                const auto& opened = coordinator->openedDeck();
+                auto* first = coordinator->cardStack()->krStack()->viewControllerAt(0);
+                return cardPageShown() && opened && opened->deck.uuid == uuid && first
+                    && first->view()->isVisible();
             },
             120000);
     }
