@@ -11,10 +11,10 @@
 #include "EpubGenerator.h"
 #include "engine/study/KRFlashcards.h"
 #include "reader/flashcards/FlashcardDeckViewController.h"
-#include "reader/flashcards/FlashcardStackViewController.h"
 #include "reader/flashcards/FlashcardViewController.h"
 #include "reader/flashcards/FlashcardsCoordinator.h"
 #include "reader/flashcards/FlashcardsHeaders.h"
+#include "reader/flashcards/FlashcardsNullScreenViewController.h"
 #include "reader/panels/PanelViewController2.h"
 
 #include <QApplication>
@@ -133,10 +133,14 @@ struct Panel {
         if (!tile)
             return false;
         QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+        // Only the cards in sight have views: the deck's first one shows.
+        (void)firstCard;
         return runUntil(
             [&] {
-                auto* first = coordinator->cardViewFor(firstCard);
-                return cardPageShown() && first && first->view()->isVisible();
+                const auto& opened = coordinator->openedDeck();
+                auto* first = coordinator->cardStack()->krStack()->viewControllerAt(0);
+                return cardPageShown() && opened && opened->deck.uuid == uuid && first
+                    && first->view()->isVisible();
             },
             120000);
     }
@@ -212,7 +216,7 @@ void measureDeckOpenAndScroll(bench::SignedInReader& reader, int deckCount, int 
             if (panel.coordinator->openedDeck()->_cardRecords.value().size()
                 != static_cast<std::size_t>(cardCount))
                 fail("the big deck did not show all its cards");
-            QScrollBar* bar = panel.coordinator->cardStack()->scrollView->verticalScrollBar();
+            QScrollBar* bar = panel.coordinator->cardStack()->scrollView()->verticalScrollBar();
             std::vector<double> frames;
             for (int i = 0; i < scrollFrames; ++i) {
                 QElapsedTimer frame;
@@ -223,7 +227,7 @@ void measureDeckOpenAndScroll(bench::SignedInReader& reader, int deckCount, int 
                 frames.push_back(msSince(frame));
             }
             QListWidget list;
-            list.resize(panel.coordinator->cardStack()->scrollView->size());
+            list.resize(panel.coordinator->cardStack()->scrollView()->size());
             for (int c = 0; c < cardCount; ++c)
                 list.addItem(QStringLiteral("Term %1").arg(c));
             list.show();
@@ -260,8 +264,8 @@ void measureCardSave(bench::SignedInReader& reader, int deckCount)
         fail("the small deck never showed its cards");
     std::vector<double> samples;
     for (int r = 0; r < repeats; ++r) {
-        auto* stack = panel.coordinator->cardStack();
-        const std::size_t before = stack->items().size();
+        const auto& stack = panel.coordinator->cardStack()->krStack();
+        const std::size_t before = stack->itemCount();
         QTest::mouseClick(panel.coordinator->cardsHeader()->addCardButton, Qt::LeftButton);
         if (!runUntil([&] {
                 return panel.coordinator->newCardView() && panel.coordinator->newCardView()->isEditing();
@@ -275,9 +279,8 @@ void measureCardSave(bench::SignedInReader& reader, int deckCount)
         QTest::mouseClick(editor->saveButton, Qt::LeftButton);
         if (!runUntil([&] {
                 // The editor has left the stack, which now holds the stored card.
-                const auto& items = stack->items();
-                return items.size() == before + 1
-                    && std::find(items.begin(), items.end(), panel.coordinator->newCardView()) == items.end();
+                return stack->itemCount() == before + 1 && !panel.coordinator->addingNewCard()
+                    && !panel.coordinator->newCardView();
             }))
             fail("a saved card never showed in its deck");
         (void)reader.window()->grab();

@@ -420,6 +420,11 @@ void AuthViewController::configure(std::shared_ptr<shell::AppConfiguration> conf
         createAccountButton->hide();
     }
     startMascot();
+    focusUsernameLater();
+}
+
+void AuthViewController::focusUsernameLater()
+{
     QPointer<toolkit::BasicTextField> field = usernameField;
     platform::mainAfter(0.1, [field] {
         if (field)
@@ -523,6 +528,13 @@ void AuthViewController::showErrorMessage()
         borders = { black, 1, red, 2 };
     setBorder(usernameField, borders.user, borders.userWidth);
     setBorder(passwordField, borders.password, borders.passwordWidth);
+    // The keyboard goes back to the field to mend (the button pressed went
+    // away while signing in), before the message shows, so that the focus
+    // does not announce it a second time.
+    const bool nameWanted = usernameField->text().isEmpty();
+    toolkit::BasicTextField* mend = nameWanted ? usernameField.data() : passwordField.data();
+    if (mend && mend->isVisible())
+        mend->setFocus(Qt::OtherFocusReason);
     errorMessageLabel->show();
     saveUsernamePassword->hide();
     platform::Accessibility::announce(errorMessage);
@@ -580,6 +592,8 @@ void AuthViewController::viewWillAppear()
 {
     TransitionViewController::viewWillAppear();
     centerMainWindow(formWidth, formHeight);
+    // Shown again after a sign-out, typing goes to the e-mail field.
+    focusUsernameLater();
     if (!mainViewController)
         return;
     mainViewController->addRotorItem(brandLabel, false);

@@ -76,6 +76,8 @@ public:
     void handleUsernameAction();
     void setFieldsHidden(bool hidden);
     void showErrorMessage();
+    // A tenth of a second later the e-mail field takes the focus.
+    void focusUsernameLater();
     void clearErrorMessage();
     void showAdvancedOptions();
     // The keychain rule: keep the typed credentials after a successful

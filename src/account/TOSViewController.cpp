@@ -85,10 +85,11 @@ void TOSViewController::loadView()
     contentTextViewInner->setOpenLinks(false);
     contentTextViewInner->setOpenExternalLinks(false);
     auto* buttons = new QHBoxLayout;
-    acceptTermsButton = new toolkit::BasicButton(view);
-    acceptTermsButton->setObjectName("acceptTermsButton");
+    // Made in the order they show, Disagree then Accept: Tab follows it.
     disagreeButton = new toolkit::BasicButton(view);
     disagreeButton->setObjectName("disagreeButton");
+    acceptTermsButton = new toolkit::BasicButton(view);
+    acceptTermsButton->setObjectName("acceptTermsButton");
     acceptTermsButton->setFixedWidth(200);
     disagreeButton->setFixedWidth(200);
     buttons->addStretch(1);

@@ -3,9 +3,11 @@
 #include "platform/MainClock.h"
 #include "platform/ViewController.h"
 
+#include <QApplication>
 #include <QEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace popups {
 
@@ -22,6 +24,8 @@ struct KRStack::DataSourceItem {
     std::weak_ptr<ReusableViewController> reusableViewController;
     std::any item;
     std::weak_ptr<KRStack> stack;
+    // The view's height when it last showed the item.
+    std::optional<double> height;
 
     ~DataSourceItem()
     {
@@ -110,8 +114,12 @@ void KRStack::subscribeToVisibleRect()
             auto self = weak.lock();
             if (!self || !rect)
                 return;
-            if (self->lastSize_ && *self->lastSize_ == rect->size())
+            if (self->lastSize_ && *self->lastSize_ == rect->size()) {
+                // A scroll brings other items into sight.
+                if (self->onlyItemsInSight_)
+                    self->layoutItems();
                 return;
+            }
             self->lastSize_ = rect->size();
             platform::mainAsync([self] { self->layoutItems(); });
         })
@@ -162,6 +170,13 @@ std::shared_ptr<KRStack::DataSourceItem> KRStack::newItem(const std::any& item)
 
 void KRStack::replaceItems(const std::vector<std::any>& items)
 {
+    // Items dropped here free their views, and a view that leaves may move
+    // the focus and scroll: a layout asked for meanwhile waits for the list.
+    struct Holding {
+        bool& flag;
+        bool was;
+        ~Holding() { flag = was; }
+    } holding { layingOut_, std::exchange(layingOut_, true) };
     KRStackDataSource* ds = source();
     if (items.empty() || !ds) {
         report(0.0);
@@ -196,6 +211,23 @@ void KRStack::layoutItems()
     const auto visible = visibleRect_.value();
     if (!ds || !visible)
         return;
+    if (onlyItemsInSight_ && layoutMode_ == LayoutMode::vertical) {
+        if (layingOut_) {
+            layoutAgain_ = true;
+            return;
+        }
+        layingOut_ = true;
+        // A configured item may change its height, or the scroll position
+        // may follow the new content height: a few passes settle it.
+        for (int pass = 0; pass < 4; ++pass) {
+            layoutAgain_ = false;
+            layoutInSight(*visibleRect_.value(), ds);
+            if (!layoutAgain_ || !(ds = source()))
+                break;
+        }
+        layingOut_ = false;
+        return;
+    }
     const QRectF r = *visible;
     std::vector<std::shared_ptr<ReusableViewController>> used;
     for (const auto& entry : pool_)
@@ -243,6 +275,54 @@ void KRStack::layoutItems()
     report(x > 0 ? y + h : y);
 }
 
+bool KRStack::holdsFocus(platform::ViewController* vc) const
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && vc && vc->isViewLoaded() && (focus == vc->view() || vc->view()->isAncestorOf(focus));
+}
+
+void KRStack::layoutInSight(const QRectF& r, KRStackDataSource* ds)
+{
+    const double estimate = ds->itemSize({}, dataContext_).height();
+    const double width = itemsView_ ? itemsView_->width() : r.width();
+    double y = 0;
+    // Items may go away while the data source configures them.
+    const auto items = dataSourceItems_;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool isLast = i == items.size() - 1;
+        const auto& item = items[i];
+        auto entry = item->reusableViewController.lock();
+        const bool bound = entry && entry->inUse && entry->vc;
+        const double guess = item->height.value_or(estimate);
+        const bool inSight = y < r.bottom() && y + guess > r.top();
+        if (!inSight && !(bound && holdsFocus(entry->vc))) {
+            if (bound)
+                free(*entry);
+            item->reusableViewController.reset();
+            y += guess + verticalSpacing;
+            continue;
+        }
+        double h = 0;
+        if (bound) {
+            QWidget* view = entry->vc->view();
+            if (view->pos() != QPoint(0, int(y)))
+                view->move(0, int(y));
+            ds->refreshItemViewController(entry->vc, item->item, dataContext_, isLast, this);
+            h = view->height();
+        } else {
+            h = placeItem(i, 0, y, width, isLast).height();
+        }
+        item->height = h;
+        y += h + verticalSpacing;
+    }
+    report(y);
+}
+
+std::size_t KRStack::boundCount() const
+{
+    return std::size_t(std::count_if(pool_.begin(), pool_.end(), [](const auto& e) { return e->inUse; }));
+}
+
 QRectF KRStack::placeItem(std::size_t index, double x, double y, double width, bool isLast)
 {
     KRStackDataSource* ds = source();
@@ -287,7 +367,10 @@ void KRStack::attach(platform::ViewController* vc, double x, double y, double wi
     if (parentVC_ && vc->parentController() != parentVC_)
         parentVC_->addChild(vc);
     QWidget* view = vc->view();
-    view->setParent(itemsView_);
+    // Reparenting walks the window's focus chain: a view kept in the items
+    // view stays there.
+    if (view->parentWidget() != itemsView_)
+        view->setParent(itemsView_);
     view->setGeometry(int(x), int(y), int(width), view->height());
     view->show();
 }
@@ -297,6 +380,17 @@ void KRStack::free(ReusableViewController& entry)
     entry.inUse = false;
     if (!entry.vc)
         return;
+    if (onlyItemsInSight_) {
+        // Handed to another item soon: it stays where it is, hidden. A view
+        // that holds the focus gives it up first, so that hiding it does not
+        // send the focus (and the scroll position) along the window.
+        if (entry.vc->isViewLoaded()) {
+            if (holdsFocus(entry.vc))
+                QApplication::focusWidget()->clearFocus();
+            entry.vc->view()->hide();
+        }
+        return;
+    }
     if (entry.vc->isViewLoaded()) {
         entry.vc->view()->hide();
         entry.vc->view()->setParent(nullptr);
@@ -353,6 +447,11 @@ void KRStack::itemDidResize(platform::ViewController* viewController)
 {
     if (layoutMode_ != LayoutMode::vertical)
         return;
+    if (onlyItemsInSight_) {
+        layoutItems();
+        scrollToItem(viewController);
+        return;
+    }
     std::vector<std::shared_ptr<ReusableViewController>> placed;
     for (const auto& item : dataSourceItems_)
         if (auto entry = item->reusableViewController.lock(); entry && entry->inUse && entry->vc)

@@ -95,6 +95,14 @@ public:
     const rx::BehaviorRelay<std::optional<QRectF>>& visibleRect() const { return visibleRect_; }
 
     LayoutMode layoutMode() const { return layoutMode_; }
+    // A vertical stack that binds view controllers only to the items in the
+    // visible rectangle (and to the one holding the keyboard focus); the
+    // others keep their last known height, or the data source's item size,
+    // and scrolling hands the views that leave to the items that come in.
+    void setOnlyItemsInSight(bool onlyInSight) { onlyItemsInSight_ = onlyInSight; }
+    bool onlyItemsInSight() const { return onlyItemsInSight_; }
+    // How many view controllers show an item now.
+    std::size_t boundCount() const;
     // Read access for hosts and tests.
     std::size_t itemCount() const { return dataSourceItems_.size(); }
     std::size_t poolSize() const { return pool_.size(); }
@@ -118,6 +126,8 @@ private:
     void attach(platform::ViewController* vc, double x, double y, double width);
     void free(ReusableViewController& entry);
     void report(std::optional<double> height);
+    void layoutInSight(const QRectF& visible, KRStackDataSource* ds);
+    bool holdsFocus(platform::ViewController* vc) const;
     std::shared_ptr<DataSourceItem> newItem(const std::any& item);
     KRStackDataSource* source() const;
 
@@ -135,6 +145,10 @@ private:
     std::optional<QSizeF> lastSize_;
     LayoutMode layoutMode_;
     int debugID_ = 0;
+    bool onlyItemsInSight_ = false;
+    // Set while laying out; a layout asked for meanwhile runs after it.
+    bool layingOut_ = false;
+    bool layoutAgain_ = false;
     // Owns the view controllers of free pool entries.
     std::unique_ptr<QObject> freeHolder_;
     // Keeps item views as wide as the items view outside grid mode.

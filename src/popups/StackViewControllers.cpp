@@ -195,7 +195,15 @@ void ScrollingStackViewController::viewDidLoad()
             if (self->itemsViewHeight_ != int(*height)) {
                 self->itemsViewHeight_ = int(*height);
                 self->itemsView_->resize(self->scrollView_->viewport()->width(), self->itemsViewHeight_);
-                self->view()->resize(self->view()->width(), self->itemsViewHeight_);
+                // A view inside a container keeps the room the container gives
+                // it (the scroll view then scrolls); a new content height is no
+                // new layout of the view, so the scroll position stays.
+                QWidget* root = self->view();
+                if (!root->parentWidget()) {
+                    self->followingContent_ = true;
+                    root->resize(root->width(), self->itemsViewHeight_);
+                    self->followingContent_ = false;
+                }
             }
         });
     stackDelegate_ = krStack_;
@@ -222,7 +230,7 @@ bool ScrollingStackViewController::eventFilter(QObject* watched, QEvent* event)
 
 void ScrollingStackViewController::viewDidLayout()
 {
-    if (scrollView_)
+    if (scrollView_ && !followingContent_)
         scrollView_->verticalScrollBar()->setValue(0);
 }
 

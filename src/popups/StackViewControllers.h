@@ -95,6 +95,8 @@ private:
     QPointer<QScrollArea> scrollView_;
     QPointer<QWidget> itemsView_;
     int itemsViewHeight_ = 0;
+    // Set while the view takes the content's height.
+    bool followingContent_ = false;
     std::shared_ptr<KRStack> krStack_;
     std::weak_ptr<KRStackProtocol> stackDelegate_;
 };

@@ -5,6 +5,7 @@
 #include "windows/WindowManager.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace windows {
@@ -43,7 +44,7 @@ void TabBarButton::paintEvent(QPaintEvent*)
         const double x = layoutDirection() == Qt::RightToLeft ? r.width() - 1 : 0;
         painter.fillRect(QRectF(x, 3, 1, r.height() - 8), kDivider);
     }
-    if (!tabImage.isNull()) {
+    if (!tabImage.isNull() && !(titleBesideImage && !text().isEmpty())) {
         const QPointF origin(
             r.center().x() - tabImage.width() / 2.0, r.center().y() - tabImage.height() / 2.0);
         painter.drawImage(origin, tabImage);
@@ -51,16 +52,37 @@ void TabBarButton::paintEvent(QPaintEvent*)
     }
     if (text().isEmpty())
         return;
+    if (!tabImage.isNull())
+        painter.drawImage(QPointF(imageInset, r.center().y() - tabImage.height() / 2.0), tabImage);
+    painter.setFont(titleFont());
+    painter.setPen(kTitle);
+    painter.drawText(titleRect(), Qt::AlignCenter, shownTitle());
+}
+
+QFont TabBarButton::titleFont() const
+{
     QFont font = this->font();
     font.setPixelSize(14);
-    painter.setFont(font);
-    painter.setPen(kTitle);
-    const QFontMetricsF metrics(font);
-    const double available = r.width() < 32 ? r.width() : r.width() - 32;
-    const QString shown = metrics.elidedText(text(), Qt::ElideRight, available);
-    const double height = metrics.height();
-    const QRectF textRect(r.width() < 32 ? 0 : 16, r.center().y() - height / 2, available, height);
-    painter.drawText(textRect, Qt::AlignCenter, shown);
+    return font;
+}
+
+QRectF TabBarButton::titleRect() const
+{
+    const QRectF r = rect();
+    const double height = QFontMetricsF(titleFont()).height();
+    if (r.width() < 32)
+        return QRectF(0, r.center().y() - height / 2, r.width(), height);
+    // The image, when there is one, stands before the title, closer to the
+    // edges so that a narrow tab still has room for some of its title.
+    const bool image = !tabImage.isNull();
+    const double left = image ? imageInset + tabImage.width() + 4 : 16;
+    const double available = std::max(0.0, r.width() - left - (image ? imageInset : 16));
+    return QRectF(left, r.center().y() - height / 2, available, height);
+}
+
+QString TabBarButton::shownTitle() const
+{
+    return QFontMetricsF(titleFont()).elidedText(text(), Qt::ElideRight, titleRect().width());
 }
 
 TabCloseButton::TabCloseButton(QWidget* parent)
@@ -172,6 +194,7 @@ void TabButtonViewController::setImage(const QImage& newImage)
     view();
     image = newImage;
     imageButton_->tabImage = newImage;
+    imageButton_->titleBesideImage = hasClose;
     imageButton_->update();
 }
 

@@ -22,11 +22,21 @@ public:
     bool drawDivider() const { return drawDivider_; }
     void setDrawDivider(bool draw);
     QImage tabImage;
+    // A tab that can close (a review or an assignment tab) shows its title
+    // after its image; the library tab shows its image alone.
+    bool titleBesideImage = false;
+    // The image's distance from the leading edge when a title follows it.
+    static constexpr double imageInset = 8;
+    // The title as drawn for the present width.
+    QString shownTitle() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont titleFont() const;
+    QRectF titleRect() const;
+
     bool drawDivider_ = false;
 };
 

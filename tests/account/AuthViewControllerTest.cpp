@@ -12,6 +12,7 @@
 #include "toolkit/text/TextFields.h"
 #include "toolkit/views/Layer.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -134,6 +135,46 @@ TEST(AuthViewController, FailuresShowTheirMessageBordersAndCount)
         QTest::keyClick(f.form->usernameField, Qt::Key_A);
         EXPECT_TRUE(f.form->errorMessageLabel->isHidden());
         EXPECT_EQ(f.borderWidth(f.form->passwordField), 1);
+    }
+}
+
+TEST(AuthViewController, AFailedSignInGivesTheKeyboardBackToTheFieldToMendAndSaysSoOnce)
+{
+    struct Case {
+        QString name;
+        QString password;
+        bool failsAtService;
+        const char* focused;
+    };
+    for (const Case& c : { Case { "jan", "pw", true, "password" }, Case { "", "pw", false, "username" } }) {
+        FormFixture f;
+        f.open();
+        QWidget* window = f.form->view();
+        window->show();
+        window->activateWindow();
+        f.type(c.name, c.password);
+        f.form->signInButton->setFocus(Qt::TabFocusReason);
+        platform::Accessibility::clearAnnouncementsForTesting();
+        QTest::keyClick(f.form->signInButton, Qt::Key_Space);
+        Fixture::settle();
+        if (c.failsAtService) {
+            f.session->user->signInWork.onError(rx::Error(ReactiveTessalyError(466, "refused")));
+            Fixture::settle();
+        }
+        QWidget* expected = QString(c.focused) == "password" ? static_cast<QWidget*>(f.form->passwordField)
+                                                             : f.form->usernameField;
+        EXPECT_EQ(QApplication::focusWidget(), expected) << c.focused;
+        EXPECT_NE(QApplication::focusWidget(), f.form->createAccountButton.data());
+        const auto& said = platform::Accessibility::announcements();
+        const QString message = f.form->errorMessageLabel->text();
+        EXPECT_EQ(
+            std::count_if(said.begin(), said.end(), [&](const auto& a) { return a.text == message; }), 1)
+            << message.toStdString();
+        // Typing goes on in that field.
+        QTest::keyClicks(QApplication::focusWidget(), "x");
+        EXPECT_TRUE(
+            (QString(c.focused) == "password" ? f.form->passwordField->text() : f.form->usernameField->text())
+                .endsWith("x"));
     }
 }
 
@@ -324,6 +365,32 @@ TEST(AuthViewController, TheFormIsCentredAt850By600)
         account::centerMainWindow(850, 600);
         EXPECT_EQ(f.mainWindow.frame().size, c.expected.size);
         EXPECT_EQ(f.mainWindow.frame().origin, c.expected.origin);
+        platform::Screen::setScreensForTesting(std::nullopt);
+    }
+}
+
+TEST(AuthViewController, ASignInScreenTakesTheSizeItAsksForCentredDespiteTheMainWindowsMinimum)
+{
+    FormFixture f;
+    // The main window's own minimum, as the application styles it.
+    f.mainWindow.setMinSize({ 850, 500 });
+    struct Case {
+        platform::Rect screen;
+        double width, height;
+        platform::Rect expected;
+    };
+    // The offline screen (900 × 460) and the web sign-in (800 × 980).
+    for (const Case& c : { Case { { 0, 0, 1440, 900 }, 900, 460, { 270, 220, 900, 460 } },
+             Case { { 0, 0, 1440, 900 }, 800, 980, { 320, 0, 800, 900 } } }) {
+        platform::Screen::setScreensForTesting(
+            std::vector<platform::Screen> { platform::Screen(c.screen, c.screen) });
+        account::centerMainWindow(c.width, c.height);
+        QApplication::processEvents();
+        EXPECT_EQ(f.mainWindow.frame().size, c.expected.size) << c.width << " × " << c.height;
+        EXPECT_EQ(f.mainWindow.frame().origin.x, c.expected.origin.x) << c.width << " × " << c.height;
+        // A window as tall as the screen keeps its frame's edge on it.
+        EXPECT_NEAR(f.mainWindow.frame().origin.y, c.expected.origin.y, 2) << c.width << " × " << c.height;
+        EXPECT_EQ(f.mainWindow.size(), QSize(int(c.expected.width()), int(c.expected.height())));
         platform::Screen::setScreensForTesting(std::nullopt);
     }
 }

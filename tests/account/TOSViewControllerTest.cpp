@@ -1,10 +1,12 @@
 #include "AccountScreensSupport.h"
 
 #include "account/TOSViewController.h"
+#include "platform/accessibility/Accessibility.h"
 #include "support/TestEnvironment.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "windows/TransitionViewController.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,31 @@ TEST(TOSViewController, ASecondRecordReplacesTheText)
     // The help is what the text says, not its markup.
     EXPECT_EQ(platform::Accessibility::help(f.screen()->contentTextViewInner), "Second terms");
     testsupport::saveScreenshot(f.screen()->view(), "account-terms");
+}
+
+TEST(TOSViewController, TabRunsFromDisagreeToAcceptAsTheyShow)
+{
+    platform::Accessibility::setFullKeyboardAccessEnabledForTesting(true);
+    TermsFixture f;
+    f.start();
+    f.model->_userRecords.accept(record("Terms"));
+    Fixture::settle();
+    QWidget* window = f.screen()->view()->window();
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    auto* disagree = f.screen()->disagreeButton.data();
+    auto* accept = f.screen()->acceptTermsButton.data();
+    ASSERT_LT(disagree->x(), accept->x()) << "Disagree shows before Accept";
+    disagree->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), disagree);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Fixture::settle();
+    EXPECT_EQ(QApplication::focusWidget(), accept);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    Fixture::settle();
+    EXPECT_EQ(QApplication::focusWidget(), disagree);
+    platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
 }
 
 TEST(TOSViewController, AgreeRecordsTheAcceptanceAndDisagreeInTheQuestionDoesNothing)

@@ -123,6 +123,19 @@ TEST_F(HomeScreenTest, TheCardShowsTheFirstBookAndItsUnarchivedAssignments)
     time.pump([&] { return !home->bookCoverBlurImage.isNull(); }, 2000);
     EXPECT_TRUE(home->recentBookAssignmentsButton->isVisible());
     EXPECT_FALSE(home->bookCoverBlurImage.isNull()) << "a cloud book's cover has a blurred twin";
+    {
+        // The count is drawn in white on the badge's purple circle.
+        const QImage drawn = home->recentBookAssignmentsButton->grab().toImage();
+        testsupport::saveScreenshot(home->recentBookAssignmentsButton, "home-assignments-badge");
+        const QColor circle = drawn.pixelColor(drawn.width() / 2, drawn.height() / 6);
+        EXPECT_EQ(circle.name(), QColor("#684182").name()) << "the circle is the badge's purple";
+        int white = 0;
+        for (int y = drawn.height() / 4; y < drawn.height() * 3 / 4; ++y)
+            for (int x = drawn.width() / 4; x < drawn.width() * 3 / 4; ++x)
+                if (drawn.pixelColor(x, y).lightness() > 200)
+                    ++white;
+        EXPECT_GT(white, 10) << "no white digit on the circle";
+    }
 
     QTest::mouseClick(home->recentBookAssignmentsButton, Qt::LeftButton);
     QTest::mouseClick(home->recentBookSearchButton, Qt::LeftButton);

@@ -57,6 +57,8 @@ public:
         platform::ViewController* vc, const std::any& item, const std::any&, bool, KRStackProtocol*) override
     {
         static_cast<Row*>(vc)->text = std::any_cast<QString>(item);
+        // A reused row takes the height of the item it now shows.
+        vc->view()->resize(vc->view()->width(), height);
         reused.push_back(std::any_cast<QString>(item));
     }
     void refreshItemViewController(
@@ -300,3 +302,68 @@ TEST_F(KRStackTest, AGoneDataSourceMakesLayoutANoOp)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::any> numbered(int count)
+{
+    std::vector<std::any> items;
+    for (int i = 0; i < count; ++i)
+        items.emplace_back(QString::number(i));
+    return items;
+}
+
+} // namespace
+
+TEST_F(KRStackTest, InSightOnlyViewsShowTheVisibleItemsAndMoveOnAsTheRectangleScrolls)
+{
+    source.cell = QSizeF(0, 40);
+    make(Mode::vertical);
+    stack->setOnlyItemsInSight(true);
+    stack->setItems(numbered(1000), 1, &source, QRectF(0, 0, 300, 200));
+    // 0..200 holds rows 0..4 (each 40 high and 6 apart).
+    EXPECT_EQ(stack->boundCount(), 5u);
+    EXPECT_EQ(source.made.size(), 5u);
+    EXPECT_EQ(heights.back(), 1000 * 46) << "the content is as tall as every item";
+    for (std::size_t i = 0; i < 5; ++i)
+        ASSERT_TRUE(rows()[i]) << i;
+    EXPECT_FALSE(rows()[5]);
+
+    // A scroll (same size, another place) lays out at once and hands the
+    // views on: none are made.
+    stack->visibleRect().accept(QRectF(0, 46 * 500, 300, 200));
+    EXPECT_EQ(stack->boundCount(), 5u);
+    EXPECT_EQ(source.made.size(), 5u);
+    EXPECT_FALSE(rows()[0]);
+    for (std::size_t i = 500; i < 505; ++i) {
+        auto* row = static_cast<Row*>(rows()[i]);
+        ASSERT_TRUE(row) << i;
+        EXPECT_EQ(row->text, QString::number(int(i)));
+        EXPECT_EQ(row->view()->y(), int(46 * i));
+        EXPECT_TRUE(row->view()->isVisibleTo(&itemsView));
+    }
+    // A view handed on stays in the items view: no reparenting.
+    for (auto* vc : stack->poolViewControllers())
+        EXPECT_EQ(vc->view()->parentWidget(), &itemsView);
+    EXPECT_EQ(heights.back(), 1000 * 46);
+}
+
+TEST_F(KRStackTest, InSightOnlyATallerItemMovesThoseBelowAndKeepsItsHeightOutOfSight)
+{
+    source.cell = QSizeF(0, 40);
+    make(Mode::vertical);
+    stack->setOnlyItemsInSight(true);
+    stack->setItems(numbered(50), 1, &source, QRectF(0, 0, 300, 200));
+    rows()[1]->view()->resize(300, 100);
+    stack->itemDidResize(rows()[1]);
+    EXPECT_EQ(rows()[2]->view()->y(), 46 + 106);
+    EXPECT_EQ(heights.back(), 49 * 46 + 106);
+    // Out of sight and back: the measured height stays.
+    stack->visibleRect().accept(QRectF(0, 1500, 300, 200));
+    EXPECT_FALSE(rows()[1]);
+    EXPECT_EQ(heights.back(), 49 * 46 + 106);
+    stack->visibleRect().accept(QRectF(0, 0, 300, 200));
+    ASSERT_TRUE(rows()[2]);
+    EXPECT_EQ(rows()[2]->view()->y(), 46 + rows()[1]->view()->height() + 6);
+    EXPECT_EQ(heights.back(), 50 * 46) << "the item shown again has the height of its new view";
+}

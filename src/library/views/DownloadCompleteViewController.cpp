@@ -1,13 +1,16 @@
 #include "library/views/DownloadCompleteViewController.h"
 
+#include "platform/Geometry.h"
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace library {
 
@@ -83,21 +86,53 @@ void DownloadCompleteViewController::showPopup(
         QStringLiteral("'%@' was successfully downloaded."), book ? book->title() : QString()));
     popup_ = std::make_unique<popups::Popups>(
         popups::PopupStyle::noTitleBar, this, platform::localized("Book download completed"));
-    // At the bottom right of the window in front, clear of its tabs.
-    if (const QWidget* front = QApplication::activeWindow()) {
-        const QSize size = view()->sizeHint();
-        const QRect frame = front->frameGeometry();
-        popup_->show(platform::Point { static_cast<double>(frame.right() - size.width() - 24),
-            static_cast<double>(frame.bottom() - size.height() - 24) });
-    } else {
-        popup_->show();
-    }
     const std::uint64_t shown = ++shown_;
+    placeWhenClear(shown);
     const QPointer<DownloadCompleteViewController> self(this);
     platform::mainAfter(closeDelay, [self, shown] {
         if (self && self->shown_ == shown && self->popup_)
             self->popup_->close();
     });
+}
+
+QWindow* DownloadCompleteViewController::firstWindow() const
+{
+    const QWindow* own = popup_ && popup_->window() ? popup_->window()->windowHandle() : nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window != own && window->isVisible() && window->type() == Qt::Window
+            && !window->transientParent())
+            return window;
+    return nullptr;
+}
+
+void DownloadCompleteViewController::placeWhenClear(std::uint64_t shown)
+{
+    if (!popup_ || shown != shown_)
+        return;
+    // A question being asked keeps the screen until it is answered.
+    if (QApplication::activeModalWidget()) {
+        const QPointer<DownloadCompleteViewController> self(this);
+        platform::mainAfter(questionRetryDelay, [self, shown] {
+            if (self)
+                self->placeWhenClear(shown);
+        });
+        return;
+    }
+    const QWindow* first = firstWindow();
+    if (!first) {
+        popup_->show();
+        return;
+    }
+    // The popup's top-right corner meets the first window's top-right corner.
+    const QSize size = view()->sizeHint().expandedTo(view()->minimumSizeHint());
+    const QRect frame = first->frameGeometry();
+    const QRectF target(frame.right() + 1 - size.width(), frame.top(), size.width(), size.height());
+    popup_->show(platform::fromQtScreen(target).origin);
+    // The window's frame is known once it shows: its corner is put in place.
+    if (QWidget* window = popup_->window()) {
+        const QRect placed = window->frameGeometry();
+        window->move(window->pos() + QPoint(frame.right() - placed.right(), frame.top() - placed.top()));
+    }
 }
 
 } // namespace library

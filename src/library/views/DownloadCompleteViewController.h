@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QWindow;
 
 namespace library {
 
@@ -22,6 +23,8 @@ class DownloadCompleteViewController : public platform::ViewController {
     Q_OBJECT
 public:
     static constexpr double closeDelay = 10.0;
+    // How often a popup held back by a question looks again.
+    static constexpr double questionRetryDelay = 0.25;
 
     ~DownloadCompleteViewController() override;
 
@@ -43,6 +46,11 @@ protected:
 
 private:
     void dropPresenter();
+    // The first visible main window of the application, if any.
+    QWindow* firstWindow() const;
+    // Shows the popup at the first window's top-right corner once no
+    // question is open.
+    void placeWhenClear(std::uint64_t shown);
 
     QLabel* cover_ = nullptr;
     QLabel* message_ = nullptr;

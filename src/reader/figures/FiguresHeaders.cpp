@@ -1,5 +1,7 @@
 #include "reader/figures/FiguresHeaders.h"
 
+#include "toolkit/text/ElidingLabel.h"
+
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
 #include "reader/figures/FiguresStyle.h"
@@ -243,8 +245,7 @@ void HeaderForFiguresViewController::loadView()
     column->addWidget(headerWithBackLabel);
     column->addWidget(line(root));
     auto* row = new QHBoxLayout;
-    chapterLabel = new QLabel(root);
-    chapterLabel->setTextFormat(Qt::PlainText);
+    chapterLabel = new toolkit::ElidingLabel(root);
     countLabel = new QLabel(root);
     countLabel->setTextFormat(Qt::PlainText);
     filterButton = sortButton(root);

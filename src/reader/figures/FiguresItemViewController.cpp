@@ -1,5 +1,7 @@
 #include "reader/figures/FiguresItemViewController.h"
 
+#include "toolkit/text/ElidingLabel.h"
+
 #include "reader/figures/FiguresStyle.h"
 #include "toolkit/views/ButtonTaps.h"
 
@@ -48,8 +50,7 @@ void FiguresItemViewController::loadView()
     theView->resize(int(figureTileWidth), int(figureTileHeight));
     containerView = new toolkit::BasicView(theView);
     figureImageView = new toolkit::DragSourceImageView(containerView);
-    imageDescriptionTextField = new QLabel(containerView);
-    imageDescriptionTextField->setTextFormat(Qt::PlainText);
+    imageDescriptionTextField = new toolkit::ElidingLabel(containerView);
     overlayView = new QWidget(containerView);
     overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
     shadedView = new toolkit::ColorView(containerView);

@@ -1,6 +1,7 @@
 #include "reader/flashcards/FlashcardDeckViewController.h"
 
 #include "platform/Localization.h"
+#include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
 
 #include <QApplication>
@@ -248,6 +249,8 @@ void FlashcardDeckViewController::setup(const std::optional<QString>& title, std
     deckNameTextField->setFrame(false);
     deckNameTextField->setPlaceholderText(QString());
     deckNameTextField->setFocusPolicy(Qt::NoFocus);
+    // At rest the name is part of the tile's face: a click on it opens the deck.
+    deckNameTextField->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     if (title) {
         deckNameTextField->setAccessibleName(QStringLiteral("Deck title %1").arg(*title));
         innerView->setAccessibleName(QStringLiteral("Deck title %1").arg(*title));
@@ -306,8 +309,22 @@ void FlashcardDeckViewController::startEditing()
     deckNameTextField->setPlaceholderText(platform::localized(QStringLiteral("Type a deck name")));
     numberOfCardsLabel->hide();
     addCardsButton->hide();
+    deckNameTextField->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     deckNameTextField->setFocus(Qt::OtherFocusReason);
     deckNameTextField->selectAll();
+    focusDeckNameLater();
+}
+
+void FlashcardDeckViewController::focusDeckNameLater()
+{
+    // A new tile is set up before the stack shows it: the field can take the
+    // focus only once it is in the window.
+    QPointer<FlashcardDeckViewController> self(this);
+    platform::mainAfter(1.0, [self] {
+        if (!self || !self->isEditing() || !self->deckNameTextField->isVisible())
+            return;
+        self->deckNameTextField->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void FlashcardDeckViewController::endEditing(bool save)
@@ -320,6 +337,7 @@ void FlashcardDeckViewController::endEditing(bool save)
     deckNameTextField->setFrame(false);
     deckNameTextField->setPlaceholderText(QString());
     deckNameTextField->setFocusPolicy(Qt::NoFocus);
+    deckNameTextField->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     saveButton->hide();
     cancelButton->hide();
     updateCountViews();

@@ -98,6 +98,9 @@ public:
     bool isEditing() const;
     bool isHighlighted() const { return highlighted_; }
     void startEditing();
+    // One second later the name field of a tile still being edited takes
+    // the focus.
+    void focusDeckNameLater();
     void endEditing(bool save);
     void highlightDeck();
     void unhighlightDeck();

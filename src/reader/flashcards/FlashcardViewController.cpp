@@ -442,6 +442,20 @@ QString FlashcardViewController::confidenceImageName() const
     return {};
 }
 
+QString FlashcardViewController::confidenceDescription() const
+{
+    const auto level = card ? card->_currentProficiency.value() : ProficiencyType::unknown;
+    switch (level) {
+    case ProficiencyType::iKnowIt:
+        return QStringLiteral("Card marked as: I Know it");
+    case ProficiencyType::iDontKnowIt:
+        return QStringLiteral("Card marked as: I Don't Know it");
+    case ProficiencyType::unknown:
+        break;
+    }
+    return QStringLiteral("Card not marked as I know or Don't know");
+}
+
 void FlashcardViewController::updateContentViews()
 {
     const auto& side = showingFront ? frontCardData : backCardData;
@@ -482,6 +496,9 @@ void FlashcardViewController::updateContentViews()
     confidenceGraphic->setVisible(!bar.isEmpty() && !editing);
     if (!bar.isEmpty())
         confidenceGraphic->setPixmap(QPixmap::fromImage(platform::AssetCatalog::image(bar)));
+    const QString marked = platform::localized(confidenceDescription());
+    confidenceGraphic->setToolTip(bar.isEmpty() ? QString() : marked);
+    confidenceGraphic->setAccessibleName(bar.isEmpty() ? QString() : marked);
     confidenceGraphic->setObjectName(bar.isEmpty() ? QStringLiteral("confidenceGraphic") : bar);
     // Edit mode.
     auto fillEditor = [](const std::shared_ptr<CardData>& data, QPlainTextEdit* text, QLabel* image,

@@ -169,6 +169,8 @@ private:
     void loadSideImage(
         const std::shared_ptr<CardData>& side, const std::shared_ptr<library::ImageLoadable>& loader);
     QString confidenceImageName() const;
+    // The confidence bar's tool tip and accessibility label (not localised).
+    QString confidenceDescription() const;
 
     void updateFigureButtons();
     void updateCardHeight();

@@ -11,6 +11,9 @@
 #include <QAbstractButton>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
+
+#include <iostream>
 
 #include <algorithm>
 
@@ -22,6 +25,58 @@ QString cardsText(int count)
 {
     return count == 1 ? platform::localized(QStringLiteral("1 card"))
                       : platform::localizedFormat(QStringLiteral("%d cards"), QString::number(count));
+}
+
+// A vertical stack that shows only the items in sight, reusing their views.
+popups::ScrollingStackViewController* makeStackViewController(
+    QObject* owner, const QString& accessibilityLabel, const QString& accessibilityHelp)
+{
+    auto* controller = new popups::ScrollingStackViewController(owner);
+    controller->setIdentifier(QStringLiteral("ScrollingStackViewController"));
+    controller->layoutMode = popups::KRStack::LayoutMode::vertical;
+    controller->view();
+    controller->krStack()->setOnlyItemsInSight(true);
+    controller->scrollView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    controller->scrollView()->setAccessibleName(accessibilityLabel);
+    controller->scrollView()->setAccessibleDescription(accessibilityHelp);
+    return controller;
+}
+
+using Context = FlashcardsCoordinator::DataSourceContext;
+
+const Context* contextOf(const std::any& context)
+{
+    return std::any_cast<Context>(&context);
+}
+
+QRectF visibleRectOf(popups::ScrollingStackViewController* stack)
+{
+    const QScrollArea* scroll = stack->scrollView();
+    return QRectF(QRect(QPoint(0, scroll->verticalScrollBar()->value()), scroll->viewport()->size()));
+}
+
+// Views come and go as their items scroll into sight; one is configured
+// again only for another item (or another way of showing it).
+const char* const configuredForKey = "flashcardsConfiguredFor";
+
+bool configuredFor(QObject* viewController, const void* key, int variant)
+{
+    const QVariant v = viewController->property(configuredForKey);
+    return v.isValid() && v.toList().value(0).value<quintptr>() == quintptr(key)
+        && v.toList().value(1).toInt() == variant;
+}
+
+void markConfigured(QObject* viewController, const void* key, int variant)
+{
+    viewController->setProperty(
+        configuredForKey, QVariantList { QVariant::fromValue(quintptr(key)), QVariant(variant) });
+}
+
+// The item callbacks outlive a stack being torn down: they hold it weakly.
+std::weak_ptr<popups::KRStack> weakStack(popups::KRStackProtocol* stack)
+{
+    auto* krStack = dynamic_cast<popups::KRStack*>(stack);
+    return krStack ? krStack->weak_from_this() : std::weak_ptr<popups::KRStack>();
 }
 
 } // namespace
@@ -47,12 +102,6 @@ FlashcardsCoordinator::FlashcardsCoordinator(
 
 FlashcardsCoordinator::~FlashcardsCoordinator()
 {
-    for (auto& [uuid, tile] : tiles_)
-        delete tile.data();
-    for (auto& [uuid, view] : cardViews_)
-        delete view.data();
-    delete newDeckTile_.data();
-    delete newCardView_.data();
     delete menu_.data();
     if (auto popup = std::move(currentPopup_)) {
         popup->close();
@@ -94,11 +143,8 @@ void FlashcardsCoordinator::setUpDecksPanel()
     topPanelPaneViewController_->setHeader(topHeaderViewController_);
     topPanelPaneViewController_->setFooter(nullptr);
     panelViewController_->setRoot(topPanelPaneViewController_);
-    contentsStackViewController_ = new FlashcardStackViewController(panelViewController_);
-    contentsStackViewController_->view();
-    contentsStackViewController_->scrollView->setAccessibleName(
-        platform::localized(QStringLiteral("flashcards_title")));
-    contentsStackViewController_->scrollView->setAccessibleDescription(
+    contentsStackViewController_ = makeStackViewController(panelViewController_,
+        platform::localized(QStringLiteral("flashcards_title")),
         platform::localized(QStringLiteral("Flashcard decks scroll area")));
     nullScreenViewController_ = new FlashcardsNullScreenViewController(panelViewController_);
     cardsNullScreenViewController_ = new FlashcardsNullScreenViewController(panelViewController_);
@@ -107,11 +153,8 @@ void FlashcardsCoordinator::setUpDecksPanel()
     cardPanelPaneViewController_ = new panels::PanelPaneViewController(panelViewController_);
     cardPanelPaneViewController_->setIdentifier(QStringLiteral("FlashcardCardsPage"));
     cardPanelPaneViewController_->view();
-    cardStackViewController_ = new FlashcardStackViewController(panelViewController_);
-    cardStackViewController_->view();
-    cardStackViewController_->scrollView->setAccessibleName(
-        platform::localized(QStringLiteral("flashcards_title")));
-    cardStackViewController_->scrollView->setAccessibleDescription(
+    cardStackViewController_ = makeStackViewController(panelViewController_,
+        platform::localized(QStringLiteral("flashcards_title")),
         platform::localized(QStringLiteral("Flashcards scroll area")));
 }
 
@@ -259,23 +302,72 @@ void FlashcardsCoordinator::updateDecks(
 
 FlashcardDeckViewController* FlashcardsCoordinator::tileFor(const QString& deckUuid) const
 {
-    const auto it = tiles_.find(deckUuid);
-    return it == tiles_.end() ? nullptr : it->second.data();
+    const auto& stack = contentsStackViewController_ ? contentsStackViewController_->krStack() : nullptr;
+    for (std::size_t i = 0; stack && i < stack->itemCount(); ++i) {
+        const auto item = stack->itemAt(i);
+        const auto* deck = std::any_cast<std::shared_ptr<FlashcardDeckViewModel>>(&item);
+        if (deck && *deck && (*deck)->deck.uuid == deckUuid)
+            return qobject_cast<FlashcardDeckViewController*>(stack->viewControllerAt(i));
+    }
+    return nullptr;
 }
 
 FlashcardViewController* FlashcardsCoordinator::cardViewFor(const QString& cardUuid) const
 {
-    const auto it = cardViews_.find(cardUuid);
-    return it == cardViews_.end() ? nullptr : it->second.data();
+    const auto& stack = cardStackViewController_ ? cardStackViewController_->krStack() : nullptr;
+    for (std::size_t i = 0; stack && i < stack->itemCount(); ++i) {
+        const auto item = stack->itemAt(i);
+        const auto* card = std::any_cast<std::shared_ptr<FlashcardCardViewModel>>(&item);
+        if (card && *card && (*card)->card.uuid == cardUuid)
+            return qobject_cast<FlashcardViewController*>(stack->viewControllerAt(i));
+    }
+    return nullptr;
 }
 
-void FlashcardsCoordinator::configureDeckTile(
-    FlashcardDeckViewController* tile, const std::shared_ptr<FlashcardDeckViewModel>& deck)
+FlashcardDeckViewController* FlashcardsCoordinator::newDeckTile() const
 {
+    const auto& stack = contentsStackViewController_ ? contentsStackViewController_->krStack() : nullptr;
+    if (!stack || !addingNewDeck_ || stack->itemCount() == 0)
+        return nullptr;
+    const auto first = stack->itemAt(0);
+    const int* value = std::any_cast<int>(&first);
+    return value && *value == nullDeckItem
+        ? qobject_cast<FlashcardDeckViewController*>(stack->viewControllerAt(0))
+        : nullptr;
+}
+
+FlashcardViewController* FlashcardsCoordinator::newCardView() const
+{
+    const auto& stack = cardStackViewController_ ? cardStackViewController_->krStack() : nullptr;
+    if (!stack || stack->itemCount() == 0)
+        return nullptr;
+    const auto first = stack->itemAt(0);
+    const int* value = std::any_cast<int>(&first);
+    return value && *value == nullCardItem
+        ? qobject_cast<FlashcardViewController*>(stack->viewControllerAt(0))
+        : nullptr;
+}
+
+std::shared_ptr<popups::KRStackDataSource> FlashcardsCoordinator::asDataSource()
+{
+    // Shares the coordinator's life: the stacks hold it weakly.
+    return std::shared_ptr<popups::KRStackDataSource>(shared_from_this(), this);
+}
+
+void FlashcardsCoordinator::configureDeckItem(
+    FlashcardDeckViewController* tile, const std::any& item, popups::KRStackProtocol* stack)
+{
+    const auto* deckItem = std::any_cast<std::shared_ptr<FlashcardDeckViewModel>>(&item);
+    const std::shared_ptr<FlashcardDeckViewModel> deck = deckItem ? *deckItem : nullptr;
+    // The tile being typed into keeps its text.
+    const void* key = deck ? static_cast<const void*>(deck.get()) : static_cast<const void*>(&nullDeckItem);
+    if (configuredFor(tile, key, 0) && (deck || tile->isEditing()))
+        return;
+    markConfigured(tile, key, 0);
     std::weak_ptr<FlashcardsCoordinator> weak = weak_from_this();
-    auto focus = [weak, tile = QPointer<FlashcardDeckViewController>(tile)] {
-        if (auto self = weak.lock(); self && tile)
-            self->contentsStackViewController_->scrollToItem(tile);
+    auto focus = [stack = weakStack(stack), tile = QPointer<FlashcardDeckViewController>(tile)] {
+        if (auto owner = stack.lock(); owner && tile)
+            owner->scrollToItemLater(tile);
     };
     if (!deck) {
         tile->setup(
@@ -284,7 +376,16 @@ void FlashcardsCoordinator::configureDeckTile(
                 if (auto self = weak.lock())
                     self->saveDeckTitle(nullptr, title);
             },
-            {}, {}, focus);
+            {},
+            [weak](bool) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (!self->addingNewDeck_)
+                    self->cards_.clear();
+                self->openedDeck_.reset();
+            },
+            focus);
         return;
     }
     const auto& record = deck->deck;
@@ -318,34 +419,169 @@ void FlashcardsCoordinator::configureDeckTile(
         focus);
 }
 
+void FlashcardsCoordinator::configureCardItem(
+    FlashcardViewController* view, const std::any& item, popups::KRStackProtocol* stack)
+{
+    const auto* cardItem = std::any_cast<std::shared_ptr<FlashcardCardViewModel>>(&item);
+    const std::shared_ptr<FlashcardCardViewModel> card = cardItem ? *cardItem : nullptr;
+    const bool reviewed = flashcardDeckViewModel_ && flashcardDeckViewModel_->_hasBeenReviewed.value();
+    const void* key = card ? static_cast<const void*>(card.get()) : static_cast<const void*>(&nullCardItem);
+    // A card keeps its side, and an editor its text, while it stays in sight.
+    if (configuredFor(view, key, reviewed ? 1 : 0) && (card || view->isEditing()))
+        return;
+    markConfigured(view, key, reviewed ? 1 : 0);
+    const QPointer<FlashcardViewController> pointer(view);
+    auto sizeChanged = [stack = weakStack(stack), pointer] {
+        if (auto owner = stack.lock(); owner && pointer)
+            owner->itemDidResize(pointer);
+    };
+    auto focus = [stack = weakStack(stack), pointer] {
+        if (auto owner = stack.lock(); owner && pointer)
+            owner->scrollToItemLater(pointer);
+    };
+    if (!card) {
+        view->configure(nullptr, this, false, pendingText_, pendingImagePath_, pendingImageLocation_,
+            pendingAltText_, book_, sizeChanged, focus);
+        return;
+    }
+    view->configure(card, this, reviewed, std::nullopt, std::nullopt, std::nullopt, std::nullopt, book_,
+        sizeChanged, focus);
+}
+
+platform::ViewController* FlashcardsCoordinator::makeItemViewController(
+    const std::any& item, const std::any& context, bool, popups::KRStackProtocol* stack)
+{
+    (void)context;
+    const auto* deck = std::any_cast<std::shared_ptr<FlashcardDeckViewModel>>(&item);
+    const auto* card = std::any_cast<std::shared_ptr<FlashcardCardViewModel>>(&item);
+    const int* value = std::any_cast<int>(&item);
+    const bool newCard = value && *value == nullCardItem;
+    const bool newDeck = value && *value == nullDeckItem;
+    if (card || newCard) {
+        if ((cards_.empty() && !addingNewCard_) || (!card && !addingNewCard_))
+            return nullptr;
+        auto* view = new FlashcardViewController();
+        view->view();
+        configureCardItem(view, item, stack);
+        return view;
+    }
+    if (deck || newDeck) {
+        if ((decks_.empty() && !addingNewDeck_) || (!deck && !addingNewDeck_))
+            return nullptr;
+        auto* tile = new FlashcardDeckViewController();
+        tile->view();
+        configureDeckItem(tile, item, stack);
+        return tile;
+    }
+    std::cout << "unknown item type in stack" << std::endl;
+    return nullptr;
+}
+
+void FlashcardsCoordinator::reuseItemViewController(platform::ViewController* viewController,
+    const std::any& item, const std::any& context, bool isLast, popups::KRStackProtocol* stack)
+{
+    refreshItemViewController(viewController, item, context, isLast, stack);
+}
+
+void FlashcardsCoordinator::refreshItemViewController(platform::ViewController* viewController,
+    const std::any& item, const std::any&, bool, popups::KRStackProtocol* stack)
+{
+    if (auto* card = qobject_cast<FlashcardViewController*>(viewController))
+        configureCardItem(card, item, stack);
+    else if (auto* tile = qobject_cast<FlashcardDeckViewController*>(viewController))
+        configureDeckItem(tile, item, stack);
+    else
+        std::cout << "unknown item type in stack" << std::endl;
+}
+
+bool FlashcardsCoordinator::isSameContext(const std::any& newContext, const std::any& currentContext)
+{
+    const Context* a = contextOf(newContext);
+    const Context* b = contextOf(currentContext);
+    return a && b && *a == *b;
+}
+
+bool FlashcardsCoordinator::isSameItem(
+    const std::any& context, const std::any& newItem, const std::any& oldItem)
+{
+    const int* a = std::any_cast<int>(&newItem);
+    const int* b = std::any_cast<int>(&oldItem);
+    if (a && b)
+        return *a == *b;
+    const Context* kind = contextOf(context);
+    if (!kind)
+        return false;
+    if (*kind == Context::CardsContext) {
+        const auto* x = std::any_cast<std::shared_ptr<FlashcardCardViewModel>>(&newItem);
+        const auto* y = std::any_cast<std::shared_ptr<FlashcardCardViewModel>>(&oldItem);
+        return x && y && *x && *x == *y;
+    }
+    const auto* x = std::any_cast<std::shared_ptr<FlashcardDeckViewModel>>(&newItem);
+    const auto* y = std::any_cast<std::shared_ptr<FlashcardDeckViewModel>>(&oldItem);
+    return x && y && *x && *x == *y;
+}
+
+namespace {
+
+template <typename ViewModel>
+bool holdsObject(const std::vector<std::any>& items, std::size_t from, const std::any& item)
+{
+    const auto* wanted = std::any_cast<std::shared_ptr<ViewModel>>(&item);
+    if (!wanted || !*wanted)
+        return false;
+    bool found = false;
+    for (std::size_t i = from; i < items.size(); ++i) {
+        const auto* element = std::any_cast<std::shared_ptr<ViewModel>>(&items[i]);
+        // One element of another kind spoils the list.
+        if (!element || !*element)
+            return false;
+        found = found || *element == *wanted;
+    }
+    return found;
+}
+
+} // namespace
+
+bool FlashcardsCoordinator::containsItem(
+    const std::any& oldItem, const std::vector<std::any>& items, const std::any& context)
+{
+    const int* value = std::any_cast<int>(&oldItem);
+    const int* first = items.empty() ? nullptr : std::any_cast<int>(&items.front());
+    if (value && first && *value == *first)
+        return true;
+    const Context* kind = contextOf(context);
+    if (!kind)
+        return false;
+    const std::size_t from = first ? 1 : 0;
+    return *kind == Context::CardsContext ? holdsObject<FlashcardCardViewModel>(items, from, oldItem)
+                                          : holdsObject<FlashcardDeckViewModel>(items, from, oldItem);
+}
+
+QSizeF FlashcardsCoordinator::itemSize(const std::any&, const std::any& context)
+{
+    const Context* kind = contextOf(context);
+    if (!kind) {
+        std::cout << "invalid context" << std::endl;
+        return QSizeF(0, 10);
+    }
+    return QSizeF(0, *kind == Context::DecksContext ? deckItemHeight : cardItemHeight);
+}
+
 void FlashcardsCoordinator::reloadDeckStack()
 {
     if (decks_.empty() && !addingNewDeck_) {
         showNoDecks(false);
         return;
     }
-    std::vector<platform::ViewController*> items;
-    if (addingNewDeck_) {
-        if (!newDeckTile_)
-            newDeckTile_ = new FlashcardDeckViewController();
-        configureDeckTile(newDeckTile_, nullptr);
-        items.push_back(newDeckTile_);
-    }
-    std::map<QString, QPointer<FlashcardDeckViewController>> kept;
-    for (const auto& deck : decks_) {
-        auto it = tiles_.find(deck->deck.uuid);
-        FlashcardDeckViewController* tile
-            = it != tiles_.end() && it->second ? it->second.data() : new FlashcardDeckViewController();
-        configureDeckTile(tile, deck);
-        kept[deck->deck.uuid] = tile;
-        items.push_back(tile);
-    }
-    contentsStackViewController_->setItems(items);
-    for (auto& [uuid, tile] : tiles_)
-        if (!kept.count(uuid) && tile)
-            tile->deleteLater();
-    tiles_ = std::move(kept);
+    std::vector<std::any> items;
+    if (addingNewDeck_)
+        items.emplace_back(nullDeckItem);
+    for (const auto& deck : decks_)
+        items.emplace_back(deck);
     topPanelPaneViewController_->setContent(contentsStackViewController_);
+    contentsStackViewController_->krStack()->setItems(
+        items, Context::DecksContext, asDataSource(), visibleRectOf(contentsStackViewController_));
+    contentsStackViewController_->updateVisibleRect();
 }
 
 void FlashcardsCoordinator::showNoDecks(bool failed)
@@ -625,38 +861,19 @@ void FlashcardsCoordinator::reloadCardStack()
         showNoCards();
         return;
     }
-    std::vector<platform::ViewController*> items;
-    std::weak_ptr<FlashcardsCoordinator> weak = weak_from_this();
-    const bool reviewed = flashcardDeckViewModel_ && flashcardDeckViewModel_->_hasBeenReviewed.value();
-    if (addingNewCard_) {
-        if (!newCardView_)
-            newCardView_ = new FlashcardViewController();
-        newCardView_->configure(nullptr, this, false, pendingText_, pendingImagePath_, pendingImageLocation_,
-            pendingAltText_, book_, {}, {});
-        items.push_back(newCardView_);
-    }
-    std::map<QString, QPointer<FlashcardViewController>> kept;
-    for (const auto& card : cards_) {
-        auto it = cardViews_.find(card->card.uuid);
-        FlashcardViewController* view
-            = it != cardViews_.end() && it->second ? it->second.data() : new FlashcardViewController();
-        if (!(view->card == card && view->isEditing()))
-            view->configure(card, this, reviewed, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                book_, {}, [weak, v = QPointer<FlashcardViewController>(view)] {
-                    if (auto self = weak.lock(); self && v)
-                        self->cardStackViewController_->scrollToItem(v);
-                });
-        kept[card->card.uuid] = view;
-        items.push_back(view);
-    }
-    cardStackViewController_->setItems(items);
-    for (auto& [uuid, view] : cardViews_)
-        if (!kept.count(uuid) && view)
-            view->deleteLater();
-    cardViews_ = std::move(kept);
+    std::vector<std::any> items;
+    if (addingNewCard_)
+        items.emplace_back(nullCardItem);
+    for (const auto& card : cards_)
+        items.emplace_back(card);
     cardPanelPaneViewController_->setContent(cardStackViewController_);
-    if (addingNewCard_ && newCardView_)
-        newCardView_->startEditing();
+    auto& stack = cardStackViewController_->krStack();
+    if (addingNewCard_)
+        cardStackViewController_->scrollView()->verticalScrollBar()->setValue(0);
+    stack->setItems(items, Context::CardsContext, asDataSource(), visibleRectOf(cardStackViewController_));
+    cardStackViewController_->updateVisibleRect();
+    if (auto* editor = addingNewCard_ ? newCardView() : nullptr; editor && !editor->isEditing())
+        editor->startEditing();
 }
 
 void FlashcardsCoordinator::showNoCards()

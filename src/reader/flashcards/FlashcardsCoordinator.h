@@ -7,7 +7,7 @@
 #include "reader/flashcards/FlashcardDeckViewController.h"
 #endif
 #ifndef Q_MOC_RUN
-#include "reader/flashcards/FlashcardStackViewController.h"
+#include "reader/flashcards/FlashcardsNullScreenViewController.h"
 #endif
 #ifndef Q_MOC_RUN
 #include "reader/flashcards/FlashcardViewController.h"
@@ -25,6 +25,10 @@
 #ifndef Q_MOC_RUN
 #include "popups/Popups.h"
 #endif
+#ifndef Q_MOC_RUN
+#include "popups/KRStack.h"
+#endif
+#include "popups/StackViewControllers.h"
 #ifndef Q_MOC_RUN
 #include "reader/figures/model/FigureListViewModel.h"
 #endif
@@ -55,9 +59,19 @@ class FlashcardsCoordinator : public QObject,
                               public FlashcardCardViewDelegate,
                               public FlashcardEditCardViewModelDelegate,
                               public popups::AlertPresentableProtocol,
+                              public popups::KRStackDataSource,
                               public std::enable_shared_from_this<FlashcardsCoordinator> {
     Q_OBJECT
 public:
+    // Tells the deck stack and the card stack apart.
+    enum class DataSourceContext { DecksContext, CardsContext };
+    // The items standing first in a stack for a deck or card being made.
+    static constexpr int nullDeckItem = 1;
+    static constexpr int nullCardItem = 2;
+    // Item heights the stacks lay out with until an item has been shown.
+    static constexpr double deckItemHeight = 158;
+    static constexpr double cardItemHeight = 178;
+
     // Held back while the decks load.
     struct PendingForLoading {
         std::optional<QString> pendingText;
@@ -121,6 +135,24 @@ public:
     // 1 all cards, 2 weak cards.
     void chooseFilter(int choice);
 
+    // KRStackDataSource
+    platform::ViewController* makeItemViewController(
+        const std::any& item, const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
+    void reuseItemViewController(platform::ViewController* viewController, const std::any& item,
+        const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
+    void refreshItemViewController(platform::ViewController* viewController, const std::any& item,
+        const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
+    bool isSameContext(const std::any& newContext, const std::any& currentContext) override;
+    bool isSameItem(const std::any& context, const std::any& newItem, const std::any& oldItem) override;
+    bool containsItem(
+        const std::any& oldItem, const std::vector<std::any>& items, const std::any& context) override;
+    QSizeF itemSize(const std::any& item, const std::any& context) override;
+    // The deck or card view controller an item of a stack is shown with.
+    void configureDeckItem(
+        FlashcardDeckViewController* viewController, const std::any& item, popups::KRStackProtocol* stack);
+    void configureCardItem(
+        FlashcardViewController* viewController, const std::any& item, popups::KRStackProtocol* stack);
+
     // What the pages show (read by tests and the reader).
     const std::vector<std::shared_ptr<FlashcardDeckViewModel>>& decks() const { return decks_; }
     const std::shared_ptr<FlashcardDeckViewModel>& openedDeck() const { return openedDeck_; }
@@ -132,8 +164,8 @@ public:
     panels::PanelPaneViewController* cardPage() const { return cardPanelPaneViewController_; }
     HeaderForFlashcardDecksViewController* decksHeader() const { return topHeaderViewController_; }
     HeaderForFlashcardsViewController* cardsHeader() const { return headerForFlashcardsViewController_; }
-    FlashcardStackViewController* deckStack() const { return contentsStackViewController_; }
-    FlashcardStackViewController* cardStack() const { return cardStackViewController_; }
+    popups::ScrollingStackViewController* deckStack() const { return contentsStackViewController_; }
+    popups::ScrollingStackViewController* cardStack() const { return cardStackViewController_; }
     FlashcardsNullScreenViewController* nullScreen() const { return nullScreenViewController_; }
     FlashcardsNullScreenViewController* cardsNullScreen() const { return cardsNullScreenViewController_; }
     QMenu* confidenceMenu() const { return menu_; }
@@ -143,8 +175,9 @@ public:
     const std::shared_ptr<FlashcardDeckViewModel>& deckBeingReviewed() const { return deckBeingReviewed_; }
     FlashcardDeckViewController* tileFor(const QString& deckUuid) const;
     FlashcardViewController* cardViewFor(const QString& cardUuid) const;
-    FlashcardViewController* newCardView() const { return newCardView_; }
-    FlashcardDeckViewController* newDeckTile() const { return newDeckTile_; }
+    // The views of the items in sight; none for an item out of sight.
+    FlashcardViewController* newCardView() const;
+    FlashcardDeckViewController* newDeckTile() const;
 
     FlashcardsCoordinator(
         std::shared_ptr<KRFlashcards> flashcards, std::shared_ptr<KRBook> book, QString bookIdentifier);
@@ -161,8 +194,7 @@ private:
     void showNoCards();
     void returnToDeckList(const std::shared_ptr<FlashcardDeckViewModel>& unlessOpen);
     void addPendingCard(const std::optional<QString>& deckUuid);
-    void configureDeckTile(
-        FlashcardDeckViewController* tile, const std::shared_ptr<FlashcardDeckViewModel>& deck);
+    std::shared_ptr<KRStackDataSource> asDataSource();
     void showError(const QString& message);
     void bindFigureList();
 
@@ -175,15 +207,11 @@ private:
     QPointer<panels::PanelPaneViewController> cardPanelPaneViewController_;
     QPointer<HeaderForFlashcardDecksViewController> topHeaderViewController_;
     QPointer<HeaderForFlashcardsViewController> headerForFlashcardsViewController_;
-    QPointer<FlashcardStackViewController> contentsStackViewController_;
-    QPointer<FlashcardStackViewController> cardStackViewController_;
+    QPointer<popups::ScrollingStackViewController> contentsStackViewController_;
+    QPointer<popups::ScrollingStackViewController> cardStackViewController_;
     QPointer<FlashcardsNullScreenViewController> nullScreenViewController_;
     QPointer<FlashcardsNullScreenViewController> cardsNullScreenViewController_;
     QPointer<QMenu> menu_;
-    std::map<QString, QPointer<FlashcardDeckViewController>> tiles_;
-    std::map<QString, QPointer<FlashcardViewController>> cardViews_;
-    QPointer<FlashcardDeckViewController> newDeckTile_;
-    QPointer<FlashcardViewController> newCardView_;
     QPointer<FlashcardFigurePickerViewController> pickerVC_;
     std::unique_ptr<popups::Popups> currentPopup_;
     std::shared_ptr<figures::FigureListViewModel> figureListViewModel_;

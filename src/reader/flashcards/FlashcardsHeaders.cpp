@@ -3,6 +3,7 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
+#include "toolkit/text/ElidingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,9 +28,9 @@ QToolButton* iconButton(QWidget* parent, const QString& image, const QString& ti
     return button;
 }
 
-QLabel* label(QWidget* parent, int points, const char* color, const char* name)
+QLabel* label(QWidget* parent, int points, const char* color, const char* name, bool eliding = false)
 {
-    auto* l = new QLabel(parent);
+    auto* l = eliding ? new toolkit::ElidingLabel(parent) : new QLabel(parent);
     QFont font = l->font();
     font.setPointSizeF(points);
     l->setFont(font);
@@ -104,8 +105,8 @@ void HeaderForFlashcardsViewController::loadView()
     backButton->setObjectName(QStringLiteral("backButton"));
     row->addWidget(backButton, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
-    titleLabel = label(root, 23, "#525252", "titleLabel");
-    titleLabel->setWordWrap(false);
+    // A long deck title ends in "…" within the header.
+    titleLabel = label(root, 23, "#525252", "titleLabel", true);
     countLabel = label(root, 13, "#1C1C1C", "countLabel");
     lastSyncedLabel = label(root, 11, "#757575", "lastSyncedLabel");
     lastSyncedLabel->setWordWrap(true);

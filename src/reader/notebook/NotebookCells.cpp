@@ -1,5 +1,7 @@
 #include "reader/notebook/NotebookCells.h"
 
+#include "toolkit/text/ElidingLabel.h"
+
 #include "platform/Alert.h"
 #include "platform/Localization.h"
 #include "platform/assets/AssetCatalog.h"
@@ -441,7 +443,12 @@ NotebookChapterCellView::NotebookChapterCellView(QWidget* parent)
     header->setFixedHeight(32);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(15, 0, 10, 0);
-    titleLabel_ = plainLabel(header, QColor(QStringLiteral("#1C1C1C")), 16, true);
+    // A long title ends in "…" at whatever width the row gives it.
+    titleLabel_ = new toolkit::ElidingLabel(header);
+    titleLabel_->setFont(toolkit::systemFont(16, toolkit::SystemFontWeight::Bold));
+    QPalette titleColours = titleLabel_->palette();
+    titleColours.setColor(QPalette::WindowText, QColor(QStringLiteral("#1C1C1C")));
+    titleLabel_->setPalette(titleColours);
     titleLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
     titleLabel_->setMinimumWidth(40);
     titleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -519,10 +526,8 @@ void NotebookChapterCellView::elideTitle()
 {
     if (!section_)
         return;
-    // A long title ends in "…" rather than being cut off.
-    const int width = std::max(40, titleLabel_->width());
-    titleLabel_->setText(
-        QFontMetrics(titleLabel_->font()).elidedText(section_->header, Qt::ElideRight, width));
+    // The label cuts the title to its own width when it draws.
+    titleLabel_->setText(section_->header);
 }
 
 void NotebookChapterCellView::resizeEvent(QResizeEvent* event)

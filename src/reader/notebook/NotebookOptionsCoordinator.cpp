@@ -2,6 +2,7 @@
 
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
+#include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "popups/Popups.h"
 #include "reader/panels/PanelViewController2.h"
@@ -13,8 +14,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <iostream>
 
 namespace notebook {
 namespace {
@@ -67,6 +70,12 @@ QWidget* pageWidget(QVBoxLayout*& column)
     return page;
 }
 
+// A button reads "&" as the mark of its shortcut letter: doubled, it shows.
+QString shownAsIs(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 } // namespace
 
 NotebookOptionsCoordinator::NotebookOptionsCoordinator(
@@ -100,7 +109,10 @@ panels::PanelViewController2* NotebookOptionsCoordinator::panelViewController()
     if (!panel_) {
         panel_ = new panels::PanelViewController2;
         panel_->animationDuration = 0.3;
-        panel_->view()->resize(320, 650);
+        // As tall as the options need, within nine tenths of the screen.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int room = screen ? int(screen->availableGeometry().height() * 0.9) : 650;
+        panel_->view()->resize(320, std::min(650, room));
     }
     return panel_;
 }
@@ -118,6 +130,8 @@ void NotebookOptionsCoordinator::showNotebookOptions(QPushButton* from)
     while (panel->pop(false)) { }
     subPageBag_ = std::make_unique<rx::DisposeBag>();
     popupBag_ = std::make_unique<rx::DisposeBag>();
+    // The keyboard starts at the first option of the page shown first.
+    focusFirstOption_ = true;
     // Every change of an option builds the root page anew.
     popupBag_->add(rx::combineLatest(model_->createdBy(), model_->collectionType(), model_->sortBy())
                        .subscribe([weak = QPointer<NotebookOptionsCoordinator>(this)](const auto&) {
@@ -137,6 +151,8 @@ void NotebookOptionsCoordinator::showNotebookOptions(QPushButton* from)
         platform::localized(QStringLiteral("Notebook Options")), options);
     popup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>(this);
     popup_->show();
+    platform::Accessibility::announce(platform::localized(QStringLiteral("Showing notebook options")));
+    focusFirstOptionSoon();
 }
 
 void NotebookOptionsCoordinator::close()
@@ -180,7 +196,8 @@ void NotebookOptionsCoordinator::buildRootPage()
             QColor(QStringLiteral("#757575")), 13));
         for (int item = 0; item < groups[section].titles->size(); ++item) {
             const QString text = platform::localized(groups[section].titles->at(item));
-            auto* row = new QPushButton(text, page);
+            auto* row = new QPushButton(shownAsIs(text), page);
+            row->setAccessibleName(text);
             row->setObjectName(QStringLiteral("option-%1-%2").arg(section).arg(item));
             row->setFlat(true);
             row->setFont(toolkit::systemFont(17));
@@ -202,7 +219,8 @@ void NotebookOptionsCoordinator::buildRootPage()
         column->addSpacing(8);
         column->addWidget(label(
             page, platform::localized(QString::fromUtf8(header)), QColor(QStringLiteral("#757575")), 13));
-        auto* row = new QPushButton(text, page);
+        auto* row = new QPushButton(shownAsIs(text), page);
+        row->setAccessibleName(text);
         row->setObjectName(name);
         row->setFlat(true);
         row->setFont(toolkit::systemFont(17));
@@ -228,6 +246,22 @@ void NotebookOptionsCoordinator::buildRootPage()
     auto* root = new OptionsPage(page);
     root->setParent(panelViewController());
     panelViewController()->setRoot(root);
+    if (focusFirstOption_)
+        focusFirstOptionSoon();
+}
+
+void NotebookOptionsCoordinator::focusFirstOptionSoon()
+{
+    platform::mainAsync([weak = QPointer<NotebookOptionsCoordinator>(this)] {
+        if (!weak || !weak->focusFirstOption_ || !weak->popup_)
+            return;
+        QWidget* page = weak->visiblePage();
+        auto* first = page ? page->findChild<QPushButton*>(QStringLiteral("option-0-0")) : nullptr;
+        if (!first || !first->isVisible())
+            return;
+        weak->focusFirstOption_ = false;
+        first->setFocus(Qt::TabFocusReason);
+    });
 }
 
 platform::ViewController* NotebookOptionsCoordinator::makeSubPage(const QString& titleText,

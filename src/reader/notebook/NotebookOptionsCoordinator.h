@@ -59,6 +59,8 @@ public:
 
 private:
     void buildRootPage();
+    // Gives the first option the keyboard once the page holding it shows.
+    void focusFirstOptionSoon();
     platform::ViewController* makeSubPage(const QString& title,
         const std::vector<reader::NotebookFilterOptionsSection>& sections, bool highlighters);
 
@@ -70,6 +72,8 @@ private:
     std::unique_ptr<rx::DisposeBag> subPageBag_;
     // The sub-page now shown, replaced by each update.
     QPointer<platform::ViewController> subPage_;
+    // Set from the popover's opening until its first option has the focus.
+    bool focusFirstOption_ = false;
 };
 
 } // namespace notebook

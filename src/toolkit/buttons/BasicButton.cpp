@@ -67,7 +67,9 @@ void BasicButton::setAcceptsFirst(bool accepts)
 
 void BasicButton::setWantsLayer(bool wants)
 {
-    if (Layer* l = layerSupport_.setWantsLayer(wants)) {
+    // A layer the button already has keeps the colours given to it since.
+    const bool had = layer() != nullptr;
+    if (Layer* l = layerSupport_.setWantsLayer(wants); l && !had) {
         l->setBorderColor(borderColor_);
         l->setBackgroundColor(backgroundColor_);
     }

@@ -13,9 +13,12 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 
 using namespace viewstest;
 using library::DownloadState;
@@ -56,6 +59,44 @@ TEST_F(PopupTest, aNewDownloadReplacesThePopupAndEachClosesAfterTenSeconds)
     EXPECT_FALSE(popup.currentPopup());
 }
 
+TEST_F(PopupTest, thePopupSitsAtTheFirstWindowsTopRightAndWaitsForAnOpenQuestion)
+{
+    lib.add("a", "Atoms", true);
+    lib.publish();
+    // The library window first, then another one in front of it.
+    QWidget first;
+    first.setGeometry(20, 30, 600, 400);
+    first.show();
+    QWidget second;
+    second.setGeometry(200, 150, 400, 300);
+    second.show();
+    second.activateWindow();
+    QApplication::processEvents();
+    library::DownloadCompleteViewController popup;
+    popup.delegate = coordinator;
+    popup.showPopup(lib.model_("a"), QImage());
+    ASSERT_TRUE(popup.currentPopup());
+    const QRect shown = popup.view()->window()->frameGeometry();
+    EXPECT_EQ(shown.topRight(), first.frameGeometry().topRight());
+    testsupport::saveScreenshot(popup.view()->window(), "download-complete-placed");
+    popup.closePopup();
+
+    // While a question is open the popup waits, then shows in the same place.
+    QDialog question(&second);
+    question.setModal(true);
+    question.resize(300, 120);
+    question.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::activeModalWidget());
+    popup.showPopup(lib.model_("a"), QImage());
+    time.advance(1);
+    EXPECT_FALSE(popup.currentPopup()) << "the popup showed over a question";
+    question.close();
+    time.advance(library::DownloadCompleteViewController::questionRetryDelay + 0.05);
+    ASSERT_TRUE(popup.currentPopup());
+    EXPECT_EQ(popup.view()->window()->frameGeometry().topRight(), first.frameGeometry().topRight());
+}
+
 TEST_F(PopupTest, theLoadingScreenShowsItsTexts)
 {
     library::LoadingViewController loading;
@@ -64,6 +105,36 @@ TEST_F(PopupTest, theLoadingScreenShowsItsTexts)
     loading.view()->show();
     EXPECT_EQ(loading.detailsLabel()->text(), "Processing 3 books...");
     testsupport::saveScreenshot(loading.view(), "library-loading");
+}
+
+TEST_F(PopupTest, theRecentBooksAssignmentCountIsReadableOnItsCircle)
+{
+    auto book = lib.add("a", "Atoms of the World", true);
+    book->cover = coverImage(Qt::darkGreen);
+    lib.publish();
+    library::NullLibraryViewController screen;
+    screen.delegate = coordinator;
+    screen.view()->resize(1100, 750);
+    screen.view()->show();
+    screen.bookUnarchivedAssignmentsCount = 3;
+    screen.configure(lib.model_("a"));
+    ASSERT_TRUE(time.pump([&] { return !screen.recentBookCoverButton()->image().isNull(); }));
+    QWidget* badge = screen.recentBookAssignmentsButton();
+    ASSERT_FALSE(badge->isHidden());
+    const QImage drawn = badge->grab().toImage();
+    testsupport::saveScreenshot(badge, "recent-book-assignments-badge");
+    // The circle's colour fills the middle of the badge around the digit; the
+    // digit is drawn in another, clearly different colour.
+    const QColor circle = drawn.pixelColor(drawn.width() / 2, 4 + (drawn.height() - 8) / 6);
+    int digit = 0;
+    for (int y = drawn.height() / 4; y < drawn.height() * 3 / 4; ++y)
+        for (int x = drawn.width() / 4; x < drawn.width() * 3 / 4; ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (std::abs(c.lightness() - circle.lightness()) > 80)
+                ++digit;
+        }
+    EXPECT_EQ(circle.name(), QColor("#684182").name()) << "the circle is the badge's purple";
+    EXPECT_GT(digit, 10) << "the count does not stand out from its circle";
 }
 
 TEST_F(PopupTest, theEmptyLibraryScreenWelcomesOrShowsItsOneBook)

@@ -318,9 +318,10 @@ TEST_F(FigurePickerTest, AFocusedCardLiftsItsShadowFromTwoToEightOverThreeTenths
     ASSERT_TRUE(tile);
     QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
     ASSERT_TRUE(waitUntil([&] {
-        return !panel->cardStack()->items().empty() && !panel->panelViewController()->isAnimating();
+        return !(panel->cardStack()->krStack()->itemCount() == 0)
+            && !panel->panelViewController()->isAnimating();
     }));
-    auto* card = qobject_cast<FlashcardViewController*>(panel->cardStack()->items()[0].data());
+    auto* card = qobject_cast<FlashcardViewController*>(panel->cardStack()->krStack()->viewControllerAt(0));
     ASSERT_TRUE(card);
     auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card->innerView->graphicsEffect());
     ASSERT_TRUE(shadow);
@@ -399,15 +400,17 @@ TEST_F(FigurePickerTest, AStoredImageCardShowsItsPictureThoughTheDeckReloadsWhil
     auto* tile = panel->tileFor("deck-1");
     ASSERT_TRUE(tile);
     QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
-    ASSERT_TRUE(waitUntil([&] { return panel->openedDeck() && panel->cardStack()->items().size() == 2u; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return panel->openedDeck() && panel->cardStack()->krStack()->itemCount() == 2u; }));
     // Loaded again at once: each card view is configured anew.
     panel->openedDeck()->loadCards();
     panel->openedDeck()->loadCards();
     const QImage placeholder = placeholderPicture();
     FlashcardViewController* card = nullptr;
     EXPECT_TRUE(waitUntil([&] {
-        for (const auto& item : panel->cardStack()->items())
-            if (auto* view = qobject_cast<FlashcardViewController*>(item.data()))
+        const auto& stack = panel->cardStack()->krStack();
+        for (std::size_t i = 0; i < stack->itemCount(); ++i)
+            if (auto* view = qobject_cast<FlashcardViewController*>(stack->viewControllerAt(i)))
                 if (!view->frontCardData->isText)
                     card = view;
         return card && card->frontCardData->image && !card->frontCardData->image->isNull()

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,63 @@ protected:
     {
         service->listCalls.back()->call(ListStatus::success(std::move(decks)));
     }
+    // Opens the first deck and answers its load with that many cards.
+    void openDeckOf(int cards)
+    {
+        answerList({ deckRecord("A", "2021-01-01T09:00:00Z", cards) });
+        panel->openDeck(panel->decks()[0], false);
+        auto record = deckRecord("A", "2021-01-01T09:00:00Z", cards);
+        for (int c = 0; c < cards; ++c)
+            record.cards.push_back(cardRecord(QStringLiteral("c%1").arg(c, 3, 10, QLatin1Char('0')),
+                c % 3 == 0 ? std::vector<int> { 100 } : std::vector<int> {}));
+        service->deckCalls.back()->call(TessalyTaskStatusWithResult<KRFlashcardDeckRecord>::success(record));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return panel->panelViewController()->visiblePage() == panel->cardPage()
+                    && !panel->panelViewController()->isAnimating() && panel->cardViewFor("c000")
+                    && panel->cardViewFor("c000")->view()->isVisible();
+            },
+            5000));
+    }
+    // Every shown card view lies (at least partly) in the visible part of
+    // the stack; answers how many there are.
+    static std::size_t checkOnlyCardsInSight(popups::ScrollingStackViewController* stack)
+    {
+        const QRect sight(QPoint(0, stack->scrollView()->verticalScrollBar()->value()),
+            stack->scrollView()->viewport()->size());
+        std::size_t shown = 0;
+        const auto& krStack = stack->krStack();
+        for (std::size_t i = 0; i < krStack->itemCount(); ++i) {
+            auto* vc = krStack->viewControllerAt(i);
+            if (!vc)
+                continue;
+            ++shown;
+            EXPECT_TRUE(vc->view()->isVisible()) << i;
+            EXPECT_TRUE(vc->view()->geometry().intersects(sight))
+                << "card " << i << " out of sight has a view";
+        }
+        return shown;
+    }
+    static void wheel(QWidget* viewport, int notches)
+    {
+        const QPoint at = viewport->rect().center();
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+        QApplication::processEvents();
+    }
+    // Scrolls the deck list until the deck's tile is in sight.
+    FlashcardDeckViewController* bringDeckIntoSight(const QString& uuid)
+    {
+        QScrollBar* bar = panel->deckStack()->scrollView()->verticalScrollBar();
+        for (int step = 0; step < 50 && !panel->tileFor(uuid); ++step) {
+            if (bar->value() == bar->maximum())
+                bar->setValue(0);
+            else
+                wheel(panel->deckStack()->scrollView()->viewport(), 1);
+        }
+        return panel->tileFor(uuid);
+    }
 
     std::shared_ptr<FakeFlashcards> service = std::make_shared<FakeFlashcards>();
     std::shared_ptr<FlashcardsCoordinator> panel;
@@ -78,7 +137,7 @@ TEST_F(FlashcardsCoordinatorTest, TilesShowTheirCountsAndRings)
     answerList(decks);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
-        auto* tile = panel->tileFor(QString::number(i));
+        auto* tile = bringDeckIntoSight(QString::number(i));
         ASSERT_TRUE(tile) << i;
         EXPECT_EQ(tile->addCardsButton->isHidden(), !c.addCards) << i;
         if (!c.addCards) {
@@ -89,7 +148,8 @@ TEST_F(FlashcardsCoordinatorTest, TilesShowTheirCountsAndRings)
         EXPECT_EQ(tile->confidenceLevelButton->incorrectPercent(), c.incorrect) << i;
         EXPECT_EQ(tile->confidenceLevelButton->isHidden(), !c.ringShown) << i;
     }
-    auto* tile = panel->tileFor("3");
+    auto* tile = bringDeckIntoSight("3");
+    ASSERT_TRUE(tile);
     tile->showConfidenceLevels();
     ASSERT_TRUE(tile->popup);
     EXPECT_EQ(tile->popup->findChild<QLabel*>("correct")->text(), "3 correct cards");
@@ -186,7 +246,7 @@ TEST_F(FlashcardsCoordinatorTest, TheWeakCardsFilterAndItsEmptyText)
     auto record = deckRecord("A", "2021-01-01T09:00:00Z", 1);
     record.cards = { cardRecord("known", { 100 }) };
     service->deckCalls.back()->call(TessalyTaskStatusWithResult<KRFlashcardDeckRecord>::success(record));
-    ASSERT_EQ(panel->cardStack()->items().size(), 1u);
+    ASSERT_EQ(panel->cardStack()->krStack()->itemCount(), 1u);
     panel->showConfidenceFilterMenu(nullptr);
     ASSERT_TRUE(panel->confidenceMenu());
     const auto actions = panel->confidenceMenu()->actions();
@@ -200,6 +260,134 @@ TEST_F(FlashcardsCoordinatorTest, TheWeakCardsFilterAndItsEmptyText)
     EXPECT_EQ(panel->filteringBy(), 2);
     EXPECT_EQ(panel->cardsNullScreen()->instructionsText(),
         "Use the button above to create a new flashcard, or check your filters.");
+}
+
+TEST_F(FlashcardsCoordinatorTest, OnlyTheCardsInSightHaveViewsReusedAsTheyScroll)
+{
+    openDeckOf(300);
+    auto* stack = panel->cardStack();
+    const auto& krStack = stack->krStack();
+    ASSERT_EQ(krStack->itemCount(), 300u);
+    const std::size_t first = checkOnlyCardsInSight(stack);
+    EXPECT_GE(first, 2u);
+    EXPECT_LE(first, 6u) << "a 700-point panel shows a handful of cards";
+    const std::size_t made = krStack->poolSize();
+    EXPECT_LE(made, first + 1);
+    EXPECT_EQ(panel->cardViewFor("c000")->viewOnlyTextLabel->text(), "front c000");
+    EXPECT_FALSE(panel->cardViewFor("c299"));
+    QScrollBar* bar = stack->scrollView()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 250 * 150) << "the content is as tall as all the cards";
+
+    // Wheel down through the deck: the views are handed on, none are made.
+    for (int turn = 0; turn < 40; ++turn)
+        wheel(stack->scrollView()->viewport(), 3);
+    EXPECT_GT(bar->value(), 0);
+    const std::size_t shown = checkOnlyCardsInSight(stack);
+    EXPECT_LE(shown, 6u);
+    EXPECT_LE(krStack->poolSize(), made + 2) << "scrolling made new views instead of reusing them";
+    // The views in sight show their own cards.
+    for (std::size_t i = 0; i < krStack->itemCount(); ++i) {
+        auto* card = qobject_cast<FlashcardViewController*>(krStack->viewControllerAt(i));
+        if (!card)
+            continue;
+        EXPECT_EQ(card->viewOnlyTextLabel->text(),
+            QStringLiteral("front c%1").arg(int(i), 3, 10, QLatin1Char('0')));
+    }
+    EXPECT_FALSE(panel->cardViewFor("c000"));
+    // To the end and back to the top.
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->cardViewFor("c299"));
+    EXPECT_TRUE(panel->cardViewFor("c299")->view()->geometry().bottom()
+        <= bar->maximum() + stack->scrollView()->viewport()->height());
+    bar->setValue(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->cardViewFor("c000"));
+    EXPECT_EQ(panel->cardViewFor("c000")->view()->y(), 0);
+    checkOnlyCardsInSight(stack);
+    testsupport::saveScreenshot(window.get(), "flashcards-card-stack");
+}
+
+TEST_F(FlashcardsCoordinatorTest, ATurnedCardStaysTurnedWhileItStaysInSight)
+{
+    openDeckOf(40);
+    auto* card = panel->cardViewFor("c001");
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    ASSERT_FALSE(card->showingFront);
+    // A small scroll lays the stack out again; the turned card keeps its side.
+    wheel(panel->cardStack()->scrollView()->viewport(), 1);
+    ASSERT_EQ(panel->cardViewFor("c001"), card);
+    EXPECT_FALSE(card->showingFront);
+    EXPECT_EQ(card->viewOnlyTextLabel->text(), "back c001");
+}
+
+TEST_F(FlashcardsCoordinatorTest, TheStacksAnswersFollowTheirContexts)
+{
+    answerList({ deckRecord("A", "2021-01-01T09:00:00Z", 1), deckRecord("B", "2021-01-01T08:00:00Z", 1) });
+    using Context = FlashcardsCoordinator::DataSourceContext;
+    const auto deckA = panel->decks()[0];
+    const auto deckB = panel->decks()[1];
+    // A deck view model of the same record is still another item.
+    const auto copyOfA
+        = FlashcardDeckViewModel::make(service, deckA->deck, rx::just(LibraryFormFactor::phone), nullptr);
+    const std::any decks = Context::DecksContext;
+    const std::any cards = Context::CardsContext;
+    const std::any none;
+    const std::any other = 7;
+    struct Same {
+        std::any context, a, b;
+        bool same;
+        const char* what;
+    };
+    const std::vector<Same> same {
+        { decks, std::any(deckA), std::any(deckA), true, "the same deck object" },
+        { decks, std::any(deckA), std::any(copyOfA), false, "another object of the same deck" },
+        { decks, std::any(deckA), std::any(deckB), false, "two decks" },
+        { cards, std::any(deckA), std::any(deckA), false, "decks in the card stack" },
+        { none, std::any(deckA), std::any(deckA), false, "no context" },
+        { other, std::any(deckA), std::any(deckA), false, "a context of another kind" },
+        { none, std::any(FlashcardsCoordinator::nullDeckItem), std::any(FlashcardsCoordinator::nullDeckItem),
+            true, "two equal integers" },
+        { decks, std::any(FlashcardsCoordinator::nullDeckItem), std::any(FlashcardsCoordinator::nullCardItem),
+            false, "two integers" },
+        { decks, std::any(), std::any(), false, "missing items" },
+    };
+    for (const auto& c : same)
+        EXPECT_EQ(panel->isSameItem(c.context, c.a, c.b), c.same) << c.what;
+
+    struct Contains {
+        std::any context;
+        std::vector<std::any> list;
+        std::any item;
+        bool contains;
+        const char* what;
+    };
+    const std::vector<Contains> contains {
+        { decks, { std::any(deckA), std::any(deckB) }, std::any(deckB), true, "a deck of the list" },
+        { decks, { std::any(FlashcardsCoordinator::nullDeckItem), std::any(deckA) }, std::any(deckA), true,
+            "behind the new-deck item" },
+        { decks, { std::any(FlashcardsCoordinator::nullDeckItem), std::any(deckA) },
+            std::any(FlashcardsCoordinator::nullDeckItem), true, "the new-deck item itself" },
+        { decks, { std::any(deckA) }, std::any(copyOfA), false, "another object of the deck" },
+        { decks, { std::any(deckA), std::any(3) }, std::any(deckA), false, "a list with a stranger" },
+        { decks, { std::any(deckA), std::any() }, std::any(deckA), false, "a list with a hole" },
+        { cards, { std::any(deckA) }, std::any(deckA), false, "decks in the card stack" },
+        { none, { std::any(deckA) }, std::any(deckA), false, "no context" },
+    };
+    for (const auto& c : contains)
+        EXPECT_EQ(panel->containsItem(c.item, c.list, c.context), c.contains) << c.what;
+
+    EXPECT_EQ(panel->itemSize({}, decks), QSizeF(0, 158));
+    EXPECT_EQ(panel->itemSize({}, cards), QSizeF(0, 178));
+    EXPECT_EQ(panel->itemSize({}, none), QSizeF(0, 10));
+    EXPECT_TRUE(panel->isSameContext(decks, decks));
+    EXPECT_FALSE(panel->isSameContext(decks, cards));
+    EXPECT_FALSE(panel->isSameContext(none, none));
+    // A new-deck item without a new deck, or a stranger, gets no view.
+    EXPECT_FALSE(panel->makeItemViewController(FlashcardsCoordinator::nullDeckItem, decks, false, nullptr));
+    EXPECT_FALSE(panel->makeItemViewController(std::any(5), decks, false, nullptr));
+    EXPECT_FALSE(panel->makeItemViewController(std::any(), decks, false, nullptr));
 }
 
 } // namespace

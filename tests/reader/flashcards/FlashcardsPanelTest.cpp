@@ -83,15 +83,16 @@ TEST_F(FlashcardsPanelTest, ADeckOpensByClickShowsItsCardsAndACardTurns)
     auto* tile = panel->tileFor("deck-1");
     ASSERT_TRUE(tile);
     QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
-    ASSERT_TRUE(
-        waitUntil([&] { return panel->cardViewFor("deck-1-card") || !panel->cardStack()->items().empty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return panel->cardViewFor("deck-1-card") || !(panel->cardStack()->krStack()->itemCount() == 0);
+    }));
     ASSERT_TRUE(waitUntil([&] { return cardPageShown(panel); }));
     auto* header = panel->cardsHeader();
     EXPECT_EQ(text(header->view(), "titleLabel"), "Terms");
     EXPECT_EQ(text(header->view(), "countLabel"), "1 card");
     EXPECT_TRUE(header->playDeckButton->isEnabled());
-    ASSERT_EQ(panel->cardStack()->items().size(), 1u);
-    auto* card = qobject_cast<FlashcardViewController*>(panel->cardStack()->items()[0].data());
+    ASSERT_EQ(panel->cardStack()->krStack()->itemCount(), 1u);
+    auto* card = qobject_cast<FlashcardViewController*>(panel->cardStack()->krStack()->viewControllerAt(0));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->viewOnlyTextLabel->text(), "Atom");
     testsupport::saveScreenshot(window.get(), "flashcards-card-front");
@@ -185,7 +186,7 @@ TEST_F(FlashcardsPanelTest, TheEditorRefusesAnEmptyBackAndSavesANewCard)
     const auto deck = stored("deck-1");
     EXPECT_EQ(deck.cards[0].front.value(), "Proton");
     EXPECT_EQ(deck.cards[0].back.value(), "A positive particle");
-    EXPECT_TRUE(waitUntil([&] { return panel->cardStack()->items().size() == 2u; }));
+    EXPECT_TRUE(waitUntil([&] { return panel->cardStack()->krStack()->itemCount() == 2u; }));
 }
 
 TEST_F(FlashcardsPanelTest, CreateFlashcardFromTheReaderFillsTheEditorOfANewDeck)
@@ -223,8 +224,9 @@ TEST_F(FlashcardsPanelTest, CardHeightsFollowTheMeasuredTextAndTheHoverLook)
     auto* tile = panel->tileFor("deck-1");
     ASSERT_TRUE(tile);
     QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
-    ASSERT_TRUE(waitUntil([&] { return cardPageShown(panel) && !panel->cardStack()->items().empty(); }));
-    auto* card = qobject_cast<FlashcardViewController*>(panel->cardStack()->items()[0].data());
+    ASSERT_TRUE(waitUntil(
+        [&] { return cardPageShown(panel) && !(panel->cardStack()->krStack()->itemCount() == 0); }));
+    auto* card = qobject_cast<FlashcardViewController*>(panel->cardStack()->krStack()->viewControllerAt(0));
     ASSERT_TRUE(card);
     // Neither focus nor the mouse on the card: no hover look.
     panel->cardsHeader()->backButton->setFocus();

@@ -69,8 +69,11 @@ protected:
         coordinator->readerViewModel()->_splitVCStatus.accept(
             reader::SplitViewControllerStatus::open(reader::SplitViewControllerMasterVCType::flashcards));
         panel = coordinator->flashcardsCoordinator();
-        EXPECT_TRUE(
-            waitUntil([&] { return !panel->decks().empty() || panel->nullScreen()->view()->isVisible(); }));
+        // The stack shows the first deck once it has laid out in its room.
+        EXPECT_TRUE(waitUntil([&] {
+            return (!panel->decks().empty() && panel->tileFor(panel->decks().front()->deck.uuid))
+                || panel->nullScreen()->view()->isVisible();
+        }));
         return panel;
     }
 

@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 #include "toolkit/layout/LayoutHelpers.h"
 #include "toolkit/palette/FontPalette.h"
+#include "windows/TabButtons.h"
 
 #include <QApplication>
 #include <QTest>
@@ -251,6 +252,23 @@ TEST_F(ReviewTabTest, PlayOpensTheReviewTabRightOfTheBookWithTheDecksTitle)
     const auto titles = h.tabTitles();
     ASSERT_EQ(titles.size(), 3) << titles.join(",").toStdString();
     EXPECT_EQ(titles[2], "Cells");
+    // The tab shows the deck's title after its icon, not the icon alone.
+    auto* tabButton = h.manager->tabs[2].buttonController->imageButton();
+    ASSERT_TRUE(tabButton);
+    // Whole, or cut with "…" where the tab is narrow.
+    const QString shown = tabButton->shownTitle();
+    EXPECT_TRUE(
+        shown == "Cells" || (shown.size() > 1 && shown.endsWith(QChar(0x2026)) && shown.startsWith('C')))
+        << shown.toStdString();
+    {
+        const QImage drawn = tabButton->grab().toImage();
+        const int iconRight = int(windows::TabBarButton::imageInset) + tabButton->tabImage.width();
+        bool inkAfterIcon = false;
+        for (int x = iconRight + 4; x < drawn.width() && !inkAfterIcon; ++x)
+            for (int y = 0; y < drawn.height() && !inkAfterIcon; ++y)
+                inkAfterIcon = qGray(drawn.pixel(x, y)) < 140;
+        EXPECT_TRUE(inkAfterIcon) << "no title drawn beside the tab's icon";
+    }
     EXPECT_EQ(h.manager->tabs[2].tabType.kind, windows::WindowManager::TabKind::FlashcardReview);
     EXPECT_EQ(h.manager->selectedTabNumber, 2);
     EXPECT_EQ(s->deckTitleLabel->text(), "Cells");

@@ -1,6 +1,7 @@
 #include "NotebookPanelTestSupport.h"
 
 #include "platform/Alert.h"
+#include "platform/Window.h"
 #include "platform/accessibility/Accessibility.h"
 #include "popups/Popups.h"
 #include "popups/TextRows.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -367,6 +369,69 @@ TEST_F(NotebookPanel, ABookWithoutHighlightsSaysNothingHereYet)
     settleUi();
     EXPECT_EQ(count(), QStringLiteral("1 Highlights & Notes"));
     EXPECT_EQ(content(), coordinator->contentsNotebookViewController()->view());
+}
+
+namespace {
+
+// The text a button draws: "&&" shows as "&", a lone "&" marks the shortcut
+// letter and does not show.
+QString shownText(const QAbstractButton* button)
+{
+    QString shown;
+    const QString raw = button->text();
+    for (int i = 0; i < raw.size(); ++i) {
+        if (raw[i] == QLatin1Char('&')) {
+            if (i + 1 < raw.size() && raw[i + 1] == QLatin1Char('&'))
+                shown += raw[++i];
+            continue;
+        }
+        shown += raw[i];
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST_F(NotebookPanel, TheOptionsPopoverShowsItsTitlesAsTheyAreAndTakesTheKeyboard)
+{
+    seedBook();
+    // Announcements go to the application's main window.
+    platform::Window mainWindow;
+    mainWindow.resize(200, 100);
+    mainWindow.show();
+    open();
+    // The panel's search field takes the focus a second after it opens.
+    clock.advanceBy(1500);
+    QApplication::processEvents();
+    platform::Accessibility::clearAnnouncementsForTesting();
+    QTest::mouseClick(coordinator->header()->filterButton(), Qt::LeftButton);
+    settleUi();
+    auto* options = coordinator->notebookOptionsCoordinator();
+    ASSERT_TRUE(options->popup());
+    QWidget* root = options->visiblePage();
+    ASSERT_TRUE(root);
+    auto* both = root->findChild<QPushButton*>(QStringLiteral("option-1-0"));
+    ASSERT_TRUE(both);
+    EXPECT_EQ(shownText(both), QStringLiteral("Notes & Highlights"));
+    EXPECT_EQ(both->accessibleName(), QStringLiteral("Notes & Highlights"));
+    const auto& said = platform::Accessibility::announcements();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+        [](const auto& a) { return a.text == QStringLiteral("Showing notebook options"); }));
+    auto* first = root->findChild<QPushButton*>(QStringLiteral("option-0-0"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->hasFocus());
+    // Space on the focused option chooses it, as a click does.
+    auto* others = root->findChild<QPushButton*>(QStringLiteral("option-0-2"));
+    ASSERT_TRUE(others);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), others);
+    QTest::keyClick(others, Qt::Key_Space);
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("1 Highlights & Notes"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    EXPECT_LE(options->panelViewController()->view()->height(),
+        std::min(650, int(screen->availableGeometry().height() * 0.9)));
 }
 
 TEST_F(NotebookPanel, OptionsFilterAndSortTheContents)

@@ -1,64 +1,11 @@
-#include "reader/flashcards/FlashcardStackViewController.h"
+#include "reader/flashcards/FlashcardsNullScreenViewController.h"
 
 #include "platform/assets/AssetCatalog.h"
 
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace flashcards {
-
-FlashcardStackViewController::FlashcardStackViewController(QObject* parent)
-    : platform::ViewController(parent)
-{
-    setIdentifier(QStringLiteral("ScrollingStackViewController"));
-}
-
-void FlashcardStackViewController::loadView()
-{
-    scrollView = new QScrollArea();
-    scrollView->setObjectName(QStringLiteral("stackScrollView"));
-    scrollView->setWidgetResizable(true);
-    scrollView->setFrameShape(QFrame::NoFrame);
-    scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    document_ = new QWidget();
-    document_->setObjectName(QStringLiteral("stackDocument"));
-    layout_ = new QVBoxLayout(document_);
-    layout_->setContentsMargins(0, 6, 0, 6);
-    layout_->setSpacing(0);
-    layout_->addStretch(1);
-    scrollView->setWidget(document_);
-    setView(scrollView);
-}
-
-void FlashcardStackViewController::setItems(const std::vector<platform::ViewController*>& items)
-{
-    view();
-    for (const auto& old : items_)
-        if (old && old->isViewLoaded()) {
-            layout_->removeWidget(old->view());
-            old->view()->hide();
-            old->view()->setParent(nullptr);
-        }
-    items_.clear();
-    int index = 0;
-    for (auto* item : items) {
-        if (!item)
-            continue;
-        items_.emplace_back(item);
-        QWidget* v = item->view();
-        v->setParent(document_);
-        layout_->insertWidget(index++, v);
-        v->show();
-    }
-}
-
-void FlashcardStackViewController::scrollToItem(platform::ViewController* item)
-{
-    if (item && item->isViewLoaded())
-        scrollView->ensureWidgetVisible(item->view());
-}
 
 FlashcardsNullScreenViewController::FlashcardsNullScreenViewController(QObject* parent)
     : platform::ViewController(parent)
