@@ -213,7 +213,6 @@ void KRLibrary::removeUnfinishedDownloads()
 void KRLibrary::changed()
 {
     changes_.accept(++version_);
-    indexInBackground(allBooks());
 }
 
 void KRLibrary::indexInBackground(const std::vector<std::shared_ptr<KRBook>>& books)
@@ -752,17 +751,34 @@ rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> KRLibrary::sea
     if (!index)
         return rx::error<Results>(rx::Error(ReactiveTessalyError(
             ReactiveTessalyError::StorageFailure, QStringLiteral("The search index cannot be opened."))));
-    // Books not indexed yet are indexed in the background; the search
-    // answers with what is indexed now.
-    indexInBackground(onDevice);
+    const std::weak_ptr<KRLibrary> weak = weak_from_this();
     return engine::backgroundStream<Results, Results>(
-        [index, words, onDevice](const CallToken& token) {
+        [index, words, onDevice, weak](const CallToken& token) {
             Results results;
-            // One query counts the hits of all the books from the index.
+            // A book not indexed yet is indexed now, in steps; one whose
+            // indexing was cut off (the program ended) goes on in the
+            // background, and the search answers with what is indexed of it.
+            // Then one query counts the hits of all the books from the index.
             // Passages are read when a hit is looked at.
             std::vector<engine::BookTextIndex::SearchedBook> searched;
-            for (const auto& book : onDevice)
+            std::vector<std::shared_ptr<KRBook>> underWay;
+            for (const auto& book : onDevice) {
+                if (token.isCancelled())
+                    return results;
+                const QString stamp = indexStamp(book->filePath());
+                if (!index->isIndexed(book->getIdentifier(), stamp)) {
+                    if (index->isIndexing(book->getIdentifier())) {
+                        underWay.push_back(book);
+                    } else if (const auto content = book->content()) {
+                        index->ensureIndexed(book->getIdentifier(), stamp, *content);
+                    } else {
+                        continue;
+                    }
+                }
                 searched.push_back({ book->getIdentifier(), [book] { return book->content(); } });
+            }
+            if (auto self = weak.lock(); self && !underWay.empty())
+                self->indexInBackground(underWay);
             if (token.isCancelled())
                 return results;
             results = index->searchBooks(words, searched);

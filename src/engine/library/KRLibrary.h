@@ -65,9 +65,10 @@ public:
         const QString& query, const std::vector<std::shared_ptr<KRBook>>& books);
     // Text search over those of the given books that are on the device, in
     // the full-text index: one result per book with hits, hits in book
-    // order, then completion. The books on the device are indexed in the
-    // background at low priority (from where a book's indexing stopped, after
-    // a restart); a book not indexed yet answers with what is indexed of it.
+    // order, then completion. A book not indexed yet is indexed first (off the
+    // main thread, in steps); a book whose indexing was cut off (the program
+    // ended) goes on in the background at low priority from where it stopped,
+    // and answers with what is indexed of it meanwhile.
     rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> searchContent(
         const QString& query, const std::vector<std::shared_ptr<KRBook>>& books);
     // Whether books of the device are still being indexed in the background.

@@ -325,6 +325,8 @@ TEST_F(EngineLibraryTest, ContentSearchGivesOneResultPerDownloadedBookWithHits)
     model->downloadAction().execute(false);
     ASSERT_TRUE(
         time->pump([&] { return model->_downloadState.value() == library::DownloadState::bookOnDevice; }));
+    // The downloaded book is indexed in the background.
+    ASSERT_TRUE(time->pump([&] { return !library->library->isIndexing(); }));
     std::vector<library::ContentSearchResultList> answers;
     library->contentSearchAction()
         .elements()
