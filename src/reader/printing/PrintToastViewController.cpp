@@ -181,10 +181,16 @@ void PrintToastViewController::positionToast()
         return;
     platform::Window* window = applicationWindow();
     if (!window) {
-        // Only popups are open: the toast shows where its presenter puts it.
-        currentPopup_->show();
-        return;
+        // Only popups are open: the toast goes to the corner of the one in
+        // front (showing it without an origin would wait for it to close).
+        window = platform::Window::mainWindow();
+        if (!window) {
+            const auto all = platform::Window::allWindows();
+            window = all.empty() ? nullptr : all.front();
+        }
     }
+    if (!window)
+        return;
     const platform::Rect w = window->frame();
     const QSize v = view()->size();
     // The toast never takes the focus: the window that had it (the print
