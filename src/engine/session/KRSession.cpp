@@ -2,17 +2,34 @@
 
 #include "engine/service/LocalBookService.h"
 #include "engine/service/ServiceErrors.h"
+#include "engine/service/WatchedBookService.h"
 #include "engine/session/EngineNotifications.h"
 #include "engine/session/KRUser.h"
 #include "engine/session/SessionContext.h"
 #include "engine/storage/KRAppDataStore.h"
 #include "engine/storage/SqliteDatabase.h"
 #include "log/Log.h"
+#include "platform/MainClock.h"
 
 namespace engine {
 std::optional<CatalogueLocations> cachedLocations(const QJsonObject& user);
 void storeLocations(SessionContext& context, const CatalogueLocations& locations);
 } // namespace engine
+
+namespace {
+
+// The service no longer accepts the sign-in (saved or running): it ends, the
+// user is told why on the sign-in form, and the downloaded books stay.
+void endRefusedSignIn(engine::SessionContext& context, KRUser& user, const QString& reason)
+{
+    context.setSession(std::nullopt);
+    context.files().removeSession();
+    context.setLocations(std::nullopt);
+    user.accountChanged();
+    context.post(UserDidSignOutNotification, user.shared_from_this(), { { SignOutReasonKey, reason } });
+}
+
+} // namespace
 
 std::shared_ptr<KRSession> KRSession::createSessionWithDelegate(
     std::shared_ptr<AppUpgradeDelegate> delegate, std::shared_ptr<KRSessionConfig> config)
@@ -34,9 +51,28 @@ KRSession::KRSession(std::shared_ptr<AppUpgradeDelegate> delegate, std::shared_p
     std::shared_ptr<engine::BookService> service)
     : delegate_(std::move(delegate))
     , config_(std::move(config))
-    , context_(std::make_shared<engine::SessionContext>(config_, std::move(service)))
+    , context_(std::make_shared<engine::SessionContext>(
+          config_, std::make_shared<engine::WatchedBookService>(std::move(service))))
     , user_(std::make_shared<KRUser>(context_))
 {
+    // A call the service refuses for the running sign-in's token ends that
+    // sign-in, on the main thread, once: later refusals of the same token
+    // find it ended.
+    std::weak_ptr<engine::SessionContext> weakContext = context_;
+    std::weak_ptr<KRUser> weakUser = user_;
+    static_cast<engine::WatchedBookService&>(*context_->service())
+        .setRefusalWatcher([weakContext, weakUser](const QString& token) {
+            platform::mainAsync([weakContext, weakUser, token] {
+                const auto context = weakContext.lock();
+                const auto user = weakUser.lock();
+                if (!context || !user || !context->isSignedIn() || context->token() != token)
+                    return;
+                LOG_INFO("the book service no longer accepts the sign-in; signing out");
+                endRefusedSignIn(*context, *user,
+                    QStringLiteral("The book service no longer accepts your sign-in (it may have expired). "
+                                   "Please sign in again; your downloaded books are still on this device."));
+            });
+        });
     if (const auto& app = config_->appConfig()) {
         linkSchemes_ = app->bookLinkingURLSchemeList();
         linkHosts_ = app->bookLinkingURLHostnameList();
@@ -114,15 +150,10 @@ void KRSession::applicationStartup()
                 // The service no longer knows the saved sign-in: the user
                 // signs in again, told why. Downloaded books stay.
                 LOG_INFO("the saved sign-in is not accepted by the book service; signing out");
-                context->setSession(std::nullopt);
-                context->files().removeSession();
-                context->setLocations(std::nullopt);
-                user->accountChanged();
-                context->post(UserDidSignOutNotification, user,
-                    { { SignOutReasonKey,
-                        QStringLiteral("The book service no longer accepts your saved sign-in (it may have "
-                                       "expired). Please sign in again; your downloaded books are still on "
-                                       "this device.") } });
+                endRefusedSignIn(*context, *user,
+                    QStringLiteral("The book service no longer accepts your saved sign-in (it may have "
+                                   "expired). Please sign in again; your downloaded books are still on "
+                                   "this device."));
                 return;
             }
             if (check.locations)
