@@ -18,6 +18,20 @@ void storeLocations(SessionContext& context, const CatalogueLocations& locations
 
 namespace {
 
+QString savedSignInRefused()
+{
+    return QStringLiteral(
+        "The book service no longer accepts your saved sign-in (it may have expired). Please "
+        "sign in again; your downloaded books are still on this device.");
+}
+
+QString signInRefused()
+{
+    return QStringLiteral(
+        "The book service no longer accepts your sign-in (it may have expired). Please sign "
+        "in again; your downloaded books are still on this device.");
+}
+
 // The service no longer accepts the sign-in (saved or running): it ends, the
 // user is told why on the sign-in form, and the downloaded books stay.
 void endRefusedSignIn(engine::SessionContext& context, KRUser& user, const QString& reason)
@@ -57,20 +71,21 @@ KRSession::KRSession(std::shared_ptr<AppUpgradeDelegate> delegate, std::shared_p
 {
     // A call the service refuses for the running sign-in's token ends that
     // sign-in, on the main thread, once: later refusals of the same token
-    // find it ended.
+    // find it ended. The sign-in restored at start may be refused so before
+    // its own check answers: the words are the same as that check's.
     std::weak_ptr<engine::SessionContext> weakContext = context_;
     std::weak_ptr<KRUser> weakUser = user_;
+    auto restoredToken = std::make_shared<QString>();
     static_cast<engine::WatchedBookService&>(*context_->service())
-        .setRefusalWatcher([weakContext, weakUser](const QString& token) {
-            platform::mainAsync([weakContext, weakUser, token] {
+        .setRefusalWatcher([weakContext, weakUser, restoredToken](const QString& token) {
+            platform::mainAsync([weakContext, weakUser, restoredToken, token] {
                 const auto context = weakContext.lock();
                 const auto user = weakUser.lock();
                 if (!context || !user || !context->isSignedIn() || context->token() != token)
                     return;
                 LOG_INFO("the book service no longer accepts the sign-in; signing out");
-                endRefusedSignIn(*context, *user,
-                    QStringLiteral("The book service no longer accepts your sign-in (it may have expired). "
-                                   "Please sign in again; your downloaded books are still on this device."));
+                endRefusedSignIn(
+                    *context, *user, token == *restoredToken ? savedSignInRefused() : signInRefused());
             });
         });
     if (const auto& app = config_->appConfig()) {
@@ -79,6 +94,7 @@ KRSession::KRSession(std::shared_ptr<AppUpgradeDelegate> delegate, std::shared_p
     }
     // The last sign-in, as saved; checked against the service at start-up.
     if (auto saved = context_->files().loadSession()) {
+        *restoredToken = saved->token;
         context_->setSession(*saved);
         if (auto cached = engine::cachedLocations(context_->loadUser()))
             context_->setLocations(engine::toNetworkLocations(*cached));
@@ -150,10 +166,7 @@ void KRSession::applicationStartup()
                 // The service no longer knows the saved sign-in: the user
                 // signs in again, told why. Downloaded books stay.
                 LOG_INFO("the saved sign-in is not accepted by the book service; signing out");
-                endRefusedSignIn(*context, *user,
-                    QStringLiteral("The book service no longer accepts your saved sign-in (it may have "
-                                   "expired). Please sign in again; your downloaded books are still on "
-                                   "this device."));
+                endRefusedSignIn(*context, *user, savedSignInRefused());
                 return;
             }
             if (check.locations)
