@@ -11,7 +11,7 @@ set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 
 programs=(rx_tests platform_tests engine_tests engine_pageview_tests library_model_tests
-  library_coordinator_tests reader_core_tests)
+  library_coordinator_tests library_info_tests reader_core_tests)
 export RD_BUILD="${RD_TSAN_BUILD:-$RD_ROOT/build-tsan}"
 export RD_SANITIZE=thread
 export RD_TARGETS="${programs[*]}"

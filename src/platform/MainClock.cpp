@@ -16,18 +16,15 @@ namespace {
 
 // Arms, on the main thread, the timers that other threads scheduled. It is
 // called by name, so the call carries nothing of ours through Qt's event
-// queue: what it arms waits in the clock, under the clock's lock.
+// queue: what it arms waits in the clock, under the clock's lock. It holds
+// nothing either: made by whichever thread first schedules, it is handed
+// to the main thread by Qt's queue, whose ordering the thread checks do not
+// see, so the main thread reads nothing of it before it takes the clock's
+// lock.
 class Arming : public QObject {
     Q_OBJECT
 public:
-    explicit Arming(std::function<void()> arm)
-        : arm_(std::move(arm))
-    {
-    }
-    Q_INVOKABLE void armQueued() { arm_(); }
-
-private:
-    std::function<void()> arm_;
+    Q_INVOKABLE void armQueued();
 };
 
 class EventLoopClock final : public MainClock {
@@ -60,7 +57,7 @@ public:
             std::lock_guard lock(mutex_);
             toArm_.emplace_back(id, ms);
             if (!arming_) {
-                arming_ = new Arming([this] { armQueued(); });
+                arming_ = new Arming;
                 arming_->moveToThread(app->thread());
             }
             arming = arming_;
@@ -75,11 +72,6 @@ public:
         pending_.erase(id);
     }
 
-private:
-    void arm(TimerId id, int ms, QCoreApplication* app)
-    {
-        QTimer::singleShot(ms, app, [this, id] { fire(id); });
-    }
     void armQueued()
     {
         std::vector<std::pair<TimerId, int>> due;
@@ -90,6 +82,12 @@ private:
         if (auto* app = QCoreApplication::instance())
             for (const auto& [id, ms] : due)
                 arm(id, ms, app);
+    }
+
+private:
+    void arm(TimerId id, int ms, QCoreApplication* app)
+    {
+        QTimer::singleShot(ms, app, [this, id] { fire(id); });
     }
 
     void fire(TimerId id)
@@ -135,6 +133,11 @@ std::mutex& installLock()
 }
 
 MainClock* installed = nullptr;
+
+void Arming::armQueued()
+{
+    eventLoopClock().armQueued();
+}
 
 MainClock& currentLocked()
 {

@@ -11,6 +11,7 @@
 #include "engine/service/LocalBookService.h"
 #include "engine/session/KRSession.h"
 #include "engine/session/KRSessionConfig.h"
+#include "engine/session/SessionFiles.h"
 #include "platform/Alert.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QUuid>
 
@@ -313,4 +315,44 @@ TEST(AppCoordinator, AboutShowsTheVersionsInAWindowOfItsOwn)
     EXPECT_TRUE(about->view()->window()->isVisible());
     h.coordinator->showAbout(); // a second call replaces the first window
     EXPECT_NE(h.coordinator->aboutVC.data(), about);
+}
+
+// A sign-in that the book service stops accepting while the application runs
+// (it expired): the next call the service refuses ends it, the sign-in form
+// comes with the reason, and the downloaded books stay on the device.
+TEST(AppCoordinator, ASignInRefusedWhileRunningLeadsToTheSignInFormAndKeepsTheBooks)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signInToTheLibrary());
+    const engine::SessionFiles files(h.storageRoot);
+    const QString book
+        = QDir(files.booksFolder(servicetest::kAnonymousId)).filePath(servicetest::kBookB + ".epub");
+    servicetest::writeBytes(book, "a whole book");
+    ASSERT_TRUE(h.service);
+    h.service->setClockForTesting(
+        [] { return QDateTime::currentSecsSinceEpoch() + engine::LocalBookService::sessionSeconds + 60; });
+    // The user refreshes the library once the refresh of the sign-in is over.
+    const auto& update = h.coordinator->windowManager->libraryViewModel->updateAction();
+    bool enabled = false;
+    auto watch = update.enabled().subscribe([&](bool value) { enabled = value; });
+    ASSERT_TRUE(waitUntil([&] { return enabled; }));
+    watch.dispose();
+    update.execute();
+    ASSERT_TRUE(
+        waitUntil([&] { return h.coordinator->screenShowing == AppCoordinator::ScreenShowing::SignIn; }));
+    EXPECT_FALSE(h.coordinator->userViewModel->user->isSignedIn());
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& shown : h.alerts.shown())
+            if (shown.alert.messageText == "Signed Out")
+                return true;
+        return false;
+    }));
+    QStringList texts;
+    for (const auto& shown : h.alerts.shown())
+        texts << shown.alert.messageText + ": " + shown.alert.informativeText;
+    EXPECT_TRUE(texts.join("\n").contains("no longer accepts your sign-in"))
+        << texts.join("\n").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(book)) << "the downloaded book stays";
 }

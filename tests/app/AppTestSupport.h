@@ -41,6 +41,8 @@ struct CoordinatorHarness {
     app::AppDelegate delegate;
     platform::ScriptedAlertPresenter alerts;
     std::shared_ptr<AppCoordinator> coordinator;
+    // The book service of the last session made.
+    std::shared_ptr<engine::LocalBookService> service;
 
     CoordinatorHarness()
     {
@@ -64,12 +66,12 @@ struct CoordinatorHarness {
         const QString root = storageRoot;
         coordinator = AppCoordinator::make(&parent, nullptr,
             { &delegate,
-                [folder, root](
+                [this, folder, root](
                     std::shared_ptr<shell::AppConfiguration> config) -> std::shared_ptr<SessionProtocol> {
                     auto sessionConfig = std::make_shared<KRSessionConfig>(config);
                     sessionConfig->setStorageRoot(root);
                     sessionConfig->setCatalogueFolder(folder);
-                    auto service = std::make_shared<engine::LocalBookService>(folder);
+                    service = std::make_shared<engine::LocalBookService>(folder);
                     return std::make_shared<KRSessionAdapter>(KRSession::createSession(
                         std::make_shared<AppUpgradeDelegate>(*sessionConfig), sessionConfig, service));
                 } });

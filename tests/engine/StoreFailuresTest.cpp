@@ -1,11 +1,12 @@
 // The data store on a disk that fills, on a read-only disk, and at a clean
-// end; the files an interrupted download leaves; a saved sign-in that the
-// service refuses at start-up.
+// end; the files an interrupted download leaves; a sign-in that the service
+// refuses, at start-up or while the application runs.
 
 #include "SessionTestSupport.h"
 
 #include "engine/EngineErrors.h"
 #include "engine/highlights/HighlightStore.h"
+#include "engine/library/KRLibrary.h"
 #include "engine/session/EngineNotifications.h"
 #include "engine/session/SessionContext.h"
 #include "engine/session/SessionFiles.h"
@@ -219,4 +220,53 @@ TEST(StoreFailuresTest, ARefusedSavedSignInSaysWhyAndKeepsTheBooks)
     platform::NotificationCenter::defaultCenter().removeObserver(id);
     EXPECT_TRUE(reason.contains("no longer accepts your saved sign-in")) << reason.toStdString();
     EXPECT_TRUE(QFileInfo::exists(book));
+}
+
+// A running sign-in whose token the service stops accepting (it expired) ends
+// at the first call the service refuses, whatever the call, with the reason
+// for the user; the downloaded books stay, and a refusal of a token no
+// longer signed in ends nothing.
+TEST(StoreFailuresTest, ASignInRefusedWhileRunningSaysWhyAndKeepsTheBooks)
+{
+    const struct {
+        const char* name;
+        std::function<void(SessionHarness&)> call;
+    } roads[] = {
+        { "library refresh",
+            [](SessionHarness& h) { record(h.session->currentUser()->getLibrary()->refresh()); } },
+        { "account record",
+            [](SessionHarness& h) { record(h.session->currentUser()->getBridgeSessionRecord()); } },
+        { "service page",
+            [](SessionHarness& h) {
+                record(h.session->currentUser()->getRedirect("https://example.org/"));
+            } },
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        SessionHarness h;
+        ASSERT_TRUE(h.signIn());
+        const engine::SessionFiles files(h.storageRoot);
+        const QString book
+            = QDir(files.booksFolder(servicetest::kAnonymousId)).filePath(servicetest::kBookB + ".epub");
+        servicetest::writeBytes(book, "a whole book");
+        h.service->setClockForTesting([] {
+            return QDateTime::currentSecsSinceEpoch() + engine::LocalBookService::sessionSeconds + 60;
+        });
+        QStringList reasons;
+        const auto id = platform::NotificationCenter::defaultCenter().addObserver(
+            UserDidSignOutNotification, [&](const platform::Notification& n) {
+                reasons << n.userInfo.value(SignOutReasonKey).toString();
+            });
+        road.call(h);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !h.session->currentUser()->isSignedIn(); }));
+        // A second refusal, of the ended sign-in's token, changes nothing.
+        road.call(h);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        platform::NotificationCenter::defaultCenter().removeObserver(id);
+        ASSERT_EQ(reasons.size(), 1);
+        EXPECT_TRUE(reasons[0].contains("no longer accepts your sign-in")) << reasons[0].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(book));
+        EXPECT_FALSE(engine::SessionFiles(h.storageRoot).loadSession()) << "the refused sign-in is not kept";
+    }
 }

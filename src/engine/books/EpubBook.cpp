@@ -66,8 +66,37 @@ std::optional<ArchiveReference> resolveInBook(
 
 } // namespace
 
+namespace {
+
+std::mutex& hookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<void(const QString&)>& openingHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+} // namespace
+
+void EpubBook::setOpeningHookForTesting(std::function<void(const QString& path)> hook)
+{
+    std::lock_guard lock(hookMutex());
+    openingHook() = std::move(hook);
+}
+
 std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const ArchiveLimits& limits)
 {
+    std::function<void(const QString&)> hook;
+    {
+        std::lock_guard lock(hookMutex());
+        hook = openingHook();
+    }
+    if (hook)
+        hook(filePath);
     const QFileInfo info(filePath);
     if (!info.exists() || !info.isFile()) {
         LOG_ERROR("Cannot open book {}: the file is missing", filePath);
@@ -79,11 +108,29 @@ std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const Ar
     if (!archive)
         corrupted(filePath, error);
 
+    // A document of the package is read only within its bounds: a huge or
+    // deeply nested one refuses the book.
     const auto read = [&](const QString& path, const QString& what) {
+        if (archive->declaredSize(path) > kMaxPackageDocumentBytes)
+            corrupted(filePath, QStringLiteral("%1 is too large").arg(what));
         auto data = archive->read(path, &error);
         if (!data)
             corrupted(filePath, QStringLiteral("%1: %2").arg(what, error));
+        if (!withinPackageBounds(*data, what, &error))
+            corrupted(filePath, error);
         return std::move(*data);
+    };
+    // Navigation is optional: one past the bounds leaves the book without
+    // contents.
+    const auto readNavigation = [&](const QString& path) -> std::optional<QByteArray> {
+        if (archive->declaredSize(path) > kMaxPackageDocumentBytes) {
+            error = QStringLiteral("%1 is too large").arg(path);
+            return std::nullopt;
+        }
+        auto data = archive->read(path, &error);
+        if (data && !withinPackageBounds(*data, path, &error))
+            return std::nullopt;
+        return data;
     };
 
     const QString mimetype = QStringLiteral("mimetype");
@@ -175,13 +222,13 @@ std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const Ar
     // book without contents rather than unreadable.
     bool navigated = false;
     if (!package.navPath.isEmpty() && archive->contains(package.navPath)) {
-        const auto xml = archive->read(package.navPath, &error);
+        const auto xml = readNavigation(package.navPath);
         navigated = xml && parseNavDocument(*xml, package.navPath, &package, &error);
         if (!navigated)
             LOG_ERROR("Book {}: navigation document ignored: {}", filePath, error);
     }
     if (!navigated && !package.ncxPath.isEmpty() && archive->contains(package.ncxPath)) {
-        const auto xml = archive->read(package.ncxPath, &error);
+        const auto xml = readNavigation(package.ncxPath);
         if (!xml || !parseNcx(*xml, package.ncxPath, &package, &error))
             LOG_ERROR("Book {}: NCX ignored: {}", filePath, error);
     }

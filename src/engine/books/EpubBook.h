@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,9 @@ public:
     // becomes an empty chapter (and a warning in the log). Spine entries
     // naming a document already in the spine fold into its first entry.
     static std::shared_ptr<const EpubBook> open(const QString& filePath, const ArchiveLimits& limits = {});
+    // Tests: called by open() on its thread before the file is read (to hold
+    // an opening back); null restores normal opening.
+    static void setOpeningHookForTesting(std::function<void(const QString& path)> hook);
 
     // Whether a file is an EPUB book: a zip container whose
     // META-INF/container.xml names a package document that it holds. The

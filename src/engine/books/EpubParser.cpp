@@ -99,6 +99,30 @@ void resolveTarget(const QString& href, const QString& folder, const QString& do
 
 } // namespace
 
+bool withinPackageBounds(const QByteArray& xml, const QString& what, QString* error)
+{
+    if (xml.size() > kMaxPackageDocumentBytes) {
+        *error = QStringLiteral("%1 is too large (%2 bytes)").arg(what).arg(xml.size());
+        return false;
+    }
+    QXmlStreamReader reader(xml);
+    HtmlEntityResolver resolver;
+    prepare(reader, resolver);
+    int depth = 0;
+    while (!reader.atEnd() && !reader.hasError()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxPackageDocumentDepth) {
+            *error = QStringLiteral("%1 nests its elements more than %2 deep")
+                         .arg(what)
+                         .arg(kMaxPackageDocumentDepth);
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return true;
+}
+
 bool parseContainer(const QByteArray& xml, QString* opfPath, QString* error)
 {
     QXmlStreamReader reader(xml);

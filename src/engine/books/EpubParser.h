@@ -10,6 +10,14 @@
 
 namespace engine {
 
+// The bounds of every document of the package (container, package,
+// navigation): at most kMaxPackageDocumentBytes, elements nested at most
+// kMaxPackageDocumentDepth deep. False, with the reason, for one past them;
+// a document that is not well-formed is left to its own parser.
+constexpr qsizetype kMaxPackageDocumentBytes = 16 * 1024 * 1024;
+constexpr int kMaxPackageDocumentDepth = 256;
+bool withinPackageBounds(const QByteArray& xml, const QString& what, QString* error);
+
 // META-INF/container.xml: the container path of the first package document.
 bool parseContainer(const QByteArray& xml, QString* opfPath, QString* error);
 

@@ -132,18 +132,71 @@ std::shared_ptr<const engine::EpubBook> KRBook::openContent() const
     if (info_.filePath.isEmpty())
         throw BookOpenError(BookOpenError::Case::NotOnDevice,
             QStringLiteral("the book \"%1\" is not on the device").arg(info_.identifier));
+    auto [future, mine] = contentOpening();
+    if (mine)
+        readPackage(*mine);
+    return future.get();
+}
+
+std::pair<std::shared_future<std::shared_ptr<const engine::EpubBook>>,
+    std::shared_ptr<KRBook::ContentOpening>>
+KRBook::contentOpening() const
+{
+    // The package is read outside the cache's lock, so that nothing else of
+    // the book waits behind a slow or hostile one; a second caller meanwhile
+    // waits for the same reading rather than starting its own.
     std::lock_guard lock(cache_->mutex);
-    if (cache_->content)
-        return cache_->content;
+    if (cache_->content) {
+        std::promise<std::shared_ptr<const engine::EpubBook>> done;
+        done.set_value(cache_->content);
+        return { done.get_future().share(), nullptr };
+    }
+    if (cache_->opening)
+        return { cache_->opening->future, nullptr };
+    auto opening = std::make_shared<ContentOpening>();
+    opening->future = opening->promise.get_future().share();
+    cache_->opening = opening;
+    return { opening->future, opening };
+}
+
+void KRBook::readPackage(ContentOpening& opening) const
+{
     const QFileInfo file(info_.filePath);
     try {
-        cache_->content = engine::EpubBook::open(info_.filePath);
-        cache_->failedStamp.reset();
-    } catch (const BookOpenError&) {
-        cache_->failedStamp = std::make_pair(file.size(), file.lastModified());
-        throw;
+        auto content = engine::EpubBook::open(info_.filePath);
+        {
+            std::lock_guard lock(cache_->mutex);
+            cache_->content = content;
+            cache_->failedStamp.reset();
+            cache_->failure = nullptr;
+            cache_->opening.reset();
+        }
+        opening.promise.set_value(std::move(content));
+    } catch (...) {
+        {
+            std::lock_guard lock(cache_->mutex);
+            cache_->failedStamp = std::make_pair(file.size(), file.lastModified());
+            cache_->failure = std::current_exception();
+            cache_->opening.reset();
+        }
+        opening.promise.set_exception(std::current_exception());
     }
-    return cache_->content;
+}
+
+std::shared_ptr<const engine::EpubBook> KRBook::openedContent() const
+{
+    std::exception_ptr failure;
+    {
+        std::lock_guard lock(cache_->mutex);
+        if (cache_->content || !cache_->failedStamp || !cache_->failure)
+            return cache_->content;
+        const QFileInfo file(info_.filePath);
+        if (*cache_->failedStamp == std::make_pair(file.size(), file.lastModified()))
+            failure = cache_->failure;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return nullptr;
 }
 
 std::shared_ptr<const engine::EpubBook> KRBook::content() const
@@ -239,8 +292,20 @@ bool KRBook::declaresPageLabels() const
         return false;
     if (isPdf())
         return true;
-    const auto book = content();
-    return book && !book->package().pageList.empty();
+    // Asked on the main thread as a book opens: the package is read on a
+    // worker, and waited for a moment at most. One that is not read by then
+    // (huge or hostile; the page view refuses it) declares none.
+    auto [future, mine] = contentOpening();
+    if (mine)
+        platform::startWorker([self = *this, mine] { self.readPackage(*mine); });
+    if (future.wait_for(kDeclaresPageLabelsWait) != std::future_status::ready)
+        return false;
+    try {
+        const auto book = future.get();
+        return book && !book->package().pageList.empty();
+    } catch (const std::exception&) {
+        return false; // logged where it was raised
+    }
 }
 
 std::shared_ptr<const engine::BookNavigation> KRBook::navigation() const

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -149,7 +150,14 @@ public:
     std::shared_ptr<const engine::EpubBook> content() const;
     // As content(), but throws BookOpenError: NotOnDevice when the book has no
     // device copy, FileMissing when its file is absent, else the parse error.
+    // Any number of threads may call it at once: the package is read once,
+    // the others waiting for that reading, and nothing else of the book
+    // waits behind it.
     std::shared_ptr<const engine::EpubBook> openContent() const;
+    // The parsed device copy when it has been opened already, else null;
+    // never reads. Throws what the last reading threw when it failed and
+    // the file is unchanged since (ours).
+    std::shared_ptr<const engine::EpubBook> openedContent() const;
 
     // The whole-book index (contents, page labels, figures with their
     // locations), built once on a worker thread; the first call starts it.
@@ -161,7 +169,9 @@ public:
     bool isIndexed() const;
     // Whether the book has page labels, told without its index (which may
     // not be built yet): every page of a PDF has one (its own or its
-    // number); an EPUB has them when its package lists its pages.
+    // number); an EPUB has them when its package lists its pages, read for
+    // at most kDeclaresPageLabelsWait.
+    static constexpr std::chrono::milliseconds kDeclaresPageLabelsWait { 500 };
     bool declaresPageLabels() const;
 
     // The synchronous parts of loadTableOfContents, loadPageLabels and
@@ -276,6 +286,9 @@ public:
     // or more than 200 pages, with 1002 when no print service answers.
     rx::Observable<std::vector<KRPrintPageRecord>> loadPrintData(
         const QString& from, const QString& to) const;
+    // The print job over these page addresses has ended (printed, failed or
+    // cancelled): its pages are served no more (ours).
+    void endPrintJob(const QStringList& pageUrls) const;
     // The user's printed ranges of this book, newest first, then completion.
     rx::Observable<std::vector<KRPrintRangeHistoryRecord>> getPrintHistory() const;
     // Called when a page view opens the book (the library records the
@@ -304,13 +317,27 @@ private:
         void run();
     };
 
+    // Reading the package, once, for whichever threads ask meanwhile.
+    struct ContentOpening {
+        std::promise<std::shared_ptr<const engine::EpubBook>> promise;
+        std::shared_future<std::shared_ptr<const engine::EpubBook>> future;
+    };
+
+    // The reading of the package to wait for, and, when this caller is the
+    // first, the one it is to run itself (readPackage).
+    std::pair<std::shared_future<std::shared_ptr<const engine::EpubBook>>, std::shared_ptr<ContentOpening>>
+    contentOpening() const;
+    void readPackage(ContentOpening& opening) const;
+
     struct Cache {
         std::mutex mutex;
         std::shared_ptr<const engine::EpubBook> content;
+        std::shared_ptr<ContentOpening> opening;
         std::shared_ptr<IndexJob> index;
         // The file state of the last failed open, so an unchanged broken file
         // is not parsed again.
         std::optional<std::pair<qint64, QDateTime>> failedStamp;
+        std::exception_ptr failure; // what that open threw
         std::optional<bool> pdf;
     };
 

@@ -177,6 +177,12 @@ rx::Observable<std::vector<KRPrintPageRecord>> KRBook::loadPrintData(
         });
 }
 
+void KRBook::endPrintJob(const QStringList& pageUrls) const
+{
+    if (const auto pages = printPages_.lock())
+        pages->endJobOf(pageUrls);
+}
+
 rx::Observable<std::vector<KRPrintRangeHistoryRecord>> KRBook::getPrintHistory() const
 {
     std::vector<KRPrintRangeHistoryRecord> out;

@@ -167,6 +167,9 @@ struct ViewerBookViewController::State {
         platform::MainClock::TimerId deadline = 0;
     };
     std::shared_ptr<PdfOpening> pdfOpening;
+    // An EPUB whose package is read on a worker: no book (epub null) until
+    // it is answered, the same sharing as a PDF's.
+    std::shared_ptr<PdfOpening> epubOpening;
     bool showWhenOpened = false;
     std::optional<KRBookLocation> openingTarget;
     rx::PublishSubject<BookOpenError> openFailed;
@@ -630,6 +633,53 @@ struct ViewerBookViewController::State {
     }
 
     bool pdfStillOpening() const { return pdf && pdf->isPlaceholder(); }
+    bool epubStillOpening() const { return !pdf && !epub; }
+    bool stillOpening() const { return pdfStillOpening() || epubStillOpening(); }
+
+    // The book's package as read (here or on a worker): what the page view
+    // shows and lays out.
+    void adoptEpub(std::shared_ptr<const engine::EpubBook> content)
+    {
+        epub = std::move(content);
+        resources = std::make_shared<engine::BookResources>(epub);
+        preparer = std::make_unique<engine::ChapterPreparer>(epub, resources);
+        fixedEpub = epub->package().fixedLayout;
+        readingOrder.clear();
+        QSet<QString> seen;
+        for (int i = 0; i < epub->spineCount(); ++i) {
+            const QString doc = epub->spineItem(i).path;
+            if (seen.contains(doc))
+                continue;
+            seen.insert(doc);
+            readingOrder.push_back(i);
+        }
+        spine = readingOrder.front();
+    }
+
+    // The answer of the worker that read the EPUB's package (content null:
+    // refused, for the reason given).
+    void epubOpened(std::shared_ptr<const engine::EpubBook> content, std::optional<BookOpenError> error)
+    {
+        if (content && content->spineCount() == 0)
+            error = BookOpenError(BookOpenError::Case::ContentCorrupted,
+                QStringLiteral("%1 has no spine").arg(book->filePath()));
+        if (error) {
+            LOG_ERROR("EPUB book {} could not be opened: {}", book->filePath(), error->detail());
+            openFailed.onNext(*error);
+            return;
+        }
+        adoptEpub(std::move(content));
+        // A fixed-layout book answers otherwise than the reflowable one the
+        // page view stood for meanwhile.
+        if (fixedEpub)
+            layoutChanged.onNext(
+                KRLayoutChangedEvent { KRLayoutChangedEvent::Cause::Display, locationAt(spine, 0) });
+        // Speech asked for meanwhile lists the blocks now.
+        if (speech || !speechBlocksWaiting.empty())
+            whenSpeechBlocksKnown(nullptr);
+        if (std::exchange(showWhenOpened, false))
+            showFirstPage();
+    }
 
     // The answer of the worker that opened the PDF (pages null: refused).
     void pdfOpened(std::unique_ptr<engine::PdfPages> pages, const QString& error)
@@ -2026,8 +2076,8 @@ struct ViewerBookViewController::State {
         }
         if (ready)
             speechBlocksWaiting.push_back(std::move(ready));
-        if (speechBlocksCall)
-            return;
+        if (speechBlocksCall || !epub)
+            return; // listed once the book is read
         auto book = epub;
         auto order = readingOrder;
         speechBlocksCall = engine::runInBackground<std::vector<SpeechBlock>>(
@@ -2352,22 +2402,16 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
             QStringLiteral("%1 is not a kind of book this version shows").arg(path));
     state_->owner = this;
     state_->book = std::move(book);
-    state_->epub = state_->book->openContent();
-    if (!state_->epub || state_->epub->spineCount() == 0)
-        throw BookOpenError(
-            BookOpenError::Case::ContentCorrupted, QStringLiteral("%1 has no spine").arg(path));
-    state_->resources = std::make_shared<engine::BookResources>(state_->epub);
-    state_->preparer = std::make_unique<engine::ChapterPreparer>(state_->epub, state_->resources);
-    state_->fixedEpub = state_->epub->package().fixedLayout;
-    QSet<QString> seen;
-    for (int i = 0; i < state_->epub->spineCount(); ++i) {
-        const QString doc = state_->epub->spineItem(i).path;
-        if (seen.contains(doc))
-            continue;
-        seen.insert(doc);
-        state_->readingOrder.push_back(i);
+    // A book read before (the library's import, an earlier tab) opens here;
+    // any other's package is read on a worker, as a PDF is.
+    if (auto content = state_->book->openedContent()) {
+        if (content->spineCount() == 0)
+            throw BookOpenError(
+                BookOpenError::Case::ContentCorrupted, QStringLiteral("%1 has no spine").arg(path));
+        state_->adoptEpub(std::move(content));
+    } else {
+        openEpub();
     }
-    state_->spine = state_->readingOrder.front();
     state_->controls = std::make_unique<EpubContentControls>(state_.get());
     state_->textSource
         = std::make_shared<PageTextSource>(state_.get(), QPointer<ViewerBookViewController>(this));
@@ -2386,10 +2430,11 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
 
 ViewerBookViewController::~ViewerBookViewController()
 {
-    if (state_->pdfOpening) {
-        state_->pdfOpening->state = nullptr;
-        platform::MainClock::current().cancel(state_->pdfOpening->deadline);
-    }
+    for (const auto& opening : { state_->pdfOpening, state_->epubOpening })
+        if (opening) {
+            opening->state = nullptr;
+            platform::MainClock::current().cancel(opening->deadline);
+        }
     if (state_->othersTimer)
         platform::MainClock::current().cancel(state_->othersTimer);
     if (state_->scrollDragTimer)
@@ -2449,20 +2494,44 @@ void ViewerBookViewController::loadView()
             [s, orientation](int value) { s->scrollBarMoved(orientation, value); });
         (orientation == Qt::Horizontal ? state_->horizontalBar : state_->verticalBar) = bar;
     }
+    // Until an EPUB's package is read there is nothing to point at or turn.
     canvas->setHandlers(engine::PageCanvas::Handlers {
         [s](QPainter& painter) { s->paint(painter); },
-        [s](QMouseEvent* e) { s->press(e); },
-        [s](QMouseEvent* e) { s->move(e); },
-        [s](QMouseEvent* e) { s->release(e); },
-        [s](QMouseEvent* e) { s->doubleClick(e); },
-        [s](QWheelEvent* e) { s->wheel(e); },
-        [s](QKeyEvent* e) { s->key(e); },
+        [s](QMouseEvent* e) {
+            if (!s->epubStillOpening())
+                s->press(e);
+        },
+        [s](QMouseEvent* e) {
+            if (!s->epubStillOpening())
+                s->move(e);
+        },
+        [s](QMouseEvent* e) {
+            if (!s->epubStillOpening())
+                s->release(e);
+        },
+        [s](QMouseEvent* e) {
+            if (!s->epubStillOpening())
+                s->doubleClick(e);
+        },
+        [s](QWheelEvent* e) {
+            if (!s->epubStillOpening())
+                s->wheel(e);
+        },
+        [s](QKeyEvent* e) {
+            if (s->epubStillOpening())
+                e->ignore();
+            else
+                s->key(e);
+        },
         [s] {
             if (s->laidOut)
                 s->relayout(
                     KRLayoutChangedEvent::Cause::Resize, [] {}, kResizeSettleSeconds);
         },
-        [s](double angle) { s->swipe(angle); },
+        [s](double angle) {
+            if (!s->epubStillOpening())
+                s->swipe(angle);
+        },
     });
     setView(root);
     // The first page comes on the next turn, after the reader subscribed.
@@ -2472,7 +2541,7 @@ void ViewerBookViewController::loadView()
         if (!self || self->state_->laidOut)
             return;
         State* st = self->state_.get();
-        if (st->pdfStillOpening()) {
+        if (st->stillOpening()) {
             if (!st->appearanceAsked)
                 st->askAppearance();
             st->showWhenOpened = true;
@@ -2510,6 +2579,43 @@ void ViewerBookViewController::openPdf(const QString& path)
             opening->answered = true;
             platform::MainClock::current().cancel(opening->deadline);
             opening->state->pdfOpened(std::move(*box), error);
+        });
+    });
+}
+
+void ViewerBookViewController::openEpub()
+{
+    auto opening = std::make_shared<State::PdfOpening>();
+    opening->state = state_.get();
+    state_->epubOpening = opening;
+    const std::shared_ptr<KRBook> book = state_->book;
+    const QString path = book->filePath();
+    // A package that takes longer than the bound (huge, or built to be slow)
+    // is refused then; what its worker reads later is dropped.
+    opening->deadline = platform::mainAfter(kEpubOpeningSeconds, [opening, path] {
+        if (opening->answered || !opening->state)
+            return;
+        opening->answered = true;
+        opening->state->epubOpened(nullptr,
+            BookOpenError(
+                BookOpenError::Case::ContentCorrupted, QStringLiteral("%1 took too long to open").arg(path)));
+    });
+    platform::startWorker([opening, book] {
+        std::shared_ptr<const engine::EpubBook> content;
+        std::optional<BookOpenError> error;
+        try {
+            content = book->openContent();
+        } catch (const BookOpenError& refused) {
+            error = refused;
+        } catch (const std::exception& failure) {
+            error = BookOpenError(BookOpenError::Case::ContentCorrupted, QString::fromUtf8(failure.what()));
+        }
+        platform::mainAsync([opening, content = std::move(content), error = std::move(error)] {
+            if (opening->answered || !opening->state)
+                return;
+            opening->answered = true;
+            platform::MainClock::current().cancel(opening->deadline);
+            opening->state->epubOpened(content, error);
         });
     });
 }
@@ -2651,7 +2757,7 @@ KRBookContentControls* ViewerBookViewController::contentControls()
 
 void ViewerBookViewController::navigate(const KRBookLocation& location)
 {
-    if (state_->pdfStillOpening()) {
+    if (state_->stillOpening()) {
         state_->openingTarget = location;
         return;
     }
@@ -2678,6 +2784,8 @@ bool ViewerBookViewController::hasPreviousPage() const
 }
 void ViewerBookViewController::nextPage()
 {
+    if (state_->epubStillOpening())
+        return;
     if (!state_->laidOut)
         state_->show(state_->locationAt(state_->spine, 0));
     if (state_->continuous)
@@ -2687,6 +2795,8 @@ void ViewerBookViewController::nextPage()
 }
 void ViewerBookViewController::previousPage()
 {
+    if (state_->epubStillOpening())
+        return;
     if (!state_->laidOut)
         state_->show(state_->locationAt(state_->spine, 0));
     if (state_->continuous)
@@ -2708,12 +2818,16 @@ bool ViewerBookViewController::hasPreviousChapter() const
 }
 void ViewerBookViewController::nextChapter()
 {
+    if (state_->epubStillOpening())
+        return;
     if (!state_->laidOut)
         state_->show(state_->locationAt(state_->spine, 0));
     state_->nextChapter();
 }
 void ViewerBookViewController::previousChapter()
 {
+    if (state_->epubStillOpening())
+        return;
     if (!state_->laidOut)
         state_->show(state_->locationAt(state_->spine, 0));
     state_->previousChapter();
@@ -2786,7 +2900,7 @@ void ViewerBookViewController::createHighlight(const QString& userData)
 
 void ViewerBookViewController::createHighlight(const KRBookTextRange& range, const QString& userData)
 {
-    if (!range.isEmpty())
+    if (!range.isEmpty() && !state_->epubStillOpening())
         state_->createHighlightFor(range, userData, state_->menu);
 }
 

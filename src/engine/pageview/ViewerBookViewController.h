@@ -15,13 +15,17 @@
 class ViewerBookViewController : public platform::ViewController, public KRBookReaderProtocol {
     Q_OBJECT
 public:
-    // Synchronous for an EPUB: checks the container, package and spine
-    // before returning; throws BookOpenError (or another error). Layout
-    // continues afterwards. A PDF opens on a worker (its page tree read and
-    // bounded first): the placeholder shows meanwhile, and a refused file,
-    // or one that takes longer than kPdfOpeningSeconds, is told on
+    // Checks that the book's file is there and of a kind it shows before
+    // returning; throws BookOpenError (or another error). An EPUB whose
+    // package was read before (the book's content) opens here, checked for
+    // its spine; any other has its container, package and navigation read
+    // on a worker, and a PDF opens on a worker (its page tree read and
+    // bounded first). The placeholder shows meanwhile, the page view
+    // answering as a reflowable book while an EPUB opens, and a refused
+    // file, or one that takes longer than its bound, is told on
     // didFailToOpen.
     static constexpr double kPdfOpeningSeconds = 30.0;
+    static constexpr double kEpubOpeningSeconds = 30.0;
     explicit ViewerBookViewController(std::shared_ptr<KRBook> book, QObject* parent = nullptr);
     ~ViewerBookViewController() override;
 
@@ -129,6 +133,7 @@ protected:
 
 private:
     void openPdf(const QString& path);
+    void openEpub();
 
     std::unique_ptr<State> state_;
 };

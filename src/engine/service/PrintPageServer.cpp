@@ -78,6 +78,16 @@ void PrintPageServer::forgetJob(const QString& token)
     order_.removeAll(token);
 }
 
+void PrintPageServer::endJobOf(const QStringList& pageUrls)
+{
+    for (const QString& url : pageUrls) {
+        const QStringList segments = QUrl(url).path().split(QLatin1Char('/'));
+        // "/print/<token>/<n>.png"
+        if (segments.size() == 4 && segments[1] == QStringLiteral("print") && jobs_.contains(segments[2]))
+            forgetJob(segments[2]);
+    }
+}
+
 void PrintPageServer::forgetAllJobs()
 {
     jobs_.clear();

@@ -45,6 +45,9 @@ public:
     // pages' addresses.
     QStringList addJob(std::shared_ptr<const KRBook> book, std::vector<KRBookTextRange> pages);
     void forgetJob(const QString& token);
+    // The job whose pages are at these addresses ends: its token dies at
+    // once (addresses of no live job are passed over).
+    void endJobOf(const QStringList& pageUrls);
     // Every token dies (the sign-in they were made for has ended).
     void forgetAllJobs();
     bool isLive(const QString& token) const { return jobs_.contains(token); }

@@ -2,17 +2,48 @@
 
 #include "engine/service/LocalBookService.h"
 #include "engine/service/ServiceErrors.h"
+#include "engine/service/WatchedBookService.h"
 #include "engine/session/EngineNotifications.h"
 #include "engine/session/KRUser.h"
 #include "engine/session/SessionContext.h"
 #include "engine/storage/KRAppDataStore.h"
 #include "engine/storage/SqliteDatabase.h"
 #include "log/Log.h"
+#include "platform/MainClock.h"
 
 namespace engine {
 std::optional<CatalogueLocations> cachedLocations(const QJsonObject& user);
 void storeLocations(SessionContext& context, const CatalogueLocations& locations);
 } // namespace engine
+
+namespace {
+
+QString savedSignInRefused()
+{
+    return QStringLiteral(
+        "The book service no longer accepts your saved sign-in (it may have expired). Please "
+        "sign in again; your downloaded books are still on this device.");
+}
+
+QString signInRefused()
+{
+    return QStringLiteral(
+        "The book service no longer accepts your sign-in (it may have expired). Please sign "
+        "in again; your downloaded books are still on this device.");
+}
+
+// The service no longer accepts the sign-in (saved or running): it ends, the
+// user is told why on the sign-in form, and the downloaded books stay.
+void endRefusedSignIn(engine::SessionContext& context, KRUser& user, const QString& reason)
+{
+    context.setSession(std::nullopt);
+    context.files().removeSession();
+    context.setLocations(std::nullopt);
+    user.accountChanged();
+    context.post(UserDidSignOutNotification, user.shared_from_this(), { { SignOutReasonKey, reason } });
+}
+
+} // namespace
 
 std::shared_ptr<KRSession> KRSession::createSessionWithDelegate(
     std::shared_ptr<AppUpgradeDelegate> delegate, std::shared_ptr<KRSessionConfig> config)
@@ -34,15 +65,36 @@ KRSession::KRSession(std::shared_ptr<AppUpgradeDelegate> delegate, std::shared_p
     std::shared_ptr<engine::BookService> service)
     : delegate_(std::move(delegate))
     , config_(std::move(config))
-    , context_(std::make_shared<engine::SessionContext>(config_, std::move(service)))
+    , context_(std::make_shared<engine::SessionContext>(
+          config_, std::make_shared<engine::WatchedBookService>(std::move(service))))
     , user_(std::make_shared<KRUser>(context_))
 {
+    // A call the service refuses for the running sign-in's token ends that
+    // sign-in, on the main thread, once: later refusals of the same token
+    // find it ended. The sign-in restored at start may be refused so before
+    // its own check answers: the words are the same as that check's.
+    std::weak_ptr<engine::SessionContext> weakContext = context_;
+    std::weak_ptr<KRUser> weakUser = user_;
+    auto restoredToken = std::make_shared<QString>();
+    static_cast<engine::WatchedBookService&>(*context_->service())
+        .setRefusalWatcher([weakContext, weakUser, restoredToken](const QString& token) {
+            platform::mainAsync([weakContext, weakUser, restoredToken, token] {
+                const auto context = weakContext.lock();
+                const auto user = weakUser.lock();
+                if (!context || !user || !context->isSignedIn() || context->token() != token)
+                    return;
+                LOG_INFO("the book service no longer accepts the sign-in; signing out");
+                endRefusedSignIn(
+                    *context, *user, token == *restoredToken ? savedSignInRefused() : signInRefused());
+            });
+        });
     if (const auto& app = config_->appConfig()) {
         linkSchemes_ = app->bookLinkingURLSchemeList();
         linkHosts_ = app->bookLinkingURLHostnameList();
     }
     // The last sign-in, as saved; checked against the service at start-up.
     if (auto saved = context_->files().loadSession()) {
+        *restoredToken = saved->token;
         context_->setSession(*saved);
         if (auto cached = engine::cachedLocations(context_->loadUser()))
             context_->setLocations(engine::toNetworkLocations(*cached));
@@ -114,15 +166,7 @@ void KRSession::applicationStartup()
                 // The service no longer knows the saved sign-in: the user
                 // signs in again, told why. Downloaded books stay.
                 LOG_INFO("the saved sign-in is not accepted by the book service; signing out");
-                context->setSession(std::nullopt);
-                context->files().removeSession();
-                context->setLocations(std::nullopt);
-                user->accountChanged();
-                context->post(UserDidSignOutNotification, user,
-                    { { SignOutReasonKey,
-                        QStringLiteral("The book service no longer accepts your saved sign-in (it may have "
-                                       "expired). Please sign in again; your downloaded books are still on "
-                                       "this device.") } });
+                endRefusedSignIn(*context, *user, savedSignInRefused());
                 return;
             }
             if (check.locations)

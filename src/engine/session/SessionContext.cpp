@@ -2,6 +2,7 @@
 
 #include "engine/service/LocalBookService.h"
 #include "engine/service/PrintPageServer.h"
+#include "engine/service/WatchedBookService.h"
 
 #include "engine/EngineErrors.h"
 #include "engine/highlights/CatalogueHighlightSeeds.h"
@@ -225,7 +226,8 @@ namespace engine {
 std::shared_ptr<PrintPageServer> SessionContext::printPageServer()
 {
     if (!printPageServer_) {
-        auto* local = dynamic_cast<LocalBookService*>(service_.get());
+        const auto* watched = dynamic_cast<const WatchedBookService*>(service_.get());
+        auto* local = dynamic_cast<LocalBookService*>(watched ? watched->underlying().get() : service_.get());
         if (local && local->pageServer() && local->pageServer()->isListening())
             printPageServer_ = PrintPageServer::create(local->pageServer());
     }

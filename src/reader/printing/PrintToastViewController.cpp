@@ -44,6 +44,8 @@ PrintToastViewController::PrintToastViewController(QObject* parent)
 
 PrintToastViewController::~PrintToastViewController()
 {
+    // A job still running when its toast goes (the tab closed) ends here.
+    endPrintJob();
     if (currentPopup_)
         currentPopup_->close();
 }
@@ -307,9 +309,18 @@ void PrintToastViewController::printFailed(const QString& message, const QString
     finishPrintJob();
 }
 
+void PrintToastViewController::endPrintJob()
+{
+    // The page addresses live as long as the job: once its pages are here,
+    // or it failed or went, nobody may fetch them.
+    if (book_ && !pngUrls_.isEmpty())
+        book_->endPrintJob(std::exchange(pngUrls_, {}));
+}
+
 void PrintToastViewController::finishPrintJob()
 {
     ended_ = true;
+    endPrintJob();
     if (auto reader = readerDelegate_.lock())
         reader->printJobFinished(context_);
     if (workingSpinner_)

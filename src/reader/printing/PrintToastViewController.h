@@ -72,6 +72,7 @@ private:
     platform::Window* applicationWindow() const;
     QString bookTitle() const;
     QString bookIdentifier() const;
+    void endPrintJob();
 
     QPointer<QLabel> headerLabel_;
     QPointer<QLabel> descriptionLabel_;

@@ -73,6 +73,7 @@ PrintViewController::~PrintViewController()
             field->disconnect(this);
     if (retryTimer_ != 0)
         platform::MainClock::current().cancel(retryTimer_);
+    endPrintJob();
 }
 
 void PrintViewController::loadView()
@@ -163,8 +164,18 @@ void PrintViewController::setDelegate(popups::PopupsProtocol* presenter)
     delegateObject_ = dynamic_cast<QObject*>(presenter);
 }
 
+void PrintViewController::endPrintJob()
+{
+    // The page addresses live as long as the job: once its pages are here,
+    // or it failed or its dialog closed, nobody may fetch them, and a fetch
+    // still under way is dropped.
+    if (book && !pngUrls_.isEmpty())
+        book->endPrintJob(std::exchange(pngUrls_, {}));
+}
+
 void PrintViewController::close()
 {
+    endPrintJob();
     if (delegate_ && delegateObject_)
         delegate_->close();
 }
@@ -583,7 +594,7 @@ void PrintViewController::downloadImage(const QString& urlText)
 {
     QPointer<PrintViewController> weak(this);
     fetchPageImage(urlText, [weak](const PageImage& page) {
-        if (!weak)
+        if (!weak || weak->pngUrls_.isEmpty())
             return;
         if (page.ok)
             weak->imageDownloaded(page.bytes);

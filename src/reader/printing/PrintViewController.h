@@ -116,6 +116,7 @@ private:
     void setProgress(int value);
     void showError(const QString& text);
     void close();
+    void endPrintJob();
     void chapterLabelsArrived();
 
     QPointer<QLineEdit> fromTextField_;

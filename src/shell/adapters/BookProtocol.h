@@ -10,6 +10,7 @@
 #include "rx/Rx.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -66,7 +67,10 @@ public:
     }
     // The citation of the page at the location in a style (1 MLA, 2 APA,
     // 3 Harvard, 4 Vancouver), and the page's web address; "" by default.
-    virtual QString getAttribution(const KRBookLocation& /*location*/, int /*format*/) const { return QString(); }
+    virtual QString getAttribution(const KRBookLocation& /*location*/, int /*format*/) const
+    {
+        return QString();
+    }
     virtual QString getBookUrlForLocation(const KRBookLocation& /*location*/) const { return QString(); }
     // The book's text hits of the terms inside the ranges (empty: the whole
     // book); one element, then completion, or a failure. None by default.
@@ -96,6 +100,9 @@ public:
     {
         return rx::just(std::vector<KRPrintPageRecord>());
     }
+    // The print job over these page addresses has ended (printed, failed,
+    // cancelled or its dialog closed): the addresses answer no more.
+    virtual void endPrintJob(const QStringList& /*pageUrls*/) const { }
     // The printed ranges, newest first; one element, then completion.
     virtual rx::Observable<std::vector<KRPrintRangeHistoryRecord>> getPrintHistory() const
     {
@@ -176,6 +183,7 @@ public:
     {
         return book_->loadPrintData(fromPage, toPage);
     }
+    void endPrintJob(const QStringList& pageUrls) const override { book_->endPrintJob(pageUrls); }
     rx::Observable<std::vector<KRPrintRangeHistoryRecord>> getPrintHistory() const override
     {
         return book_->getPrintHistory();

@@ -18,11 +18,17 @@ int darkPixels(const QImage& image)
     return dark;
 }
 
+// The error an opening ends in: thrown at once, or told once the package
+// was read on the page view's worker.
 std::optional<BookOpenError::Case> openError(const std::shared_ptr<KRBook>& book)
 {
     try {
         ViewerBookViewController view(book);
-        return std::nullopt;
+        std::optional<BookOpenError::Case> told;
+        auto sub = view.didFailToOpen().subscribe([&](const BookOpenError& e) { told = e.errorCase(); });
+        drainWorkers();
+        sub.dispose();
+        return told;
     } catch (const BookOpenError& e) {
         return e.errorCase();
     }

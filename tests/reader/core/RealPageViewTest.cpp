@@ -92,7 +92,12 @@ TEST_F(RealPageViewTest, ABrokenBookIsOfferedForDownloadAgain)
         QStringLiteral("broken-book"), QStringLiteral("Broken"), {}, {}, {}, {}, {}, {}, path, false })));
     platform::ScriptedAlertPresenter alerts;
     alerts.queueAnswer(platform::Alert::SecondButtonReturn);
-    EXPECT_FALSE(open(book));
+    // Its package is read on a worker: the tab is made meanwhile, and goes
+    // with the question.
+    if (open(book)) {
+        ASSERT_TRUE(windowstest::waitUntil([&] { return !alerts.shown().empty(); }));
+        ASSERT_TRUE(windowstest::waitUntil([&] { return closed == 1; }));
+    }
     ASSERT_EQ(alerts.shown().size(), 1u);
     EXPECT_EQ(alerts.shown()[0].alert.buttons.at(0).title, "Download again");
 }

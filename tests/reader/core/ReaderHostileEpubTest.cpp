@@ -1,0 +1,161 @@
+#include "reader/core/ReaderCoreTestSupport.h"
+#include "reader/core/ReaderFactory.h"
+#include "windows/WindowsTestSupport.h"
+
+#include "engine/storage/KRAppDataStore.h"
+
+#include "platform/MainClock.h"
+#include "support/HostileEpub.h"
+
+#include "engine/books/EpubBook.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+using namespace reader;
+using namespace readertest;
+
+namespace {
+
+const QString userId = QStringLiteral("hostile-epub-user");
+
+// The reader over the engine's own page view, opening EPUB files whose
+// package attacks it. The package is read on a worker; the reader's tab
+// shows the placeholder meanwhile and answers a refusal with the
+// corrupted-content question, then closes.
+class ReaderHostileEpubTest : public ::testing::Test {
+protected:
+    void SetUp() override { shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>()); }
+    void TearDown() override
+    {
+        coordinator.reset();
+        window.reset();
+    }
+
+    std::shared_ptr<ReaderCoordinator> open(std::shared_ptr<BookProtocol> book)
+    {
+        bookViewModel = library::BookViewModel::make(
+            std::move(book), nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
+        ReaderCoordinator::Arguments args;
+        args.bookViewModel = bookViewModel;
+        args.userIdentifier = userId;
+        args.appStorageRoot = storage.root;
+        args.userStorageEntity = storage.root->getOrCreateChild(userId);
+        args.appConfig = appConfig;
+        args.closeBook = [this](const std::shared_ptr<windows::BookViewModel>&) { ++closed; };
+        args.makePageView = [](const std::shared_ptr<BookProtocol>& book) {
+            auto* recording = dynamic_cast<RecordingBook*>(book.get());
+            return makeEnginePageView(recording ? recording->real() : book);
+        };
+        coordinator = ReaderCoordinator::make(args);
+        if (coordinator) {
+            coordinator->embedReaderView();
+            coordinator->restorePageView();
+            window = std::make_unique<QWidget>();
+            window->resize(900, 700);
+            auto* layout = new QVBoxLayout(window.get());
+            layout->addWidget(coordinator->bookTabContentsViewController()->view());
+            window->show();
+        }
+        return coordinator;
+    }
+
+    static std::shared_ptr<RecordingBook> epubBook(const QString& name, const QByteArray& package)
+    {
+        const QString path
+            = testsupport::writeScratchZip(name + QStringLiteral(".epub"), testsupport::epubEntries(package));
+        return std::make_shared<RecordingBook>(KRBookAdapter::wrap(std::make_shared<KRBook>(
+            KRBookInfo { name, QStringLiteral("Hostile"), {}, {}, {}, {}, {}, {}, path, false })));
+    }
+
+    Storage storage;
+    std::shared_ptr<shell::AppConfiguration> appConfig = std::make_shared<shell::AppConfiguration>();
+    std::shared_ptr<windows::BookViewModel> bookViewModel;
+    std::shared_ptr<ReaderCoordinator> coordinator;
+    std::unique_ptr<QWidget> window;
+    int closed = 0;
+};
+
+} // namespace
+
+// Each package is held back on its worker until the tab is made (as a slow
+// one would be), then refused: the question comes while the loop turns, and
+// the tab goes.
+TEST_F(ReaderHostileEpubTest, EachHostilePackageIsRefusedWithTheCorruptedQuestionWhileTheLoopTurns)
+{
+    const struct {
+        const char* name;
+        QByteArray package;
+    } files[] = {
+        { "reader-huge-package", testsupport::hugePackage() },
+        { "reader-entity-bomb", testsupport::entityBombPackage() },
+        { "reader-deeply-nested", testsupport::deeplyNestedPackage() },
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        engine::EpubBook::setOpeningHookForTesting([released](const QString&) {
+            while (!released->load())
+                QThread::msleep(5);
+        });
+        // Never left held, whatever fails below.
+        const auto releaseAtEnd = qScopeGuard([released] { released->store(true); });
+        platform::ScriptedAlertPresenter alerts;
+        alerts.queueAnswer(platform::Alert::SecondButtonReturn);
+        closed = 0;
+        auto book = epubBook(QString::fromUtf8(file.name), file.package);
+        // The tab is made while the package is still being read.
+        ASSERT_TRUE(open(book));
+        released->store(true);
+        int turns = 0;
+        while (alerts.shown().empty()) {
+            platform::mainAsync([&turns] { ++turns; });
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_GT(turns, 0) << "the main loop turned while the package was read";
+        ASSERT_EQ(alerts.shown().size(), 1u);
+        const auto& question = alerts.shown()[0].alert;
+        EXPECT_EQ(question.messageText, "The book 'Hostile' could not be opened.");
+        EXPECT_TRUE(question.informativeText.startsWith("This content is corrupted."));
+        EXPECT_EQ(question.buttons.at(0).title, "Download again");
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(closed, 1) << "the tab goes";
+        EXPECT_TRUE(book->calls.isEmpty()) << "Cancel keeps the file";
+        coordinator.reset();
+        window.reset();
+        engine::EpubBook::setOpeningHookForTesting(nullptr);
+    }
+}
+
+// Read quickly, the same packages are refused before the tab is made, with
+// the same question.
+TEST_F(ReaderHostileEpubTest, AHostilePackageReadAtOnceIsRefusedBeforeTheTab)
+{
+    platform::ScriptedAlertPresenter alerts;
+    alerts.queueAnswer(platform::Alert::SecondButtonReturn);
+    auto book = epubBook(QStringLiteral("reader-bomb-at-once"), testsupport::entityBombPackage());
+    if (open(book)) {
+        while (alerts.shown().empty())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_TRUE(alerts.shown()[0].alert.informativeText.startsWith("This content is corrupted."));
+}
+
+// A sound book whose package was not read before opens in the tab once its
+// worker has read it.
+TEST_F(ReaderHostileEpubTest, ASoundPackageOpensInTheTabOnceRead)
+{
+    platform::ScriptedAlertPresenter alerts;
+    auto book = epubBook(QStringLiteral("reader-sound-package"), testsupport::soundPackage());
+    ASSERT_TRUE(open(book));
+    while (!coordinator->bookVC()->currentLocation())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(alerts.shown().empty());
+    EXPECT_EQ(closed, 0);
+}

@@ -1,0 +1,107 @@
+#include "support/HostileEpub.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace testsupport {
+
+QString writeScratchZip(const QString& name, const ZipEntries& entries)
+{
+    const QString path = QDir(scratchDir()).filePath(name);
+    QFile::remove(path);
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        return {};
+    for (const auto& [entry, data] : entries) {
+        void* copy = std::malloc(static_cast<std::size_t>(std::max<qsizetype>(data.size(), 1)));
+        std::memcpy(copy, data.constData(), static_cast<std::size_t>(data.size()));
+        zip_source_t* source = zip_source_buffer(zip, copy, static_cast<zip_uint64_t>(data.size()), 1);
+        const zip_int64_t index = zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return {};
+        }
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
+            entry == QStringLiteral("mimetype") ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    }
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
+        return {};
+    }
+    return path;
+}
+
+QByteArray soundPackage(const QByteArray& extraMetadata)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"id\">\n"
+           "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+           "<dc:identifier id=\"id\">urn:isbn:9780000000112</dc:identifier>\n"
+           "<dc:title>A package</dc:title><dc:language>en</dc:language>\n"
+        + extraMetadata
+        + "</metadata>\n"
+          "<manifest><item id=\"c1\" href=\"chapter.xhtml\" "
+          "media-type=\"application/xhtml+xml\"/></manifest>\n"
+          "<spine><itemref idref=\"c1\"/></spine>\n"
+          "</package>\n";
+}
+
+ZipEntries epubEntries(const QByteArray& package)
+{
+    return {
+        { QStringLiteral("mimetype"), "application/epub+zip" },
+        { QStringLiteral("META-INF/container.xml"),
+            "<?xml version=\"1.0\"?>\n"
+            "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+            "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" "
+            "media-type=\"application/oebps-package+xml\"/></rootfiles></container>\n" },
+        { QStringLiteral("OEBPS/content.opf"), package },
+        { QStringLiteral("OEBPS/chapter.xhtml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>One</title></head>"
+            "<body><h1>One</h1><p>The only chapter of the book.</p></body></html>\n" },
+    };
+}
+
+QByteArray hugePackage()
+{
+    // Comments are kept by no parser, but they are read. Their text does not
+    // compress, so the container holds as much as it declares.
+    QByteArray padding;
+    QRandomGenerator random(34);
+    while (padding.size() < 17 * 1024 * 1024) {
+        QByteArray bytes(750, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        padding += "<!-- " + bytes.toBase64() + " -->\n";
+    }
+    return soundPackage(padding);
+}
+
+QByteArray entityBombPackage()
+{
+    QByteArray dtd = "<!DOCTYPE package [\n<!ENTITY a0 \"lol\">\n";
+    for (int i = 1; i <= 12; ++i)
+        dtd += "<!ENTITY a" + QByteArray::number(i) + " \""
+            + QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
+    dtd += "]>\n";
+    QByteArray package = soundPackage("<dc:description>&a12;</dc:description>\n");
+    return package.insert(package.indexOf('\n') + 1, dtd);
+}
+
+QByteArray deeplyNestedPackage(int depth)
+{
+    return soundPackage(QByteArray("<x>").repeated(depth) + QByteArray("</x>").repeated(depth) + "\n");
+}
+
+} // namespace testsupport
