@@ -335,6 +335,27 @@ TEST_F(HomeScreenTest, AFocusedBookMovesNeitherTheScreenNorItsStrip)
     }
 }
 
+// The book list arrives again (a download ended) while a card of the strip
+// holds the focus: the strip reuses its views, and the screen stays where
+// it was instead of scrolling to wherever the focus would have gone next.
+TEST_F(HomeScreenTest, AReloadWhileACardHoldsTheFocusKeepsTheScreenWhereItIs)
+{
+    window.resize(1200, 560);
+    books(6, 6);
+    assign({ assignmentFor("a1", "b1"), assignmentFor("a2", "b2") });
+    QScrollBar* screen = home->scrollView->verticalScrollBar();
+    ASSERT_GT(screen->maximum(), 0);
+    screen->setValue(0);
+    auto* card = home->myLibraryCollectionView->cardAt(1);
+    ASSERT_TRUE(card);
+    card->card()->infoButton()->setFocus();
+    ASSERT_TRUE(card->isAncestorOf(QApplication::focusWidget()));
+    const int before = screen->value();
+    lib.publish();
+    turn();
+    EXPECT_EQ(screen->value(), before);
+}
+
 // After several downloads, one ring and one "Open book" veil show: on the
 // card that has the keyboard focus, and on none once the focus is elsewhere.
 TEST_F(HomeScreenTest, OnlyTheCardThatHasTheFocusShowsItsRing)
