@@ -100,7 +100,21 @@ void KRCollectionViewItem::setFocusRing(bool on)
             qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     else if (!on && focusWatch_)
         disconnect(std::exchange(focusWatch_, {}));
+    // Without the ring no element keeps the focused look the collection
+    // view's walk gave it (nor carries it to the next item of a reused view).
+    if (!on)
+        resignElements();
     update();
+}
+
+void KRCollectionViewItem::resignElements()
+{
+    if (!itemsResponders_ || !currentResponder)
+        return;
+    for (const auto& element : *itemsResponders_)
+        if (element.view && !element.view->hasFocus())
+            sendResignFirstResponder(element.view);
+    currentResponder.reset();
 }
 
 void KRCollectionViewItem::focusMoved(QWidget* now)
@@ -112,17 +126,6 @@ void KRCollectionViewItem::focusMoved(QWidget* now)
         return;
     if (qobject_cast<KRCollectionView*>(now) && now->isAncestorOf(this))
         return;
-    // The elements shown as focused for the collection view's walk lose
-    // that look too.
-    if (itemsResponders_ && currentResponder) {
-        for (const auto& element : *itemsResponders_) {
-            if (element.focusMethod)
-                element.focusMethod(false);
-            if (element.view && !element.view->hasFocus())
-                sendResignFirstResponder(element.view);
-        }
-        currentResponder.reset();
-    }
     setFocusRing(false);
 }
 
@@ -143,6 +146,7 @@ void KRCollectionViewItem::takeAction()
 
 void KRCollectionViewItem::prepareForReuse()
 {
+    resignElements();
     keyDelegate.reset();
     context.reset();
     setItemsResponders(std::nullopt);

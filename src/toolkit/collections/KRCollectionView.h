@@ -77,6 +77,8 @@ protected:
 
 private:
     void focusMoved(QWidget* now);
+    // Takes the focused look off the elements the walk gave it to.
+    void resignElements();
     std::optional<std::vector<KRCollectionViewResponders>> itemsResponders_;
     bool focusRing_ = false;
     QMetaObject::Connection focusWatch_;
