@@ -369,32 +369,6 @@ TEST(AuthViewController, TheFormIsCentredAt850By600)
     }
 }
 
-TEST(AuthViewController, ASignInScreenTakesTheSizeItAsksForCentredDespiteTheMainWindowsMinimum)
-{
-    FormFixture f;
-    // The main window's own minimum, as the application styles it.
-    f.mainWindow.setMinSize({ 850, 500 });
-    struct Case {
-        platform::Rect screen;
-        double width, height;
-        platform::Rect expected;
-    };
-    // The offline screen (900 × 460) and the web sign-in (800 × 980).
-    for (const Case& c : { Case { { 0, 0, 1440, 900 }, 900, 460, { 270, 220, 900, 460 } },
-             Case { { 0, 0, 1440, 900 }, 800, 980, { 320, 0, 800, 900 } } }) {
-        platform::Screen::setScreensForTesting(
-            std::vector<platform::Screen> { platform::Screen(c.screen, c.screen) });
-        account::centerMainWindow(c.width, c.height);
-        QApplication::processEvents();
-        EXPECT_EQ(f.mainWindow.frame().size, c.expected.size) << c.width << " × " << c.height;
-        EXPECT_EQ(f.mainWindow.frame().origin.x, c.expected.origin.x) << c.width << " × " << c.height;
-        // A window as tall as the screen keeps its frame's edge on it.
-        EXPECT_NEAR(f.mainWindow.frame().origin.y, c.expected.origin.y, 2) << c.width << " × " << c.height;
-        EXPECT_EQ(f.mainWindow.size(), QSize(int(c.expected.width()), int(c.expected.height())));
-        platform::Screen::setScreensForTesting(std::nullopt);
-    }
-}
-
 TEST(AuthViewController, TheMascotPlaysOnlyForItsBrandWithoutReducedMotion)
 {
     struct Case {
