@@ -911,11 +911,13 @@ void BooksAndAssignmentsViewController::focusBook(const std::shared_ptr<BookView
     if (mostRecentlyReadBook && book == mostRecentlyReadBook) {
         const QPointer<BooksAndAssignmentsViewController> self(this);
         platform::mainAsync([self] {
-            if (!self || !self->continueReadingButton)
+            if (!self || !self->continueReadingButton || !self->inSight(self->continueReadingButton))
                 return;
             if (auto* window = self->continueReadingButton->window())
                 window->activateWindow();
+            const int screenY = self->scrollView->verticalScrollBar()->value();
             self->continueReadingButton->setFocus(Qt::OtherFocusReason);
+            self->scrollView->verticalScrollBar()->setValue(screenY);
         });
         return;
     }
@@ -923,17 +925,33 @@ void BooksAndAssignmentsViewController::focusBook(const std::shared_ptr<BookView
     const auto found = std::find(list.begin(), list.end(), book);
     if (found == list.end())
         return;
+    // The book's card takes the focus only where it already shows: a
+    // download ending moves neither the screen nor its strip, so that the
+    // next click lands where the user aims it.
     const int i = int(found - list.begin());
-    scrollToCollectionView(myLibraryCollectionView);
-    const double x = i >= 2 ? double(i - 1) * (library::swimLaneCardWidth + 10) : 0.0;
-    myLibraryCollectionView->scrollPoint({ x, 0 });
-    myLibraryCollectionView->layoutItems();
-    if (auto* card = myLibraryCollectionView->cardAt(i - 1))
-        card->focusCoverButton();
+    auto* card = myLibraryCollectionView->cardAt(i - 1);
+    if (!card || !inSight(card))
+        return;
+    const int screenY = scrollView->verticalScrollBar()->value();
+    const toolkit::flow::Point stripAt { myLibraryCollectionView->visibleRect().minX(),
+        myLibraryCollectionView->visibleRect().minY() };
+    card->focusCoverButton();
     myLibraryCollectionView->focusItem({ toolkit::IndexPath { 0, i - 1 } });
-    // Focusing may have scrolled the item into sight; the strip stays where
-    // it was sent.
-    myLibraryCollectionView->scrollPoint({ x, 0 });
+    myLibraryCollectionView->scrollPoint(stripAt);
+    scrollView->verticalScrollBar()->setValue(screenY);
+}
+
+bool BooksAndAssignmentsViewController::inSight(QWidget* widget) const
+{
+    if (!widget || !widget->isVisible() || !scrollView)
+        return false;
+    const QRect inScreen(widget->mapTo(scrollView->viewport(), QPoint(0, 0)), widget->size());
+    if (!scrollView->viewport()->rect().intersects(inScreen))
+        return false;
+    if (!myLibraryCollectionView || !myLibraryCollectionView->isAncestorOf(widget))
+        return true;
+    QWidget* strip = myLibraryCollectionView->viewport();
+    return strip->rect().intersects(QRect(widget->mapTo(strip, QPoint(0, 0)), widget->size()));
 }
 
 void BooksAndAssignmentsViewController::focusContinueReadingButton()

@@ -50,6 +50,8 @@ public:
     // The library view's set-up: the books and the user's assignments.
     void setUp(std::shared_ptr<library::LibraryViewModel_V2> library) override;
     void setAssignments(const library::AssignmentList& assignments) override;
+    // Focuses the book's card or Continue Reading where it shows already;
+    // nothing scrolls.
     void focusBook(const std::shared_ptr<library::BookViewModel>& book) override;
     void focusContinueReadingButton() override;
     // The recent book's box and the strip boxes are headings; the card's
@@ -141,6 +143,8 @@ protected:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void layOut();
+    // Shows at least in part in the screen (and, on a card, in its strip).
+    bool inSight(QWidget* widget) const;
     void apply();
     void applyCoverImageData(const std::optional<QByteArray>& data);
     void applyDownloadState(library::DownloadState state);

@@ -1,5 +1,6 @@
 #include "feedback/TagCollectionViewItem.h"
 
+#include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/ColorView.h"
 
 #include <QLabel>
@@ -14,9 +15,8 @@ TagCollectionViewItem::TagCollectionViewItem(QWidget* parent)
     innerView = new toolkit::ColorView(focusView);
     tagNameLabel = new QLabel(innerView);
     tagNameLabel->setAlignment(Qt::AlignCenter);
-    QFont font = tagNameLabel->font();
-    font.setPointSizeF(13);
-    tagNameLabel->setFont(font);
+    // The font the chip's width is measured in (a pixel size).
+    tagNameLabel->setFont(toolkit::systemFont(13));
     tagNameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     innerView->setAttribute(Qt::WA_TransparentForMouseEvents);
     focusView->setAttribute(Qt::WA_TransparentForMouseEvents);

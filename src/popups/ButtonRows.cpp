@@ -7,6 +7,7 @@
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/buttons/MouseOver.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/text/ElidingLabel.h"
 #include "toolkit/views/BasicView.h"
 #include "toolkit/views/Layer.h"
 
@@ -152,7 +153,11 @@ void OneButtonViewController::buildContents(QWidget* inner)
     leadingNumber_ = makeLabel(inner, Qt::AlignLeft | Qt::AlignVCenter, false);
     leadingNumber_->setAlignment(Qt::AlignCenter);
     leadingButton_ = makeImageButton(inner);
-    mainTextField_ = makeLabel(inner, Qt::AlignLeft | Qt::AlignVCenter, false);
+    // A title longer than the row ends in "…" (contents entries).
+    auto* mainText = new toolkit::ElidingLabel(inner);
+    mainText->setTextFormat(Qt::PlainText);
+    mainText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    mainTextField_ = mainText;
     trailingButton_ = makeImageButton(inner);
 }
 

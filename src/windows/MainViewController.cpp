@@ -156,7 +156,13 @@ void MainViewController::styleMainWindow()
     mainWindow->setTitlebarAppearsTransparent(true);
     mainWindow->setStyleMask(mainWindow->styleMask() | platform::Window::FullSizeContentView);
     mainWindow->setRestorable(false);
-    mainWindow->setMinSize({ 850, 500 });
+    restoreLeastSize();
+}
+
+void MainViewController::restoreLeastSize()
+{
+    if (mainWindow)
+        mainWindow->setMinSize(leastSize);
 }
 
 void MainViewController::handleGetURLEvent(const QString& text)

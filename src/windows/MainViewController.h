@@ -68,6 +68,10 @@ public:
     void initCrashReporting();
     void determineIfVoiceOverIsOn();
     void styleMainWindow();
+    // The library's and the reader's least size (a sign-in screen may have
+    // lowered it to its own).
+    static constexpr platform::Size leastSize { 850, 500 };
+    void restoreLeastSize();
 
     // A URL handed over by the desktop.
     void handleGetURLEvent(const QString& text);

@@ -1050,6 +1050,9 @@ void WindowManager::restoreWindowFrame()
     if (!signedIn || windowSizeRestored || !window || !userStorageEntity)
         return;
     windowSizeRestored = true;
+    // The library shows: its least size again, in place of a sign-in
+    // screen's.
+    main->restoreLeastSize();
     const std::int64_t savedScreen = userStorageEntity->getInt("window-pos-screen");
     const platform::Rect saved(userStorageEntity->getFloat("window-pos-minX"),
         userStorageEntity->getFloat("window-pos-minY"), userStorageEntity->getFloat("window-pos-width"),

@@ -285,22 +285,101 @@ TEST_F(HomeScreenTest, ScrollButtonsShowUnderThePointerTowardsMoreCards)
     EXPECT_FALSE(home->myLibraryScrollRightButton->isVisible());
 }
 
-TEST_F(HomeScreenTest, RevealBookFocusesTheRecentBookOrItsCard)
+// A download ending focuses its book (the library view's focusBook). The
+// screen and its strip stay where they are, so that a click aimed before
+// lands where it was aimed; a book out of sight leaves the focus alone.
+TEST_F(HomeScreenTest, AFocusedBookMovesNeitherTheScreenNorItsStrip)
 {
+    window.resize(1200, 400);
     books(10, 10);
-    home->focusBook(lib.model_("b0"));
-    turn();
-    EXPECT_EQ(home->view()->window()->focusWidget(), home->continueReadingButton.data());
-
     const auto& list = home->allBooksDataSource->bookList;
-    ASSERT_GE(list.size(), 3u);
-    home->focusBook(list[2]);
-    turn();
-    EXPECT_EQ(home->myLibraryCollectionView->visibleRect().minX(), 227);
+    ASSERT_GE(list.size(), 9u);
+    QScrollBar* screen = home->scrollView->verticalScrollBar();
+    ASSERT_GT(screen->maximum(), 0);
+    struct Case {
+        const char* name;
+        int book; // 0: the recent book, else its place in the strip + 1
+        bool screenAtBottom;
+        double stripX;
+        bool focused;
+    };
+    const Case cases[] = {
+        { "card in sight", 2, true, 0, true },
+        { "card in sight, strip paged", 6, true, 4 * (library::swimLaneCardWidth + 10), true },
+        { "card left of the strip's sight", 2, true, 4 * (library::swimLaneCardWidth + 10), false },
+        { "card below the screen's sight", 2, false, 0, false },
+        { "recent book in sight", 0, false, 0, true },
+        { "recent book above the screen's sight", 0, true, 0, false },
+    };
+    for (const Case& c : cases) {
+        home->myLibraryHeaderButton->setFocus();
+        turn();
+        screen->setValue(c.screenAtBottom ? screen->maximum() : 0);
+        home->myLibraryCollectionView->scrollPoint({ c.stripX, 0 });
+        home->myLibraryCollectionView->layoutItems();
+        turn();
+        const int screenY = screen->value();
+        const double stripX = home->myLibraryCollectionView->visibleRect().minX();
+        home->focusBook(c.book == 0 ? lib.model_("b0") : list[std::size_t(c.book)]);
+        turn();
+        EXPECT_EQ(screen->value(), screenY) << c.name;
+        EXPECT_EQ(home->myLibraryCollectionView->visibleRect().minX(), stripX) << c.name;
+        QWidget* focus = home->view()->window()->focusWidget();
+        QWidget* target = c.book == 0 ? static_cast<QWidget*>(home->continueReadingButton.data())
+                                      : home->myLibraryCollectionView->cardAt(c.book - 1);
+        const bool focused = target && (focus == target || target->isAncestorOf(focus));
+        EXPECT_EQ(focused, c.focused) << c.name;
+        if (!c.focused) {
+            EXPECT_EQ(focus, home->myLibraryHeaderButton.data()) << c.name;
+        }
+    }
+}
+
+// The book list arrives again (a download ended) while a card of the strip
+// holds the focus: the strip reuses its views, and the screen stays where
+// it was instead of scrolling to wherever the focus would have gone next.
+TEST_F(HomeScreenTest, AReloadWhileACardHoldsTheFocusKeepsTheScreenWhereItIs)
+{
+    window.resize(1200, 560);
+    books(6, 6);
+    assign({ assignmentFor("a1", "b1"), assignmentFor("a2", "b2") });
+    QScrollBar* screen = home->scrollView->verticalScrollBar();
+    ASSERT_GT(screen->maximum(), 0);
+    screen->setValue(0);
     auto* card = home->myLibraryCollectionView->cardAt(1);
     ASSERT_TRUE(card);
-    EXPECT_TRUE(card->isAncestorOf(home->view()->window()->focusWidget())
-        || home->view()->window()->focusWidget() == card);
+    card->card()->infoButton()->setFocus();
+    ASSERT_TRUE(card->isAncestorOf(QApplication::focusWidget()));
+    const int before = screen->value();
+    lib.publish();
+    turn();
+    EXPECT_EQ(screen->value(), before);
+}
+
+// After several downloads, one ring and one "Open book" veil show: on the
+// card that has the keyboard focus, and on none once the focus is elsewhere.
+TEST_F(HomeScreenTest, OnlyTheCardThatHasTheFocusShowsItsRing)
+{
+    books(10, 10);
+    const auto& list = home->allBooksDataSource->bookList;
+    ASSERT_GE(list.size(), 5u);
+    const auto ringed = [&] {
+        QStringList cards;
+        for (int i = 0; i < 4; ++i)
+            if (auto* card = home->myLibraryCollectionView->cardAt(i);
+                card && (card->card()->focusRing() || card->card()->shadedCoverButton()->isVisible()))
+                cards << QString::number(i);
+        return cards.join(',');
+    };
+    for (int book : { 1, 3, 2 }) {
+        home->focusBook(list[std::size_t(book)]);
+        turn();
+        EXPECT_EQ(ringed(), QString::number(book - 1)) << book;
+    }
+    testsupport::saveScreenshot(home->view()->window(), QStringLiteral("home-one-focus-ring"));
+    home->myLibraryHeaderButton->setFocus();
+    turn();
+    EXPECT_EQ(ringed(), QString());
 }
 
 TEST_F(HomeScreenTest, ContinueReadingTakesTheFocusOnlyWithFullKeyboardAccess)

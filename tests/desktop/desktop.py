@@ -486,9 +486,13 @@ class Desktop:
         card = self.find("Book card for " + title, role="frame", timeout=30)
         if not self.click_within(card, library):
             raise Failure("the card of %s does not show" % title)
-        card = self.find("Book card for downloaded book: " + title, role="frame", timeout=120)
+        # The book's card in the strip it was clicked in; the screen keeps
+        # its place when the download ends, and the book's card in another
+        # strip may lie outside the library's sight.
+        self.find("Book card for downloaded book: " + title, role="frame", timeout=120)
         before = self.log_size()
-        if not self.click_within(card, library):
+        if not any(self.click_within(c, library)
+                   for c in self.find_all("Book card for downloaded book: " + title, role="frame")):
             raise Failure("the card of the downloaded %s does not show" % title)
         self.wait_for_log(r"Opened Book", timeout=60, after=before)
         self.wait_for_log(r"didNavigate to page", timeout=60, after=before)

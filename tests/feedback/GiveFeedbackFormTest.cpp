@@ -188,6 +188,36 @@ TEST(GiveFeedbackForm, ChipsWithKeysAndClicksAndSubmitFollowsTheSelection)
     platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
 }
 
+// Each chip's name shows whole inside its box ("Notes & Highlights", "Table
+// of Contents" were cut at both ends).
+TEST(GiveFeedbackForm, EveryChipsNameFitsItsChip)
+{
+    FormFixture f;
+    struct Case {
+        const char* category;
+        const char* book;
+    };
+    for (const Case& c : { Case { "Bugs in App", nullptr }, Case { "Book Issues", "Biology (bio-1)" } }) {
+        choose(f.form->selectCategoryPopup, c.category);
+        f.settle();
+        if (c.book) {
+            choose(f.form->selectBookPopup, c.book);
+            f.settle();
+        }
+        ASSERT_FALSE(f.chips().empty()) << c.category;
+        for (auto* chip : f.chips()) {
+            auto* label = chip->findChild<QLabel*>();
+            ASSERT_TRUE(label);
+            const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            EXPECT_LE(needed, label->contentsRect().width())
+                << c.category << ": " << chip->name().toStdString();
+            EXPECT_TRUE(chip->rect().contains(label->geometry().translated(label->parentWidget()->pos())))
+                << chip->name().toStdString();
+        }
+        f.shoot(QStringLiteral("chips-whole-") + QString::fromLatin1(c.category).left(4));
+    }
+}
+
 TEST(GiveFeedbackForm, SubmitSendsThenClosesWithThanksAndTheServiceDecodesTheReport)
 {
     FormFixture f;

@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/text/ElidingLabel.h"
 #include "toolkit/views/BasicView.h"
 #include "toolkit/views/Layer.h"
 #include "toolkit/views/TrackingArea.h"
@@ -130,6 +131,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, OneButtonInsets,
         InsetCase { "number_and_image", OneButtonRowType::inset, true, true, true, 60, 65, 8, 48, 8, true },
         InsetCase { "image_only_flat", OneButtonRowType::flat, false, true, false, 60, 16, 0, 31, 8, true }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A contents entry longer than its row ends in "…" inside the row; a short
+// one shows whole.
+TEST_F(RowTest, AOneButtonRowsTitleTooLongForItsRowEndsInAnEllipsis)
+{
+    struct Case {
+        const char* title;
+        bool elided;
+    };
+    for (const Case& c : { Case { "Chapter 1", false },
+             Case { "Chapter 12: The Structure and Function of Large Biological Molecules", true } }) {
+        auto* row = instantiateController<OneButtonViewController>("Panels", "OneButtonViewController");
+        row->view()->resize(260, 56);
+        row->setup(std::nullopt, std::nullopt, std::nullopt, AttributedString { c.title, {} },
+            QString(c.title), std::nullopt, std::nullopt, hover, OneButtonRowType::inset, nullptr, nullptr,
+            0);
+        row->view()->show();
+        auto* label = qobject_cast<toolkit::ElidingLabel*>(row->mainTextField());
+        ASSERT_TRUE(label) << c.title;
+        EXPECT_EQ(label->text(), c.title);
+        EXPECT_EQ(label->isElided(), c.elided) << c.title;
+        EXPECT_EQ(label->displayedText().endsWith(QChar(0x2026)), c.elided) << c.title;
+        EXPECT_LE(
+            label->fontMetrics().horizontalAdvance(label->displayedText()), label->contentsRect().width())
+            << c.title;
+        EXPECT_LE(label->geometry().right(), row->innerView()->width()) << c.title;
+        testsupport::saveScreenshot(row->view(), QString("one-button-elided-%1").arg(int(c.elided)));
+        delete row;
+    }
+}
 
 TEST_F(RowTest, OneButtonRowRunsItsActionFromClicksKeysAndButtons)
 {

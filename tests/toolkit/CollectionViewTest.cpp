@@ -140,6 +140,41 @@ TEST_F(CollectionViewTest, tabPastTheLastElementOfTheLastItemLeaves)
     EXPECT_EQ(QApplication::focusWidget(), after);
 }
 
+// A focused view that hides hands the focus on along the window's chain;
+// the collection view that receives it so selects and focuses nothing (a
+// download's card changing its look, a strip reloading), while a real Tab
+// onto it still selects its first element.
+TEST_F(CollectionViewTest, focusHandedOnByAHiddenViewSelectsNothingButATabDoes)
+{
+    showActive(window.get());
+    before->setFocus();
+    before->hide();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    EXPECT_TRUE(items.calls.empty());
+    EXPECT_FALSE(view->selectedItemIndex().has_value());
+
+    // A key comes in a later turn of the event loop.
+    QApplication::processEvents();
+    before->show();
+    before->setFocus();
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(items.calls, (std::vector<std::string> { "on 0.0" }));
+    EXPECT_EQ(view->selectedItemIndex(), 0);
+}
+
+// Only the item that holds the focus shows a ring: once the focus moves to
+// a view outside it, the ring goes.
+TEST_F(CollectionViewTest, anItemsRingGoesWhenTheFocusLeavesIt)
+{
+    showActive(window.get());
+    view->focusItem({ IndexPath { 0, 1 } });
+    auto* item = qobject_cast<KRCollectionViewItem*>(view->itemAtIndex(1));
+    ASSERT_TRUE(item && item->focusRing());
+    after->setFocus();
+    EXPECT_FALSE(item->focusRing());
+}
+
 TEST_F(CollectionViewTest, withoutFullKeyboardAccessFocusSelectsNothing)
 {
     platform::Accessibility::setFullKeyboardAccessEnabledForTesting(false);

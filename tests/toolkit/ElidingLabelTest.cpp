@@ -1,9 +1,12 @@
 #include "toolkit/text/ElidingLabel.h"
+#include "toolkit/palette/FontPalette.h"
+#include "toolkit/tables/TableCells.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,52 @@ TEST(ElidingLabel, AnOwnToolTipStaysAndAWiderRoomShowsTheWholeTextAgain)
     QApplication::processEvents();
     EXPECT_FALSE(label.isElided());
     EXPECT_EQ(label.displayedText(), label.text());
+}
+
+// A search hit's snippet wraps in its row: whole lines only, the last of
+// them ending in "…" when the passage goes on; a short one shows as it is.
+TEST(WrappedRowText, ASnippetShowsTheLinesThatFitTheLastEndingInAnEllipsis)
+{
+    struct Snippet {
+        const char* html;
+        bool cut;
+    };
+    const Snippet snippets[] = {
+        { "A <span style=\"background-color:#ffff00\">cell</span> is small.", false },
+        { "The <span style=\"background-color:#ffff00\">cell</span> membrane is a double layer of lipids "
+          "that "
+          "keeps the inside of the cell apart from the outside, lets water through and holds the proteins "
+          "that carry ions and sugars across it, so that the cell can feed and grow and divide.",
+            true },
+    };
+    for (const Snippet& snippet : snippets) {
+        toolkit::TextOnlyCellView row;
+        row.resize(280, 60);
+        row.setup(toolkit::AttributedString { QString(), {} }, std::nullopt, true, {}, 60, 15, 15);
+        row.mainTextField->setFont(toolkit::systemFont15());
+        row.setWrappedRichText(QString::fromUtf8(snippet.html));
+        row.show();
+        QApplication::processEvents();
+        QLabel* label = row.mainTextField;
+        QTextDocument shown;
+        shown.setDefaultFont(label->font());
+        shown.setDocumentMargin(0);
+        shown.setHtml(label->text());
+        shown.setTextWidth(label->width());
+        const QString plain = shown.toPlainText();
+        EXPECT_EQ(plain.endsWith(QChar(0x2026)), snippet.cut) << plain.toStdString();
+        EXPECT_LE(shown.size().height(), label->height()) << plain.toStdString();
+        if (snippet.cut) {
+            // As many lines as the row holds, not fewer.
+            EXPECT_GT(shown.size().height(), label->height() - 2 * label->fontMetrics().lineSpacing());
+            EXPECT_TRUE(label->text().contains(QStringLiteral("background-color:#ffff00")));
+        }
+        row.resize(600, 60);
+        QApplication::processEvents();
+        QTextDocument wider;
+        wider.setHtml(label->text());
+        EXPECT_GE(wider.toPlainText().size(), plain.size()) << "a wider row shows more again";
+    }
 }
 
 } // namespace

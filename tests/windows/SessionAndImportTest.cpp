@@ -490,3 +490,17 @@ TEST(FrameRestoreOnASmallScreen, TheWholeWindowFitsEvenBelowItsLeastSize)
     EXPECT_EQ(h.window.frame().size, (platform::Size { 720, 450 }));
     platform::Screen::setScreensForTesting(std::nullopt);
 }
+
+// A sign-in screen lowers the main window's least size to its own; the
+// library's first layout puts the library's back.
+TEST(FrameRestoreAfterSignIn, TheLibrarysLeastSizeComesBack)
+{
+    platform::Screen::setScreensForTesting(
+        std::vector<platform::Screen> { { { 0, 0, 1440, 900 }, { 0, 0, 1440, 877 } } });
+    Harness h;
+    h.window.setMinSize({ 800, 460 });
+    h.startManager();
+    ASSERT_TRUE(h.manager->windowSizeRestored);
+    EXPECT_EQ(h.window.minSize(), windows::MainViewController::leastSize);
+    platform::Screen::setScreensForTesting(std::nullopt);
+}

@@ -312,14 +312,20 @@ void ViewPanelViewController::viewDidLoad()
     closeViewView_->mouseClickDelegate.set(this);
     Accessibility::setLabel(closeViewButton_, localized(QStringLiteral("Close Panel")));
     const bool voiceOver = voiceOverEnabled ? voiceOverEnabled() : false;
+    // The cross is white on the header's dark colour.
     if (voiceOver || Accessibility::isFullKeyboardAccessEnabled()) {
-        closeViewButton_->setImage(platform::AssetCatalog::image(QStringLiteral("mac_tab_close")));
+        closeViewButton_->setImage(toolkit::tintedImage(
+            platform::AssetCatalog::image(QStringLiteral("mac_tab_close")), QColor(Qt::white)));
         closeViewButton_->setToolTip(localized(QStringLiteral("Close Panel")));
     } else {
         closeViewButton_->setImage(QImage());
         closeViewButton_->setToolTip(QString());
         closeViewButton_->setText(QStringLiteral("\u2715"));
     }
+    QPalette crossColours = closeViewButton_->palette();
+    crossColours.setColor(QPalette::ButtonText, Qt::white);
+    crossColours.setColor(QPalette::WindowText, Qt::white);
+    closeViewButton_->setPalette(crossColours);
     theView_->setBackgroundColor(Qt::transparent);
     theView_->setWantsLayer(true);
     Accessibility::setHelp(mainScrollView_, localized(QStringLiteral("Book details scroll area")));

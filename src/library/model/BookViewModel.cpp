@@ -159,13 +159,14 @@ void BookViewModel::bind()
     bound_ = true;
     const std::weak_ptr<BookViewModel> weak = weak_from_this();
 
-    // The cover: PNG bytes made off the main thread.
+    // The cover: PNG bytes made off the main thread. A book without a cover
+    // image gives empty bytes, on which the screens show the brand's default
+    // cover.
     coverImageAction()
         .elements()
-        .filter([](const std::shared_ptr<KRImage>& image) { return image != nullptr; })
         .observeOn(rx::BackgroundScheduler())
         .map([](const std::shared_ptr<KRImage>& image) {
-            return std::optional<QByteArray>(image->getPNGData());
+            return std::optional<QByteArray>(image ? image->getPNGData() : QByteArray());
         })
         .observeOn(rx::MainScheduler::instance())
         .catchErrorJustReturn(std::nullopt)

@@ -96,7 +96,8 @@ public:
     // directly, skipping the cellular rule.
     const rx::Action<bool, Progress>& downloadAction();
     // Loads the cover through the engine; its images reach _coverImageData
-    // as PNG bytes once the view model is bound.
+    // as PNG bytes once the view model is bound (empty bytes: the book has
+    // no cover image).
     const rx::Action<void, std::shared_ptr<KRImage>>& coverImageAction();
 
     // Whether the book has page labels, read once and kept.

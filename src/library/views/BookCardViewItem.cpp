@@ -13,6 +13,7 @@
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/FontPalette.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
@@ -577,6 +578,16 @@ void BookCardViewItem::showBookOnDevice()
     shadedCoverButton_->setToolTip(help);
 }
 
+namespace {
+
+bool hasFocusWithin(const QWidget* view)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == view || view->isAncestorOf(focused));
+}
+
+} // namespace
+
 void BookCardViewItem::showDownloadInProgress()
 {
     errorLabel_->hide();
@@ -584,6 +595,10 @@ void BookCardViewItem::showDownloadInProgress()
     downloadButton_->show();
     downloadButton_->raise();
     setupDownloadItemsResponders();
+    // The focus stays on the card: on its download button, rather than
+    // passing along the window's chain as its button hides.
+    if (hasFocusWithin(this) && !downloadButton_->hasFocus())
+        downloadButton_->setFocus(Qt::OtherFocusReason);
     for (QWidget* w : { static_cast<QWidget*>(assignmentButton_), static_cast<QWidget*>(coverImageView_),
              static_cast<QWidget*>(searchButton_), static_cast<QWidget*>(infoButton_),
              static_cast<QWidget*>(shadedCoverButton_) })
@@ -595,12 +610,15 @@ void BookCardViewItem::hideDownloadInProgress()
 {
     if (downloadButton_->isHidden())
         return;
-    downloadButton_->hide();
+    const bool focused = downloadButton_->hasFocus();
     setupItemsResponders();
     assignmentButton_->setHidden(unarchivedAssignmentCount_ == 0);
     coverImageView_->show();
     searchButton_->show();
     infoButton_->show();
+    if (focused)
+        infoButton_->setFocus(Qt::OtherFocusReason);
+    downloadButton_->hide();
     applyMouseOver(mouseOver_);
 }
 

@@ -253,15 +253,21 @@ bool LibraryViewController::eventFilter(QObject* watched, QEvent* event)
     // The event's type is read first: the view tree sends child events while
     // its widgets are half destroyed, and comparing against a guarded pointer
     // casts to the widget's own class.
-    if (event->type() == QEvent::Resize && isViewLoaded() && watched == view())
-        layOut();
     if (event->type() == QEvent::MouseButtonRelease && watched == overlay_) {
         // A click on the overlay cancels the running search.
         cancelLibrarySearch();
         hideTypeAheadResults();
         return true;
     }
-    return platform::ViewController::eventFilter(watched, event);
+    const bool resized = event->type() == QEvent::Resize && isViewLoaded() && watched == view();
+    // The layout callbacks run first: the first one restores the window's
+    // frame, and a view still being shown loses the resize that this brings
+    // (its pending resize is marked as sent once this one returns). The
+    // views are then placed at the size the view has in the end.
+    const bool handled = platform::ViewController::eventFilter(watched, event);
+    if (resized)
+        layOut();
+    return handled;
 }
 
 void LibraryViewController::layOut()

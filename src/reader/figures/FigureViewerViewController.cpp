@@ -33,12 +33,42 @@ MagnifyingScrollView::MagnifyingScrollView(QWidget* parent)
 
 void MagnifyingScrollView::setMagnification(double magnification)
 {
+    setMagnification(magnification, QRectF(viewport()->rect()).center());
+}
+
+void MagnifyingScrollView::setMagnification(double magnification, const QPointF& anchor)
+{
     const double kept = std::clamp(magnification, minMagnification, maxMagnification);
     if (kept == magnification_)
         return;
+    const QPointF share = shareUnder(anchor);
     magnification_ = kept;
     relayout();
+    scrollShareTo(share, anchor);
     emit magnificationChanged(magnification_);
+}
+
+QPointF MagnifyingScrollView::shareUnder(const QPointF& anchor) const
+{
+    const QWidget* content = widget();
+    if (!content || content->width() <= 0 || content->height() <= 0)
+        return { 0.5, 0.5 };
+    const QPointF at = content->mapFrom(viewport(), anchor);
+    return { std::clamp(at.x() / content->width(), 0.0, 1.0),
+        std::clamp(at.y() / content->height(), 0.0, 1.0) };
+}
+
+void MagnifyingScrollView::scrollShareTo(const QPointF& share, const QPointF& anchor)
+{
+    const QWidget* content = widget();
+    if (!content)
+        return;
+    // The scroll bars' ranges followed the content's resize already.
+    const auto place = [](QScrollBar* bar, double point, double anchorAt) {
+        bar->setValue(int(std::lround(point - anchorAt)));
+    };
+    place(horizontalScrollBar(), share.x() * content->width(), anchor.x());
+    place(verticalScrollBar(), share.y() * content->height(), anchor.y());
 }
 
 void MagnifyingScrollView::setContentSize(const QSize& size)
@@ -73,16 +103,21 @@ bool MagnifyingScrollView::gesture(QEvent* event)
     auto* native = static_cast<QNativeGestureEvent*>(event);
     switch (native->gestureType()) {
     case Qt::ZoomNativeGesture:
-        setMagnification(magnification_ * (1.0 + native->value()));
-        return true;
+        setMagnification(
+            magnification_ * (1.0 + native->value()), viewport()->mapFromGlobal(native->globalPosition()));
+        break;
     case Qt::EndNativeGesture:
         emit didEndLiveMagnify();
-        return true;
+        break;
     case Qt::BeginNativeGesture:
-        return true;
+        break;
     default:
         return false;
     }
+    // Taken here: an event left unaccepted goes on to the scroll view, which
+    // would zoom a second time.
+    native->accept();
+    return true;
 }
 
 bool MagnifyingScrollView::event(QEvent* event)

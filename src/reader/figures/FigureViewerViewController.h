@@ -41,8 +41,11 @@ public:
     explicit MagnifyingScrollView(QWidget* parent = nullptr);
 
     double magnification() const { return magnification_; }
-    // Kept between the limits.
+    // Kept between the limits. The image's point under the view's centre
+    // stays there.
     void setMagnification(double magnification);
+    // The same, about a point of the viewport (a pinch's position).
+    void setMagnification(double magnification, const QPointF& anchor);
     double minMagnification = 0.25;
     double maxMagnification = 8.0;
     bool allowsMagnification = true;
@@ -61,6 +64,10 @@ protected:
 private:
     void relayout();
     bool gesture(QEvent* event);
+    // The content's point under the viewport's anchor, as a share of its
+    // width and height.
+    QPointF shareUnder(const QPointF& anchor) const;
+    void scrollShareTo(const QPointF& share, const QPointF& anchor);
     double magnification_ = 1.0;
     QSize contentSize_;
 };

@@ -50,6 +50,12 @@ popups::ScrollingStackViewController* makeScrollingStackViewController(const QSt
     controller->scrollView()->setAccessibleName(accessibilityLabel);
     controller->scrollView()->setAccessibleDescription(accessibilityHelp);
     controller->scrollView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel is white behind the tiles too, where the grid does not reach.
+    QWidget* viewport = controller->scrollView()->viewport();
+    QPalette white = viewport->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    viewport->setPalette(white);
+    viewport->setAutoFillBackground(true);
     return controller;
 }
 

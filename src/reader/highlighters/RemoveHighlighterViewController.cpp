@@ -17,6 +17,9 @@ namespace highlighters {
 
 namespace {
 
+// The mark of the chosen tab.
+const QColor selectedButtonColor(0x00, 0x00, 0xFF);
+
 QString ui(const char* key)
 {
     return platform::localized(QString::fromUtf8(key));
@@ -26,8 +29,6 @@ QString ui(const char* key)
 
 RemoveHighlighterViewController::RemoveHighlighterViewController(QObject* parent)
     : platform::ViewController(parent)
-    , selectedButtonImage_(toolkit::tintedImage(
-          platform::AssetCatalog::image(QStringLiteral("bluebar")), QColor(0x00, 0x00, 0xFF)))
 {
     setIdentifier(QString::fromLatin1(storyboardIdentifier));
 }
@@ -66,8 +67,12 @@ void RemoveHighlighterViewController::loadView()
         b->setText(ui(title));
         b->setCheckable(true);
         b->setFlat(true);
+        // The chosen tab stands on the blue bar, the other on none.
         b->setStyleSheet(QStringLiteral("QPushButton { color: #000000; font-size: 16px; border: none; "
-                                        "background: transparent; padding: 4px 18px; }"));
+                                        "border-bottom: 4px solid transparent; background: transparent; "
+                                        "padding: 4px 18px; }"
+                                        "QPushButton:checked { border-bottom-color: %1; }")
+                             .arg(selectedButtonColor.name()));
         platform::Accessibility::setRoleDescription(b, ui("tab"));
         tabs->addWidget(b, 1);
     }
@@ -130,8 +135,6 @@ void RemoveHighlighterViewController::selectOption(bool deleteOption)
     mergeIntoHighlighter_ = merge;
     auto* selected = merge ? mergeOptionButton_ : deleteOptionButton_;
     auto* other = merge ? deleteOptionButton_ : mergeOptionButton_;
-    selected->setIcon(QPixmap::fromImage(selectedButtonImage_));
-    other->setIcon(QIcon());
     selected->setChecked(true);
     other->setChecked(false);
     deleteButton_->setText(merge ? ui("Merge") : ui("Delete"));

@@ -71,7 +71,6 @@ private:
     QComboBox* mergePopUpButton_ = nullptr;
     QLabel* confirmationText_ = nullptr;
     toolkit::BasicButton* cancelButton_ = nullptr;
-    QImage selectedButtonImage_;
     HighlighterList highlighters_;
     bool mergeIntoHighlighter_ = false;
 };

@@ -320,9 +320,8 @@ toolkit::PanelCellView* BookSearchCoordinator::makeSearchHitRow(
     cell->setup(styled(reader::snippetText(runs), toolkit::systemFont15(), textDark), std::nullopt, true,
         toolkit::WeakRef<toolkit::PanelRowActivator>(panel_.data()), hitRowHeight, 15, nextIsHit ? 15 : 0);
     if (cell->mainTextField) {
-        cell->mainTextField->setTextFormat(Qt::RichText);
-        cell->mainTextField->setText(snippetHtml(runs));
-        cell->mainTextField->setWordWrap(true);
+        // Lines past the row's height end in "…" on the last that fits.
+        cell->setWrappedRichText(snippetHtml(runs));
         // Rich text takes the mouse for itself: the row gets the clicks.
         cell->mainTextField->setAttribute(Qt::WA_TransparentForMouseEvents);
     }

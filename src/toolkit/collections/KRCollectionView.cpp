@@ -10,8 +10,12 @@
 #include "toolkit/views/ResponderMessages.h"
 #include "toolkit/views/TrackingArea.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
+
+#include <utility>
 
 namespace toolkit {
 
@@ -22,6 +26,45 @@ using platform::KeyCode::RightArrow;
 using platform::KeyCode::Space;
 using platform::KeyCode::Tab;
 using platform::KeyCode::UpArrow;
+
+namespace {
+
+// Whether the focus is being handed on from a focused view that went out
+// of sight (a reloaded strip's item, a card that changed its look): the
+// window passes it along its chain with the reason Tab, though no key was
+// pressed.
+class FocusHandOverWatch : public QObject {
+public:
+    static bool handingOver()
+    {
+        static FocusHandOverWatch* watch = [] {
+            auto* made = new FocusHandOverWatch;
+            made->setParent(qApp);
+            qApp->installEventFilter(made);
+            return made;
+        }();
+        return watch->handingOver_;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Hide || handingOver_ || !watched->isWidgetType())
+            return false;
+        auto* hidden = static_cast<QWidget*>(watched);
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && !hidden->isWindow() && (focused == hidden || hidden->isAncestorOf(focused))) {
+            handingOver_ = true;
+            QTimer::singleShot(0, this, [this] { handingOver_ = false; });
+        }
+        return false;
+    }
+
+private:
+    bool handingOver_ = false;
+};
+
+} // namespace
 
 // KRCollectionViewItem
 
@@ -52,7 +95,38 @@ void KRCollectionViewItem::setItemsResponders(
 void KRCollectionViewItem::setFocusRing(bool on)
 {
     focusRing_ = on;
+    if (on && !focusWatch_)
+        focusWatch_ = connect(
+            qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    else if (!on && focusWatch_)
+        disconnect(std::exchange(focusWatch_, {}));
+    // Without the ring no element keeps the focused look the collection
+    // view's walk gave it (nor carries it to the next item of a reused view).
+    if (!on)
+        resignElements();
     update();
+}
+
+void KRCollectionViewItem::resignElements()
+{
+    if (!itemsResponders_ || !currentResponder)
+        return;
+    for (const auto& element : *itemsResponders_)
+        if (element.view && !element.view->hasFocus())
+            sendResignFirstResponder(element.view);
+    currentResponder.reset();
+}
+
+void KRCollectionViewItem::focusMoved(QWidget* now)
+{
+    // No focus widget at all (the window went to the background) leaves the
+    // ring where it is, as does the focus inside the item or on the
+    // collection view that walks its items.
+    if (!focusRing_ || !now || now == this || isAncestorOf(now))
+        return;
+    if (qobject_cast<KRCollectionView*>(now) && now->isAncestorOf(this))
+        return;
+    setFocusRing(false);
 }
 
 void KRCollectionViewItem::paintEvent(QPaintEvent* event)
@@ -72,6 +146,7 @@ void KRCollectionViewItem::takeAction()
 
 void KRCollectionViewItem::prepareForReuse()
 {
+    resignElements();
     keyDelegate.reset();
     context.reset();
     setItemsResponders(std::nullopt);
@@ -119,6 +194,7 @@ KRCollectionView::KRCollectionView(QWidget* parent)
     : TrackingCollectionView(parent)
 {
     trackFocusChanges();
+    FocusHandOverWatch::handingOver();
 }
 
 KRCollectionViewItem* KRCollectionView::itemAt(int index) const
@@ -181,6 +257,16 @@ void KRCollectionView::focus(KRCollectionViewItem* item, bool fromStart)
         return;
     resignItemResponders();
     const auto& elements = *item->itemsResponders();
+    // An element that holds the keyboard focus already (a card's cover
+    // button) is the current one: no second element shows as focused.
+    QWidget* focused = QApplication::focusWidget();
+    for (std::size_t i = 0; focused && i < elements.size(); ++i)
+        if (elements[i].view == focused) {
+            if (elements[i].focusMethod)
+                elements[i].focusMethod(true);
+            item->currentResponder = static_cast<int>(i);
+            return;
+        }
     const int index = fromStart ? 0 : static_cast<int>(elements.size()) - 1;
     if (elements[index].focusMethod)
         elements[index].focusMethod(true);
@@ -350,6 +436,10 @@ void KRCollectionView::focusInEvent(QFocusEvent* event)
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     if (!platform::Accessibility::isFullKeyboardAccessEnabled())
+        return;
+    // Handed on from a view that hid: no key brought the focus, so nothing
+    // scrolls and no item takes it.
+    if (FocusHandOverWatch::handingOver())
         return;
     if (auto d = keyDelegate.lock()) {
         d->onFocusChanged(true);

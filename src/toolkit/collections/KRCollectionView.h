@@ -62,7 +62,9 @@ public:
 
     bool focusRing() const { return focusRing_; }
     // The item draws the ring around itself (full keyboard access);
-    // subclasses may draw their own instead.
+    // subclasses may draw their own instead. A ring goes off by itself when
+    // the keyboard focus moves out of the item to a view other than its
+    // collection view: only the view that has the focus shows one.
     virtual void setFocusRing(bool on);
 
     // Tells the key delegate about a click with the item's context.
@@ -74,8 +76,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void focusMoved(QWidget* now);
+    // Takes the focused look off the elements the walk gave it to.
+    void resignElements();
     std::optional<std::vector<KRCollectionViewResponders>> itemsResponders_;
     bool focusRing_ = false;
+    QMetaObject::Connection focusWatch_;
 };
 
 // A collection view with border and background colours on its layer and

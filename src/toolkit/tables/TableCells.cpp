@@ -9,6 +9,7 @@
 #include "toolkit/layout/ScrollViews.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/text/LineElision.h"
 #include "toolkit/views/AttributedString.h"
 #include "toolkit/views/ButtonTaps.h"
 #include "toolkit/views/DelayedPerform.h"
@@ -391,6 +392,8 @@ void TextOnlyCellView::setup(const std::optional<AttributedString>& text,
 {
     panelViewController = std::move(panel);
     platform::Accessibility::setRole(mainTextField, platform::AccessibilityRole::Button);
+    wrappedRichText_.clear();
+    mainTextField->setTextFormat(Qt::AutoText);
     if (text) {
         showAttributed(mainTextField, *text);
         truncatesTail_ = rowHeight < wrappingRowHeight;
@@ -414,11 +417,30 @@ bool TextOnlyCellView::handleKeyAction(QWidget*)
     return true;
 }
 
+void TextOnlyCellView::setWrappedRichText(const QString& html)
+{
+    wrappedRichText_ = html;
+    mainTextField->setTextFormat(Qt::RichText);
+    mainTextField->setWordWrap(true);
+    fitWrappedRichText();
+}
+
+void TextOnlyCellView::fitWrappedRichText()
+{
+    if (wrappedRichText_.isEmpty())
+        return;
+    const int lines
+        = std::max(1, mainTextField->height() / std::max(1, mainTextField->fontMetrics().lineSpacing()));
+    mainTextField->setText(
+        elideRichTextToLines(wrappedRichText_, mainTextField->font(), mainTextField->width(), lines));
+}
+
 void TextOnlyCellView::resizeEvent(QResizeEvent*)
 {
     const int x = qRound(insets.mainTextLeading);
     mainTextField->setGeometry(x, 0, std::max(0, width() - x - 8), height());
     elideToWidth(mainTextField);
+    fitWrappedRichText();
     placeBottomLine(bottomLine, this, insets);
 }
 

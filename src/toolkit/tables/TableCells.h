@@ -172,6 +172,9 @@ public:
         bool showBottomLine, WeakRef<PanelRowActivator> panelViewController, double rowHeight,
         double textLeading, double lineLeading);
     bool truncatesTail() const { return truncatesTail_; }
+    // Rich text wrapped in the row; the last line that fits whole ends in
+    // "…" when there is more.
+    void setWrappedRichText(const QString& html);
 
     bool handleKeyAction(QWidget* window = nullptr) override;
     bool accessibilityPerformPress() { return handleKeyAction(nullptr); }
@@ -180,7 +183,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitWrappedRichText();
     bool truncatesTail_ = false;
+    QString wrappedRichText_;
 };
 
 // A loading row with a spinner.

@@ -1,5 +1,7 @@
 #include "toolkit/views/ReusePool.h"
 
+#include <QApplication>
+
 #include <QVariant>
 
 namespace toolkit {
@@ -42,6 +44,12 @@ void ReusePool::enqueue(QWidget* view)
         discard(view);
         return;
     }
+    // A view that holds the focus lets it go first: hidden with it, the
+    // window would hand the focus along its chain, and a scroll area on the
+    // way would scroll to wherever it landed.
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && (focused == view || view->isAncestorOf(focused)))
+        focused->clearFocus();
     view->hide();
     spare_[identifier].append(view);
 }

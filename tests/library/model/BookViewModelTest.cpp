@@ -265,16 +265,20 @@ TEST(BookViewModel, DownloadErrorMessages)
 TEST(BookViewModel, CoverBytesArriveAsPNGOnceBound)
 {
     Fixture f;
-    // No cover: nothing changes.
+    // No cover image: empty bytes, on which the screens show the brand's
+    // default cover (not a blank card).
     f.model->coverImageAction().execute();
-    f.time.pump([&] { return false; }, 50);
-    EXPECT_FALSE(f.model->_coverImageData.value().has_value());
+    ASSERT_TRUE(f.time.pump([&] { return f.model->_coverImageData.value().has_value(); }));
+    EXPECT_TRUE(f.model->_coverImageData.value()->isEmpty());
 
     QImage cover(30, 40, QImage::Format_RGB32);
     cover.fill(Qt::red);
     f.book->cover = cover;
     f.model->coverImageAction().execute();
-    ASSERT_TRUE(f.time.pump([&] { return f.model->_coverImageData.value().has_value(); }));
+    ASSERT_TRUE(f.time.pump([&] {
+        const auto& bytes = f.model->_coverImageData.value();
+        return bytes.has_value() && !bytes->isEmpty();
+    }));
     QImage decoded;
     ASSERT_TRUE(decoded.loadFromData(*f.model->_coverImageData.value(), "PNG"));
     EXPECT_EQ(decoded.size(), cover.size());

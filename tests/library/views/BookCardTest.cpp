@@ -292,6 +292,30 @@ TEST_F(BookCardTest, coversAreDecodedOncePerBookAndVersionAndTheCacheIsBounded)
     EXPECT_EQ(cache.size(), 2u);
 }
 
+// A side-loaded book without a cover image shows the brand's default cover,
+// not a blank card.
+TEST_F(BookCardTest, aBookWithoutACoverShowsTheBrandsDefaultCover)
+{
+    lib.add("n", "No Cover", true);
+    lib.publish();
+    auto model = lib.model_("n");
+    auto config = std::make_shared<shell::AppConfiguration>();
+    config->libraryDefaultBookCover = coverImage(Qt::darkRed, 60, 80);
+    for (const bool branded : { true, false }) {
+        library::BookCoverCache::shared().clear();
+        auto entry = item(model);
+        if (branded)
+            entry.appConfig = config;
+        BookCardViewItem card;
+        card.configure(entry);
+        ASSERT_TRUE(time.pump([&] { return !card.coverImageView()->image().isNull(); })) << branded;
+        if (branded) {
+            EXPECT_EQ(card.coverImageView()->image().pixelColor(30, 40), QColor(Qt::darkRed));
+        }
+        EXPECT_FALSE(card.coverBlurImageView()->image().isNull()) << branded;
+    }
+}
+
 TEST_F(BookCardTest, aReusedCardOrRowForgetsTheEarlierBook)
 {
     lib.add("d", "Device", true);

@@ -5,13 +5,17 @@
 #include "ViewsTestSupport.h"
 
 #include "library/views/LibraryContainerViewController.h"
+#include "library/views/LibraryViewController.h"
 #include "library/views/LibraryWebViewController.h"
 
 #include "platform/WebView.h"
 #include "platform/Window.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QTest>
+
+#include <utility>
 
 using namespace viewstest;
 using library::LibraryContainerViewController;
@@ -71,6 +75,43 @@ TEST_F(ContainerTest, tabsFollowTheFlagsAndTheLibrarysSize)
             QString("Tab %1 of %2, selected").arg(k.selected).arg(std::max<qsizetype>(shown.size(), 0)))
             << name;
     }
+}
+
+// After a sign-out and a sign-in, the new library shows in the sign-in
+// window's size, and its first layout restores the window's frame: the
+// library is laid out at the window's new size, not at the old one.
+TEST_F(ContainerTest, aLibraryWhoseFirstLayoutGrowsTheWindowIsLaidOutAtTheNewSize)
+{
+    platform::Window window;
+    // Both owned by the window: the container holds the library.
+    auto* container = new LibraryContainerViewController;
+    container->delegate = coordinator;
+    window.setContentViewController(container);
+    window.resize(850, 531);
+    auto* library = new library::LibraryViewController;
+    library->delegate = coordinator;
+    library->view();
+    bool restored = false;
+    coordinator->onLibraryViewDidLayout = [&] {
+        if (std::exchange(restored, true))
+            return;
+        window.resize(1296, 741);
+    };
+    container->transition(library);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(restored);
+    ASSERT_EQ(window.width(), 1296);
+    auto* toolbar = library->view()->findChild<QWidget*>(QStringLiteral("libraryToolbar"));
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(library->view()->width(), 1296);
+    EXPECT_EQ(toolbar->width(), 1296);
+    auto* refresh = library->view()->findChild<QWidget*>(QStringLiteral("refreshView"));
+    ASSERT_TRUE(refresh);
+    EXPECT_EQ(refresh->x(), 1296 - 420) << "Update Library stands at the right, clear of the search field";
+    testsupport::saveScreenshot(&window, QStringLiteral("library-after-frame-restore"));
+    coordinator->onLibraryViewDidLayout = nullptr;
+    window.setContentViewController(nullptr);
 }
 
 TEST_F(ContainerTest, tabClicksShowTheirPageOrFallBackToTheLibraryOffline)

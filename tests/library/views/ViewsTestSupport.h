@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,14 @@ public:
     }
     void updateLibrary() override { calls << "updateLibrary"; }
     void showShop() override { calls << "shop"; }
-    void libraryViewDidLayout() override { }
+    void libraryViewDidLayout() override
+    {
+        if (onLibraryViewDidLayout)
+            onLibraryViewDidLayout();
+    }
+    // What the coordinator does at the library's layouts (it restores the
+    // window's frame at the first).
+    std::function<void()> onLibraryViewDidLayout;
     void setAssignmentArchived(bool, const QString&) override { }
     void openAssignmentWithIdentifier(const QString&) override { }
     bool isInfoPanelShowing() const override { return panelShowing.value(); }

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QNativeGestureEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 using namespace figures;
@@ -72,6 +74,53 @@ TEST_F(FigureViewerTest, ZoomGoesUpToEightAndDownToAQuarterAndSteppingResetsIt)
     QTest::mouseClick(viewer->zoomSmaller, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(viewer->figureScrollView->magnification(), 0.25);
     EXPECT_FALSE(viewer->zoomSmaller->isEnabled());
+}
+
+// The image's point under the viewport's anchor, as a share of its size.
+QPointF shareUnder(MagnifyingScrollView* view, QPointF anchor)
+{
+    QWidget* content = view->widget();
+    const QPointF at = content->mapFrom(view->viewport(), anchor);
+    return { at.x() / content->width(), at.y() / content->height() };
+}
+
+TEST_F(FigureViewerTest, ZoomKeepsThePointUnderTheViewsCentreOrThePinchInPlace)
+{
+    auto* viewer = openOn(1);
+    MagnifyingScrollView* view = viewer->figureScrollView;
+    const QPointF centre = QRectF(view->viewport()->rect()).center();
+    QTest::mouseClick(viewer->zoomLarger, Qt::LeftButton);
+    QTest::mouseClick(viewer->zoomLarger, Qt::LeftButton);
+    ASSERT_DOUBLE_EQ(view->magnification(), 2.0);
+    const QPointF zoomed = shareUnder(view, centre);
+    EXPECT_NEAR(zoomed.x(), 0.5, 0.01);
+    EXPECT_NEAR(zoomed.y(), 0.5, 0.01);
+    testsupport::saveScreenshot(
+        viewer->view()->window(), QStringLiteral("figure-viewer-zoomed-about-centre"));
+
+    // Scrolled off the middle, the point under the centre is kept, zooming
+    // in and out.
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 4);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 4);
+    for (QAbstractButton* button : { static_cast<QAbstractButton*>(viewer->zoomLarger),
+             static_cast<QAbstractButton*>(viewer->zoomSmaller) }) {
+        const QPointF before = shareUnder(view, centre);
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QPointF after = shareUnder(view, centre);
+        EXPECT_NEAR(after.x(), before.x(), 0.01) << button->objectName().toStdString();
+        EXPECT_NEAR(after.y(), before.y(), 0.01) << button->objectName().toStdString();
+    }
+
+    // A pinch keeps the point under the fingers.
+    const QPointF pinch(view->viewport()->width() * 0.8, view->viewport()->height() * 0.7);
+    const QPointF before = shareUnder(view, pinch);
+    QNativeGestureEvent gesture(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, pinch,
+        pinch, view->viewport()->mapToGlobal(pinch), 0.5, QPointF(), 0);
+    QApplication::sendEvent(view->viewport(), &gesture);
+    ASSERT_DOUBLE_EQ(view->magnification(), 3.0);
+    const QPointF after = shareUnder(view, pinch);
+    EXPECT_NEAR(after.x(), before.x(), 0.01);
+    EXPECT_NEAR(after.y(), before.y(), 0.01);
 }
 
 TEST_F(FigureViewerTest, PreviousAndNextStopAtTheEnds)

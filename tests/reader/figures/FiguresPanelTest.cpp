@@ -5,6 +5,7 @@
 #include "popups/TextRows.h"
 #include "reader/navigation/BookTabContentsViewController.h"
 
+#include <QScrollArea>
 #include <QScrollBar>
 
 using namespace figures;
@@ -56,6 +57,23 @@ TEST_F(FiguresPanelTest, TheTopPageCountsTheFiguresAndShowsOneTilePerChapterWith
         QStringList({ "Preface / 1 Figures", "Chapter 1 / 2 Figures", "Chapter 3 / 1 Figures" }));
     EXPECT_FALSE(panel->topPanelPaneViewController()->loadingView->isVisible());
     testsupport::saveScreenshot(window.get(), QStringLiteral("figures-chapters"));
+}
+
+// Behind and beside the grid of chapter tiles the panel is white like its
+// header, with no grey block where the grid does not reach.
+TEST_F(FiguresPanelTest, TheGridStandsOnThePanelsWhite)
+{
+    coordinator->readerViewModel()->_splitVCStatus.accept(
+        reader::SplitViewControllerStatus::open(reader::SplitViewControllerMasterVCType::figures));
+    auto panel = coordinator->figuresCoordinator();
+    ASSERT_TRUE(
+        waitUntil([&] { return tiles(*panel->contentsStackViewController()->krStack()).size() == 3; }));
+    QScrollArea* scroll = panel->contentsStackViewController()->scrollView();
+    const QImage shown = scroll->grab().toImage();
+    ASSERT_FALSE(shown.isNull());
+    // The bottom-right corner lies past the last tile in every layout.
+    EXPECT_EQ(shown.pixelColor(shown.width() - 3, shown.height() - 3), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(3, shown.height() - 3), QColor(Qt::white));
 }
 
 TEST_F(FiguresPanelTest, AChapterTileOpensItsPageAndBackReturnsToTheChapters)

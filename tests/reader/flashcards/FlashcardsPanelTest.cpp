@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,33 @@ TEST_F(FlashcardsPanelTest, ADeckOpensByClickShowsItsCardsAndACardTurns)
     tile->innerView->setFocus();
     QTest::keyClick(tile->innerView, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return cardPageShown(panel); }));
+}
+
+// A click on the deck's title, routed by the window as the pointer's click
+// is, opens the deck; after "+" the new deck's name field takes the keys
+// without a click.
+TEST_F(FlashcardsPanelTest, TheTitleOpensItsDeckAndANewDecksNameTakesTheKeys)
+{
+    auto panel = openPanel();
+    auto* tile = panel->tileFor("deck-1");
+    ASSERT_TRUE(tile);
+    QWindow* handle = window->windowHandle();
+    ASSERT_TRUE(handle);
+    const QPoint title
+        = tile->deckNameTextField->mapTo(window.get(), tile->deckNameTextField->rect().center());
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, title);
+    ASSERT_TRUE(waitUntil([&] { return cardPageShown(panel); }));
+    QTest::mouseClick(panel->cardsHeader()->backButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel->panelViewController()->visiblePage() == panel->deckPage(); }));
+
+    QTest::mouseClick(panel->decksHeader()->addDeckButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel->newDeckTile() && panel->newDeckTile()->view()->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return QApplication::focusWidget() == panel->newDeckTile()->deckNameTextField; }));
+    QTest::keyClicks(QApplication::focusWidget(), "Cells");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return panel->decks().size() == 2u; }));
+    EXPECT_EQ(panel->decks()[0]->deck.title, "Cells");
 }
 
 TEST_F(FlashcardsPanelTest, AddRenameAndDeleteADeck)

@@ -420,6 +420,35 @@ TEST_F(ManageHighlightersTest, TheRemoveSheetDeletesOrMergesItsHighlighter)
     EXPECT_EQ(ownLabels(), (QStringList { "Rad Red", "Exam" }));
 }
 
+// The chosen tab of the remove sheet stands on the blue bar; the other tab
+// shows none. Looked at in the tabs' own pictures.
+TEST_F(ManageHighlightersTest, TheRemoveSheetsChosenTabShowsItsBar)
+{
+    seed({ { "Groovy Green", 2 }, { "Mellow Yellow", 1 } });
+    open();
+    coordinator->showRemoveHighlighter(named("Groovy Green"));
+    endSlide();
+    ASSERT_NE(sheet(), nullptr);
+    const auto barred = [](QWidget* tab) {
+        const QImage image = tab->grab().toImage();
+        int blue = 0;
+        for (int y = image.height() * 3 / 4; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(0x00, 0x00, 0xFF))
+                    ++blue;
+        return blue > image.width();
+    };
+    EXPECT_TRUE(barred(remove()->deleteOptionButton()));
+    EXPECT_FALSE(barred(remove()->mergeOptionButton()));
+    click(remove()->mergeOptionButton());
+    EXPECT_FALSE(barred(remove()->deleteOptionButton()));
+    EXPECT_TRUE(barred(remove()->mergeOptionButton()));
+    testsupport::saveScreenshot(sheet(), QStringLiteral("highlighters-remove-merge-tab"));
+    click(remove()->deleteOptionButton());
+    EXPECT_TRUE(barred(remove()->deleteOptionButton()));
+    EXPECT_FALSE(barred(remove()->mergeOptionButton()));
+}
+
 TEST_F(ManageHighlightersTest, MergeWithAnEmptyPopUpDoesNothing)
 {
     seed({ { "Groovy Green", 2 } });
