@@ -1346,8 +1346,18 @@ struct ViewerBookViewController::State {
         // tables of the rest follow on workers.
         if (preparer)
             preparer->cancel();
+        // The shown chapter is laid out again in place where only its page
+        // size changed (text size, window size, facing pages): its document
+        // and offset map stay, so the page stays on the same text at once.
+        std::unique_ptr<ChapterDocument> shown;
+        if (kept && !pdf)
+            if (const auto it = chapters.find(shownSpine(kept->spineIndex())); it != chapters.end())
+                shown = std::move(it->second);
         chapters.clear();
         pageTables.clear();
+        if (shown && shown->relayout(style(shown->spineIndex())))
+            keep(std::move(shown));
+        shown.reset();
         if (kept) {
             show(*kept);
             prepareOthers(othersDelay);
