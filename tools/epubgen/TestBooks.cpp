@@ -201,7 +201,9 @@ BookSpec publisherStyledBook()
         ".pct .inner { margin-left: 10%; }\n"
         "h2.ruled { border-bottom: 2px solid #336699; }\n"
         "blockquote.side { border-left: 6px solid #993366; padding-left: 8px; margin: 1em 0; }\n"
-        "span.chip { margin: 0 8px; }\n");
+        "span.chip { margin: 0 8px; }\n"
+        "table.rules { border-collapse: collapse; }\n"
+        "table.rules td { border-bottom: 2px solid #2e8b57; padding: 2px 6px; }\n");
     const QString words = QStringLiteral(
         "Comprehensive understanding of characteristically interdisciplinary responsibilities "
         "necessitates extraordinarily sophisticated organizational accountability, and "
@@ -244,7 +246,9 @@ BookSpec publisherStyledBook()
                        "<div class=\"inner\"><p>Inner share.</p></div></div>\n"
                        "<blockquote class=\"side\" id=\"side\"><p>Side-ruled quote &mdash; with an "
                        "entity.</p></blockquote>\n"
-                       "<p id=\"chips\">A<span class=\"chip\">B</span>C</span></p>"));
+                       "<p id=\"chips\">A<span class=\"chip\">B</span>C</span></p>\n"
+                       "<table class=\"rules\" id=\"rules\"><tr><td>R1a</td><td>R1b</td></tr>"
+                       "<tr><td>R2a</td><td>R2b</td></tr></table>"));
     return book;
 }
 

@@ -998,8 +998,8 @@ private:
                 borderColor = s.borderColor[css::Top];
         } else if (borderAttribute > 0) {
             border = std::min(borderAttribute, 20);
-        } else if (cellsHaveBorders(context)) {
-            border = 1;
+        } else if (cellsHaveBorders(context) && !(s.borderCollapse && cellsBorderedBySide(context))) {
+            border = 1; // the grid; collapsed cells bordered by side draw their own
         }
         format.setBorder(border);
         format.setBorderStyle(border > 0 ? borderStyle : QTextFrameFormat::BorderStyle_None);
@@ -1045,6 +1045,16 @@ private:
         return table;
     }
 
+    bool cellsBorderedBySide(const TableContext& context) const
+    {
+        if (context.grid.cells.empty())
+            return false;
+        const int first = context.grid.cells.begin()->first;
+        const Frame& table = frames_[context.frame];
+        ComputedStyle row = cascade_.styleOf(content_.tree.node(first).parent, &table.style);
+        return !uniformBorder(cascade_.styleOf(first, &row));
+    }
+
     bool cellsHaveBorders(const TableContext& context) const
     {
         // A rule for the cells' borders (td { border: 1px solid }) draws the grid.
@@ -1079,6 +1089,10 @@ private:
             format.setBottomPadding(s.padding[css::Bottom]);
             format.setLeftPadding(s.padding[css::Left]);
         }
+        // Collapsed borders are the cells' own, side by side (rules under
+        // rows, a line between columns).
+        if (context.table->format().borderCollapse() && s.hasBorder() && !uniformBorder(s))
+            setSideBorders(format, s);
         if (format.propertyCount() > 0)
             cell.setFormat(format);
         fresh_ = true;
@@ -1143,6 +1157,22 @@ private:
             QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellLeftPadding },
     };
 
+    // A cell's borders side by side, as the style gives them.
+    static void setSideBorders(QTextTableCellFormat& format, const ComputedStyle& s)
+    {
+        const QColor text = s.color.isValid() ? s.color : QColor(Qt::black);
+        for (int side = 0; side < 4; ++side) {
+            const auto i = static_cast<std::size_t>(side);
+            const bool shown = s.borderWidth[i] > 0 && s.borderStyle[i] != css::BorderStyle::None;
+            const SideProperties& p = kSideProperties[i];
+            format.setProperty(p.border, shown ? s.borderWidth[i] : 0.0);
+            format.setProperty(p.style,
+                static_cast<int>(
+                    shown ? borderStyleOf(s.borderStyle[i]) : QTextFrameFormat::BorderStyle_None));
+            format.setProperty(p.brush, QBrush(s.borderColor[i].isValid() ? s.borderColor[i] : text));
+        }
+    }
+
     // A block bordered differently on its sides (a rule under a heading, a
     // bar beside a quote): a table of one cell, whose collapsed borders the
     // layout draws side by side.
@@ -1172,19 +1202,9 @@ private:
         QTextTable* table = cursor_.insertTable(1, 1, format);
         QTextTableCell cell = table->cellAt(0, 0);
         QTextTableCellFormat sides = cell.format().toTableCellFormat();
-        const QColor text = s.color.isValid() ? s.color : QColor(Qt::black);
-        for (int side = 0; side < 4; ++side) {
-            const auto i = static_cast<std::size_t>(side);
-            const bool shown = s.borderWidth[i] > 0 && s.borderStyle[i] != css::BorderStyle::None;
-            const double width = shown ? s.borderWidth[i] : 0;
-            const auto style = shown ? borderStyleOf(s.borderStyle[i]) : QTextFrameFormat::BorderStyle_None;
-            const QBrush brush(s.borderColor[i].isValid() ? s.borderColor[i] : text);
-            const SideProperties& p = kSideProperties[i];
-            sides.setProperty(p.border, width);
-            sides.setProperty(p.style, static_cast<int>(style));
-            sides.setProperty(p.brush, brush);
-            sides.setProperty(p.padding, s.padding[i]);
-        }
+        setSideBorders(sides, s);
+        for (int side = 0; side < 4; ++side)
+            sides.setProperty(kSideProperties[side].padding, s.padding[static_cast<std::size_t>(side)]);
         if (s.background.isValid() && s.background.alpha() > 0)
             sides.setBackground(s.background);
         cell.setFormat(sides);

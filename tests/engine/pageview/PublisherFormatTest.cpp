@@ -387,6 +387,7 @@ TEST(PublisherFormat, ABorderOnOneSideDrawsOnThatSideOnly)
     const Case cases[] = {
         { "Ruled Heading", { 0, 0, 2, 0 }, QColor(0x33, 0x66, 0x99), 0 },
         { "Side-ruled", { 0, 0, 0, 6 }, QColor(0x99, 0x33, 0x66), 8 },
+        { "R1b", { 0, 0, 2, 0 }, QColor(0x2e, 0x8b, 0x57), 6 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -402,6 +403,8 @@ TEST(PublisherFormat, ABorderOnOneSideDrawsOnThatSideOnly)
         EXPECT_EQ(brush.color(), c.color);
         EXPECT_EQ(cell.leftPadding(), c.leftPadding);
     }
+    EXPECT_EQ(at(*doc, QStringLiteral("R1b")).currentTable()->format().border(), 0)
+        << "collapsed cells bordered by side draw no grid";
     EXPECT_EQ(at(*sb.chapter(0), QStringLiteral("Boxed")).currentTable(), nullptr)
         << "a border alike on every side stays a frame";
 
@@ -427,6 +430,18 @@ TEST(PublisherFormat, ABorderOnOneSideDrawsOnThatSideOnly)
     const QRect bar = extent(QColor(0x99, 0x33, 0x66));
     EXPECT_GT(bar.height(), 10);
     EXPECT_LE(bar.width(), 10) << "no top, no bottom, no right side";
+    // The table's rules: lines under its rows, none down its columns.
+    const QColor green(0x2e, 0x8b, 0x57);
+    int rows = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width(); ++x)
+            run += QColor(page.pixel(x, y)) == green ? 1 : 0;
+        rows += run > 30 ? 1 : 0;
+        EXPECT_TRUE(run == 0 || run > 30) << "a short stretch of the colour (a side) at row " << y;
+    }
+    EXPECT_GE(rows, 2);
+    EXPECT_LE(rows, 6) << "two rules of 2 pixels";
 }
 
 TEST(PublisherFormat, AnInlineElementsMarginsMakeRoomBesideIt)
