@@ -294,11 +294,19 @@ bool ChapterDocument::relayout(const ChapterStyle& style)
         return true;
     style_ = style;
     document_->setBox(style_.pageSize);
-    fitImages();
+    // The new page size first: the layout then goes lazily, and each image
+    // fitted anew relays only what is laid out up to it, not the whole
+    // chapter at the old size. Such a relayout ends the lazy one there, so
+    // what follows the first image is laid out once more from it.
     if (style_.continuous)
         document_->setTextWidth(style_.pageSize.width());
     else
         document_->setPageSize(style_.pageSize);
+    fitImages();
+    if (!fittedImages_.empty()) {
+        const int from = fittedImages_.front().position;
+        document_->markContentsDirty(from, document_->characterCount() - from);
+    }
     paginate();
     return true;
 }
