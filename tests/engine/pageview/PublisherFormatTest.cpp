@@ -263,6 +263,12 @@ TEST(PublisherFormat, HostileMarkupAndSheetsEndWithABoundedDocument)
         QByteArrayLiteral("@import 'loop.css'; div { border: 1px solid red } {{{"),
         QStringLiteral("text/css"), false });
     spec.extraCss += QStringLiteral("@import url(loop.css);\n");
+    // Generated content on every element, inline margins and shares of the
+    // width far past the page.
+    spec.extraCss += QStringLiteral("*::before { content: attr(id) '\\A' attr(class); white-space: pre }\n"
+                                    "*::after { content: open-quote open-quote close-quote }\n"
+                                    "span, em { margin: 0 100000px; padding: 0 -5em }\n"
+                                    "div { margin-left: 5000%; padding-right: 1e9% }\n");
     QString table = QStringLiteral("<table>");
     for (int r = 0; r < 300; ++r) {
         table += QStringLiteral("<tr>");

@@ -1030,6 +1030,8 @@ ComputedStyle Cascade::compute(int node, const ComputedStyle& from, double conta
         consider(lookup(buckets.classes, c));
     consider(lookup(buckets.tags, element.name.toLower()));
     consider(&buckets.others);
+    if (!ownDeclarations && ranked.empty())
+        return s; // no rule for this pseudo-element: it has no content
 
     // Presentational attributes: author rules below every selector.
     std::vector<Declaration> hints;
