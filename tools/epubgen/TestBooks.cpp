@@ -192,7 +192,18 @@ BookSpec publisherStyledBook()
         "span.note { vertical-align: super; font-size: smaller; }\n"
         "em.strong { font-weight: bold !important; }\n"
         "em { font-weight: normal; }\n"
-        "aside.box { border: 2px solid #aa5500; padding: 6px; background-color: #fff8e0; }\n");
+        "aside.box { border: 2px solid #aa5500; padding: 6px; background-color: #fff8e0; }\n"
+        "p.note::before { content: \"Note:\\00a0\"; font-weight: bold; color: #aa0000; }\n"
+        "abbr[title]:after { content: \" (\" attr(title) \")\"; }\n"
+        "q::before { content: open-quote; } q::after { content: close-quote; }\n"
+        ".gone::before { content: 'NEVER'; display: none; }\n"
+        ".pct { margin-left: 10%; margin-right: 5%; }\n"
+        ".pct .inner { margin-left: 10%; }\n"
+        "h2.ruled { border-bottom: 2px solid #336699; }\n"
+        "blockquote.side { border-left: 6px solid #993366; padding-left: 8px; margin: 1em 0; }\n"
+        "span.chip { margin: 0 8px; }\n"
+        "table.rules { border-collapse: collapse; }\n"
+        "table.rules td { border-bottom: 2px solid #2e8b57; padding: 2px 6px; }\n");
     const QString words = QStringLiteral(
         "Comprehensive understanding of characteristically interdisciplinary responsibilities "
         "necessitates extraordinarily sophisticated organizational accountability, and "
@@ -222,6 +233,22 @@ BookSpec publisherStyledBook()
         QStringLiteral("<p id=\"before\">Before the break.</p>\n"
                        "<h2 class=\"chapter-start\" id=\"after\">After the break</h2>\n"
                        "<p>The second part.</p>"));
+    // Generated content, shares of the width and borders on one side, in
+    // markup as real books have it: entities XML does not know, a paragraph
+    // left open, a stray end tag.
+    addRaw(book, QStringLiteral("styled3"), QStringLiteral("Third"),
+        QStringLiteral("<h2 class=\"ruled\" id=\"ruled\">Ruled Heading</h2>\n"
+                       "<p class=\"note\" id=\"note\">Mind the gap&nbsp;here.</p>\n"
+                       "<p id=\"abbr\">The <abbr title=\"World Health Organization\">WHO</abbr> met "
+                       "<q>at noon</q>.\n"
+                       "<p class=\"gone\" id=\"gone\">Hidden before.</p>\n"
+                       "<div class=\"pct\" id=\"pct\"><p>Outer share.</p>"
+                       "<div class=\"inner\"><p>Inner share.</p></div></div>\n"
+                       "<blockquote class=\"side\" id=\"side\"><p>Side-ruled quote &mdash; with an "
+                       "entity.</p></blockquote>\n"
+                       "<p id=\"chips\">A<span class=\"chip\">B</span>C</span></p>\n"
+                       "<table class=\"rules\" id=\"rules\"><tr><td>R1a</td><td>R1b</td></tr>"
+                       "<tr><td>R2a</td><td>R2b</td></tr></table>"));
     return book;
 }
 

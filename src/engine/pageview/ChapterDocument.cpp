@@ -1,6 +1,7 @@
 #include "engine/pageview/ChapterDocument.h"
 
 #include "engine/pageview/BookResources.h"
+#include "engine/pageview/DocumentWriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -182,7 +183,7 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     option.setTextDirection(converted_->rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document_->setDefaultTextOption(option);
-    converted->writeInto(*document_);
+    converted->writeInto(*document_, style_.pageSize.width());
     sizeImages();
     applyStyle();
     if (style_.continuous) {
@@ -251,12 +252,6 @@ void ChapterDocument::sizeImages()
 {
     // Images with their sizes given are laid out without being decoded; a
     // page decodes only the images it paints.
-    struct Sized {
-        int position;
-        int length;
-        QSize size;
-    };
-    std::vector<Sized> sized;
     for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -266,19 +261,54 @@ void ChapterDocument::sizeImages()
             const QTextImageFormat image = format.toImageFormat();
             if (image.hasProperty(QTextFormat::ImageWidth) || image.hasProperty(QTextFormat::ImageHeight))
                 continue;
-            const QSize size = document_->shownImageSize(image.name());
-            if (!size.isEmpty())
-                sized.push_back({ fragment.position(), fragment.length(), size });
+            // An image fragment is one object character per image.
+            for (int i = 0; i < fragment.length(); ++i)
+                fittedImages_.push_back({ fragment.position() + i, image.name() });
         }
+    fitImages();
+}
+
+void ChapterDocument::fitImages()
+{
     QTextCursor cursor(document_.get());
-    for (const Sized& s : sized) {
-        cursor.setPosition(s.position);
-        cursor.setPosition(s.position + s.length, QTextCursor::KeepAnchor);
+    for (const FittedImage& image : fittedImages_) {
+        const QSize size = document_->shownImageSize(image.name);
+        if (size.isEmpty())
+            continue;
+        cursor.setPosition(image.position);
+        cursor.setPosition(image.position + 1, QTextCursor::KeepAnchor);
         QTextImageFormat format;
-        format.setWidth(s.size.width());
-        format.setHeight(s.size.height());
+        format.setWidth(size.width());
+        format.setHeight(size.height());
         cursor.mergeCharFormat(format);
     }
+}
+
+bool ChapterDocument::relayout(const ChapterStyle& style)
+{
+    if (style.font != style_.font || style.lineHeight != style_.lineHeight || style.mode != style_.mode
+        || style.continuous != style_.continuous || style.measureOnly != style_.measureOnly
+        || converted_->dependsOnWidth)
+        return false;
+    if (style.pageSize == style_.pageSize)
+        return true;
+    style_ = style;
+    document_->setBox(style_.pageSize);
+    // The new page size first: the layout then goes lazily, and each image
+    // fitted anew relays only what is laid out up to it, not the whole
+    // chapter at the old size. Such a relayout ends the lazy one there, so
+    // what follows the first image is laid out once more from it.
+    if (style_.continuous)
+        document_->setTextWidth(style_.pageSize.width());
+    else
+        document_->setPageSize(style_.pageSize);
+    fitImages();
+    if (!fittedImages_.empty()) {
+        const int from = fittedImages_.front().position;
+        document_->markContentsDirty(from, document_->characterCount() - from);
+    }
+    paginate();
+    return true;
 }
 
 void ChapterDocument::buildMap()
@@ -288,9 +318,26 @@ void ChapterDocument::buildMap()
     const int en = static_cast<int>(e.size());
     const int dn = static_cast<int>(raw.size());
     offsetToPosition_.assign(static_cast<std::size_t>(en) + 1, 0);
+    // Text the book's style wrote (::before, ::after) is not in the engine's
+    // text: the map passes over it as over white space.
+    std::vector<bool> generated;
+    if (converted_->hasGeneratedText) {
+        generated.assign(static_cast<std::size_t>(dn), false);
+        for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.isValid() && fragment.charFormat().hasProperty(kGeneratedTextProperty))
+                    for (int p = fragment.position(); p < fragment.position() + fragment.length() && p < dn;
+                         ++p)
+                        generated[static_cast<std::size_t>(p)] = true;
+            }
+    }
+    auto gapAt = [&](int at) {
+        return isGap(raw.at(at)) || (!generated.empty() && generated[static_cast<std::size_t>(at)]);
+    };
     int j = 0;
     auto skipGaps = [&](int at) {
-        while (at < dn && isGap(raw.at(at)))
+        while (at < dn && gapAt(at))
             ++at;
         return at;
     };
@@ -302,7 +349,7 @@ void ChapterDocument::buildMap()
         const QChar c = e.at(i);
         // Text the document does not show sits at the gap before the next
         // shown character.
-        auto unshown = [&] { return j > 0 && j <= dn && isGap(raw.at(j - 1)) ? j - 1 : std::min(j, dn); };
+        auto unshown = [&] { return j > 0 && j <= dn && gapAt(j - 1) ? j - 1 : std::min(j, dn); };
         if (isGap(c)) {
             offsetToPosition_[static_cast<std::size_t>(i)] = inStep ? std::min(j, dn) : unshown();
             continue;
@@ -321,12 +368,12 @@ void ChapterDocument::buildMap()
                 signature += e.at(k);
         int found = -1;
         for (int at = j, seen = 0; at < dn && seen < 2048; ++at) {
-            if (isGap(raw.at(at)))
+            if (gapAt(at))
                 continue;
             ++seen;
             int matched = 0;
             for (int b = at, s = 0; b < dn && s < signature.size(); ++b) {
-                if (isGap(raw.at(b)))
+                if (gapAt(b))
                     continue;
                 if (raw.at(b) != signature.at(s))
                     break;

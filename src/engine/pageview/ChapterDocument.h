@@ -44,6 +44,13 @@ public:
     QSize shownImageSize(const QString& source) const;
     // Drops the decoded images kept for painting.
     void releaseImages() { loaded_.clear(); }
+    // Another page box: images are fitted to it from now on (and decoded
+    // anew when painted).
+    void setBox(QSizeF box)
+    {
+        box_ = box;
+        loaded_.clear();
+    }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
@@ -84,6 +91,13 @@ public:
     // Decodes the images of a page ahead of its painting.
     void preloadImages(int page);
     const ChapterStyle& style() const { return style_; }
+    // Lays the same document out again at another page size (a text-size
+    // change, a resize): the text, its formats and the offset map stay, the
+    // images sized by the page are fitted anew, and the pages are counted
+    // again. False, with nothing changed, when more than the page size
+    // differs or the book's style depends on the page width (its
+    // percentages): such a chapter is built anew.
+    bool relayout(const ChapterStyle& style);
     bool rightToLeft() const { return converted_->rightToLeft; }
 
     int pageCount() const { return static_cast<int>(pageStarts_.size()); }
@@ -104,6 +118,7 @@ public:
 private:
     void applyStyle();
     void sizeImages();
+    void fitImages();
     void buildMap();
     void paginate();
 
@@ -114,6 +129,12 @@ private:
     std::unique_ptr<ChapterTextDocument> document_;
     std::vector<int> offsetToPosition_; // size textLength() + 1, non-decreasing
     std::vector<int> pageStarts_; // document positions
+    // The images whose shown size comes from the page box, not the book.
+    struct FittedImage {
+        int position;
+        QString name;
+    };
+    std::vector<FittedImage> fittedImages_;
 };
 
 // The font a chapter's text takes where the book names none (layout units:

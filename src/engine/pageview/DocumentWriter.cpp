@@ -6,6 +6,7 @@
 #include "engine/pageview/css/Cascade.h"
 #include "platform/FontMatcher.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSet>
 #include <QSvgRenderer>
@@ -260,10 +261,11 @@ public:
     // Bordered blocks nest as frames this deep; deeper ones are plain blocks.
     static constexpr long kMaxBoxDepth = 16;
 
-    Writer(const StyledContent& content, ConvertedDocument& out, QTextDocument& document)
+    Writer(const StyledContent& content, ConvertedDocument& out, QTextDocument& document, double pageWidth)
         : content_(content)
         , out_(out)
         , document_(document)
+        , pageWidth_(std::max(1.0, pageWidth))
         , cascade_(content.tree, content.sheet, content.language)
         , cursor_(&document)
     {
@@ -286,11 +288,14 @@ public:
     {
         const int node = content_.tree.indexOf(element);
         const ComputedStyle* parent = frames_.empty() ? nullptr : &frames_.back().style;
+        // Percentages are of the width of the block the element sits in.
+        const double containing = frames_.empty() ? pageWidth_ : frames_.back().contentWidth;
         Frame frame;
         frame.node = node;
+        frame.contentWidth = containing;
         const bool html = element.ns == HtmlNamespace::Html;
         if (html && element.name == QLatin1String("html")) {
-            frame.style = cascade_.styleOf(node, parent);
+            frame.style = cascade_.styleOf(node, parent, containing);
             frame.style.display = Display::Block;
             frames_.push_back(std::move(frame));
             return true;
@@ -300,7 +305,15 @@ public:
             frames_.push_back(std::move(frame));
             return false;
         }
-        frame.style = cascade_.styleOf(node, parent);
+        frame.style = cascade_.styleOf(node, parent, containing);
+        if (frame.style.percentOfWidth)
+            out_.dependsOnWidth = true;
+        if (frame.style.isBlockLevel() || frame.style.display == Display::TableCell) {
+            const ComputedStyle& b = frame.style;
+            frame.contentWidth = std::max(0.0,
+                containing - b.margin[css::Left] - b.margin[css::Right] - b.padding[css::Left]
+                    - b.padding[css::Right] - b.borderWidth[css::Left] - b.borderWidth[css::Right]);
+        }
         if (element.is(u"body")) {
             inBody_ = true;
             frame.style.display = Display::Block;
@@ -347,9 +360,11 @@ public:
         if (!tables_.empty() && frames_.size() - 1 >= tables_.back().frame
             && (element.is(u"td") || element.is(u"th"))) {
             frame.kind = Frame::Kind::Cell;
+            // A cell's share of its table, as if the columns were even.
+            frame.contentWidth /= std::max(1, tables_.back().grid.columns);
             frames_.push_back(std::move(frame));
             enterCell(node);
-            return true;
+            return entered();
         }
         if (!tables_.empty()
             && (element.is(u"tr") || element.is(u"thead") || element.is(u"tbody") || element.is(u"tfoot"))) {
@@ -362,7 +377,7 @@ public:
             frame.kind = Frame::Kind::Block;
             openBlockBoundary(frame.style);
             frames_.push_back(std::move(frame));
-            return true;
+            return entered();
         }
         if (element.is(u"img") && html) {
             frames_.push_back(std::move(frame));
@@ -403,20 +418,25 @@ public:
                 frame.kind = Frame::Kind::Box;
                 frames_.push_back(std::move(frame));
                 openBox(frames_.back());
-                return true;
+                return entered();
             }
             openBlockBoundary(frame.style);
             frames_.push_back(std::move(frame));
-            return true;
+            return entered();
         }
         frames_.push_back(std::move(frame));
-        return true;
+        return entered();
     }
 
     void leaveElement(const HtmlNode&) override
     {
         if (frames_.empty())
             return;
+        if (frames_.back().generates && !frames_.back().skipped) {
+            insertGenerated(css::PseudoElement::After);
+            if (frames_.back().kind == Frame::Kind::Inline)
+                insertInlineSpace(frames_.back(), css::Right);
+        }
         Frame frame = std::move(frames_.back());
         frames_.pop_back();
         if (frame.skipped)
@@ -461,6 +481,7 @@ private:
         enum class Kind { Inline, Block, Box, Table, Row, Cell };
         int node = -1;
         ComputedStyle style;
+        double contentWidth = 0; // the width its block content is laid out in
         Kind kind = Kind::Inline;
         bool skipped = false;
         bool listItem = false;
@@ -468,12 +489,85 @@ private:
         QString href;
         std::optional<QTextCharFormat> charFormat;
         QTextFrame* box = nullptr; // a bordered block's frame
+        bool generates = false; // may have ::before and ::after content
+        bool generatedText = false; // a ::before or ::after itself
     };
     struct TableContext {
         std::size_t frame;
         TableGrid grid;
         QTextTable* table;
     };
+
+    // The element just entered descends: its ::before content comes first.
+    bool entered()
+    {
+        if (frames_.back().skipped)
+            return true;
+        frames_.back().generates = true;
+        if (frames_.back().kind == Frame::Kind::Inline)
+            insertInlineSpace(frames_.back(), css::Left);
+        insertGenerated(css::PseudoElement::Before);
+        return true;
+    }
+
+    // The room an inline element's margin, border and padding take on one
+    // side (an inline list item's spacing): a space as wide as that.
+    void insertInlineSpace(Frame& frame, int side)
+    {
+        const auto i = static_cast<std::size_t>(side);
+        const double width = std::min(
+            frame.style.margin[i] + frame.style.padding[i] + frame.style.borderWidth[i], frame.contentWidth);
+        if (width < 0.5 || !inBody_ || (!tables_.empty() && !inCell()))
+            return;
+        flushSpace();
+        ensureBlock();
+        QTextCharFormat space = charFormatOf(frame);
+        space.setAnchor(false);
+        space.clearProperty(QTextFormat::AnchorHref);
+        space.setFontUnderline(false);
+        space.setFontStrikeOut(false);
+        space.setFontOverline(false);
+        space.clearBackground();
+        space.clearProperty(kGeneratedTextProperty);
+        const double advance = QFontMetricsF(space.font()).horizontalAdvance(QLatin1Char(' '));
+        space.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        space.setFontLetterSpacing(width - advance);
+        cursor_.insertText(QStringLiteral(" "), space);
+        pendingSpace_ = false;
+        lineStart_ = false;
+    }
+
+    // The content a ::before or ::after rule gives the innermost element,
+    // written as an inline (or block) child of it.
+    void insertGenerated(css::PseudoElement which)
+    {
+        const Frame& owner = frames_.back();
+        if (owner.node < 0)
+            return;
+        auto style = cascade_.pseudoStyleOf(owner.node, which, owner.style, owner.contentWidth);
+        if (!style)
+            return;
+        Frame generated;
+        generated.generatedText = true;
+        out_.hasGeneratedText = true;
+        generated.node = owner.node;
+        generated.href = owner.href;
+        generated.contentWidth = owner.contentWidth;
+        const bool block = style->isBlockLevel();
+        generated.kind = block ? Frame::Kind::Block : Frame::Kind::Inline;
+        const QString text = style->content;
+        generated.style = std::move(*style);
+        if (generated.style.percentOfWidth)
+            out_.dependsOnWidth = true;
+        if (block)
+            openBlockBoundary(generated.style);
+        frames_.push_back(std::move(generated));
+        insertText(text, frames_.back());
+        const ComputedStyle done = std::move(frames_.back().style);
+        frames_.pop_back();
+        if (block)
+            closeBlockBoundary(done);
+    }
 
     bool inCell() const
     {
@@ -564,6 +658,8 @@ private:
             f.setAnchor(true);
             f.setAnchorHref(frame.href);
         }
+        if (frame.generatedText)
+            f.setProperty(kGeneratedTextProperty, true);
         if (s.whiteSpace == css::WhiteSpace::Pre || s.whiteSpace == css::WhiteSpace::NoWrap)
             f.setProperty(QTextFormat::FontFixedPitch, f.fontFixedPitch());
         frame.charFormat = f;
@@ -902,8 +998,8 @@ private:
                 borderColor = s.borderColor[css::Top];
         } else if (borderAttribute > 0) {
             border = std::min(borderAttribute, 20);
-        } else if (cellsHaveBorders(context)) {
-            border = 1;
+        } else if (cellsHaveBorders(context) && !(s.borderCollapse && cellsBorderedBySide(context))) {
+            border = 1; // the grid; collapsed cells bordered by side draw their own
         }
         format.setBorder(border);
         format.setBorderStyle(border > 0 ? borderStyle : QTextFrameFormat::BorderStyle_None);
@@ -949,6 +1045,16 @@ private:
         return table;
     }
 
+    bool cellsBorderedBySide(const TableContext& context) const
+    {
+        if (context.grid.cells.empty())
+            return false;
+        const int first = context.grid.cells.begin()->first;
+        const Frame& table = frames_[context.frame];
+        ComputedStyle row = cascade_.styleOf(content_.tree.node(first).parent, &table.style);
+        return !uniformBorder(cascade_.styleOf(first, &row));
+    }
+
     bool cellsHaveBorders(const TableContext& context) const
     {
         // A rule for the cells' borders (td { border: 1px solid }) draws the grid.
@@ -983,6 +1089,10 @@ private:
             format.setBottomPadding(s.padding[css::Bottom]);
             format.setLeftPadding(s.padding[css::Left]);
         }
+        // Collapsed borders are the cells' own, side by side (rules under
+        // rows, a line between columns).
+        if (context.table->format().borderCollapse() && s.hasBorder() && !uniformBorder(s))
+            setSideBorders(format, s);
         if (format.propertyCount() > 0)
             cell.setFormat(format);
         fresh_ = true;
@@ -1011,9 +1121,108 @@ private:
         return indent;
     }
 
+    static bool uniformBorder(const ComputedStyle& s)
+    {
+        auto shown = [&](int side) {
+            const auto i = static_cast<std::size_t>(side);
+            return s.borderWidth[i] > 0 && s.borderStyle[i] != css::BorderStyle::None;
+        };
+        for (int side = 1; side < 4; ++side) {
+            const auto i = static_cast<std::size_t>(side);
+            if (shown(side) != shown(css::Top))
+                return false;
+            if (shown(side)
+                && (s.borderWidth[i] != s.borderWidth[css::Top] || s.borderStyle[i] != s.borderStyle[css::Top]
+                    || s.borderColor[i] != s.borderColor[css::Top]))
+                return false;
+        }
+        return true;
+    }
+
+    // The cell properties of each side, in CSS order.
+    struct SideProperties {
+        int border;
+        int style;
+        int brush;
+        int padding;
+    };
+    static constexpr SideProperties kSideProperties[4] = {
+        { QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+            QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellTopPadding },
+        { QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+            QTextFormat::TableCellRightBorderBrush, QTextFormat::TableCellRightPadding },
+        { QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+            QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellBottomPadding },
+        { QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+            QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellLeftPadding },
+    };
+
+    // A cell's borders side by side, as the style gives them.
+    static void setSideBorders(QTextTableCellFormat& format, const ComputedStyle& s)
+    {
+        const QColor text = s.color.isValid() ? s.color : QColor(Qt::black);
+        for (int side = 0; side < 4; ++side) {
+            const auto i = static_cast<std::size_t>(side);
+            const bool shown = s.borderWidth[i] > 0 && s.borderStyle[i] != css::BorderStyle::None;
+            const SideProperties& p = kSideProperties[i];
+            format.setProperty(p.border, shown ? s.borderWidth[i] : 0.0);
+            format.setProperty(p.style,
+                static_cast<int>(
+                    shown ? borderStyleOf(s.borderStyle[i]) : QTextFrameFormat::BorderStyle_None));
+            format.setProperty(p.brush, QBrush(s.borderColor[i].isValid() ? s.borderColor[i] : text));
+        }
+    }
+
+    // A block bordered differently on its sides (a rule under a heading, a
+    // bar beside a quote): a table of one cell, whose collapsed borders the
+    // layout draws side by side.
+    void openSidedBox(Frame& frame)
+    {
+        const ComputedStyle& s = frame.style;
+        QTextTableFormat format;
+        format.setBorderCollapse(true);
+        format.setBorder(0);
+        format.setCellSpacing(0);
+        format.setCellPadding(0);
+        format.setMargin(0);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        format.setTopMargin(std::max(0.0, pendingTop_));
+        format.setBottomMargin(std::max(0.0, s.margin[css::Bottom]));
+        format.setLeftMargin(std::max(0.0, outerIndent(css::Left) + s.margin[css::Left]));
+        format.setRightMargin(std::max(0.0, outerIndent(css::Right) + s.margin[css::Right]));
+        if (pendingBreak_)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        if (!fresh_) {
+            applyPendingBottom();
+            cursor_.insertBlock(QTextBlockFormat());
+        }
+        pendingTop_ = 0;
+        pendingBottom_ = 0;
+        pendingBreak_ = false;
+        QTextTable* table = cursor_.insertTable(1, 1, format);
+        QTextTableCell cell = table->cellAt(0, 0);
+        QTextTableCellFormat sides = cell.format().toTableCellFormat();
+        setSideBorders(sides, s);
+        for (int side = 0; side < 4; ++side)
+            sides.setProperty(kSideProperties[side].padding, s.padding[static_cast<std::size_t>(side)]);
+        if (s.background.isValid() && s.background.alpha() > 0)
+            sides.setBackground(s.background);
+        cell.setFormat(sides);
+        cursor_ = cell.firstCursorPosition();
+        frame.box = table;
+        fresh_ = true;
+        needBlock_ = false;
+        pendingSpace_ = false;
+        lineStart_ = true;
+    }
+
     void openBox(Frame& frame)
     {
         const ComputedStyle& s = frame.style;
+        if (!uniformBorder(s)) {
+            openSidedBox(frame);
+            return;
+        }
         QTextFrameFormat format;
         double border = 0;
         for (int side = 0; side < 4; ++side)
@@ -1085,6 +1294,7 @@ private:
     const StyledContent& content_;
     ConvertedDocument& out_;
     QTextDocument& document_;
+    double pageWidth_;
     css::Cascade cascade_;
     QTextCursor cursor_;
     std::vector<Frame> frames_;
@@ -1143,9 +1353,10 @@ QStringList resolveFamilies(const QStringList& families, const QHash<QString, QS
     return out;
 }
 
-void writeDocument(const StyledContent& content, ConvertedDocument& out, QTextDocument& document)
+void writeDocument(
+    const StyledContent& content, ConvertedDocument& out, QTextDocument& document, double pageWidth)
 {
-    Writer writer(content, out, document);
+    Writer writer(content, out, document, pageWidth);
     writer.write();
 }
 

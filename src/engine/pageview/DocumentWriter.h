@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTextFormat>
 
 class QTextDocument;
 
@@ -42,6 +43,13 @@ struct StyledContent {
 // the fallbacks; or the reader's chosen family (but for monospaced text).
 QStringList resolveFamilies(const QStringList& families, const QHash<QString, QString>& embedded, int font);
 
-void writeDocument(const StyledContent& content, ConvertedDocument& out, QTextDocument& document);
+// The character property that marks text a ::before or ::after rule wrote
+// (the book's text has none of it).
+constexpr int kGeneratedTextProperty = QTextFormat::UserProperty + 1;
+
+// pageWidth: the width the page lays its text out in (layout units), what
+// the book's percentages of a width are of.
+void writeDocument(
+    const StyledContent& content, ConvertedDocument& out, QTextDocument& document, double pageWidth);
 
 } // namespace engine

@@ -326,12 +326,18 @@ struct ViewerBookViewController::State {
     QRect pageBox(int slot) const
     {
         if (fixedEpub) {
-            // The document's page, scaled and centred.
+            // The document's page, scaled and centred where it fits the
+            // view, else moved by the pan.
             const QSizeF page = fixedSize(spine) * factor();
             const QRect r = slotRect(slot);
-            return QRect(r.left() + std::max(0, static_cast<int>((r.width() - page.width()) / 2)),
-                r.top() + std::max(0, static_cast<int>((r.height() - page.height()) / 2)),
-                static_cast<int>(page.width()), static_cast<int>(page.height()));
+            const QSize spread = fixedSpreadSize();
+            const int left = spread.width() <= r.width()
+                ? r.left() + std::max(0, static_cast<int>((r.width() - page.width()) / 2))
+                : r.left() + kPdfMargin - static_cast<int>(std::lround(panX));
+            const int top = spread.height() <= r.height()
+                ? r.top() + std::max(0, static_cast<int>((r.height() - page.height()) / 2))
+                : r.top() + kPdfMargin - static_cast<int>(std::lround(panY));
+            return QRect(left, top, static_cast<int>(page.width()), static_cast<int>(page.height()));
         }
         // Wide windows widen the side margins so that lines stay readable;
         // facing pages keep their inner margins and widen the outer ones.
@@ -712,6 +718,8 @@ struct ViewerBookViewController::State {
     {
         if (!canvas)
             return;
+        if (fixedEpub)
+            clampPan(); // the zoom, the fit or the window changed under it
         syncScrollBars();
         canvas->update();
         canvas->noteShownText();
@@ -739,6 +747,8 @@ struct ViewerBookViewController::State {
         const bool changing = target != spine || !laidOut;
         if (changing && !loading)
             startLoadingPage();
+        if (target != spine)
+            panX = panY = 0; // another page shows from its top left
         const int left = spine;
         spine = target;
         if (changing)
@@ -823,6 +833,7 @@ struct ViewerBookViewController::State {
         }
         if (changing) {
             spine = spineIndex;
+            panX = panY = 0;
             startLoadingPage();
             if (!isLaidOut(spine))
                 showPlaceholder();
@@ -1094,14 +1105,30 @@ struct ViewerBookViewController::State {
         }
         return QSize(width + (shown - 1) * kPdfGap + 2 * kPdfMargin, height + 2 * kPdfMargin);
     }
-    bool pans() const { return pdf && !continuous; }
-    double maxPanX() const
+    // A pre-paginated document's page with the margin around it, in pixels.
+    QSize fixedSpreadSize() const
     {
-        return pans() ? std::max(0, pdfSpreadSize().width() - viewSize().width()) : 0.0;
+        const QSizeF page = fixedSize(spine) * factor();
+        return QSize(static_cast<int>(page.width()) + 2 * kPdfMargin,
+            static_cast<int>(page.height()) + 2 * kPdfMargin);
     }
-    double maxPanY() const
+    QSize spreadSize() const { return pdf ? pdfSpreadSize() : fixedSpreadSize(); }
+    bool pans() const { return (pdf || fixedEpub) && !continuous; }
+    double maxPanX() const { return pans() ? std::max(0, spreadSize().width() - viewSize().width()) : 0.0; }
+    double maxPanY() const { return pans() ? std::max(0, spreadSize().height() - viewSize().height()) : 0.0; }
+    // Back over the top edge of a large page: the page before, at its
+    // bottom when it is large too.
+    void previousAtEdge(bool atBottom)
     {
-        return pans() ? std::max(0, pdfSpreadSize().height() - viewSize().height()) : 0.0;
+        if (pdf) {
+            turnToPdfPage(current().spineIndex() - pageStep(), atBottom);
+            return;
+        }
+        previous();
+        if (atBottom) {
+            panY = maxPanY();
+            update();
+        }
     }
     void clampPan()
     {
@@ -1185,7 +1212,7 @@ struct ViewerBookViewController::State {
         } else if (wheelAccumulator >= 120) {
             wheelAccumulator = 0;
             if (hasPrevious())
-                turnToPdfPage(current().spineIndex() - pageStep(), true);
+                previousAtEdge(true);
         }
         return true;
     }
@@ -1203,7 +1230,7 @@ struct ViewerBookViewController::State {
         };
         auto back = [&](double dx, double dy) {
             if (!panBy(dx, dy) && hasPrevious())
-                turnToPdfPage(current().spineIndex() - pageStep(), dy < 0);
+                previousAtEdge(dy < 0);
         };
         switch (event->key()) {
         case Qt::Key_Down:
@@ -1405,8 +1432,18 @@ struct ViewerBookViewController::State {
         // tables of the rest follow on workers.
         if (preparer)
             preparer->cancel();
+        // The shown chapter is laid out again in place where only its page
+        // size changed (text size, window size, facing pages): its document
+        // and offset map stay, so the page stays on the same text at once.
+        std::unique_ptr<ChapterDocument> shown;
+        if (kept && !pdf)
+            if (const auto it = chapters.find(shownSpine(kept->spineIndex())); it != chapters.end())
+                shown = std::move(it->second);
         chapters.clear();
         pageTables.clear();
+        if (shown && shown->relayout(style(shown->spineIndex())))
+            keep(std::move(shown));
+        shown.reset();
         if (kept) {
             show(*kept);
             prepareOthers(othersDelay);

@@ -16,10 +16,12 @@ XhtmlConverter::XhtmlConverter(BookResources* resources, QString documentPath, i
 {
 }
 
-void ConvertedDocument::writeInto(QTextDocument& document)
+void ConvertedDocument::writeInto(QTextDocument& document, double pageWidth)
 {
+    dependsOnWidth = false;
+    hasGeneratedText = false;
     if (content)
-        writeDocument(*content, *this, document);
+        writeDocument(*content, *this, document, pageWidth);
     else
         document.clear();
 }

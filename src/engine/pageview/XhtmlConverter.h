@@ -46,9 +46,15 @@ struct ConvertedDocument {
     QHash<QString, QString> altTexts;
     bool rightToLeft = false;
     bool wellFormed = true;
+    // Some length of the book's style is a share of the page's width, so the
+    // written document holds for one width only.
+    bool dependsOnWidth = false;
+    // Some text comes from the style (::before, ::after), not the book.
+    bool hasGeneratedText = false;
 
-    // Replaces document's content with the chapter's.
-    void writeInto(QTextDocument& document);
+    // Replaces document's content with the chapter's, laid out pageWidth
+    // wide (the book's percentages of a width are of it).
+    void writeInto(QTextDocument& document, double pageWidth = 600);
 };
 
 class XhtmlConverter {

@@ -146,3 +146,72 @@ TEST(PageViewLargePage, FacingPagesAtAZoomShowBothPagesThroughTheSameScrolling)
     QTest::keyClick(pv.canvas(), Qt::Key_Right);
     EXPECT_EQ(spine(pv), 2) << "at the spread's right edge the next spread";
 }
+
+TEST(PageViewLargePage, AFixedLayoutPageLargerThanTheViewScrollsInsideItToo)
+{
+    // Pre-paginated pages of 800 × 1000: fitted to the width of a 600 × 500
+    // view they are taller than it, and at 100 % wider too.
+    OpenPageView pv(
+        writeBook(epubgen::prePaginatedBook(), QStringLiteral("pv-large-fixed")), QSize(600, 500));
+    QScrollBar* down = bar(pv, Qt::Vertical);
+    QScrollBar* across = bar(pv, Qt::Horizontal);
+    ASSERT_TRUE(down && across);
+    EXPECT_FALSE(down->isVisible()) << "fitted to its height, the page fits";
+    // The bottom of the page's text (its last row of dark ink), in view pixels.
+    auto inkBottom = [&] {
+        const QImage image = pv.grab();
+        for (int y = image.height() - 1; y >= 0; --y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor(image.pixel(x, y)).lightness() < 80)
+                    return y;
+        return -1;
+    };
+    pv.view->fitToWidth();
+    ASSERT_TRUE(down->isVisible());
+    EXPECT_FALSE(across->isVisible()) << "fitted to its width, nothing to move sideways";
+    EXPECT_EQ(down->value(), 0);
+    const int bottom = inkBottom();
+    ASSERT_GT(bottom, 60);
+
+    std::vector<KRBookLocation> navigated;
+    auto sub = pv.view->didNavigate().subscribe([&](const KRBookLocation& l) { navigated.push_back(l); });
+    wheel(pv, QPoint(0, -120));
+    EXPECT_GT(down->value(), 0) << "the wheel moves the page";
+    ASSERT_LT(down->value(), bottom);
+    EXPECT_EQ(inkBottom(), bottom - down->value()) << "what shows moved with it";
+    int notches = 0;
+    while (down->value() < down->maximum() && notches++ < 200)
+        wheel(pv, QPoint(0, -120));
+    EXPECT_EQ(spine(pv), 0);
+    EXPECT_TRUE(navigated.empty()) << "no turn before the bottom edge";
+    wheel(pv, QPoint(0, -120));
+    EXPECT_EQ(spine(pv), 1);
+    EXPECT_EQ(down->value(), 0) << "the next page shows from its top";
+    wheel(pv, QPoint(0, 120));
+    EXPECT_EQ(spine(pv), 0);
+    EXPECT_EQ(down->value(), down->maximum()) << "back over the top edge, the page before at its bottom";
+
+    pv.view->setScale(1.0);
+    ASSERT_TRUE(across->isVisible());
+    QTest::keyClick(pv.canvas(), Qt::Key_Right);
+    EXPECT_GT(across->value(), 0);
+    const QPoint from(300, 250);
+    const int x = across->value();
+    const int y = down->value();
+    QTest::mousePress(pv.canvas(), Qt::LeftButton, Qt::NoModifier, from);
+    const QPoint to = from + QPoint(20, 60);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(to), pv.canvas()->mapToGlobal(QPointF(to)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pv.canvas(), &drag);
+    QTest::mouseRelease(pv.canvas(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(across->value(), x - 20) << "dragged right shows more of the left";
+    EXPECT_EQ(down->value(), std::max(0, y - 60));
+    for (int i = 0; i < 100 && spine(pv) == 0; ++i)
+        QTest::keyClick(pv.canvas(), Qt::Key_PageDown);
+    EXPECT_EQ(spine(pv), 1) << "the keys go down the page and over its edge";
+    sub.dispose();
+
+    pv.view->fitToHeight();
+    EXPECT_FALSE(down->isVisible());
+    EXPECT_FALSE(across->isVisible());
+}

@@ -401,3 +401,72 @@ TEST(PageViewLayoutWork, AChapterLaidOutOnAWorkerPaintsAfterItsThreadEnded)
         }
     EXPECT_GT(marked, 50) << "the search marks are drawn";
 }
+
+TEST(PageViewLayoutWork, AChapterLaidOutAgainInPlaceMatchesOneBuiltAnew)
+{
+    // Text sizes and window sizes change only the page size: the same
+    // document laid out again must page exactly as a fresh one, its images
+    // fitted to the new box included; anything more is refused.
+    const struct {
+        const char* name;
+        epubgen::BookSpec spec;
+        int spine;
+    } books[] = {
+        { "figures", epubgen::textbook(2, 40000), 0 },
+        { "big image and wide table", epubgen::bigContentBook(), 0 },
+        { "right to left", epubgen::rightToLeftBook(), 0 },
+    };
+    for (const auto& b : books) {
+        SCOPED_TRACE(b.name);
+        const auto book = KRBook::fromFile(writeBook(b.spec, QStringLiteral("pv-in-place-") + b.name));
+        const auto epub = book->openContent();
+        auto resources = std::make_shared<engine::BookResources>(epub);
+        engine::ChapterStyle from;
+        from.pageSize = QSizeF(560, 760);
+        const auto doc = engine::buildChapter(*epub, resources, b.spine, from);
+        for (const QSizeF size : { QSizeF(280, 380), QSizeF(900, 500), QSizeF(560, 760) }) {
+            engine::ChapterStyle to = from;
+            to.pageSize = size;
+            ASSERT_TRUE(doc->relayout(to));
+            const auto fresh = engine::buildChapter(*epub, resources, b.spine, to);
+            EXPECT_EQ(engine::pageTableOf(*doc), engine::pageTableOf(*fresh))
+                << size.width() << " x " << size.height();
+            EXPECT_EQ(doc->contentHeight(), fresh->contentHeight());
+            for (int offset = 0; offset < doc->textLength(); offset += 97)
+                ASSERT_EQ(doc->positionOfOffset(offset), fresh->positionOfOffset(offset));
+        }
+        engine::ChapterStyle other = from;
+        other.lineHeight = 2.0f;
+        EXPECT_FALSE(doc->relayout(other)) << "a line height is more than a page size";
+        other = from;
+        other.font = 3;
+        EXPECT_FALSE(doc->relayout(other)) << "a font is more than a page size";
+    }
+}
+
+TEST(PageViewLayoutWork, ATextSizeChangeKeepsTheShownTextAndPagesAsAFreshLayout)
+{
+    const QString path = writeBook(epubgen::textbook(3, 60000), QStringLiteral("pv-size-in-place"));
+    OpenPageView pv(path, QSize(700, 900));
+    auto& view = *pv.view;
+    const KRBookLocation target(1, 12000);
+    view.navigate(target);
+    for (const int size : { 9, 2, 4 }) {
+        SCOPED_TRACE(size);
+        view.setTextSize(size);
+        EXPECT_TRUE(view.isChapterLaidOut(1)) << "the shown chapter relays at once";
+        ASSERT_TRUE(view.rectForRange(KRBookTextRange(target, KRBookLocation(1, target.offset() + 1))))
+            << "the text read stays on the page";
+        const auto shown = view.pageStarts(1);
+        ASSERT_TRUE(shown);
+        // A page view that comes to the chapter at this size lays it out
+        // anew, and pages it the same.
+        OpenPageView other(path, QSize(700, 900));
+        other.view->setTextSize(size);
+        other.view->navigate(target);
+        EXPECT_EQ(other.view->currentLocation(), view.currentLocation());
+        const auto fresh = other.view->pageStarts(1);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(*shown, *fresh);
+    }
+}

@@ -149,7 +149,7 @@ TEST(PublisherFormat, TheBooksSelectorsAndPropertiesReachTheLaidOutFormats)
 
     const QString shown = doc->document()->toPlainText();
     EXPECT_FALSE(shown.contains(QStringLiteral("NAVHOME"))) << "display: none";
-    EXPECT_FALSE(shown.contains(QStringLiteral(" | "))) << "::before adds nothing";
+    EXPECT_TRUE(shown.contains(QStringLiteral("One  | Two  | Three"))) << "li + li::before between the items";
 }
 
 TEST(PublisherFormat, HyphensFollowTheElementsLanguageAndLeaveOffsetsAlone)
@@ -263,6 +263,12 @@ TEST(PublisherFormat, HostileMarkupAndSheetsEndWithABoundedDocument)
         QByteArrayLiteral("@import 'loop.css'; div { border: 1px solid red } {{{"),
         QStringLiteral("text/css"), false });
     spec.extraCss += QStringLiteral("@import url(loop.css);\n");
+    // Generated content on every element, inline margins and shares of the
+    // width far past the page.
+    spec.extraCss += QStringLiteral("*::before { content: attr(id) '\\A' attr(class); white-space: pre }\n"
+                                    "*::after { content: open-quote open-quote close-quote }\n"
+                                    "span, em { margin: 0 100000px; padding: 0 -5em }\n"
+                                    "div { margin-left: 5000%; padding-right: 1e9% }\n");
     QString table = QStringLiteral("<table>");
     for (int r = 0; r < 300; ++r) {
         table += QStringLiteral("<tr>");
@@ -287,4 +293,202 @@ TEST(PublisherFormat, HostileMarkupAndSheetsEndWithABoundedDocument)
     EXPECT_TRUE(shown.contains(QStringLiteral("After.")));
     EXPECT_LE(doc->document()->characterCount(), 400000) << "the table is bounded";
     EXPECT_GE(doc->pageCount(), 1);
+}
+
+namespace {
+
+// Where a document position is drawn along its line (layout units).
+double xAt(const engine::ChapterDocument& doc, int position)
+{
+    const QTextBlock block = doc.document()->findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    return line.isValid() ? line.cursorToX(position - block.position()) : -1;
+}
+
+} // namespace
+
+TEST(PublisherFormat, GeneratedContentShowsWhileTheBooksOffsetsStay)
+{
+    const StyledBook sb = styledBook(epubgen::publisherStyledBook(), QStringLiteral("pf-generated"));
+    const auto doc = sb.chapter(2);
+    const QString shown = doc->document()->toRawText();
+    struct Case {
+        const char* what;
+        QString text;
+    };
+    const Case cases[] = {
+        { "a string with an escape (\\00a0)", QStringLiteral("Note:\u00a0Mind the gap") },
+        { "attr() between strings, on a single-colon :after",
+            QStringLiteral("WHO (World Health Organization) met") },
+        { "open-quote and close-quote", QStringLiteral("\u201Cat noon\u201D") },
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(shown.contains(c.text)) << c.what;
+    EXPECT_FALSE(shown.contains(QStringLiteral("NEVER"))) << "a ::before with display: none";
+    const QTextCharFormat note = at(*doc, QStringLiteral("Note:")).charFormat();
+    EXPECT_EQ(note.fontWeight(), QFont::Bold);
+    EXPECT_EQ(note.foreground().color(), QColor(0xaa, 0, 0));
+    EXPECT_NE(at(*doc, QStringLiteral("Mind")).charFormat().fontWeight(), QFont::Bold)
+        << "the paragraph's own text keeps its style";
+
+    // The engine's text has none of it: each of its characters maps onto the
+    // same one in the document, and a search hit's range covers its word.
+    const QString text = sb.epub->documentText(2);
+    EXPECT_FALSE(text.contains(QStringLiteral("Note:")));
+    int checked = 0;
+    for (int offset = 0; offset < text.size(); ++offset) {
+        if (text.at(offset).isSpace() || text.at(offset) == QChar(0x00A0))
+            continue;
+        ASSERT_EQ(doc->document()->characterAt(doc->positionOfOffset(offset)), text.at(offset))
+            << "offset " << offset << " of " << text.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    for (const QString& word : { QStringLiteral("Mind"), QStringLiteral("WHO"), QStringLiteral("at") }) {
+        const int from = static_cast<int>(text.indexOf(word));
+        ASSERT_GE(from, 0);
+        QTextCursor span(doc->document());
+        span.setPosition(doc->positionOfOffset(from));
+        span.setPosition(
+            doc->positionOfOffset(from + static_cast<int>(word.size())), QTextCursor::KeepAnchor);
+        EXPECT_EQ(span.selectedText(), word);
+    }
+}
+
+TEST(PublisherFormat, PercentagesAreOfTheWidthTheirBlockSitsIn)
+{
+    const StyledBook sb = styledBook(epubgen::publisherStyledBook(), QStringLiteral("pf-percent"));
+    const auto epub = sb.epub;
+    for (const double width : { 500.0, 300.0 }) {
+        SCOPED_TRACE(width);
+        engine::ChapterStyle style;
+        style.pageSize = QSizeF(width, 700);
+        const auto doc = engine::buildChapter(*epub, sb.resources, 2, style);
+        const QTextBlockFormat outer = at(*doc, QStringLiteral("Outer share")).blockFormat();
+        EXPECT_DOUBLE_EQ(outer.leftMargin(), width * 0.10);
+        EXPECT_DOUBLE_EQ(outer.rightMargin(), width * 0.05);
+        // 10 % of what the outer block leaves.
+        EXPECT_DOUBLE_EQ(at(*doc, QStringLiteral("Inner share")).blockFormat().leftMargin(),
+            width * 0.10 + (width - width * 0.15) * 0.10);
+        // A page of another width needs the chapter written anew.
+        style.pageSize = QSizeF(width + 100, 700);
+        EXPECT_FALSE(doc->relayout(style));
+    }
+    const auto plain = sb.chapter(1);
+    engine::ChapterStyle wider = plain->style();
+    wider.pageSize.rwidth() += 100;
+    EXPECT_TRUE(plain->relayout(wider)) << "a chapter without percentages lays out again in place";
+}
+
+TEST(PublisherFormat, ABorderOnOneSideDrawsOnThatSideOnly)
+{
+    const StyledBook sb = styledBook(epubgen::publisherStyledBook(), QStringLiteral("pf-sides"));
+    const auto doc = sb.chapter(2);
+    struct Case {
+        const char* text;
+        std::array<double, 4> widths; // top, right, bottom, left
+        QColor color;
+        double leftPadding;
+    };
+    const Case cases[] = {
+        { "Ruled Heading", { 0, 0, 2, 0 }, QColor(0x33, 0x66, 0x99), 0 },
+        { "Side-ruled", { 0, 0, 0, 6 }, QColor(0x99, 0x33, 0x66), 8 },
+        { "R1b", { 0, 0, 2, 0 }, QColor(0x2e, 0x8b, 0x57), 6 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QTextCursor cursor = at(*doc, QString::fromUtf8(c.text));
+        const QTextTable* table = cursor.currentTable();
+        ASSERT_TRUE(table);
+        const QTextTableCellFormat cell = table->cellAt(cursor).format().toTableCellFormat();
+        EXPECT_EQ(cell.topBorder(), c.widths[0]);
+        EXPECT_EQ(cell.rightBorder(), c.widths[1]);
+        EXPECT_EQ(cell.bottomBorder(), c.widths[2]);
+        EXPECT_EQ(cell.leftBorder(), c.widths[3]);
+        const QBrush brush = c.widths[2] > 0 ? cell.bottomBorderBrush() : cell.leftBorderBrush();
+        EXPECT_EQ(brush.color(), c.color);
+        EXPECT_EQ(cell.leftPadding(), c.leftPadding);
+    }
+    EXPECT_EQ(at(*doc, QStringLiteral("R1b")).currentTable()->format().border(), 0)
+        << "collapsed cells bordered by side draw no grid";
+    EXPECT_EQ(at(*sb.chapter(0), QStringLiteral("Boxed")).currentTable(), nullptr)
+        << "a border alike on every side stays a frame";
+
+    // On the page: the heading's rule is a line across, the quote's a bar
+    // down its side.
+    epubgen::BookSpec spec = epubgen::publisherStyledBook();
+    OpenPageView pv(writeBook(spec, QStringLiteral("pf-sides-page")), QSize(700, 900));
+    pv.view->navigate(KRBookLocation(2, 0));
+    drainWorkers();
+    const QImage page = pv.grab().convertToFormat(QImage::Format_RGB32);
+    testsupport::saveScreenshot(pv.canvas(), QStringLiteral("publisher-format-borders"));
+    auto extent = [&](const QColor& color) {
+        QRect box;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (QColor(page.pixel(x, y)) == color)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect rule = extent(QColor(0x33, 0x66, 0x99));
+    EXPECT_GT(rule.width(), 200);
+    EXPECT_LE(rule.height(), 4) << "no sides, no top";
+    const QRect bar = extent(QColor(0x99, 0x33, 0x66));
+    EXPECT_GT(bar.height(), 10);
+    EXPECT_LE(bar.width(), 10) << "no top, no bottom, no right side";
+    // The table's rules: lines under its rows, none down its columns.
+    const QColor green(0x2e, 0x8b, 0x57);
+    int rows = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width(); ++x)
+            run += QColor(page.pixel(x, y)) == green ? 1 : 0;
+        rows += run > 30 ? 1 : 0;
+        EXPECT_TRUE(run == 0 || run > 30) << "a short stretch of the colour (a side) at row " << y;
+    }
+    EXPECT_GE(rows, 2);
+    EXPECT_LE(rows, 6) << "two rules of 2 pixels";
+}
+
+TEST(PublisherFormat, AnInlineElementsMarginsMakeRoomBesideIt)
+{
+    const StyledBook sb = styledBook(epubgen::publisherStyledBook(), QStringLiteral("pf-inline-margins"));
+    epubgen::BookSpec bare = epubgen::publisherStyledBook();
+    bare.extraCss.replace(QStringLiteral("margin-right: 1em;"), QString());
+    bare.extraCss.replace(QStringLiteral("span.chip { margin: 0 8px; }"), QString());
+    const StyledBook without = styledBook(bare, QStringLiteral("pf-inline-bare"));
+    struct Case {
+        const char* what;
+        int spine;
+        QString block; // the block's text without spaces
+        QChar from; // the gap from the end of this character...
+        QChar to; // ...to the start of this one
+        double room; // what the margins add
+    };
+    const Case cases[] = {
+        { "li { display: inline; margin-right: 1em }", 0, QStringLiteral("One|Two|Three"), QLatin1Char('e'),
+            QLatin1Char('|'), 16 },
+        { "span { margin: 0 8px }, its left", 2, QStringLiteral("ABC"), QLatin1Char('A'), QLatin1Char('B'),
+            8 },
+        { "span { margin: 0 8px }, its right", 2, QStringLiteral("ABC"), QLatin1Char('B'), QLatin1Char('C'),
+            8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto gap = [&](const StyledBook& book) {
+            const auto doc = book.chapter(c.spine);
+            for (QTextBlock block = doc->document()->begin(); block.isValid(); block = block.next()) {
+                QString squeezed = block.text();
+                squeezed.remove(QLatin1Char(' '));
+                if (squeezed != c.block)
+                    continue;
+                const int from = block.position() + static_cast<int>(block.text().indexOf(c.from)) + 1;
+                const int to = block.position() + static_cast<int>(block.text().indexOf(c.to));
+                return xAt(*doc, to) - xAt(*doc, from);
+            }
+            ADD_FAILURE() << "no block " << c.block.toStdString();
+            return 0.0;
+        };
+        EXPECT_NEAR(gap(sb) - gap(without), c.room, 1.0);
+    }
 }

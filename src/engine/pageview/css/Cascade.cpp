@@ -129,6 +129,7 @@ enum Property : int {
     PVisibility,
     PBorderCollapse,
     PWidth,
+    PContent,
     PCount
 };
 
@@ -187,6 +188,7 @@ const QHash<QString, int>& longhands()
         { QStringLiteral("visibility"), PVisibility },
         { QStringLiteral("border-collapse"), PBorderCollapse },
         { QStringLiteral("width"), PWidth },
+        { QStringLiteral("content"), PContent },
     };
     return names;
 }
@@ -454,7 +456,8 @@ ListStyle listStyleOf(const QString& v, ListStyle fallback)
 }
 
 // Applies one longhand's winning value.
-void applyValue(int property, const QString& raw, ComputedStyle& s, const ComputedStyle& parent)
+void applyValue(
+    int property, const QString& raw, ComputedStyle& s, const ComputedStyle& parent, double containingWidth)
 {
     const QString v = raw.trimmed().toLower();
     const bool inherit = v == QLatin1String("inherit");
@@ -466,8 +469,11 @@ void applyValue(int property, const QString& raw, ComputedStyle& s, const Comput
             field = inheritedValue;
         else if (reset || v == QLatin1String("auto"))
             field = initialValue;
-        else if (const auto px = parseLength(v, em, percentBase))
+        else if (const auto px = parseLength(v, em, percentBase)) {
             field = *px;
+            if (v.endsWith(QLatin1Char('%')))
+                s.percentOfWidth = true;
+        }
     };
     auto color = [&](QColor& field, const QColor& inheritedValue) {
         if (inherit)
@@ -488,7 +494,7 @@ void applyValue(int property, const QString& raw, ComputedStyle& s, const Comput
     case PMarginBottom:
     case PMarginLeft: {
         const auto side = static_cast<std::size_t>(property - PMarginTop);
-        length(s.margin[side], kReferenceWidth, 0, parent.margin[side]);
+        length(s.margin[side], containingWidth, 0, parent.margin[side]);
         break;
     }
     case PPaddingTop:
@@ -496,7 +502,7 @@ void applyValue(int property, const QString& raw, ComputedStyle& s, const Comput
     case PPaddingBottom:
     case PPaddingLeft: {
         const auto side = static_cast<std::size_t>(property - PPaddingTop);
-        length(s.padding[side], kReferenceWidth, 0, parent.padding[side]);
+        length(s.padding[side], containingWidth, 0, parent.padding[side]);
         s.padding[side] = std::max(0.0, s.padding[side]);
         break;
     }
@@ -549,7 +555,7 @@ void applyValue(int property, const QString& raw, ComputedStyle& s, const Comput
             s.textAlign = TextAlign::Justify;
         break;
     case PTextIndent:
-        length(s.textIndent, kReferenceWidth, 0, parent.textIndent);
+        length(s.textIndent, containingWidth, 0, parent.textIndent);
         break;
     case PFontFamily:
         if (inherit)
@@ -681,9 +687,105 @@ void applyValue(int property, const QString& raw, ComputedStyle& s, const Comput
             s.width = s.widthPercent = -1;
         }
         break;
+    case PContent:
+        s.content = raw.trimmed();
+        break;
     default:
         break;
     }
+}
+
+// Reads one CSS string token at pos (its quote there), escapes resolved.
+QString readString(QStringView text, qsizetype& pos)
+{
+    const QChar quote = text[pos++];
+    QString out;
+    while (pos < text.size() && text[pos] != quote) {
+        const QChar c = text[pos++];
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (pos >= text.size())
+            break;
+        // \hex (up to six digits and one space after), else the character.
+        qsizetype end = pos;
+        auto hex = [](QChar h) {
+            return h.isDigit() || (h.toLower() >= QLatin1Char('a') && h.toLower() <= QLatin1Char('f'));
+        };
+        while (end < text.size() && end - pos < 6 && hex(text[end]))
+            ++end;
+        if (end > pos) {
+            const uint code = text.mid(pos, end - pos).toUInt(nullptr, 16);
+            pos = end;
+            if (pos < text.size() && text[pos].isSpace())
+                ++pos;
+            if (code == 0xA)
+                out += QChar::LineSeparator;
+            else if (code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+                out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            continue;
+        }
+        if (text[pos] == QLatin1Char('\n'))
+            ++pos; // an escaped line break continues the string
+        else
+            out += text[pos++];
+    }
+    if (pos < text.size())
+        ++pos;
+    return out;
+}
+
+// The text a content value shows for an element: strings, attr() of the
+// element, quotes; counters, images and anything else show nothing.
+QString contentText(QStringView value, const HtmlNode& element)
+{
+    static constexpr qsizetype kMaxContent = 1024;
+    const QString v = value.trimmed().toString();
+    const QString lower = v.toLower();
+    if (lower.isEmpty() || lower == QLatin1String("none") || lower == QLatin1String("normal"))
+        return {};
+    QString out;
+    qsizetype pos = 0;
+    while (pos < v.size() && out.size() < kMaxContent) {
+        const QChar c = v[pos];
+        if (c.isSpace()) {
+            ++pos;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            out += readString(v, pos);
+        } else if (lower.mid(pos).startsWith(QLatin1String("attr("))) {
+            const qsizetype close = v.indexOf(QLatin1Char(')'), pos);
+            if (close < 0)
+                break;
+            // attr(name), also with a type or fallback after it: the name decides.
+            QString name = v.mid(pos + 5, close - pos - 5).trimmed();
+            name = name.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(','), 0, 0).trimmed();
+            name.replace(QLatin1Char('|'), QLatin1Char(':'));
+            for (const HtmlAttribute& a : element.attributes)
+                if (a.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    out += a.value;
+                    break;
+                }
+            pos = close + 1;
+        } else {
+            qsizetype end = pos;
+            int depth = 0;
+            while (end < v.size() && (depth > 0 || !v[end].isSpace())) {
+                if (v[end] == QLatin1Char('('))
+                    ++depth;
+                else if (v[end] == QLatin1Char(')'))
+                    --depth;
+                ++end;
+            }
+            const QStringView word = QStringView(lower).mid(pos, end - pos);
+            if (word == QLatin1String("open-quote"))
+                out += QChar(0x201C);
+            else if (word == QLatin1String("close-quote"))
+                out += QChar(0x201D);
+            pos = std::max(end, pos + 1);
+        }
+    }
+    return out.left(kMaxContent);
 }
 
 } // namespace
@@ -828,6 +930,7 @@ const StyleSheet& Cascade::baseSheet()
 
 void Cascade::Buckets::add(const Rule& rule, int origin)
 {
+    empty = false;
     const Compound& subject = rule.selector.subject();
     const Bucketed entry { &rule, origin };
     if (!subject.id.isEmpty())
@@ -844,10 +947,23 @@ Cascade::Cascade(const HtmlTree& tree, const StyleSheet& author, QString languag
     : index_(tree)
     , language_(std::move(language))
 {
+    auto add = [this](const Rule& rule, int origin) {
+        switch (rule.selector.pseudoElement()) {
+        case PseudoElement::None:
+            buckets_.add(rule, origin);
+            break;
+        case PseudoElement::Before:
+            beforeBuckets_.add(rule, origin);
+            break;
+        case PseudoElement::After:
+            afterBuckets_.add(rule, origin);
+            break;
+        }
+    };
     for (const Rule& rule : baseSheet().rules())
-        buckets_.add(rule, 0);
+        add(rule, 0);
     for (const Rule& rule : author.rules())
-        buckets_.add(rule, 1);
+        add(rule, 1);
 }
 
 ComputedStyle Cascade::initialStyle() const
@@ -857,11 +973,29 @@ ComputedStyle Cascade::initialStyle() const
     return s;
 }
 
-ComputedStyle Cascade::styleOf(int node, const ComputedStyle* parent) const
+ComputedStyle Cascade::styleOf(int node, const ComputedStyle* parent, double containingWidth) const
+{
+    const ComputedStyle top = initialStyle();
+    return compute(node, parent ? *parent : top, containingWidth, buckets_, true);
+}
+
+std::optional<ComputedStyle> Cascade::pseudoStyleOf(
+    int node, PseudoElement which, const ComputedStyle& element, double containingWidth) const
+{
+    const Buckets& buckets = which == PseudoElement::Before ? beforeBuckets_ : afterBuckets_;
+    if (buckets.empty || which == PseudoElement::None)
+        return std::nullopt;
+    ComputedStyle s = compute(node, element, containingWidth, buckets, false);
+    s.content = contentText(s.content, index_.tree().node(node));
+    if (s.content.isEmpty() || s.display == Display::None)
+        return std::nullopt;
+    return s;
+}
+
+ComputedStyle Cascade::compute(int node, const ComputedStyle& from, double containingWidth,
+    const Buckets& buckets, bool ownDeclarations) const
 {
     const HtmlNode& element = index_.tree().node(node);
-    const ComputedStyle top = initialStyle();
-    const ComputedStyle& from = parent ? *parent : top;
     ComputedStyle s = from.inherited();
 
     // Matching declarations with their rank: importance, origin, specificity, order.
@@ -891,40 +1025,45 @@ ComputedStyle Cascade::styleOf(int node, const ComputedStyle* parent) const
     };
     const QString id = element.attribute(u"id");
     if (!id.isEmpty())
-        consider(lookup(buckets_.ids, id));
+        consider(lookup(buckets.ids, id));
     for (const QString& c : index_.classes(node))
-        consider(lookup(buckets_.classes, c));
-    consider(lookup(buckets_.tags, element.name.toLower()));
-    consider(&buckets_.others);
+        consider(lookup(buckets.classes, c));
+    consider(lookup(buckets.tags, element.name.toLower()));
+    consider(&buckets.others);
+    if (!ownDeclarations && ranked.empty())
+        return s; // no rule for this pseudo-element: it has no content
 
     // Presentational attributes: author rules below every selector.
     std::vector<Declaration> hints;
-    const QString align = element.attribute(u"align").toLower();
-    if (!align.isEmpty() && element.name != QLatin1String("img") && element.name != QLatin1String("table"))
-        hints.push_back({ QStringLiteral("text-align"), align, false });
-    const QString bgcolor = element.attribute(u"bgcolor");
-    if (!bgcolor.isEmpty())
-        hints.push_back({ QStringLiteral("background-color"), bgcolor, false });
-    const QString dir = element.attribute(u"dir").toLower();
-    if (dir == QLatin1String("rtl") || dir == QLatin1String("ltr"))
-        hints.push_back({ QStringLiteral("direction"), dir, false });
-    if (element.name == QLatin1String("font")) {
-        if (element.hasAttribute(u"color"))
-            hints.push_back({ QStringLiteral("color"), element.attribute(u"color"), false });
-        if (element.hasAttribute(u"face"))
-            hints.push_back({ QStringLiteral("font-family"), element.attribute(u"face"), false });
-    }
-    if (element.name == QLatin1String("table") && element.hasAttribute(u"width"))
-        hints.push_back({ QStringLiteral("width"), element.attribute(u"width"), false });
-    for (const Declaration& d : hints)
-        ranked.push_back({ &d, qint64(1) << 50 });
-
-    // The style attribute: above every selector of its layer.
     std::vector<Declaration> inline_;
-    if (element.hasAttribute(u"style")) {
-        inline_ = StyleSheet::parseDeclarations(element.attribute(u"style"));
-        for (const Declaration& d : inline_)
-            ranked.push_back({ &d, ((d.important ? qint64(3) : qint64(1)) << 50) | (qint64(1) << 49) });
+    if (ownDeclarations) {
+        const QString align = element.attribute(u"align").toLower();
+        if (!align.isEmpty() && element.name != QLatin1String("img")
+            && element.name != QLatin1String("table"))
+            hints.push_back({ QStringLiteral("text-align"), align, false });
+        const QString bgcolor = element.attribute(u"bgcolor");
+        if (!bgcolor.isEmpty())
+            hints.push_back({ QStringLiteral("background-color"), bgcolor, false });
+        const QString dir = element.attribute(u"dir").toLower();
+        if (dir == QLatin1String("rtl") || dir == QLatin1String("ltr"))
+            hints.push_back({ QStringLiteral("direction"), dir, false });
+        if (element.name == QLatin1String("font")) {
+            if (element.hasAttribute(u"color"))
+                hints.push_back({ QStringLiteral("color"), element.attribute(u"color"), false });
+            if (element.hasAttribute(u"face"))
+                hints.push_back({ QStringLiteral("font-family"), element.attribute(u"face"), false });
+        }
+        if (element.name == QLatin1String("table") && element.hasAttribute(u"width"))
+            hints.push_back({ QStringLiteral("width"), element.attribute(u"width"), false });
+        for (const Declaration& d : hints)
+            ranked.push_back({ &d, qint64(1) << 50 });
+
+        // The style attribute: above every selector of its layer.
+        if (element.hasAttribute(u"style")) {
+            inline_ = StyleSheet::parseDeclarations(element.attribute(u"style"));
+            for (const Declaration& d : inline_)
+                ranked.push_back({ &d, ((d.important ? qint64(3) : qint64(1)) << 50) | (qint64(1) << 49) });
+        }
     }
     std::stable_sort(
         ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
@@ -950,17 +1089,17 @@ ComputedStyle Cascade::styleOf(int node, const ComputedStyle* parent) const
     }
     // The direction first too: text-align: end reads it.
     if (winners.set[PDirection])
-        applyValue(PDirection, winners.values[PDirection], s, from);
+        applyValue(PDirection, winners.values[PDirection], s, from, containingWidth);
     // The colour before the others that may say currentcolor.
     if (winners.set[PColor])
-        applyValue(PColor, winners.values[PColor], s, from);
+        applyValue(PColor, winners.values[PColor], s, from, containingWidth);
     bool borderColorSet[4] = { false, false, false, false };
     for (int p = 0; p < PCount; ++p) {
         if (!winners.set[static_cast<std::size_t>(p)] || p == PFontSize || p == PDirection || p == PColor)
             continue;
         if (p >= PBorderTopColor && p <= PBorderLeftColor)
             borderColorSet[p - PBorderTopColor] = true;
-        applyValue(p, winners.values[static_cast<std::size_t>(p)], s, from);
+        applyValue(p, winners.values[static_cast<std::size_t>(p)], s, from, containingWidth);
     }
     for (int side = 0; side < 4; ++side)
         if (!borderColorSet[side])
@@ -971,6 +1110,8 @@ ComputedStyle Cascade::styleOf(int node, const ComputedStyle* parent) const
         else if (!winners.set[static_cast<std::size_t>(PBorderTopWidth + side)])
             s.borderWidth[static_cast<std::size_t>(side)] = 3;
 
+    if (!ownDeclarations)
+        return s; // a pseudo-element: its element's language came with the inheritance
     // The element's language.
     QString lang = element.attribute(u"xml:lang");
     if (lang.isEmpty())

@@ -22,14 +22,25 @@ class HtmlTree;
 
 namespace engine::css {
 
+// What a percentage of a width means where the width is not known (the
+// page's measure at the default text size).
+constexpr double kReferenceWidth = 600;
+
 class Cascade {
 public:
     // author outlives the cascade; language is the book's (dc:language).
     Cascade(const HtmlTree& tree, const StyleSheet& author, QString language);
 
     // The style of the element at node, its parent's computed style given
-    // (nullptr for a top element).
-    ComputedStyle styleOf(int node, const ComputedStyle* parent) const;
+    // (nullptr for a top element); percentages of margins, paddings and
+    // indents are of containingWidth, the width of the block it sits in.
+    ComputedStyle styleOf(
+        int node, const ComputedStyle* parent, double containingWidth = kReferenceWidth) const;
+    // The style of the ::before or ::after of the element at node (its own
+    // computed style given), with the text of its content (strings, attr(),
+    // quotes); nothing when no rule gives it content.
+    std::optional<ComputedStyle> pseudoStyleOf(
+        int node, PseudoElement which, const ComputedStyle& element, double containingWidth) const;
     // What the top element inherits from.
     ComputedStyle initialStyle() const;
 
@@ -46,11 +57,16 @@ private:
         QHash<QString, std::vector<Bucketed>> classes;
         QHash<QString, std::vector<Bucketed>> tags;
         std::vector<Bucketed> others;
+        bool empty = true;
         void add(const Rule& rule, int origin);
     };
+    ComputedStyle compute(int node, const ComputedStyle& from, double containingWidth, const Buckets& buckets,
+        bool ownDeclarations) const;
 
     ElementIndex index_;
     Buckets buckets_;
+    Buckets beforeBuckets_;
+    Buckets afterBuckets_;
     QString language_;
 };
 
@@ -61,9 +77,5 @@ std::optional<QColor> parseColor(QStringView value);
 std::optional<double> parseLength(QStringView value, double fontSize, double percentBase);
 // The families of a font-family value, unquoted, in order.
 QStringList parseFamilies(QStringView value);
-
-// What a percentage of a width means where the width is not known yet (the
-// page's measure at the default text size).
-constexpr double kReferenceWidth = 600;
 
 } // namespace engine::css

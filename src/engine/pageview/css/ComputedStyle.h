@@ -83,6 +83,11 @@ struct ComputedStyle {
     bool borderCollapse = false; // inherited in CSS; only tables read it
     double width = -1; // px; -1 for auto (tables and images read it)
     double widthPercent = -1;
+    // A margin, padding or indent was a share of the containing width.
+    bool percentOfWidth = false;
+    // A pseudo-element's content: the value as written, then (once the
+    // cascade resolved it for its element) the text it shows.
+    QString content;
 
     bool isBlockLevel() const
     {

@@ -142,9 +142,22 @@ struct CompoundReader {
                 ++classes;
             } else if (c == QLatin1Char(':')) {
                 ++pos;
-                if (pos < text.size() && text[pos] == QLatin1Char(':'))
-                    return false; // pseudo-elements draw nothing here
+                const bool doubled = pos < text.size() && text[pos] == QLatin1Char(':');
+                if (doubled)
+                    ++pos;
                 const QString pseudo = readName(text, pos).toLower();
+                // ::before and ::after (also with one colon, as older books
+                // write them) end a compound; other pseudo-elements are not
+                // read.
+                if (!simpleOnly && (pseudo == QLatin1String("before") || pseudo == QLatin1String("after"))) {
+                    out.pseudoElement
+                        = pseudo == QLatin1String("before") ? PseudoElement::Before : PseudoElement::After;
+                    ++types;
+                    ++parts;
+                    return true;
+                }
+                if (doubled)
+                    return false;
                 if (pseudo == QLatin1String("first-child")) {
                     out.firstChild = true;
                 } else if (pseudo == QLatin1String("last-child")) {
@@ -340,11 +353,15 @@ std::optional<Selector> Selector::parse(QStringView text)
         Compound compound;
         if (!reader.read(compound, false))
             return std::nullopt;
+        const bool pseudo = compound.pseudoElement != PseudoElement::None;
         selector.compounds_.push_back(std::move(compound));
         const qsizetype before = reader.pos;
         skipSpaces(t, reader.pos);
         if (reader.pos >= t.size())
             break;
+        if (pseudo)
+            return std::nullopt; // a pseudo-element comes last
+
         Combinator combinator = Combinator::Descendant;
         const QChar c = t[reader.pos];
         if (c == QLatin1Char('>') || c == QLatin1Char('+') || c == QLatin1Char('~')) {

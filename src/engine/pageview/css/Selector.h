@@ -3,9 +3,10 @@
 // CSS selectors: type, universal, class, id, attribute (presence, =, ~=, |=,
 // ^=, $=, *=, with the i flag), the descendant, child, adjacent and general
 // sibling combinators, :first-child, :last-child and :not() of a simple
-// selector, with their specificity. Selectors with anything else
-// (pseudo-elements, other pseudo-classes) are not read, so their rules apply
-// nowhere. Matched against the elements of an HtmlTree.
+// selector, and a last ::before or ::after, with their specificity.
+// Selectors with anything else (other pseudo-elements and pseudo-classes)
+// are not read, so their rules apply nowhere. Matched against the elements
+// of an HtmlTree (a pseudo-element's selector matches its element).
 
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,8 @@ struct AttributeTest {
     bool caseInsensitive = false;
 };
 
+enum class PseudoElement : std::uint8_t { None, Before, After };
+
 struct Compound {
     QString tag; // lower case; empty for any element
     QString id;
@@ -60,6 +63,7 @@ struct Compound {
     bool firstChild = false;
     bool lastChild = false;
     std::vector<Compound> negations; // :not(), each a simple selector
+    PseudoElement pseudoElement = PseudoElement::None; // only on the last compound
 };
 
 enum class Combinator : std::uint8_t { Descendant, Child, Adjacent, Sibling };
@@ -78,6 +82,8 @@ public:
 
     // The rightmost compound, which decides which elements can match at all.
     const Compound& subject() const { return compounds_.back(); }
+    // What the selector styles of the element it matches.
+    PseudoElement pseudoElement() const { return compounds_.back().pseudoElement; }
 
 private:
     using Memo = std::unordered_map<qint64, bool>;

@@ -155,7 +155,8 @@ TEST(CssStyleSheet, MediaImportsAndHostileSheets)
     QStringList selectors;
     for (const Rule& rule : sheet.rules())
         selectors.push_back(rule.selector.subject().classes.value(0));
-    EXPECT_EQ(selectors, QStringList({ "b", "a", "s", "w", "broken", "ok", "html-comment" }));
+    // li::before is read (a rule of its own, with no class).
+    EXPECT_EQ(selectors, QStringList({ "b", "a", "s", "w", "broken", "", "ok", "html-comment" }));
     EXPECT_EQ(loads, 4) << "a, b, a again (not read twice: the cycle ends) and the refused address";
     ASSERT_EQ(sheet.fontFaces().size(), 1u);
     EXPECT_EQ(sheet.fontFaces()[0].family, "Face");
@@ -201,4 +202,93 @@ TEST(CssValues, ColoursAndLengths)
     }
     for (const char* bad : { "auto", "em", "1furlong", "calc(1px)" })
         EXPECT_FALSE(parseLength(QString::fromUtf8(bad), 20, 600)) << bad;
+}
+
+TEST(CssCascade, APseudoElementsContentIsItsText)
+{
+    struct Case {
+        const char* content;
+        QString text; // empty: no ::before at all
+    };
+    const Case cases[] = {
+        { "'plain'", QStringLiteral("plain") },
+        { "\"two \" 'strings'", QStringLiteral("two strings") },
+        { "'\\201C quoted\\201D'", QStringLiteral("\u201Cquoted\u201D") },
+        { "'a\\A b'", QStringLiteral("a\u2028b") },
+        { "'\\Ab'", QStringLiteral("\u00AB") },
+        { "'\\'escaped\\''", QStringLiteral("'escaped'") },
+        { "attr(title)", QStringLiteral("The title") },
+        { "'[' attr(data-n) ']'", QStringLiteral("[7]") },
+        { "attr(missing)", QString() },
+        { "open-quote 'q' close-quote", QStringLiteral("\u201Cq\u201D") },
+        { "counter(item) '. '", QStringLiteral(". ") },
+        { "url(image.png)", QString() },
+        { "none", QString() },
+        { "normal", QString() },
+        { "'\\110000 \\D800 x'", QStringLiteral("x") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        StyleSheet sheet;
+        sheet.add(QStringLiteral("p::before { content: %1; color: red } p::after { color: blue }")
+                      .arg(QString::fromUtf8(c.content)),
+            QString());
+        const HtmlTree tree = parse(R"(<p id="p" title="The title" data-n="7">P</p>)");
+        const Cascade cascade(tree, sheet, QString());
+        int node = -1;
+        for (int i = 0; i < tree.size(); ++i)
+            if (tree.node(i).isElement() && tree.node(i).attribute(u"id") == QLatin1String("p"))
+                node = i;
+        ASSERT_GE(node, 0);
+        const ComputedStyle own = cascade.styleOf(node, nullptr);
+        EXPECT_NE(own.color, QColor(Qt::red)) << "the element's own style has none of it";
+        const auto before = cascade.pseudoStyleOf(node, PseudoElement::Before, own, 600);
+        EXPECT_EQ(before.has_value(), !c.text.isEmpty());
+        if (before) {
+            EXPECT_EQ(before->content, c.text);
+            EXPECT_EQ(before->color, QColor(Qt::red));
+        }
+        EXPECT_FALSE(cascade.pseudoStyleOf(node, PseudoElement::After, own, 600)) << "no content, no box";
+    }
+    // A hostile content value is bounded.
+    StyleSheet huge;
+    huge.add(QStringLiteral("p::before { content: '%1' }").arg(QString(100000, QLatin1Char('x'))), QString());
+    const HtmlTree tree = parse(R"(<p id="p">P</p>)");
+    const Cascade cascade(tree, huge, QString());
+    for (int i = 0; i < tree.size(); ++i)
+        if (tree.node(i).isElement() && tree.node(i).is(u"p")) {
+            const auto before
+                = cascade.pseudoStyleOf(i, PseudoElement::Before, cascade.styleOf(i, nullptr), 600);
+            ASSERT_TRUE(before);
+            EXPECT_LE(before->content.size(), 1024);
+        }
+}
+
+TEST(CssCascade, PercentagesAreOfTheContainingWidth)
+{
+    StyleSheet sheet;
+    sheet.add(
+        QStringLiteral("p { margin: 0 10% 0 5%; padding-left: 2%; text-indent: 50% } em { margin: 1em }"),
+        QString());
+    const HtmlTree tree = parse(R"(<p id="p">P <em id="em">E</em></p>)");
+    const Cascade cascade(tree, sheet, QString());
+    for (int i = 0; i < tree.size(); ++i) {
+        const auto& n = tree.node(i);
+        if (!n.isElement())
+            continue;
+        const ComputedStyle wide = cascade.styleOf(i, nullptr, 800);
+        const ComputedStyle narrow = cascade.styleOf(i, nullptr, 200);
+        if (n.is(u"p")) {
+            EXPECT_DOUBLE_EQ(wide.margin[Right], 80);
+            EXPECT_DOUBLE_EQ(wide.margin[Left], 40);
+            EXPECT_DOUBLE_EQ(wide.padding[Left], 16);
+            EXPECT_DOUBLE_EQ(wide.textIndent, 400);
+            EXPECT_DOUBLE_EQ(narrow.margin[Right], 20);
+            EXPECT_DOUBLE_EQ(narrow.textIndent, 100);
+            EXPECT_TRUE(wide.percentOfWidth);
+        }
+        if (n.is(u"em")) {
+            EXPECT_FALSE(wide.percentOfWidth) << "em lengths hold at every width";
+        }
+    }
 }

@@ -5,6 +5,7 @@
 
 using engine::HtmlTree;
 using engine::css::ElementIndex;
+using engine::css::PseudoElement;
 using engine::css::Selector;
 
 namespace {
@@ -65,7 +66,13 @@ TEST(CssSelector, MatchesTheElementsABrowserWould)
         { "[data-k*=mid]", { "c" } },
         { "[data-k*=MID i]", { "c" } },
         { "nav[epub|type~=toc]", { "bar" } },
-        { "li::before", { "<unread>" } },
+        // A pseudo-element's selector matches its element; the cascade
+        // keeps its rules apart.
+        { "li::before", { "a", "b", "c" } },
+        { "li:not(.x):after", { "a", "c" } },
+        { "li::before span", { "<unread>" } },
+        { "li::first-line", { "<unread>" } },
+        { "li:not(::before)", { "<unread>" } },
         { "li:hover", { "<unread>" } },
         { "li >", { "<unread>" } },
     };
@@ -81,11 +88,14 @@ TEST(CssSelector, SpecificityCountsIdsClassesAndTypes)
     };
     for (const Case& c : std::vector<Case> { { "p", 1 }, { "div p", 2 }, { ".a", 100 }, { "p.a", 101 },
              { "#x", 10000 }, { "#x .a p", 10101 }, { "li:first-child", 101 }, { "[href]", 100 },
-             { "p:not(.a)", 101 }, { "*", 0 } }) {
+             { "p:not(.a)", 101 }, { "*", 0 }, { "li::before", 2 }, { ".a:after", 101 } }) {
         const auto parsed = Selector::parse(QString::fromUtf8(c.selector));
         ASSERT_TRUE(parsed) << c.selector;
         EXPECT_EQ(parsed->specificity(), c.specificity) << c.selector;
     }
+    EXPECT_EQ(Selector::parse(u"li::before")->pseudoElement(), PseudoElement::Before);
+    EXPECT_EQ(Selector::parse(u"li:after")->pseudoElement(), PseudoElement::After);
+    EXPECT_EQ(Selector::parse(u"li")->pseudoElement(), PseudoElement::None);
 }
 
 TEST(CssSelector, AHostileChainOverADeepTreeEndsQuickly)
