@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -225,6 +226,21 @@ void Popups::buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn)
     }
 }
 
+namespace {
+
+// The shown top-level widget of a native window or, for a window that has
+// closed but still holds the focus, of the window it belonged to.
+QWidget* shownWindowOf(const QWindow* window)
+{
+    for (; window; window = window->transientParent())
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window && w->isVisible())
+                return w;
+    return nullptr;
+}
+
+} // namespace
+
 // A window without a place of its own opens next to what opened it: below
 // its button when the screen has room there, else above it, slid onto the
 // screen; without a button, centred over the window it belongs to. Left to
@@ -234,11 +250,14 @@ void Popups::placeAtAnchor()
     QWidget* anchor = options_.sourceView ? options_.sourceView.data() : options_.tintButton.data();
     if (anchor && (!anchor->isVisible() || anchor->window() == window_))
         anchor = nullptr;
-    QWidget* owner = anchor ? anchor->window() : QApplication::activeWindow();
-    if (!owner || owner == window_)
-        owner = platform::Window::mainWindow();
-    if (owner == window_)
-        owner = nullptr;
+    // A window that has closed but is not yet gone can still be the active
+    // one: only a shown window can be the owner.
+    const auto usable = [this](QWidget* w) { return w && w != window_ && w->isVisible() ? w : nullptr; };
+    QWidget* owner = anchor ? anchor->window() : usable(QApplication::activeWindow());
+    if (!owner)
+        owner = usable(shownWindowOf(QGuiApplication::focusWindow()));
+    if (!owner)
+        owner = usable(platform::Window::mainWindow());
     window_->setTransientParentWindow(owner);
     // The desktop keeps a window that belongs to another above it only when
     // it is a dialog (or a tool window, as the title-less ones are).
@@ -256,6 +275,7 @@ void Popups::placeAtAnchor()
         window_->move(platform::placeNextTo(
             at, size, platform::RectEdge::MaxY, screen ? screen->availableGeometry() : QRect())
                           .topLeft());
+        placedSize_ = size;
         if (!placementWatch_) {
             placementWatch_ = true;
             window_->installEventFilter(this);
@@ -277,14 +297,18 @@ void Popups::placeAtAnchor()
 
 bool Popups::eventFilter(QObject* watched, QEvent* event)
 {
-    // Once the window manager has framed the window, the whole frame goes
-    // next to the anchor (once per showing).
+    // A window that grows to its content as it shows, or that the window
+    // manager frames, is placed next to the anchor again with its new size,
+    // until the window manager's frame is known (once per showing).
     if (watched == window_ && anchor_ && placementWatch_
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         const QRect frame = window_->frameGeometry();
-        if (window_->isVisible() && frame.size() != window_->size()) {
-            placementWatch_ = false;
-            window_->removeEventFilter(this);
+        if (frame.size() != placedSize_) {
+            placedSize_ = frame.size();
+            if (window_->isVisible() && frame.size() != window_->size()) {
+                placementWatch_ = false;
+                window_->removeEventFilter(this);
+            }
             const QRect at(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
             QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
             const QPoint topLeft = platform::placeNextTo(

@@ -163,6 +163,8 @@ private:
     QPointer<EscapableWindow> window_;
     QPointer<QWidget> anchor_;
     bool placementWatch_ = false;
+    // The size the window was last placed with.
+    QSize placedSize_;
     std::unique_ptr<platform::Popover> popover_;
     bool isModal_ = false;
     bool closingWindow_ = false;

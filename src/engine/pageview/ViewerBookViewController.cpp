@@ -499,6 +499,15 @@ struct ViewerBookViewController::State {
         return *chapters.at(index);
     }
 
+    // The shown chapter as it shows: once the view has a new size and until
+    // its relayout, the layout it was shown with (laying it out again at the
+    // new size would read the old page number in the new pages).
+    ChapterDocument& shownChapter()
+    {
+        const auto it = chapters.find(spine);
+        return it != chapters.end() ? *it->second : chapter(spine);
+    }
+
     int orderIndex(int spineIndex) const
     {
         const auto it = std::find(readingOrder.begin(), readingOrder.end(), spineIndex);
@@ -537,7 +546,7 @@ struct ViewerBookViewController::State {
     {
         if (pdf)
             return locationAt(continuous ? pdfPageAt(scrollY) : spine, 0);
-        ChapterDocument& doc = chapter(spine);
+        ChapterDocument& doc = shownChapter();
         if (continuous) {
             const int pos = doc.document()->documentLayout()->hitTest(QPointF(0, scrollY), Qt::FuzzyHit);
             return locationAt(spine, doc.offsetOfPosition(std::max(0, pos)));
@@ -550,7 +559,7 @@ struct ViewerBookViewController::State {
     {
         if (pdf)
             return locationAt(current().spineIndex() + (continuous ? 1 : pageStep()), 0);
-        ChapterDocument& doc = chapter(spine);
+        ChapterDocument& doc = shownChapter();
         const int next = page + pageStep();
         if (continuous || next >= doc.pageCount())
             return locationAt(spine, doc.textLength() + 1);

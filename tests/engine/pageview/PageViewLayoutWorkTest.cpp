@@ -312,6 +312,40 @@ TEST(PageViewLayoutWork, AResizeRelaysTheShownChapterAtOnceAndTheOthersOnceTheSi
     view.view()->hide();
 }
 
+// A resize keeps the text that was shown on screen: the page it was on is
+// read from the layout it was shown with, not from one at the new size.
+TEST(PageViewLayoutWork, AResizeKeepsTheShownTextOnScreen)
+{
+    const QString path = writeBook(epubgen::textbook(3, 30000), QStringLiteral("pv-resize-keeps"));
+    const struct {
+        const char* name;
+        QSize from;
+        QSize to;
+    } cases[] = {
+        { "a small view grows (a tab that shows)", QSize(160, 120), QSize(900, 900) },
+        { "a large view shrinks", QSize(900, 900), QSize(300, 400) },
+        { "a view that turns to facing pages", QSize(700, 900), QSize(1400, 900) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenPageView pv(path, c.from);
+        auto& view = *pv.view;
+        drainWorkers();
+        const KRBookLocation target(1, 6000); // well inside the chapter
+        const KRBookTextRange words(target, KRBookLocation(1, target.offset() + 1));
+        view.navigate(target);
+        ASSERT_TRUE(view.rectForRange(words).has_value())
+            << "shown before the resize, from " << view.currentLocation()->offset();
+        view.view()->resize(c.to);
+        settle();
+        drainWorkers();
+        ASSERT_TRUE(view.currentLocation());
+        EXPECT_TRUE(view.rectForRange(words).has_value())
+            << "the page starts at " << view.currentLocation()->offset() << ", the text is at "
+            << target.offset();
+    }
+}
+
 TEST(PageViewLayoutWork, SettingEverythingAtOnceLaysTheBookOutOnce)
 {
     const QString path = writeBook(epubgen::textbook(3, 30000), QStringLiteral("pv-set-all"));

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,11 +107,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, BookmarkMenuChoices,
 TEST_F(BookmarkMenu, ANewMenuClosesTheOpenOne)
 {
     menu->showMenu(anchor, bookmark);
-    const popups::Popups* first = menu->popup();
+    // The new menu may take the address of the old one: watch the old one go.
+    QPointer<const popups::Popups> first = menu->popup();
+    ASSERT_FALSE(first.isNull());
     auto other = std::make_shared<BookmarkViewModel>(collection, 7, std::nullopt);
     menu->showMenu(anchor, other);
+    EXPECT_TRUE(first.isNull()) << "the open menu is closed";
     EXPECT_NE(menu->popup(), nullptr);
-    EXPECT_NE(menu->popup(), first);
     choose("View in Book");
     EXPECT_EQ(bookmarks.visited, (std::vector<int> { 7 }));
 }
