@@ -238,6 +238,17 @@ void WindowManager::bindSession()
         .disposed(disposeBag_);
     assignmentListViewModel->setActive(true);
 
+    // A book imported from a file opens in its tab once the library lists it.
+    importedBooks_ = std::make_unique<ImportedBooks>(libraryViewModel->library);
+    libraryViewModel->_booksInLicense.asObservable()
+        .catchErrorComplete()
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(rx::weakly(weak,
+            [](WindowManager& self, const std::optional<BookViewModelList>& books) {
+                self.openImportedBooks(books);
+            }))
+        .disposed(disposeBag_);
+
     // A write the data store could not keep is said, on the library's sheet.
     storeFailureAlert_
         = std::make_unique<StoreFailureAlert>([weak](const QString& title, const QString& text) {
@@ -1196,8 +1207,20 @@ void WindowManager::addSideLoadedBooks(const std::vector<QUrl>& urls, const QStr
             rescan();
             return;
         }
+        if (importedBooks_)
+            importedBooks_->expect(name);
     }
     rescan();
+}
+
+void WindowManager::openImportedBooks(const std::optional<BookViewModelList>& books)
+{
+    if (!books || !importedBooks_ || importedBooks_->empty())
+        return;
+    for (const auto& book : importedBooks_->arrived(*books)) {
+        LOG_INFO("opening the imported book {}", book->title());
+        openBook(book);
+    }
 }
 
 QStringList WindowManager::libraryTitles() const

@@ -9,9 +9,10 @@
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
 #include "windows/BookHistory.h"
-#include "windows/StoreFailureAlert.h"
+#include "windows/ImportedBooks.h"
 #include "windows/LibraryCoordinatorProtocol.h"
 #include "windows/LibraryModels.h"
+#include "windows/StoreFailureAlert.h"
 #include "windows/TabScreens.h"
 
 #include <QPointer>
@@ -150,6 +151,8 @@ public:
     void importSideLoadedBooks(const std::vector<QUrl>& urls) override;
     void processURLs(const std::vector<QUrl>& urls);
     void addSideLoadedBooks(const std::vector<QUrl>& urls, const QString& folder);
+    // Opens the imported books the list holds now, each in its tab.
+    void openImportedBooks(const std::optional<BookViewModelList>& books);
 
     void toggleTabBar();
 
@@ -217,6 +220,7 @@ private:
     rx::DisposeBag disposeBag_;
     std::unique_ptr<StoreFailureAlert> storeFailureAlert_;
     rx::DisposeBag reopenBag_;
+    std::unique_ptr<ImportedBooks> importedBooks_;
 };
 
 } // namespace windows

@@ -212,17 +212,38 @@ class Desktop:
         self.app = self._spawn([self.app_path, *args], stdout=self.stderr_file, stderr=subprocess.STDOUT)
         return self.app
 
-    def hand_over(self, *args):
-        """Starts the binary again with arguments, as the desktop does when a
-        file is opened with it: it hands them to the running application."""
-        return self._spawn([self.app_path, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def run_second_start(self, *args, timeout=30, cwd=None):
+        """Starts the binary again, as the desktop does when a file is opened
+        with it: it hands its arguments to the running one and ends. Answers
+        its exit status and output; fails when it has not ended within the
+        time-out (it is then killed with whatever it started)."""
+        output = os.path.join(self.root, "second-start-%d.txt" % len(self.processes))
+        with open(output, "wb") as out:
+            p = subprocess.Popen([self.app_path, *args], env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                 stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+            try:
+                status = p.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                with contextlib.suppress(ProcessLookupError):
+                    os.killpg(p.pid, signal.SIGKILL)
+                p.wait()
+                raise Failure("the second start did not end within %d s" % timeout)
+        with open(output, "rb") as f:
+            return status, f.read().decode("utf-8", "replace")
 
-    def run_second_start(self, *args, timeout=30):
-        """Starts the binary again, as the desktop does when a file is
-        opened with it; it hands its arguments to the running one and ends."""
-        p = subprocess.run([self.app_path, *args], env=self.env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
-        return p
+    def fixture(self, name, file_name):
+        """Writes one of the test books of epubgen (textbook, short-chapters,
+        closing-page, …) into a folder of this desktop; answers its path."""
+        folder = os.path.join(self.root, "files")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, file_name)
+        epubgen = os.environ.get("RD_EPUBGEN") or os.path.join(
+            os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(self.app_path)))),
+            "tools", "epubgen", "epubgen")
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+        subprocess.run([epubgen, "--fixture", name, path], env=env, check=True, stdout=subprocess.DEVNULL,
+                       timeout=120)
+        return path
 
     def close(self):
         for p in reversed(self.processes):

@@ -239,6 +239,21 @@ protected:
         QDir(folder).removeRecursively();
     }
     QString imported(const QString& name) const { return QDir(folder).filePath(name); }
+    // Has the library read its side-load folder again and waits until its
+    // new list has been handed on.
+    void rescan()
+    {
+        int lists = 0;
+        rx::DisposeBag bag;
+        h.manager->libraryViewModel->_booksInLicense.asObservable()
+            .catchErrorComplete()
+            .subscribe([&](const auto&) { ++lists; })
+            .disposed(bag);
+        const int before = lists;
+        h.manager->libraryViewModel->library->scanForSideLoadedBooks();
+        EXPECT_TRUE(waitUntil([&] { return lists > before; }));
+        QCoreApplication::processEvents();
+    }
     QByteArray contents(const QString& path) const
     {
         QFile file(path);
@@ -327,6 +342,58 @@ TEST_F(Import, ABookWithAVeryLongNameIsImported)
     EXPECT_EQ(contents(imported(name)), contents(source));
     EXPECT_TRUE(h.alerts.shown().empty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A book imported from a file (dropped, or opened with the application by
+// the desktop or a second start) opens in its tab once the library has read
+// it; the books opened before stay open.
+TEST_F(Import, ImportedBooksOpenInTabsOfTheirOwn)
+{
+    // The last run's books are reopened (none) before.
+    ASSERT_TRUE(waitUntil([&] { return h.manager->reopenedBooksFromLastSession; }));
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(writeEpub(scratch("first.epub"), "First")) });
+    EXPECT_TRUE(waitUntil([&] {
+        return h.tabTitles() == QStringList { "Library", "First" };
+    })) << h.tabTitles().join(", ").toStdString();
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(writeEpub(scratch("second.epub"), "Second")),
+        QUrl::fromLocalFile(writeEpub(scratch("third.epub"), "Third")) });
+    EXPECT_TRUE(waitUntil([&] {
+        return h.tabTitles() == QStringList { "Library", "First", "Second", "Third" };
+    })) << h.tabTitles().join(", ").toStdString();
+    EXPECT_EQ(h.manager->tabs[h.manager->selectedTabNumber].title, "Third");
+    // Later lists open nothing again.
+    h.manager->selectTab(1);
+    rescan();
+    EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "First", "Second", "Third" }));
+    EXPECT_EQ(h.manager->selectedTabNumber, 1);
+}
+
+// A copy that replaces a book opens as the new copy, not the one it replaced,
+// which the library lists until its rescan has read the new one.
+TEST_F(Import, AReplacingCopyOpensAsItself)
+{
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(writeEpub(scratch("same.epub"), "Old")) });
+    ASSERT_TRUE(waitUntil([&] { return h.tabTitles() == QStringList { "Library", "Old" }; }));
+    QDir().mkpath(QDir(testsupport::scratchDir()).filePath("newer"));
+    const QString newer = writeEpub(QDir(testsupport::scratchDir()).filePath("newer/same.epub"), "New");
+    h.alerts.queueAnswer(platform::Alert::FirstButtonReturn);
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(newer) });
+    EXPECT_TRUE(waitUntil([&] {
+        return h.tabTitles() == QStringList { "Library", "New" };
+    })) << h.tabTitles().join(", ").toStdString();
+    rescan();
+    EXPECT_EQ(h.tabTitles(), (QStringList { "Library", "New" }));
+}
+
+// A copy the user chose not to make opens nothing.
+TEST_F(Import, AnImportLeftUndoneOpensNothing)
+{
+    QDir().mkpath(folder);
+    writeEpub(imported("kept.epub"), "Kept");
+    h.alerts.queueAnswer(platform::Alert::SecondButtonReturn);
+    h.manager->importSideLoadedBooks({ QUrl::fromLocalFile(writeEpub(scratch("kept.epub"), "Other")) });
+    rescan();
+    EXPECT_EQ(h.tabTitles(), QStringList { "Library" });
 }
 
 // An import cut short (a crash, a kill) leaves its temporary copy; the next

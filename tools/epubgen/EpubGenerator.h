@@ -131,6 +131,10 @@ BookSpec textbook(int chapterCount = 120, qint64 targetBytes = 10ll * 1024 * 102
 // A book of chapterCount short chapters of 1 to 10 pages each (at 1440 × 900,
 // text size 4); onePage makes every chapter a single short page.
 BookSpec shortChaptersBook(int chapterCount = 120, bool onePage = false);
+// Two chapters without page labels: a one-line opening page, then a closing
+// chapter that fills one page at the opening text size and more at larger
+// ones.
+BookSpec closingPageBook();
 // The sample book with contents and page-list hrefs that omit the documents'
 // folder, and in-text links written relative to the package document, to an
 // element's name, and to a document the book does not have.

@@ -297,6 +297,29 @@ BookSpec shortChaptersBook(int chapterCount, bool onePage)
     return book;
 }
 
+BookSpec closingPageBook()
+{
+    BookSpec book = base(QStringLiteral("A Closing Page"), QStringLiteral("9780000000970"));
+    Chapter opening;
+    opening.id = QStringLiteral("opening");
+    opening.title = QStringLiteral("Opening");
+    opening.paragraphs << QStringLiteral("The opening page says only this: the book ends on the next page.");
+    book.chapters.push_back(std::move(opening));
+    Chapter closing;
+    closing.id = QStringLiteral("closing");
+    closing.title = QStringLiteral("Closing");
+    for (int p = 0; p < 3; ++p)
+        closing.paragraphs << QStringLiteral(
+            "The closing paragraph number %1 runs on for a while so that, at the "
+            "text size a book opens with, the closing chapter fills much of a "
+            "single page, and a larger text size pushes its end onto further "
+            "pages of their own; it says so more than once, so that the page "
+            "is well filled and the point is made: it runs on for a while.")
+                                  .arg(p + 1);
+    book.chapters.push_back(std::move(closing));
+    return book;
+}
+
 BookSpec subFolderBook()
 {
     BookSpec book = base(QStringLiteral("Documents in a Folder"), QStringLiteral("9780000000970"));

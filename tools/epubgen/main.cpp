@@ -1,6 +1,6 @@
 // epubgen <folder>: writes the demo books into folder as <isbn>.epub.
 // epubgen --fixture <name> <file>: writes one of the test books (textbook,
-// short-chapters, sub-folder, oversized-pdf) to file.
+// short-chapters, closing-page, sub-folder, oversized-pdf) to file.
 
 #include "EpubGenerator.h"
 
@@ -20,6 +20,8 @@ int writeFixture(const QString& name, const QString& path)
         written = epubgen::writeEpub(epubgen::textbook(), path, epubgen::Breakage::None, &error);
     else if (name == QLatin1String("short-chapters"))
         written = epubgen::writeEpub(epubgen::shortChaptersBook(), path, epubgen::Breakage::None, &error);
+    else if (name == QLatin1String("closing-page"))
+        written = epubgen::writeEpub(epubgen::closingPageBook(), path, epubgen::Breakage::None, &error);
     else if (name == QLatin1String("sub-folder"))
         written = epubgen::writeEpub(epubgen::subFolderBook(), path, epubgen::Breakage::None, &error);
     else if (name == QLatin1String("oversized-pdf"))
@@ -48,7 +50,8 @@ int main(int argc, char** argv)
     if (args.size() != 2 || args[1].startsWith(QLatin1Char('-'))) {
         std::fprintf(stderr,
             "usage: epubgen <folder>\n  writes the demo books into folder as <isbn>.epub\n"
-            "       epubgen --fixture textbook|short-chapters|sub-folder|oversized-pdf <file>\n");
+            "       epubgen --fixture textbook|short-chapters|closing-page|sub-folder|oversized-pdf "
+            "<file>\n");
         return 2;
     }
     const QDir folder(args[1]);

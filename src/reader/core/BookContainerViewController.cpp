@@ -463,6 +463,9 @@ void BookContainerViewController::showTip(
 
 void BookContainerViewController::viewWillDisappear()
 {
+    // A tip belongs to its page: another tab in front takes it away.
+    if (instructionPopup_)
+        instructionPopup_->close();
     if (auto coordinator = delegate.lock())
         coordinator->readerViewWillDisappear();
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,10 +71,20 @@ protected:
         // The window keeps its size: the offscreen platform takes no size
         // hints.
         layout->setSizeConstraint(QLayout::SetNoConstraint);
-        layout->addWidget(coordinator->bookTabContentsViewController()->view());
+        if (inTabStack) {
+            // As the window's tabs hold it: a page of a stack, beside another tab's.
+            tabStack = new QStackedWidget;
+            tabStack->addWidget(coordinator->bookTabContentsViewController()->view());
+            tabStack->addWidget(new QWidget);
+            layout->addWidget(tabStack);
+        } else {
+            layout->addWidget(coordinator->bookTabContentsViewController()->view());
+        }
         window->show();
         QApplication::processEvents();
     }
+    bool inTabStack = false;
+    QStackedWidget* tabStack = nullptr;
     std::vector<QString> toolbarNames() const
     {
         std::vector<QString> names;
@@ -451,6 +462,23 @@ TEST_F(BookContainerTest, TheTipLetsTheKeysAndTheFirstClickThrough)
     QTest::keyClick(window->windowHandle(), Qt::Key_Right);
     EXPECT_EQ(page->calls.count("nextPage"), 1) << page->calls.join(", ").toStdString();
     EXPECT_TRUE(testsupport::waitUntil([&] { return !tip->popover()->isShown(); }));
+}
+
+// Another tab brought to the front takes this tab's tip with it: it does not
+// stay over the other book's page.
+TEST_F(BookContainerTest, TheTipGoesWithItsTab)
+{
+    page->controls = std::make_unique<FakeContentControls>();
+    inTabStack = true;
+    open();
+    auto* tip = container->instructionPopup();
+    ASSERT_TRUE(tip && tip->popover() && tip->popover()->isShown());
+    tabStack->setCurrentIndex(1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !tip->popover()->isShown(); }));
+    // Back in front, the tip once seen does not come again.
+    tabStack->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(tip->popover()->isShown());
 }
 
 TEST_F(BookContainerTest, TheFirstClickOnAaWithTheTipUpOpensTheOptions)
