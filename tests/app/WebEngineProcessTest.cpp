@@ -1,6 +1,7 @@
 // The real program in a process of its own: the web engine's processes start
 // with the first web page shown, not before.
 #include "GeneratedCatalogue.h"
+#include "SignedInProfile.h"
 #include "app/probe/StartupProbe.h"
 #include "platform/Bundle.h"
 
@@ -152,6 +153,43 @@ TEST(WebEngineProcesses, NoneAfterAStartToTheNativeSignInForm)
         << readFile(profile.marks()).toStdString();
     ASSERT_EQ(program.state(), QProcess::Running);
     // The start's work has ended: a second with hardly any CPU time.
+    const qint64 perSecond = ::sysconf(_SC_CLK_TCK);
+    qint64 before = cpuTicks(program.processId());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QThread::msleep(1000);
+            const qint64 after = cpuTicks(program.processId());
+            const bool quiet = (after - before) * 20 < perSecond;
+            before = after;
+            return quiet;
+        },
+        120000));
+    EXPECT_EQ(webEngineProcesses(program.processId()), 0);
+    end(program);
+}
+
+// Signed in to an account of books: its library shows, which is no web page,
+// although the account has classes and the device's list is empty until the
+// start's refresh has read the account's.
+TEST(WebEngineProcesses, NoneAfterASignedInStartToTheLibrary)
+{
+    Profile profile;
+    QString error;
+    ASSERT_TRUE(democatalogue::writeGrownCatalogue(RD_DEMO_CATALOGUE_DIR, profile.catalogue(), 5, &error))
+        << error.toStdString();
+    profile.writeDefaults({});
+    const QString password = QString::fromUtf8(readFile(QStringLiteral(RD_DEMO_PASSWORD_FILE))).trimmed();
+    ASSERT_TRUE(democatalogue::signInProfile(profile.storageRoot(), profile.catalogue(),
+        QString::fromLatin1(democatalogue::grownAccount), password));
+
+    QProcess program;
+    profile.start(program);
+    ASSERT_TRUE(program.waitForStarted());
+    // The library's search field has answered a keystroke.
+    ASSERT_TRUE(waitUntil(
+        [&] { return profile.reached("answered") || program.state() != QProcess::Running; }, 120000))
+        << readFile(profile.marks()).toStdString();
+    ASSERT_EQ(program.state(), QProcess::Running);
     const qint64 perSecond = ::sysconf(_SC_CLK_TCK);
     qint64 before = cpuTicks(program.processId());
     EXPECT_TRUE(waitUntil(

@@ -355,6 +355,67 @@ TEST(BookTextIndex, aOneWordSearchCountsEachBooksHitsAndListsThemOnlyWhenLookedA
     EXPECT_EQ(searchTwoBooks(*index, "water", book).size(), 1u);
 }
 
+// The word counts of an index of the version before they were kept book by
+// book come through the change: the books are not indexed again and a word's
+// search counts what it counted before.
+TEST(BookTextIndex, anIndexWhoseCountsWereKeptWordByWordKeepsThemAfterTheChange)
+{
+    QTemporaryDir dir;
+    auto book = writeBook(dir.filePath("waters.epub"));
+    ASSERT_TRUE(book);
+    const QString path = dir.filePath("BookText.sqlite");
+    const QStringList queries { "water", "wat", "rain", "the", "zebra", "rain water" };
+    std::vector<std::size_t> counted;
+    {
+        auto index = std::make_shared<engine::BookTextIndex>(path);
+        index->ensureIndexed(QStringLiteral("book-1"), QStringLiteral("1:1"), *book);
+        index->ensureIndexed(QStringLiteral("book-2"), QStringLiteral("1:1"), *book);
+        for (const QString& query : queries) {
+            std::size_t hits = 0;
+            for (const auto& result : searchTwoBooks(*index, query, book))
+                hits += result->getTextHits()->tokens.size();
+            counted.push_back(hits);
+        }
+    }
+    {
+        // Back to the earlier layout: the counts keyed by word first.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(qPrintable(path), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                      "CREATE TABLE old_count (term TEXT NOT NULL, book_id TEXT NOT NULL,"
+                      " passages INTEGER NOT NULL, hits INTEGER NOT NULL, PRIMARY KEY (term, book_id))"
+                      " WITHOUT ROWID;"
+                      "INSERT INTO old_count SELECT term, book_id, passages, hits FROM term_count;"
+                      "DROP TABLE term_count;"
+                      "ALTER TABLE old_count RENAME TO term_count;"
+                      "PRAGMA user_version = 3;",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto index = std::make_shared<engine::BookTextIndex>(path);
+    EXPECT_TRUE(index->isIndexed(QStringLiteral("book-1"), QStringLiteral("1:1")));
+    EXPECT_TRUE(index->isIndexed(QStringLiteral("book-2"), QStringLiteral("1:1")));
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        SCOPED_TRACE(queries[i].toStdString());
+        const auto results = searchTwoBooks(*index, queries[i], book);
+        std::size_t hits = 0;
+        for (const auto& result : results)
+            hits += result->getTextHits()->tokens.size();
+        EXPECT_EQ(hits, counted[std::size_t(i)]);
+        EXPECT_EQ(results.size(), counted[std::size_t(i)] ? 2u : 0u);
+    }
+    // A changed copy is counted again in the new layout, its old passages gone.
+    index->ensureIndexed(QStringLiteral("book-2"), QStringLiteral("1:2"), *book);
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        SCOPED_TRACE(queries[i].toStdString());
+        std::size_t hits = 0;
+        for (const auto& result : searchTwoBooks(*index, queries[i], book))
+            hits += result->getTextHits()->tokens.size();
+        EXPECT_EQ(hits, counted[std::size_t(i)]);
+    }
+}
+
 TEST(BookTextIndex, indexingKilledPartWayGoesOnFromItsLastStepAndMeanwhileAnswersWithWhatIsIndexed)
 {
     QTemporaryDir dir;

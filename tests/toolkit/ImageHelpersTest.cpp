@@ -6,8 +6,14 @@
 #include "toolkit/images/ImageViews.h"
 #include "toolkit/palette/ColorPalette.h"
 
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace toolkit;
 using toolkittest::ToolkitTest;
@@ -77,6 +83,54 @@ TEST(ImageHelpers, blurAndAspectFit)
     QLabel label;
     label.setPixmap(QPixmap::fromImage(fitted));
     testsupport::saveScreenshot(&label, QStringLiteral("toolkit-image-aspect-fit"));
+}
+
+// A large cover is blurred on a smaller copy: its backdrop looks as the
+// blur of the whole picture does (radius 15, the centre cut out and scaled
+// to fill, the 15 % veil).
+TEST(ImageHelpers, aLargeCoversBlurLooksAsTheBlurOfTheWholePicture)
+{
+    QImage cover(300, 400, QImage::Format_ARGB32_Premultiplied);
+    cover.fill(Qt::white);
+    {
+        QPainter painter(&cover);
+        painter.fillRect(QRect(0, 0, 150, 400), QColor(200, 30, 30));
+        painter.fillRect(QRect(150, 200, 150, 200), QColor(20, 40, 180));
+        for (int y = 0; y < 400; y += 20)
+            painter.fillRect(QRect(0, y, 300, 4), QColor(0, 120, 0));
+    }
+    QImage whole(cover.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QGraphicsScene scene;
+        auto* item = scene.addPixmap(QPixmap::fromImage(cover));
+        auto* blur = new QGraphicsBlurEffect;
+        blur->setBlurRadius(15);
+        blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
+        item->setGraphicsEffect(blur);
+        QPainter painter(&whole);
+        scene.render(&painter, QRectF(0, 0, 300, 400), QRectF(0, 0, 300, 400));
+    }
+    QImage expected(cover.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, 300, 400), whole, QRectF(75, 75, 150, 250));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.fillRect(QRectF(0, 0, 300, 400), QColor::fromRgbF(0, 0, 0, 0.15f));
+    }
+    const QImage blurred = blurredImage(cover);
+    ASSERT_EQ(blurred.size(), cover.size());
+    int worst = 0;
+    for (int y = 5; y < 400; y += 10)
+        for (int x = 5; x < 300; x += 10) {
+            const QColor a = blurred.pixelColor(x, y);
+            const QColor b = expected.pixelColor(x, y);
+            worst = std::max({ worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                std::abs(a.blue() - b.blue()) });
+        }
+    EXPECT_LE(worst, 16) << "the largest difference of a colour channel";
 }
 
 TEST(ImageHelpers, progressRing)

@@ -6,10 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -37,6 +40,15 @@ const std::vector<std::string> kMigrations {
     " start INTEGER NOT NULL);"
     "DELETE FROM passage;"
     "DELETE FROM indexed_book;",
+    // A book's word counts lie together, so that a step of its indexing
+    // writes a few neighbouring pages rather than one page per word all over
+    // the table; a word's counts are read book by book.
+    "CREATE TABLE term_count_by_book (book_id TEXT NOT NULL, term TEXT NOT NULL, passages INTEGER NOT NULL,"
+    " hits INTEGER NOT NULL, PRIMARY KEY (book_id, term)) WITHOUT ROWID;"
+    "INSERT INTO term_count_by_book (book_id, term, passages, hits)"
+    " SELECT book_id, term, passages, hits FROM term_count ORDER BY book_id, term;"
+    "DROP TABLE term_count;"
+    "ALTER TABLE term_count_by_book RENAME TO term_count;",
 };
 
 // Passages written in one transaction of an indexing step.
@@ -81,6 +93,55 @@ fts5_api* fts5Api(sqlite3* db)
     return api;
 }
 
+// The words of the passages an indexing step writes, with the numbers of
+// passages that hold each and of its hits: counted as the tokenizer gives
+// the passages' words to the index, so that each text is read once.
+class WordCounter {
+public:
+    struct Count {
+        std::int64_t passages = 0;
+        std::int64_t hits = 0;
+        int lastPassage = -1;
+    };
+
+    void add(const QString& word)
+    {
+        Count& count = counts_[word];
+        ++count.hits;
+        if (count.lastPassage != passage_) {
+            count.lastPassage = passage_;
+            ++count.passages;
+        }
+    }
+    void nextPassage() { ++passage_; }
+    const QHash<QString, Count>& counts() const { return counts_; }
+
+    // The counter the tokenizer gives a document's words to on this thread
+    // (none: the words are only indexed, as when a passage is deleted).
+    static thread_local WordCounter* active;
+
+private:
+    QHash<QString, Count> counts_;
+    int passage_ = 0;
+};
+
+thread_local WordCounter* WordCounter::active = nullptr;
+
+// Counts the words the index is given on this thread while it lives.
+class CountingWords {
+public:
+    explicit CountingWords(WordCounter& counter)
+        : previous_(std::exchange(WordCounter::active, &counter))
+    {
+    }
+    ~CountingWords() { WordCounter::active = previous_; }
+    CountingWords(const CountingWords&) = delete;
+    CountingWords& operator=(const CountingWords&) = delete;
+
+private:
+    WordCounter* previous_;
+};
+
 // The "reading_words" tokenizer: a text's tokens are the words of the
 // library's word rule (folded, combining marks left out); a query's terms,
 // already folded by searchWords(), are taken as they are.
@@ -108,9 +169,12 @@ int tokenizeWords(Fts5Tokenizer*, void* context, int flags, const char* text, in
         offsets[std::size_t(i) + 1] = std::min(bytes, offsets[std::size_t(i)] + width);
     }
     int rc = SQLITE_OK;
+    WordCounter* counter = (flags & FTS5_TOKENIZE_DOCUMENT) ? WordCounter::active : nullptr;
     engine::forEachSearchWord(folded, [&](qsizetype start, qsizetype end, const QString& word) {
         if (rc != SQLITE_OK)
             return;
+        if (counter)
+            counter->add(word);
         const QByteArray token = word.toUtf8();
         rc = addToken(context, 0, token.constData(), int(token.size()), offsets[std::size_t(start)],
             offsets[std::size_t(end)]);
@@ -151,6 +215,11 @@ BookTextIndex::BookTextIndex(const QString& filePath)
         = api && api->xCreateFunction(api, "passage_hits", nullptr, &hitCount, nullptr) == SQLITE_OK;
     if (!hitCountRegistered_)
         LOG_WARN("the full-text index counts hits in the passages' texts");
+    // The index is made again from the books whenever it is lost: a step
+    // needs no wait for the disk at its commit (the write-ahead log keeps the
+    // file whole), and its merges find their pages in memory.
+    db_->exec("PRAGMA synchronous=NORMAL");
+    db_->exec("PRAGMA cache_size=-16384");
 }
 
 QString BookTextIndex::matchExpression(const QStringList& words)
@@ -347,9 +416,11 @@ std::vector<std::shared_ptr<KRBookSearchResults>> BookTextIndex::searchBooksByWo
         const auto top = db_->queryValue("SELECT rowid FROM passage ORDER BY rowid DESC LIMIT 1");
         lastRow = top ? intOf(*top) : 0;
         // Every word the search word starts (the last word of a search is a
-        // prefix); U+10FFFF sorts after every other character.
-        db_->query("SELECT book_id, sum(hits) FROM term_count WHERE term >= ?1 AND term < ?1 || char(1114111)"
-                   " GROUP BY book_id",
+        // prefix), looked up in each book's counts; U+10FFFF sorts after every
+        // other character.
+        db_->query("SELECT b.book_id, sum(t.hits) FROM book_rows AS b CROSS JOIN term_count AS t"
+                   " ON t.book_id = b.book_id AND t.term >= ?1 AND t.term < ?1 || char(1114111)"
+                   " GROUP BY b.book_id",
             { word }, [&](const std::vector<SqlValue>& row) {
                 if (std::holds_alternative<QString>(row[0]))
                     hits[std::get<QString>(row[0])] = intOf(row[1]);
@@ -449,13 +520,12 @@ BookTextIndex::Step BookTextIndex::indexStep(
                 resumed = true;
             });
         if (!resumed
-            && !(db_->exec("DELETE FROM passage WHERE book_id = ?", { bookId })
-                && db_->exec("DELETE FROM term_count WHERE book_id = ?", { bookId })
+            && !(deletePassages(bookId) && db_->exec("DELETE FROM term_count WHERE book_id = ?", { bookId })
                 && db_->exec("DELETE FROM book_rows WHERE book_id = ?", { bookId })
                 && db_->exec("DELETE FROM indexed_book WHERE book_id = ?", { bookId })))
             return false;
 
-        std::map<QString, std::pair<std::int64_t, std::int64_t>> counts;
+        WordCounter words;
         std::int64_t first = std::numeric_limits<std::int64_t>::max();
         std::int64_t last = 0;
         int written = 0;
@@ -467,23 +537,18 @@ BookTextIndex::Step BookTextIndex::indexStep(
                     end = text.size();
                 const QString paragraph = text.mid(start, end - start);
                 if (!paragraph.trimmed().isEmpty()) {
-                    if (!db_->exec("INSERT INTO passage (text, book_id, spine, start) VALUES (?, ?, ?, ?)",
-                            { paragraph, bookId, std::int64_t(spine), std::int64_t(start) }))
-                        return false;
+                    {
+                        // The words as the index's tokenizer makes them.
+                        const CountingWords counting(words);
+                        if (!db_->exec(
+                                "INSERT INTO passage (text, book_id, spine, start) VALUES (?, ?, ?, ?)",
+                                { paragraph, bookId, std::int64_t(spine), std::int64_t(start) }))
+                            return false;
+                    }
+                    words.nextPassage();
                     const std::int64_t rowid = db_->lastInsertRowId();
                     first = std::min(first, rowid);
                     last = std::max(last, rowid);
-                    // The words as the index's tokenizer makes them.
-                    QSet<QString> seen;
-                    forEachSearchWord(
-                        foldForSearch(paragraph), [&](qsizetype, qsizetype, const QString& word) {
-                            auto& count = counts[word];
-                            ++count.second;
-                            if (!seen.contains(word)) {
-                                seen.insert(word);
-                                ++count.first;
-                            }
-                        });
                     ++written;
                 }
                 start = end + 1;
@@ -493,13 +558,23 @@ BookTextIndex::Step BookTextIndex::indexStep(
                 start = 0;
             }
         }
-        for (const auto& [term, count] : counts)
+        // In the table's order, so that the writes go from page to page.
+        const auto& counts = words.counts();
+        QStringList terms = counts.keys();
+        terms.sort();
+        std::vector<SqlValue> row { bookId, QString(), std::int64_t(0), std::int64_t(0) };
+        for (const QString& term : terms) {
+            const WordCounter::Count count = counts.value(term);
+            row[1] = term;
+            row[2] = count.passages;
+            row[3] = count.hits;
             if (!db_->exec(
-                    "INSERT INTO term_count (term, book_id, passages, hits) VALUES (?, ?, ?, ?)"
-                    " ON CONFLICT(term, book_id) DO UPDATE SET passages = passages + excluded.passages,"
+                    "INSERT INTO term_count (book_id, term, passages, hits) VALUES (?, ?, ?, ?)"
+                    " ON CONFLICT(book_id, term) DO UPDATE SET passages = passages + excluded.passages,"
                     " hits = hits + excluded.hits",
-                    { term, bookId, count.first, count.second }))
+                    row))
                 return false;
+        }
         if (written > 0
             && !db_->exec("INSERT INTO book_rows (book_id, first, last) VALUES (?, ?, ?)"
                           " ON CONFLICT(book_id) DO UPDATE SET first = min(first, excluded.first),"
@@ -526,6 +601,19 @@ BookTextIndex::Step BookTextIndex::indexStep(
     return step;
 }
 
+bool BookTextIndex::deletePassages(const QString& bookId)
+{
+    // Only the rows the book spans are looked at: the book's identifier is no
+    // column the index can find rows by.
+    std::optional<std::pair<std::int64_t, std::int64_t>> rows;
+    if (!db_->query("SELECT first, last FROM book_rows WHERE book_id = ?", { bookId },
+            [&](const std::vector<SqlValue>& row) { rows.emplace(intOf(row[0]), intOf(row[1])); }))
+        return false;
+    return !rows
+        || db_->exec("DELETE FROM passage WHERE rowid BETWEEN ? AND ? AND book_id = ?",
+            { rows->first, rows->second, bookId });
+}
+
 bool BookTextIndex::isIndexing(const QString& bookId) const
 {
     std::lock_guard lock(mutex_);
@@ -536,8 +624,7 @@ void BookTextIndex::remove(const QString& bookId)
 {
     std::lock_guard lock(mutex_);
     db_->transaction([&] {
-        return db_->exec("DELETE FROM passage WHERE book_id = ?", { bookId })
-            && db_->exec("DELETE FROM term_count WHERE book_id = ?", { bookId })
+        return deletePassages(bookId) && db_->exec("DELETE FROM term_count WHERE book_id = ?", { bookId })
             && db_->exec("DELETE FROM book_rows WHERE book_id = ?", { bookId })
             && db_->exec("DELETE FROM indexing_book WHERE book_id = ?", { bookId })
             && db_->exec("DELETE FROM indexed_book WHERE book_id = ?", { bookId });

@@ -102,6 +102,8 @@ public:
 
 private:
     static QString matchExpression(const QStringList& words);
+    // Deletes the book's passages (inside a transaction, the lock held).
+    bool deletePassages(const QString& bookId);
     // The book's passages that hold all the words, up to the given row, with
     // their hits, in book order.
     std::vector<CountedPassage> bookPassages(

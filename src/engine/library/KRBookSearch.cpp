@@ -134,12 +134,21 @@ void forEachSearchWord(const QString& folded,
         // A run that starts with a combining mark holds no word start.
         const bool matchable = folded.at(i).isLetterOrNumber();
         const qsizetype start = i;
-        word.clear();
+        bool marks = false;
         for (; i < size && isWordChar(folded.at(i)); ++i)
-            if (matchable && !isNonSpacingMark(folded.at(i)))
-                word += folded.at(i);
-        if (matchable)
-            visit(start, i, word);
+            marks = marks || isNonSpacingMark(folded.at(i));
+        if (!matchable)
+            continue;
+        // Most words hold no combining mark: the run itself is the word.
+        if (!marks) {
+            word = folded.mid(start, i - start);
+        } else {
+            word.clear();
+            for (qsizetype j = start; j < i; ++j)
+                if (!isNonSpacingMark(folded.at(j)))
+                    word += folded.at(j);
+        }
+        visit(start, i, word);
     }
 }
 

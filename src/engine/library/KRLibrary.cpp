@@ -287,8 +287,10 @@ std::shared_ptr<KRBook> KRLibrary::makeServiceBook(const engine::ServiceBook& b)
     info.publisher = b.publisher;
     info.publicationDate = b.publicationDate;
     const QString path = devicePath(b.id);
-    const QString installed = installedVersion(b.id);
     const bool onDevice = !path.isEmpty() && QFileInfo(path).isFile();
+    // The user's file is read only for a book on the device: a list of
+    // thousands of books in the cloud reads it not once per book.
+    const QString installed = onDevice ? installedVersion(b.id) : QString();
     info.version = onDevice && !installed.isEmpty() ? installed : b.version;
     info.filePath = path;
     info.sideLoaded = false;

@@ -230,10 +230,11 @@ popups::PopupToastViewController* LibraryCoordinator::popupToastVC()
 void LibraryCoordinator::applyBookList(const std::optional<BookViewModelList>& books)
 {
     unfilteredBooklist = books.value_or(BookViewModelList {});
-    // No list yet (the library has not been read) is no empty library: the
-    // tabs wait for the first list, so that an account with classes does not
-    // open its Classes page (and start the web engine) while its books load.
-    bookListRead_ = bookListRead_ || books.has_value();
+    // No list yet (the library has not been read), or an empty one before the
+    // first refresh has ended, is no empty library: the tabs wait for the
+    // account's list, so that a signed-in start does not open its Classes or
+    // Explore page (and start the web engine) while its books load.
+    bookListRead_ = bookListRead_ || (books.has_value() && (!books->empty() || libraryIsCurrent()));
     const int count = static_cast<int>(unfilteredBooklist.size());
     LOG_DEBUG("unfilteredBooklist count: {}", count);
     if (loading_)
@@ -494,7 +495,19 @@ void LibraryCoordinator::refreshState(bool executing)
         self->refreshErrorShown_ = false;
         self->refreshFailed_ = false;
         self->hideOverlay();
+        // An empty list read before the refresh is the library's once the
+        // refresh has ended, whatever its outcome (the same list is not
+        // published again).
+        if (!self->bookListRead_ && self->libraryIsCurrent() && self->container_) {
+            self->bookListRead_ = true;
+            self->container_->setupTabButtons(self->unfilteredBooklist.empty());
+        }
     });
+}
+
+bool LibraryCoordinator::libraryIsCurrent() const
+{
+    return !libraryViewModel || !libraryViewModel->library || libraryViewModel->library->isValid();
 }
 
 void LibraryCoordinator::downloadRequested(const std::shared_ptr<BookProtocol>& book)

@@ -140,8 +140,12 @@ public:
     QPointer<windows::MainViewController> mainViewController;
 
     std::optional<KRNetworkLocations> locations;
-    // Whether a book list has been applied since the views were made.
+    // Whether the account's book list has been applied since the views were
+    // made (an empty one counts once the library's first refresh has ended).
     bool bookListRead_ = false;
+    // Whether the library's first refresh has ended (or there is no engine
+    // library behind the view model).
+    bool libraryIsCurrent() const;
     BookViewModelList unfilteredBooklist;
     int numberOfBooks = 0;
     std::shared_ptr<BookViewModel> firstBook;

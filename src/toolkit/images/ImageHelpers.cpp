@@ -157,17 +157,30 @@ QImage blurredImage(const QImage& image)
 {
     if (image.isNull())
         return image;
-    const QImage blurred = gaussianBlur(image, 15);
-    if (blurred.isNull())
-        return image;
     const double w = image.width();
     const double h = image.height();
+    // The blur is worked out on a copy of at most blurSide pixels on its
+    // shorter side, with its radius scaled alike: a picture blurred that much
+    // holds no detail the smaller copy lacks, and a cover's blur costs a
+    // tenth of the time.
+    constexpr double blurSide = 96;
+    const double scale = std::min(1.0, blurSide / std::min(w, h));
+    const QImage source = scale < 1
+        ? image.scaled(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale))),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        : image;
+    const QImage blurred = gaussianBlur(source, 15 * scale);
+    if (blurred.isNull())
+        return image;
+    const double sx = source.width() / w;
+    const double sy = source.height() / h;
     const double m = std::min(w, h) / 4;
     QImage out = blankImage(image.size());
     QPainter painter(&out);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, w, h), blurred, QRectF(m, m, w - 2 * m, h - 2 * m));
+    painter.drawImage(
+        QRectF(0, 0, w, h), blurred, QRectF(m * sx, m * sy, (w - 2 * m) * sx, (h - 2 * m) * sy));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.fillRect(QRectF(0, 0, w, h), QColor::fromRgbF(0, 0, 0, 0.15f));
     return out;

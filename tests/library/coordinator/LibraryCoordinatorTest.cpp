@@ -7,6 +7,8 @@
 #include "platform/menu/Responder.h"
 
 #include <QAction>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -467,6 +469,52 @@ TEST_F(LibraryCoordinatorTest, TheFirstLayoutRestoresTheFrameAndReopensOnce)
 }
 
 // --- the engine's library: refreshes ----------------------------------------
+
+// A signed-in start reads the device's list before the account's first
+// refresh: that list is empty, and no web page (which starts the web engine)
+// is made for it. The account's own list decides once the refresh has ended.
+TEST(LibraryCoordinatorRefresh, NoWebPageOpensForTheListReadBeforeTheFirstRefresh)
+{
+    struct Case {
+        const char* name;
+        bool accountHasBooks;
+    };
+    for (const Case& k : { Case { "with books", true }, Case { "without books", false } }) {
+        SCOPED_TRACE(k.name);
+        CoordinatorHarness h([&](servicetest::CatalogueFixture& catalogue) {
+            if (!k.accountHasBooks)
+                servicetest::writeJson(catalogue.path("accounts.json"),
+                    QJsonObject { { "accounts",
+                        QJsonArray { servicetest::account(servicetest::kUserId, servicetest::kUserName,
+                            servicetest::kEmail, servicetest::kAnonymousId, servicetest::kPassword,
+                            QJsonArray {}) } } });
+        });
+        h.start(false);
+        VirtualTime time;
+        auto& c = *h.coordinator;
+        h.user->_hasClasses.accept(true);
+        const auto library = h.library()->library;
+        ASSERT_TRUE(library);
+        bool webPageBeforeTheRefresh = false;
+        ASSERT_TRUE(time.pump([&] {
+            if (!library->isValid() && (c.classesViewController() || c.exploreViewController()))
+                webPageBeforeTheRefresh = true;
+            return library->isValid();
+        }));
+        EXPECT_FALSE(webPageBeforeTheRefresh);
+        if (k.accountHasBooks) {
+            ASSERT_TRUE(time.pump([&] { return c.numberOfBooks == 2; }));
+            time.pump([] { return false; }, 100);
+            EXPECT_EQ(c.container()->current(), c.libraryViewController());
+            EXPECT_FALSE(c.classesViewController());
+            EXPECT_FALSE(c.exploreViewController());
+        } else {
+            // An empty library opens on its Classes page.
+            EXPECT_TRUE(time.pump([&] { return c.classesViewController() != nullptr; }));
+            EXPECT_EQ(c.numberOfBooks, 0);
+        }
+    }
+}
 
 TEST(LibraryCoordinatorRefresh, ASuccessfulRefreshIsAnnouncedAFailedOneReported)
 {
