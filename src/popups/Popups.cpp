@@ -300,8 +300,9 @@ bool Popups::eventFilter(QObject* watched, QEvent* event)
     // A window that grows to its content as it shows, or that the window
     // manager frames, is placed next to the anchor again with its new size,
     // until the window manager's frame is known (once per showing).
-    if (watched == window_ && anchor_ && placementWatch_
-        && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    // The type first: a window being destroyed is no longer an escapable one.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == window_ && anchor_
+        && placementWatch_) {
         const QRect frame = window_->frameGeometry();
         if (frame.size() != placedSize_) {
             placedSize_ = frame.size();

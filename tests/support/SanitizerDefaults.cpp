@@ -14,8 +14,10 @@ extern "C" const char* __asan_default_options()
 
 // Memory that Qt WebEngine's Chromium (and the font and device libraries it
 // calls on its own threads), D-Bus and GLib (under the keychain) keep until
-// the process ends, and what Qt PDF loses on a damaged file or a text read;
-// nothing of ours.
+// the process ends, what Qt PDF loses on a damaged file or a text read, and
+// the pattern strings that the hyphenation library loses while it reads a
+// dictionary (inside hnj_hyphen_load, which the dictionary's own free does
+// not reach); nothing of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libQt6WebEngineCore.so\n"
@@ -23,7 +25,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libudev.so\n"
            "leak:libdbus-1.so\n"
            "leak:libglib-2.0.so\n"
-           "leak:libQt6Pdf.so\n";
+           "leak:libQt6Pdf.so\n"
+           "leak:libhyphen.so\n";
 }
 
 extern "C" const char* __ubsan_default_options()

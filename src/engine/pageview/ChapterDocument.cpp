@@ -208,6 +208,15 @@ void ChapterDocument::arrive()
     QCoreApplication::sendPostedEvents(document_->documentLayout(), QEvent::MetaCall);
 }
 
+ChapterDocument::~ChapterDocument()
+{
+    // A chapter that moved here and goes before it arrived (its preparation
+    // was cancelled) still has its timers' move queued: the queued call owns
+    // the list of timers it carries, which a dropped call never frees.
+    if (document_ && document_->thread() == QThread::currentThread())
+        arrive();
+}
+
 void ChapterDocument::preloadImages(int page)
 {
     if (style_.continuous || page < 0 || page >= pageCount())

@@ -74,6 +74,9 @@ public:
     // stays for its images and alt texts.
     ChapterDocument(int spineIndex, QString plainText, std::shared_ptr<ConvertedDocument> converted,
         std::shared_ptr<BookResources> resources, const ChapterStyle& style);
+    ChapterDocument(ChapterDocument&&) noexcept = default;
+    ChapterDocument& operator=(ChapterDocument&&) noexcept = default;
+    ~ChapterDocument();
 
     int spineIndex() const { return spineIndex_; }
     // Hands a document made on a worker to the thread that paints it. Font

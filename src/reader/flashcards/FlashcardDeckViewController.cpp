@@ -216,7 +216,8 @@ void FlashcardDeckViewController::loadView()
 
 bool FlashcardDeckViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == deckNameTextField && event->type() == QEvent::KeyPress
+    // The type first: a field being destroyed is no longer a line edit.
+    if (event->type() == QEvent::KeyPress && watched == deckNameTextField
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isEditing()) {
         endEditing(false);
         return true;

@@ -1,3 +1,4 @@
+#include "reader/core/EngineReaderTest.h"
 #include "reader/core/ReaderCoreTestSupport.h"
 #include "reader/core/ReaderFactory.h"
 #include "windows/WindowsTestSupport.h"
@@ -15,62 +16,22 @@ using namespace readertest;
 
 namespace {
 
-const QString userId = QStringLiteral("hostile-pdf-user");
-
 // The reader over the engine's own page view, opening PDF files that attack
 // it. The page view reads a PDF on a worker; the reader's tab shows the
 // placeholder meanwhile and answers a refusal with the corrupted-content
 // question, then closes.
-class ReaderHostilePdfTest : public ::testing::Test {
+class ReaderHostilePdfTest : public EngineReaderTest {
 protected:
-    void SetUp() override { shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>()); }
-    void TearDown() override
+    ReaderHostilePdfTest()
+        : EngineReaderTest(QStringLiteral("hostile-pdf-user"))
     {
-        coordinator.reset();
-        window.reset();
-    }
-
-    std::shared_ptr<ReaderCoordinator> open(std::shared_ptr<BookProtocol> book)
-    {
-        bookViewModel = library::BookViewModel::make(
-            std::move(book), nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
-        ReaderCoordinator::Arguments args;
-        args.bookViewModel = bookViewModel;
-        args.userIdentifier = userId;
-        args.appStorageRoot = storage.root;
-        args.userStorageEntity = storage.root->getOrCreateChild(userId);
-        args.appConfig = appConfig;
-        args.closeBook = [this](const std::shared_ptr<windows::BookViewModel>&) { ++closed; };
-        args.makePageView = [](const std::shared_ptr<BookProtocol>& book) {
-            auto* recording = dynamic_cast<RecordingBook*>(book.get());
-            return makeEnginePageView(recording ? recording->real() : book);
-        };
-        coordinator = ReaderCoordinator::make(args);
-        if (coordinator) {
-            coordinator->embedReaderView();
-            coordinator->restorePageView();
-            window = std::make_unique<QWidget>();
-            window->resize(900, 700);
-            auto* layout = new QVBoxLayout(window.get());
-            layout->addWidget(coordinator->bookTabContentsViewController()->view());
-            window->show();
-        }
-        return coordinator;
     }
 
     static std::shared_ptr<RecordingBook> pdfBook(const QString& name, const QByteArray& bytes)
     {
         const QString path = testsupport::writeScratchFile(name + QStringLiteral(".pdf"), bytes);
-        return std::make_shared<RecordingBook>(KRBookAdapter::wrap(std::make_shared<KRBook>(
-            KRBookInfo { name, QStringLiteral("Hostile"), {}, {}, {}, {}, {}, {}, path, false })));
+        return hostileBook(name, path);
     }
-
-    Storage storage;
-    std::shared_ptr<shell::AppConfiguration> appConfig = std::make_shared<shell::AppConfiguration>();
-    std::shared_ptr<windows::BookViewModel> bookViewModel;
-    std::shared_ptr<ReaderCoordinator> coordinator;
-    std::unique_ptr<QWidget> window;
-    int closed = 0;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "reader/core/EngineReaderTest.h"
 #include "reader/core/ReaderCoreTestSupport.h"
 #include "reader/core/ReaderFactory.h"
 #include "windows/WindowsTestSupport.h"
@@ -26,46 +27,21 @@ using namespace readertest;
 
 namespace {
 
-const QString userId = QStringLiteral("real-page-user");
-
 // The reader over the engine's own page view.
-class RealPageViewTest : public ::testing::Test {
+class RealPageViewTest : public EngineReaderTest {
 protected:
-    void SetUp() override { shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>()); }
-    void TearDown() override
+    RealPageViewTest()
+        : EngineReaderTest(QStringLiteral("real-page-user"))
     {
-        coordinator.reset();
-        window.reset();
     }
 
+    // The tab, with its first page laid out.
     std::shared_ptr<ReaderCoordinator> open(std::shared_ptr<BookProtocol> book)
     {
-        bookViewModel = library::BookViewModel::make(
-            std::move(book), nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
-        ReaderCoordinator::Arguments args;
-        args.bookViewModel = bookViewModel;
-        args.userIdentifier = userId;
-        args.appStorageRoot = storage.root;
-        args.userStorageEntity = storage.root->getOrCreateChild(userId);
-        args.appConfig = appConfig;
-        args.closeBook = [this](const std::shared_ptr<windows::BookViewModel>&) { ++closed; };
-        args.makePageView = [](const std::shared_ptr<BookProtocol>& book) {
-            auto* recording = dynamic_cast<RecordingBook*>(book.get());
-            return makeEnginePageView(recording ? recording->real() : book);
-        };
-        coordinator = ReaderCoordinator::make(args);
-        if (coordinator) {
-            coordinator->embedReaderView();
-            coordinator->restorePageView();
-            window = std::make_unique<QWidget>();
-            window->resize(900, 700);
-            auto* layout = new QVBoxLayout(window.get());
-            layout->setSizeConstraint(QLayout::SetNoConstraint);
-            layout->addWidget(coordinator->bookTabContentsViewController()->view());
-            window->show();
+        auto opened = EngineReaderTest::open(std::move(book));
+        if (opened)
             settle();
-        }
-        return coordinator;
+        return opened;
     }
     // Lets queued main-loop work run (layout, page loads), without waiting.
     static void settle()
@@ -73,13 +49,6 @@ protected:
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
     }
-
-    Storage storage;
-    std::shared_ptr<shell::AppConfiguration> appConfig = std::make_shared<shell::AppConfiguration>();
-    std::shared_ptr<windows::BookViewModel> bookViewModel;
-    std::shared_ptr<ReaderCoordinator> coordinator;
-    std::unique_ptr<QWidget> window;
-    int closed = 0;
 };
 
 } // namespace
