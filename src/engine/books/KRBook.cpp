@@ -297,7 +297,7 @@ bool KRBook::declaresPageLabels() const
     // (huge or hostile; the page view refuses it) declares none.
     auto [future, mine] = contentOpening();
     if (mine)
-        platform::startWorker([self = *this, mine] { self.readPackage(*mine); });
+        platform::startWorker([self = *this, opening = mine] { self.readPackage(*opening); });
     if (future.wait_for(kDeclaresPageLabelsWait) != std::future_status::ready)
         return false;
     try {

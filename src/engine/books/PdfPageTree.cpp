@@ -58,13 +58,16 @@ struct Value {
     QByteArray name;
     int ref = 0;
     std::vector<Value> items;
-    std::vector<std::pair<QByteArray, Value>> entries;
+    // A dictionary's keys and their values, side by side (a pair would need
+    // the value's type complete here).
+    std::vector<QByteArray> keys;
+    std::vector<Value> values;
 
     const Value* get(const char* key) const
     {
-        for (const auto& [k, v] : entries)
-            if (k == key)
-                return &v;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key)
+                return &values[i];
         return nullptr;
     }
     bool isName(const char* n) const { return kind == Kind::Name && name == n; }
@@ -135,7 +138,9 @@ public:
                 if (pos_ >= data_.size() || data_[pos_] != '/')
                     refuse(QStringLiteral("a dictionary is malformed"));
                 QByteArray key = nameToken();
-                v.entries.emplace_back(std::move(key), value(depth + 1));
+                Value entry = value(depth + 1);
+                v.keys.push_back(std::move(key));
+                v.values.push_back(std::move(entry));
             }
         } else if (c == '[') {
             ++pos_;
