@@ -2532,28 +2532,19 @@ void ViewerBookViewController::loadView()
         (orientation == Qt::Horizontal ? state_->horizontalBar : state_->verticalBar) = bar;
     }
     // Until an EPUB's package is read there is nothing to point at or turn.
+    const auto whenOpen = [s](auto handler) {
+        return [s, handler](auto event) {
+            if (!s->epubStillOpening())
+                (s->*handler)(event);
+        };
+    };
     canvas->setHandlers(engine::PageCanvas::Handlers {
         [s](QPainter& painter) { s->paint(painter); },
-        [s](QMouseEvent* e) {
-            if (!s->epubStillOpening())
-                s->press(e);
-        },
-        [s](QMouseEvent* e) {
-            if (!s->epubStillOpening())
-                s->move(e);
-        },
-        [s](QMouseEvent* e) {
-            if (!s->epubStillOpening())
-                s->release(e);
-        },
-        [s](QMouseEvent* e) {
-            if (!s->epubStillOpening())
-                s->doubleClick(e);
-        },
-        [s](QWheelEvent* e) {
-            if (!s->epubStillOpening())
-                s->wheel(e);
-        },
+        whenOpen(&State::press),
+        whenOpen(&State::move),
+        whenOpen(&State::release),
+        whenOpen(&State::doubleClick),
+        whenOpen(&State::wheel),
         [s](QKeyEvent* e) {
             if (s->epubStillOpening())
                 e->ignore();
@@ -2565,10 +2556,7 @@ void ViewerBookViewController::loadView()
                 s->relayout(
                     KRLayoutChangedEvent::Cause::Resize, [] {}, kResizeSettleSeconds);
         },
-        [s](double angle) {
-            if (!s->epubStillOpening())
-                s->swipe(angle);
-        },
+        whenOpen(&State::swipe),
     });
     setView(root);
     // The first page comes on the next turn, after the reader subscribed.
