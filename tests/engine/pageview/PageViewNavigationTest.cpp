@@ -225,6 +225,46 @@ TEST(PageViewInput, SwipesTurnPagesAlongTheChosenOrientation)
     sub.dispose();
 }
 
+// Paged, the wheel turns once a notch has gathered, down to the next page
+// and up to the one before: in a reflowed book and in a PDF whose pages fit.
+TEST(PageViewInput, TheWheelTurnsAPageOnceANotchHasGathered)
+{
+    KRBookInfo pdf;
+    pdf.identifier = QStringLiteral("pv-wheel-pdf");
+    pdf.title = QStringLiteral("A Portable Document");
+    pdf.filePath = QDir(testsupport::scratchDir()).filePath(QStringLiteral("pv-wheel.pdf"));
+    QString error;
+    ASSERT_TRUE(epubgen::writePdf(pdf.filePath, 4, &error)) << error.toStdString();
+    const std::shared_ptr<KRBook> books[]
+        = { KRBook::fromFile(writeBook(epubgen::textbook(1, 30000), QStringLiteral("pv-wheel"))),
+              std::make_shared<KRBook>(pdf) };
+    for (const auto& book : books) {
+        SCOPED_TRACE(book->isPdf() ? "PDF" : "EPUB");
+        OpenPageView pv(book);
+        auto wheel = [&](int angle) {
+            QWheelEvent event(QPointF(200, 200), pv.canvas()->mapToGlobal(QPointF(200, 200)), QPoint(),
+                QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(pv.canvas(), &event);
+        };
+        ASSERT_TRUE(pv.view->currentLocation());
+        const KRBookLocation first = *pv.view->currentLocation();
+        wheel(120);
+        EXPECT_EQ(*pv.view->currentLocation(), first) << "nothing before the first page";
+        wheel(-120);
+        const KRBookLocation second = *pv.view->currentLocation();
+        EXPECT_NE(second, first);
+        // The upward notch above was spent: half a notch down does not turn.
+        wheel(-60);
+        EXPECT_EQ(*pv.view->currentLocation(), second);
+        wheel(-60);
+        EXPECT_NE(*pv.view->currentLocation(), second);
+        wheel(120);
+        EXPECT_EQ(*pv.view->currentLocation(), second);
+        wheel(120);
+        EXPECT_EQ(*pv.view->currentLocation(), first);
+    }
+}
+
 TEST(PageViewInput, TheMenuFollowsTheSelectionThroughAScroll)
 {
     OpenPageView pv(writeBook(epubgen::textbook(1, 20000), QStringLiteral("pv-menu-scroll")));
