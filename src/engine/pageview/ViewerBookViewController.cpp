@@ -1204,7 +1204,16 @@ struct ViewerBookViewController::State {
         }
         if (angle.y() == 0)
             return true; // sideways at an edge: nothing to turn
-        wheelAccumulator += angle.y();
+        wheelTurn(angle.y(), true);
+        return true;
+    }
+
+    // Paged, the wheel's steps add up to a notch before the page turns: down
+    // to the next page, up to the one before (at its bottom when asked, from
+    // the top edge of a large page).
+    void wheelTurn(double delta, bool backAtBottom)
+    {
+        wheelAccumulator += delta;
         if (wheelAccumulator <= -120) {
             wheelAccumulator = 0;
             if (hasNext())
@@ -1212,9 +1221,8 @@ struct ViewerBookViewController::State {
         } else if (wheelAccumulator >= 120) {
             wheelAccumulator = 0;
             if (hasPrevious())
-                previousAtEdge(true);
+                previousAtEdge(backAtBottom);
         }
-        return true;
     }
 
     // Keys on a large page move it, and turn at its edge; false for keys
@@ -2017,16 +2025,7 @@ struct ViewerBookViewController::State {
             scrollBy(-dy / 120.0 * 48.0 / (pdf ? 1.0 : factor()));
             return;
         }
-        wheelAccumulator += dy;
-        if (wheelAccumulator <= -120) {
-            wheelAccumulator = 0;
-            if (hasNext())
-                next();
-        } else if (wheelAccumulator >= 120) {
-            wheelAccumulator = 0;
-            if (hasPrevious())
-                previous();
-        }
+        wheelTurn(dy, false);
     }
 
     // Swipes turn pages along the chosen orientation: towards the start of
