@@ -28,6 +28,25 @@ inline QString writeBook(
     return path;
 }
 
+enum class PdfPages {
+    a5, // A5 pages of text
+    large, // pages of 1224 × 1584 points: at 100 % far larger than the view
+};
+
+// A book record of a generated PDF of the given pages.
+inline std::shared_ptr<KRBook> pdfBook(const QString& name, int pages, PdfPages size = PdfPages::a5)
+{
+    KRBookInfo info;
+    info.identifier = name;
+    info.title = QStringLiteral("A Portable Document");
+    info.filePath = QDir(testsupport::scratchDir()).filePath(name + QStringLiteral(".pdf"));
+    QString error;
+    const bool written = size == PdfPages::large ? epubgen::writeOversizedPdf(info.filePath, pages, &error)
+                                                 : epubgen::writePdf(info.filePath, pages, &error);
+    EXPECT_TRUE(written) << error.toStdString();
+    return std::make_shared<KRBook>(info);
+}
+
 // Runs the main loop's queued calls (no waiting).
 inline void settle()
 {

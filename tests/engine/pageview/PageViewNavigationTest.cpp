@@ -229,15 +229,9 @@ TEST(PageViewInput, SwipesTurnPagesAlongTheChosenOrientation)
 // and up to the one before: in a reflowed book and in a PDF whose pages fit.
 TEST(PageViewInput, TheWheelTurnsAPageOnceANotchHasGathered)
 {
-    KRBookInfo pdf;
-    pdf.identifier = QStringLiteral("pv-wheel-pdf");
-    pdf.title = QStringLiteral("A Portable Document");
-    pdf.filePath = QDir(testsupport::scratchDir()).filePath(QStringLiteral("pv-wheel.pdf"));
-    QString error;
-    ASSERT_TRUE(epubgen::writePdf(pdf.filePath, 4, &error)) << error.toStdString();
     const std::shared_ptr<KRBook> books[]
         = { KRBook::fromFile(writeBook(epubgen::textbook(1, 30000), QStringLiteral("pv-wheel"))),
-              std::make_shared<KRBook>(pdf) };
+              pdfBook(QStringLiteral("pv-wheel"), 4) };
     for (const auto& book : books) {
         SCOPED_TRACE(book->isPdf() ? "PDF" : "EPUB");
         OpenPageView pv(book);
