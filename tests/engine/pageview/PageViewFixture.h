@@ -4,6 +4,7 @@
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/pageview/ViewerBookViewController.h"
+#include "rx/TestScheduler.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,17 @@ inline void drainWorkers()
             if (QThreadPool::globalInstance()->activeThreadCount() == 0)
                 return;
         }
+    }
+}
+
+// The same through a test clock installed as the main clock: what the
+// workers hand over comes through it, and no time passes.
+inline void drainWorkers(rx::TestScheduler& clock)
+{
+    for (int i = 0; i < 10; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        clock.advanceBy(0);
+        settle();
     }
 }
 

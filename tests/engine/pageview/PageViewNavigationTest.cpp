@@ -330,16 +330,9 @@ TEST(PageViewInput, AScrollDragIsReportedOnceFromItsBeginningToItsEnd)
     platform::MainClock::install(&clock);
     auto book = KRBook::fromFile(writeBook(epubgen::textbook(2, 30000), QStringLiteral("pv-scroll-drag")));
     ViewerBookViewController view(book);
-    auto deliver = [&] {
-        for (int i = 0; i < 10; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
-            clock.advanceBy(0);
-            settle();
-        }
-    };
     view.view()->resize(600, 800);
     view.view()->show();
-    deliver();
+    drainWorkers(clock);
     QWidget* canvas = view.pageWidget();
     Recorder<QPoint> began(view.willBeginScrollDragging());
     Recorder<KRScrollDraggingEndedEvent> ended(view.didEndScrollDragging());
@@ -357,7 +350,7 @@ TEST(PageViewInput, AScrollDragIsReportedOnceFromItsBeginningToItsEnd)
     EXPECT_TRUE(ended.values.empty());
 
     view.setContinuousScroll(true);
-    deliver();
+    drainWorkers(clock);
     // A mouse wheel: one drag while it turns, ended once it rested.
     wheel(Qt::NoScrollPhase, QPoint(100, 120));
     wheel(Qt::NoScrollPhase, QPoint(100, 130));
