@@ -16,6 +16,7 @@
 #include "GeneratedCatalogue.h"
 #include "SignedInProfile.h"
 #include "app/probe/StartupProbe.h"
+#include "support/RunUntil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +27,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 
 #include <cstdio>
 #include <map>
@@ -38,18 +38,7 @@ namespace {
 
 const QString bundleIdentifier = QStringLiteral("com.example.readingdesk");
 
-bool runUntil(const std::function<bool()>& condition, int limitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QThreadPool::globalInstance()->waitForDone(1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using bench::runUntil;
 
 QByteArray readFile(const QString& path)
 {

@@ -20,6 +20,7 @@
 #include "shell/adapters/StorageEntityProtocol.h"
 #include "shell/adapters/StudyProtocols.h"
 #include "shell/config/AppConfiguration.h"
+#include "support/RunUntil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,12 +31,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace bench {
@@ -43,21 +42,6 @@ namespace bench {
 inline double msSince(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// Lets the workers and the main loop run until the condition holds; false
-// when it does not within the limit.
-inline bool runUntil(const std::function<bool()>& condition, int limitMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QThreadPool::globalInstance()->waitForDone(1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
 }
 
 class SignedInReader {

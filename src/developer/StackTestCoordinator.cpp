@@ -330,25 +330,11 @@ platform::ViewController* StackTestCoordinator::makeItemViewController(
     return row(nullptr, item, context, stack);
 }
 
-void StackTestCoordinator::reuseItemViewController(platform::ViewController* viewController,
-    const std::any& item, const std::any& context, bool, popups::KRStackProtocol* stack)
-{
-    if (viewController)
-        row(viewController, item, context, stack);
-}
-
 void StackTestCoordinator::refreshItemViewController(platform::ViewController* viewController,
     const std::any& item, const std::any& context, bool, popups::KRStackProtocol* stack)
 {
     if (viewController)
         row(viewController, item, context, stack);
-}
-
-bool StackTestCoordinator::isSameContext(const std::any& newContext, const std::any& currentContext)
-{
-    const auto a = contextOf(newContext);
-    const auto b = contextOf(currentContext);
-    return a && b && *a == *b;
 }
 
 bool StackTestCoordinator::isSameItem(

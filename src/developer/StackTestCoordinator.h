@@ -15,6 +15,7 @@
 #include "popups/KRStack.h"
 #include "popups/StackViewControllers.h"
 #include "popups/TextRows.h"
+#include "reader/panels/ContextStackDataSource.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "rx/Rx.h"
@@ -39,7 +40,7 @@ class LibraryCoordinatorProtocol;
 
 namespace developer {
 
-class StackTestCoordinator : public QObject, public popups::KRStackDataSource {
+class StackTestCoordinator : public QObject, public panels::ContextStackDataSource<StackTestCoordinator> {
     Q_OBJECT
 public:
     // Which kind of row the stack asks about.
@@ -101,14 +102,11 @@ public:
     QString resultCountText(int count, bool keyed) const;
     void openManageHighlighters();
 
-    // popups::KRStackDataSource
+    // popups::KRStackDataSource (the rest from panels::ContextStackDataSource)
     platform::ViewController* makeItemViewController(
         const std::any& item, const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
-    void reuseItemViewController(platform::ViewController* viewController, const std::any& item,
-        const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
     void refreshItemViewController(platform::ViewController* viewController, const std::any& item,
         const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
-    bool isSameContext(const std::any& newContext, const std::any& currentContext) override;
     bool isSameItem(const std::any& context, const std::any& newItem, const std::any& oldItem) override;
     bool containsItem(
         const std::any& oldItem, const std::vector<std::any>& items, const std::any& context) override;

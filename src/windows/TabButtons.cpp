@@ -112,9 +112,17 @@ void TabCloseButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kTitle, 1.5));
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QRectF r(0, 0, crossSize, crossSize);
+    r.moveCenter(QRectF(rect()).center());
+    r.adjust(1, 1, -1, -1);
     painter.drawLine(r.topLeft(), r.bottomRight());
     painter.drawLine(r.topRight(), r.bottomLeft());
+}
+
+void TabCloseButton::placeCross(const QRect& cross)
+{
+    const int margin = (targetSize - crossSize) / 2;
+    setGeometry(cross.adjusted(-margin, -margin, margin, margin));
 }
 
 TabButtonViewController::TabButtonViewController(QObject* parent)
@@ -224,7 +232,8 @@ void TabButtonViewController::layout(double width, double height)
             closeButton_->hide();
             return;
         }
-        closeButton_->setGeometry(w - 14, h / 2 - 4, 8, 8);
+        closeButton_->placeCross(
+            QRect(w - 14, h / 2 - 4, TabCloseButton::crossSize, TabCloseButton::crossSize));
         closeButton_->show();
         return;
     }
@@ -233,7 +242,8 @@ void TabButtonViewController::layout(double width, double height)
     } else {
         // Qt's y grows downwards: the AppKit origin (W - 13, h / 2 - 6) of
         // an 8-point button maps to the same centre line.
-        closeButton_->setGeometry(w - 13, h - (h / 2 - 6) - 8, 8, 8);
+        closeButton_->placeCross(QRect(w - 13, h - (h / 2 - 6) - TabCloseButton::crossSize,
+            TabCloseButton::crossSize, TabCloseButton::crossSize));
         closeButton_->show();
         closeButton_->raise();
     }

@@ -41,13 +41,20 @@ private:
 };
 
 // The close cross; drawn while the mouse is over the tab or while it has
-// the keyboard focus.
+// the keyboard focus. The cross is 8 points wide; the button around it is a
+// pointer target of the platform's size.
 class TabCloseButton : public toolkit::BasicButton {
     Q_OBJECT
 public:
+    static constexpr int crossSize = 8;
+    static constexpr int targetSize = 16;
+
     explicit TabCloseButton(QWidget* parent = nullptr);
     bool isFirst = false;
     bool showsCross = false;
+
+    // Places the button so that its cross is drawn in the rectangle.
+    void placeCross(const QRect& cross);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -7,6 +7,7 @@
 #include "platform/Keychain.h"
 #include "platform/Workspace.h"
 #include "platform/accessibility/Accessibility.h"
+#include "shell/AppCoordinatorProtocol.h"
 #include "shell/config/AppConfiguration.h"
 
 #include <QPointer>
@@ -26,6 +27,17 @@ struct RecordingAuthDelegate : account::AuthViewControllerProtocol {
     void forgotPassword() override { calls << "forgotPassword"; }
     void openSupport() override { calls << "openSupport"; }
     void start() override { calls << "start"; }
+};
+
+// The application coordinator as the sign-in screens reach it: the links it
+// is asked to open.
+struct RecordingApp : shell::AppCoordinatorProtocol {
+    std::vector<QUrl> opened;
+    bool open(const QUrl& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
 };
 
 inline std::shared_ptr<shell::AppConfiguration> brand(const QString& name = "Reading Desk")

@@ -19,15 +19,6 @@ using account::AuthCoordinator;
 
 namespace {
 
-struct RecordingApp : shell::AppCoordinatorProtocol {
-    std::vector<QUrl> opened;
-    bool open(const QUrl& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-};
-
 struct CoordinatorFixture : ScreenFixture {
     windows::TransitionViewController container;
     std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
@@ -153,7 +144,8 @@ TEST(AuthCoordinator, PagesOpenTheFallbacksBeforeTheLocationsAndTheServiceAddres
     Fixture::settle();
     f.coordinator->createAccount();
     f.coordinator->openSupport();
-    EXPECT_EQ(QUrl::fromPercentEncoding(f.opened[3].toEncoded()), "http://127.0.0.1:1/r.html?a=qzk://&b=qzk://");
+    EXPECT_EQ(
+        QUrl::fromPercentEncoding(f.opened[3].toEncoded()), "http://127.0.0.1:1/r.html?a=qzk://&b=qzk://");
     EXPECT_EQ(f.opened[4].toString(), "http://127.0.0.1:1/pages/support.html");
 }
 

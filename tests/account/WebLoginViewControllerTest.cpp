@@ -13,15 +13,6 @@ using account::WebLoginViewController;
 
 namespace {
 
-struct RecordingApp : shell::AppCoordinatorProtocol {
-    std::vector<QUrl> opened;
-    bool open(const QUrl& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-};
-
 struct PageFixture : ScreenFixture {
     std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
     QPointer<WebLoginViewController> page;

@@ -1,31 +1,24 @@
 // The real program in a process of its own, with private folders: what the
 // desktop does to it (signals, a second start) and what it leaves behind.
+#include "ProgramTestSupport.h"
+
 #include "platform/Bundle.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
-namespace {
+using programtest::waitUntil;
 
-bool waitUntil(const std::function<bool()>& done, int ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QThread::msleep(20);
-    return done();
-}
+namespace {
 
 // One desktop session with its own data, config and runtime folders.
 struct Session {

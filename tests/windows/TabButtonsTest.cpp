@@ -87,6 +87,44 @@ TEST(TabButtons, TheCrossShowsWhileThePointerIsOnTheTabOrTheCross)
     EXPECT_FALSE(drawsSomething(alpha->closeButton()));
 }
 
+// The cross keeps its 8-point look at its place on the tab; the pointer
+// target around it has the platform's size, so a click just beside the drawn
+// cross closes the tab.
+TEST(TabButtons, TheCrossIsATargetOfThePlatformsSize)
+{
+    ShownTabs t({ "Alpha", "Beta" });
+    TabButtonViewController* beta = t.button(2);
+    ASSERT_NE(beta, nullptr);
+    QWidget* cross = beta->closeButton();
+    ASSERT_TRUE(cross->isVisible());
+    EXPECT_GE(cross->width(), 16);
+    EXPECT_GE(cross->height(), 16);
+
+    t.pointAt(t.button(0)->imageButton());
+    t.pointAt(beta->imageButton(), QPoint(20, 10));
+    ASSERT_TRUE(beta->closeButton()->showsCross);
+    const QImage image = cross->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0 && image.pixel(x, y) != image.pixel(0, 0))
+                ink |= QRect(x, y, 1, 1);
+    const int w = beta->view()->width();
+    const int h = beta->view()->height();
+    const QRect drawnAt(w - 13, h - (h / 2 - 6) - 8, 8, 8);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(drawnAt.contains(ink.translated(cross->pos())));
+    EXPECT_GE(ink.width(), 5) << "the cross is drawn at its full size";
+
+    // Right of the drawn cross, inside the tab.
+    const QPoint beside = drawnAt.center() + QPoint(6, 0);
+    ASSERT_LT(beside.x(), w);
+    QTest::mouseClick(
+        t.h.window.windowHandle(), Qt::LeftButton, {}, beta->view()->mapTo(&t.h.window, beside));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.h.tabTitles(), (QStringList { "Library", "Alpha" }));
+}
+
 struct CloseCase {
     const char* name;
     int selected;

@@ -65,6 +65,19 @@ QStringList authorNames(const QStringList& authors)
     return names;
 }
 
+// Each author as "Last, A. B." (APA, Harvard); the last name alone without
+// given names.
+QStringList lastNamesFirst(const QStringList& authors)
+{
+    QStringList cited;
+    for (const QString& name : authorNames(authors)) {
+        const Name n = split(name);
+        const QString given = initials(n.first, true);
+        cited << (given.isEmpty() ? n.last : n.last + QStringLiteral(", ") + given);
+    }
+    return cited;
+}
+
 QString ended(const QString& text)
 {
     if (text.isEmpty() || text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('?'))
@@ -104,13 +117,7 @@ QString mla(const CitationFacts& f)
 
 QString apa(const CitationFacts& f)
 {
-    const QStringList names = authorNames(f.authors);
-    QStringList cited;
-    for (const QString& name : names) {
-        const Name n = split(name);
-        const QString given = initials(n.first, true);
-        cited << (given.isEmpty() ? n.last : n.last + QStringLiteral(", ") + given);
-    }
+    const QStringList cited = lastNamesFirst(f.authors);
     QString authors;
     if (cited.size() == 1)
         authors = cited[0];
@@ -136,13 +143,7 @@ QString apa(const CitationFacts& f)
 
 QString harvard(const CitationFacts& f)
 {
-    const QStringList names = authorNames(f.authors);
-    QStringList cited;
-    for (const QString& name : names) {
-        const Name n = split(name);
-        const QString given = initials(n.first, true);
-        cited << (given.isEmpty() ? n.last : n.last + QStringLiteral(", ") + given);
-    }
+    const QStringList cited = lastNamesFirst(f.authors);
     QString authors;
     if (cited.size() == 1)
         authors = cited[0];

@@ -4,28 +4,14 @@
 #include "engine/books/Citations.h"
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
+#include "engine/books/OnWorker.h"
 #include "engine/highlights/HighlightStore.h"
 #include "engine/service/BackgroundCall.h"
 #include "engine/service/PrintPageServer.h"
 #include "engine/service/ServiceErrors.h"
 #include "engine/session/KRLink.h"
 
-namespace {
-
-template <class T> rx::Observable<T> onWorker(std::function<T()> work)
-{
-    return rx::create<T>([work](const rx::Observer<T>& observer) {
-        auto token = engine::runInBackground<T>([work](const engine::CallToken&) { return work(); },
-            [observer](T value) {
-                observer.onNext(value);
-                observer.onCompleted();
-            },
-            [observer](std::exception_ptr failure) { observer.onError(rx::Error(failure)); });
-        return rx::Disposable([token] { token->cancel(); });
-    });
-}
-
-} // namespace
+using engine::onWorker;
 
 QString KRBook::getBookUrlForLocation(const KRBookLocation& location) const
 {

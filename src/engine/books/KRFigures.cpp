@@ -3,6 +3,7 @@
 
 #include "engine/books/BookNavigation.h"
 #include "engine/books/KRBook.h"
+#include "engine/books/OnWorker.h"
 #include "engine/library/KRBookSearch.h"
 #include "engine/service/BackgroundCall.h"
 
@@ -10,18 +11,7 @@
 
 namespace {
 
-template <class T> rx::Observable<T> onWorker(std::function<T()> work)
-{
-    return rx::create<T>([work](const rx::Observer<T>& observer) {
-        auto token = engine::runInBackground<T>([work](const engine::CallToken&) { return work(); },
-            [observer](T value) {
-                observer.onNext(value);
-                observer.onCompleted();
-            },
-            [observer](std::exception_ptr failure) { observer.onError(rx::Error(failure)); });
-        return rx::Disposable([token] { token->cancel(); });
-    });
-}
+using engine::onWorker;
 
 // The image with its PNG bytes, both made on the worker.
 std::shared_ptr<KRImage> withPng(const std::shared_ptr<KRImage>& image)

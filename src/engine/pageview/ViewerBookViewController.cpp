@@ -1204,7 +1204,16 @@ struct ViewerBookViewController::State {
         }
         if (angle.y() == 0)
             return true; // sideways at an edge: nothing to turn
-        wheelAccumulator += angle.y();
+        wheelTurn(angle.y(), true);
+        return true;
+    }
+
+    // Paged, the wheel's steps add up to a notch before the page turns: down
+    // to the next page, up to the one before (at its bottom when asked, from
+    // the top edge of a large page).
+    void wheelTurn(double delta, bool backAtBottom)
+    {
+        wheelAccumulator += delta;
         if (wheelAccumulator <= -120) {
             wheelAccumulator = 0;
             if (hasNext())
@@ -1212,9 +1221,8 @@ struct ViewerBookViewController::State {
         } else if (wheelAccumulator >= 120) {
             wheelAccumulator = 0;
             if (hasPrevious())
-                previousAtEdge(true);
+                previousAtEdge(backAtBottom);
         }
-        return true;
     }
 
     // Keys on a large page move it, and turn at its edge; false for keys
@@ -2017,16 +2025,7 @@ struct ViewerBookViewController::State {
             scrollBy(-dy / 120.0 * 48.0 / (pdf ? 1.0 : factor()));
             return;
         }
-        wheelAccumulator += dy;
-        if (wheelAccumulator <= -120) {
-            wheelAccumulator = 0;
-            if (hasNext())
-                next();
-        } else if (wheelAccumulator >= 120) {
-            wheelAccumulator = 0;
-            if (hasPrevious())
-                previous();
-        }
+        wheelTurn(dy, false);
     }
 
     // Swipes turn pages along the chosen orientation: towards the start of
@@ -2532,28 +2531,19 @@ void ViewerBookViewController::loadView()
         (orientation == Qt::Horizontal ? state_->horizontalBar : state_->verticalBar) = bar;
     }
     // Until an EPUB's package is read there is nothing to point at or turn.
+    const auto whenOpen = [s](auto handler) {
+        return [s, handler](auto event) {
+            if (!s->epubStillOpening())
+                (s->*handler)(event);
+        };
+    };
     canvas->setHandlers(engine::PageCanvas::Handlers {
         [s](QPainter& painter) { s->paint(painter); },
-        [s](QMouseEvent* e) {
-            if (!s->epubStillOpening())
-                s->press(e);
-        },
-        [s](QMouseEvent* e) {
-            if (!s->epubStillOpening())
-                s->move(e);
-        },
-        [s](QMouseEvent* e) {
-            if (!s->epubStillOpening())
-                s->release(e);
-        },
-        [s](QMouseEvent* e) {
-            if (!s->epubStillOpening())
-                s->doubleClick(e);
-        },
-        [s](QWheelEvent* e) {
-            if (!s->epubStillOpening())
-                s->wheel(e);
-        },
+        whenOpen(&State::press),
+        whenOpen(&State::move),
+        whenOpen(&State::release),
+        whenOpen(&State::doubleClick),
+        whenOpen(&State::wheel),
         [s](QKeyEvent* e) {
             if (s->epubStillOpening())
                 e->ignore();
@@ -2565,10 +2555,7 @@ void ViewerBookViewController::loadView()
                 s->relayout(
                     KRLayoutChangedEvent::Cause::Resize, [] {}, kResizeSettleSeconds);
         },
-        [s](double angle) {
-            if (!s->epubStillOpening())
-                s->swipe(angle);
-        },
+        whenOpen(&State::swipe),
     });
     setView(root);
     // The first page comes on the next turn, after the reader subscribed.

@@ -148,6 +148,18 @@ std::optional<FlashcardStore::DeckRow> FlashcardStore::deckRow(
     return row;
 }
 
+bool FlashcardStore::cardRow(
+    const QString& user, const QString& cardUuid, std::int64_t& cardId, QString& deckUuid) const
+{
+    return database_->query(
+        "SELECT c.id, d.uuid FROM flashcard_card c JOIN flashcard_deck d ON d.id = c.deck_id "
+        "WHERE c.uuid = ? AND d.user_guid = ?",
+        { cardUuid, user }, [&](const std::vector<SqlValue>& v) {
+            cardId = intOf(v[0]);
+            deckUuid = textOf(v[1]);
+        });
+}
+
 std::vector<KRFlashcardDeckRecord> FlashcardStore::decks(
     const QString& user, const std::map<QString, QString>& filter, bool withCards) const
 {
@@ -331,13 +343,7 @@ KRFlashcardCardRecord FlashcardStore::updateCard(const QString& user, const QStr
     const bool ok = database_->transaction([&] {
         std::int64_t cardId = 0;
         QString deckUuid;
-        if (!database_->query(
-                "SELECT c.id, d.uuid FROM flashcard_card c JOIN flashcard_deck d ON d.id = c.deck_id "
-                "WHERE c.uuid = ? AND d.user_guid = ?",
-                { cardUuid, user }, [&](const std::vector<SqlValue>& v) {
-                    cardId = intOf(v[0]);
-                    deckUuid = textOf(v[1]);
-                }))
+        if (!cardRow(user, cardUuid, cardId, deckUuid))
             return false;
         if (cardId == 0)
             return true;
@@ -395,13 +401,7 @@ KRFlashcardProficiencyRecord FlashcardStore::addMark(
     const bool ok = database_->transaction([&] {
         std::int64_t cardId = 0;
         QString deckUuid;
-        if (!database_->query(
-                "SELECT c.id, d.uuid FROM flashcard_card c JOIN flashcard_deck d ON d.id = c.deck_id "
-                "WHERE c.uuid = ? AND d.user_guid = ?",
-                { cardUuid, user }, [&](const std::vector<SqlValue>& v) {
-                    cardId = intOf(v[0]);
-                    deckUuid = textOf(v[1]);
-                }))
+        if (!cardRow(user, cardUuid, cardId, deckUuid))
             return false;
         if (cardId == 0) {
             vanished = true;

@@ -85,6 +85,9 @@ public:
 private:
     struct DeckRow;
     std::optional<DeckRow> deckRow(const QString& user, const QString& deckUuid) const;
+    // The id and deck of the user's card, left as they are when there is no
+    // such card; false when the store could not be read.
+    bool cardRow(const QString& user, const QString& cardUuid, std::int64_t& cardId, QString& deckUuid) const;
     std::vector<KRFlashcardCardRecord> cardsOf(std::int64_t deckId, const QString& deckUuid) const;
     void fail(const char* what) const;
 

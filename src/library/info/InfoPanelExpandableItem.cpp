@@ -23,15 +23,7 @@ using info::setStyledText;
 using platform::Accessibility;
 using platform::AccessibilityRole;
 using platform::localized;
-
-namespace {
-
-QString formatted(const QString& format, const QString& value)
-{
-    return localized(format).replace(QStringLiteral("%@"), value);
-}
-
-} // namespace
+using platform::localizedFormat;
 
 InfoPanelExpandableItem::InfoPanelExpandableItem()
 {
@@ -164,7 +156,7 @@ void InfoPanelExpandableItem::configure(const std::shared_ptr<BookViewModel>& bo
     const auto engineBook = book ? book->krBook() : nullptr;
     citationText_ = citation(engineBook ? engineBook->getAttribution(code) : QString(), code, versionText);
     itemName_ = itemNameFor(code);
-    titleButton_->setToolTip(formatted(QStringLiteral("%@, Collapsed, click to expand"), itemName_));
+    titleButton_->setToolTip(localizedFormat(QStringLiteral("%@, Collapsed, click to expand"), itemName_));
     Accessibility::setRole(titleButton_, AccessibilityRole::DisclosureTriangle);
     titleButton_->setProperty("accessibilityExpanded", false);
     titleButton_->focusMeDelegate.set(this);
@@ -226,13 +218,15 @@ void InfoPanelExpandableItem::didToggleExpanded()
     if (!isExpanded_) {
         Accessibility::setRole(topTextField_, AccessibilityRole::None);
         Accessibility::setRole(bottomTextField_, AccessibilityRole::None);
-        titleButton_->setToolTip(formatted(QStringLiteral("%@, Collapsed, click to expand"), itemName_));
+        titleButton_->setToolTip(
+            localizedFormat(QStringLiteral("%@, Collapsed, click to expand"), itemName_));
         titleButton_->setProperty("accessibilityExpanded", false);
-        Accessibility::announce(formatted(QStringLiteral("Collapsed the %@ section"), itemName_));
+        Accessibility::announce(localizedFormat(QStringLiteral("Collapsed the %@ section"), itemName_));
     } else {
-        titleButton_->setToolTip(formatted(QStringLiteral("%@, Expanded, click to collapse"), itemName_));
+        titleButton_->setToolTip(
+            localizedFormat(QStringLiteral("%@, Expanded, click to collapse"), itemName_));
         titleButton_->setProperty("accessibilityExpanded", true);
-        Accessibility::announce(formatted(QStringLiteral("Expanded the %@ section"), itemName_));
+        Accessibility::announce(localizedFormat(QStringLiteral("Expanded the %@ section"), itemName_));
         Accessibility::setRole(topTextField_, AccessibilityRole::StaticText);
         Accessibility::setRole(bottomTextField_, AccessibilityRole::StaticText);
         Accessibility::setElement(topTextField_, true);

@@ -41,13 +41,9 @@ using info::setStyledText;
 using platform::Accessibility;
 using platform::AccessibilityRole;
 using platform::localized;
+using platform::localizedFormat;
 
 namespace {
-
-QString formatted(const QString& format, const QString& value)
-{
-    return localized(format).replace(QStringLiteral("%@"), value);
-}
 
 QString htmlEscaped(const QString& text)
 {
@@ -464,8 +460,8 @@ void ViewPanelViewController::setBook(
     toolkit::setMouseOver(openBookButton_, buttonTitle, Qt::AlignCenter, toolkit::systemFont(16), color8C,
         hex("#FFFFFF"), color8C, hex("#FFFFFF"), 4);
     openBookButton_->setText(buttonTitle);
-    const QString help
-        = formatted(onDevice ? QStringLiteral("Open book %@") : QStringLiteral("Download book %@"), title);
+    const QString help = localizedFormat(
+        onDevice ? QStringLiteral("Open book %@") : QStringLiteral("Download book %@"), title);
     openBookButton_->setToolTip(help);
     Accessibility::setHelp(openBookButton_, help);
     bookCover_->clear();
@@ -773,7 +769,8 @@ void ViewPanelViewController::setInitialFocus()
 
 void ViewPanelViewController::announceBookInformation()
 {
-    Accessibility::announce(formatted(QStringLiteral("Showing book information for %@"), bookTitle_->text()));
+    Accessibility::announce(
+        localizedFormat(QStringLiteral("Showing book information for %@"), bookTitle_->text()));
 }
 
 void ViewPanelViewController::scrollToTop(int offset)
@@ -1173,7 +1170,7 @@ void ViewPanelViewController::showEmptySearchState()
 void ViewPanelViewController::showSearchingState(bool hideDescription)
 {
     setStyledText(searchingDescription_,
-        formatted(QStringLiteral("Searching for '%@'..."), query) + QLatin1Char('\n'),
+        localizedFormat(QStringLiteral("Searching for '%@'..."), query) + QLatin1Char('\n'),
         toolkit::systemFont(22), hex("#000000"));
     resetSearchViews();
     searchingDescription_->setVisible(!hideDescription);
@@ -1198,7 +1195,7 @@ void ViewPanelViewController::showFailureState()
     resetSearchViews();
     showSearchHeader();
     setStyledText(failureDescription_,
-        formatted(QStringLiteral("The book could not be searched for '%@'. Please try again."), query),
+        localizedFormat(QStringLiteral("The book could not be searched for '%@'. Please try again."), query),
         toolkit::systemFont(16), hex("#000000"));
     failureView_->show();
 }

@@ -471,12 +471,6 @@ platform::ViewController* FiguresCoordinator::makeItemViewController(
     return controller;
 }
 
-void FiguresCoordinator::reuseItemViewController(platform::ViewController* viewController,
-    const std::any& item, const std::any& context, bool, popups::KRStackProtocol* stack)
-{
-    fill(viewController, item, context, stack);
-}
-
 void FiguresCoordinator::refreshItemViewController(platform::ViewController* viewController,
     const std::any& item, const std::any& context, bool, popups::KRStackProtocol* stack)
 {
@@ -602,13 +596,6 @@ void FiguresCoordinator::configureSearchSection(
     };
     section->configure(title, label, QStringLiteral("(%1)").arg(item.figures.size()), Context::FiguresContext,
         ordered(item.figures, cachedSortChapterAtoZ_), this);
-}
-
-bool FiguresCoordinator::isSameContext(const std::any& newContext, const std::any& currentContext)
-{
-    const Context* a = contextOf(newContext);
-    const Context* b = contextOf(currentContext);
-    return a && b && *a == *b;
 }
 
 bool FiguresCoordinator::isSameItem(const std::any& context, const std::any& newItem, const std::any& oldItem)

@@ -9,6 +9,7 @@
 #include "reader/figures/FiguresReaderDelegate.h"
 #include "reader/figures/FiguresSortOptionCoordinator.h"
 #include "reader/figures/model/FigureListViewModel.h"
+#include "reader/panels/ContextStackDataSource.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "rx/Rx.h"
@@ -29,7 +30,7 @@ namespace figures {
 // list a KRStack whose data source this coordinator is.
 class FiguresCoordinator : public QObject,
                            public FiguresCoordinatorProtocol,
-                           public popups::KRStackDataSource,
+                           public panels::ContextStackDataSource<FiguresCoordinator>,
                            public std::enable_shared_from_this<FiguresCoordinator> {
     Q_OBJECT
 public:
@@ -77,14 +78,11 @@ public:
     void showRecentSearches();
     void runRecentSearch(const QString& term);
 
-    // KRStackDataSource
+    // KRStackDataSource (the rest from panels::ContextStackDataSource)
     platform::ViewController* makeItemViewController(
         const std::any& item, const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
-    void reuseItemViewController(platform::ViewController* viewController, const std::any& item,
-        const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
     void refreshItemViewController(platform::ViewController* viewController, const std::any& item,
         const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
-    bool isSameContext(const std::any& newContext, const std::any& currentContext) override;
     bool isSameItem(const std::any& context, const std::any& newItem, const std::any& oldItem) override;
     bool containsItem(
         const std::any& oldItem, const std::vector<std::any>& items, const std::any& context) override;

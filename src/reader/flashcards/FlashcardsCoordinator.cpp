@@ -477,12 +477,6 @@ platform::ViewController* FlashcardsCoordinator::makeItemViewController(
     return nullptr;
 }
 
-void FlashcardsCoordinator::reuseItemViewController(platform::ViewController* viewController,
-    const std::any& item, const std::any& context, bool isLast, popups::KRStackProtocol* stack)
-{
-    refreshItemViewController(viewController, item, context, isLast, stack);
-}
-
 void FlashcardsCoordinator::refreshItemViewController(platform::ViewController* viewController,
     const std::any& item, const std::any&, bool, popups::KRStackProtocol* stack)
 {
@@ -492,13 +486,6 @@ void FlashcardsCoordinator::refreshItemViewController(platform::ViewController* 
         configureDeckItem(tile, item, stack);
     else
         std::cout << "unknown item type in stack" << std::endl;
-}
-
-bool FlashcardsCoordinator::isSameContext(const std::any& newContext, const std::any& currentContext)
-{
-    const Context* a = contextOf(newContext);
-    const Context* b = contextOf(currentContext);
-    return a && b && *a == *b;
 }
 
 bool FlashcardsCoordinator::isSameItem(

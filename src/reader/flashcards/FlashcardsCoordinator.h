@@ -37,6 +37,7 @@
 #endif
 
 #include "reader/flashcards/FlashcardFigurePickerViewController.h"
+#include "reader/panels/ContextStackDataSource.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 
@@ -59,7 +60,7 @@ class FlashcardsCoordinator : public QObject,
                               public FlashcardCardViewDelegate,
                               public FlashcardEditCardViewModelDelegate,
                               public popups::AlertPresentableProtocol,
-                              public popups::KRStackDataSource,
+                              public panels::ContextStackDataSource<FlashcardsCoordinator>,
                               public std::enable_shared_from_this<FlashcardsCoordinator> {
     Q_OBJECT
 public:
@@ -135,14 +136,11 @@ public:
     // 1 all cards, 2 weak cards.
     void chooseFilter(int choice);
 
-    // KRStackDataSource
+    // KRStackDataSource (the rest from panels::ContextStackDataSource)
     platform::ViewController* makeItemViewController(
         const std::any& item, const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
-    void reuseItemViewController(platform::ViewController* viewController, const std::any& item,
-        const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
     void refreshItemViewController(platform::ViewController* viewController, const std::any& item,
         const std::any& context, bool isLast, popups::KRStackProtocol* stack) override;
-    bool isSameContext(const std::any& newContext, const std::any& currentContext) override;
     bool isSameItem(const std::any& context, const std::any& newItem, const std::any& oldItem) override;
     bool containsItem(
         const std::any& oldItem, const std::vector<std::any>& items, const std::any& context) override;

@@ -8,17 +8,6 @@ using namespace pageviewtest;
 
 namespace {
 
-std::shared_ptr<KRBook> pdfBook(const QString& name, int pages)
-{
-    KRBookInfo info;
-    info.identifier = name;
-    info.title = QStringLiteral("A Portable Document");
-    info.filePath = QDir(testsupport::scratchDir()).filePath(name + QStringLiteral(".pdf"));
-    QString error;
-    EXPECT_TRUE(epubgen::writePdf(info.filePath, pages, &error)) << error.toStdString();
-    return std::make_shared<KRBook>(info);
-}
-
 int darkPixels(const QImage& image)
 {
     int n = 0;

@@ -4,6 +4,7 @@
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/pageview/ViewerBookViewController.h"
+#include "rx/TestScheduler.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,25 @@ inline QString writeBook(
     return path;
 }
 
+enum class PdfPages {
+    a5, // A5 pages of text
+    large, // pages of 1224 × 1584 points: at 100 % far larger than the view
+};
+
+// A book record of a generated PDF of the given pages.
+inline std::shared_ptr<KRBook> pdfBook(const QString& name, int pages, PdfPages size = PdfPages::a5)
+{
+    KRBookInfo info;
+    info.identifier = name;
+    info.title = QStringLiteral("A Portable Document");
+    info.filePath = QDir(testsupport::scratchDir()).filePath(name + QStringLiteral(".pdf"));
+    QString error;
+    const bool written = size == PdfPages::large ? epubgen::writeOversizedPdf(info.filePath, pages, &error)
+                                                 : epubgen::writePdf(info.filePath, pages, &error);
+    EXPECT_TRUE(written) << error.toStdString();
+    return std::make_shared<KRBook>(info);
+}
+
 // Runs the main loop's queued calls (no waiting).
 inline void settle()
 {
@@ -48,6 +68,17 @@ inline void drainWorkers()
             if (QThreadPool::globalInstance()->activeThreadCount() == 0)
                 return;
         }
+    }
+}
+
+// The same through a test clock installed as the main clock: what the
+// workers hand over comes through it, and no time passes.
+inline void drainWorkers(rx::TestScheduler& clock)
+{
+    for (int i = 0; i < 10; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        clock.advanceBy(0);
+        settle();
     }
 }
 

@@ -9,18 +9,6 @@ using namespace pageviewtest;
 
 namespace {
 
-// A PDF of pages of 1224 × 1584 points: at 100 % far larger than the view.
-std::shared_ptr<KRBook> largePdf(const QString& name, int pages)
-{
-    KRBookInfo info;
-    info.identifier = name;
-    info.title = QStringLiteral("A Large Portable Document");
-    info.filePath = QDir(testsupport::scratchDir()).filePath(name + QStringLiteral(".pdf"));
-    QString error;
-    EXPECT_TRUE(epubgen::writeOversizedPdf(info.filePath, pages, &error)) << error.toStdString();
-    return std::make_shared<KRBook>(info);
-}
-
 QScrollBar* bar(const OpenPageView& pv, Qt::Orientation orientation)
 {
     return pv.view->view()->findChild<QScrollBar*>(orientation == Qt::Horizontal
@@ -59,7 +47,7 @@ int spine(const OpenPageView& pv)
 
 TEST(PageViewLargePage, APageLargerThanTheViewScrollsInsideItAndTurnsOnlyAtItsEdge)
 {
-    OpenPageView pv(largePdf(QStringLiteral("pv-large"), 3), QSize(800, 700));
+    OpenPageView pv(pdfBook(QStringLiteral("pv-large"), 3, PdfPages::large), QSize(800, 700));
     EXPECT_FALSE(bar(pv, Qt::Vertical)->isVisible()) << "fitted to its height, the page fits";
     pv.view->setScale(1.0);
     QScrollBar* down = bar(pv, Qt::Vertical);
@@ -131,7 +119,7 @@ TEST(PageViewLargePage, APageLargerThanTheViewScrollsInsideItAndTurnsOnlyAtItsEd
 
 TEST(PageViewLargePage, FacingPagesAtAZoomShowBothPagesThroughTheSameScrolling)
 {
-    OpenPageView pv(largePdf(QStringLiteral("pv-large-facing"), 4), QSize(1000, 700));
+    OpenPageView pv(pdfBook(QStringLiteral("pv-large-facing"), 4, PdfPages::large), QSize(1000, 700));
     pv.view->setPreferFacingPages(true);
     pv.view->setScale(1.0);
     ASSERT_TRUE(pv.view->isShowingFacingPages());

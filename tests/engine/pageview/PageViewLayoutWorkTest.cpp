@@ -276,18 +276,10 @@ TEST(PageViewLayoutWork, AResizeRelaysTheShownChapterAtOnceAndTheOthersOnceTheSi
     platform::MainClock::install(&clock);
     auto book = KRBook::fromFile(writeBook(epubgen::textbook(4, 40000), QStringLiteral("pv-resize")));
     ViewerBookViewController view(book);
-    // Workers hand their results over through the clock: no time passes.
-    auto drain = [&] {
-        for (int i = 0; i < 10; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
-            clock.advanceBy(0);
-            settle();
-        }
-    };
     view.view()->resize(600, 800);
     view.view()->show();
     settle();
-    drain();
+    drainWorkers(clock);
     ASSERT_TRUE(view.currentLocation());
     ASSERT_TRUE(view.arePageTablesComplete());
     const auto before = view.pageStarts(0);
@@ -296,17 +288,17 @@ TEST(PageViewLayoutWork, AResizeRelaysTheShownChapterAtOnceAndTheOthersOnceTheSi
     settle();
     EXPECT_TRUE(view.isChapterLaidOut(0));
     EXPECT_NE(view.pageStarts(0), before) << "the shown chapter relaid at the new size";
-    drain();
+    drainWorkers(clock);
     EXPECT_FALSE(view.arePageTablesComplete());
     EXPECT_FALSE(view.isChapterLaidOut(1)) << "the others wait for the size to hold";
 
     view.view()->resize(520, 700); // still resizing
     settle();
     clock.advanceBy(299);
-    drain();
+    drainWorkers(clock);
     EXPECT_FALSE(view.isChapterLaidOut(1));
     clock.advanceBy(1);
-    drain();
+    drainWorkers(clock);
     EXPECT_TRUE(view.isChapterLaidOut(1));
     EXPECT_TRUE(view.arePageTablesComplete());
     view.view()->hide();

@@ -225,6 +225,40 @@ TEST(PageViewInput, SwipesTurnPagesAlongTheChosenOrientation)
     sub.dispose();
 }
 
+// Paged, the wheel turns once a notch has gathered, down to the next page
+// and up to the one before: in a reflowed book and in a PDF whose pages fit.
+TEST(PageViewInput, TheWheelTurnsAPageOnceANotchHasGathered)
+{
+    const std::shared_ptr<KRBook> books[]
+        = { KRBook::fromFile(writeBook(epubgen::textbook(1, 30000), QStringLiteral("pv-wheel"))),
+              pdfBook(QStringLiteral("pv-wheel"), 4) };
+    for (const auto& book : books) {
+        SCOPED_TRACE(book->isPdf() ? "PDF" : "EPUB");
+        OpenPageView pv(book);
+        auto wheel = [&](int angle) {
+            QWheelEvent event(QPointF(200, 200), pv.canvas()->mapToGlobal(QPointF(200, 200)), QPoint(),
+                QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(pv.canvas(), &event);
+        };
+        ASSERT_TRUE(pv.view->currentLocation());
+        const KRBookLocation first = *pv.view->currentLocation();
+        wheel(120);
+        EXPECT_EQ(*pv.view->currentLocation(), first) << "nothing before the first page";
+        wheel(-120);
+        const KRBookLocation second = *pv.view->currentLocation();
+        EXPECT_NE(second, first);
+        // The upward notch above was spent: half a notch down does not turn.
+        wheel(-60);
+        EXPECT_EQ(*pv.view->currentLocation(), second);
+        wheel(-60);
+        EXPECT_NE(*pv.view->currentLocation(), second);
+        wheel(120);
+        EXPECT_EQ(*pv.view->currentLocation(), second);
+        wheel(120);
+        EXPECT_EQ(*pv.view->currentLocation(), first);
+    }
+}
+
 TEST(PageViewInput, TheMenuFollowsTheSelectionThroughAScroll)
 {
     OpenPageView pv(writeBook(epubgen::textbook(1, 20000), QStringLiteral("pv-menu-scroll")));
@@ -296,16 +330,9 @@ TEST(PageViewInput, AScrollDragIsReportedOnceFromItsBeginningToItsEnd)
     platform::MainClock::install(&clock);
     auto book = KRBook::fromFile(writeBook(epubgen::textbook(2, 30000), QStringLiteral("pv-scroll-drag")));
     ViewerBookViewController view(book);
-    auto deliver = [&] {
-        for (int i = 0; i < 10; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
-            clock.advanceBy(0);
-            settle();
-        }
-    };
     view.view()->resize(600, 800);
     view.view()->show();
-    deliver();
+    drainWorkers(clock);
     QWidget* canvas = view.pageWidget();
     Recorder<QPoint> began(view.willBeginScrollDragging());
     Recorder<KRScrollDraggingEndedEvent> ended(view.didEndScrollDragging());
@@ -323,7 +350,7 @@ TEST(PageViewInput, AScrollDragIsReportedOnceFromItsBeginningToItsEnd)
     EXPECT_TRUE(ended.values.empty());
 
     view.setContinuousScroll(true);
-    deliver();
+    drainWorkers(clock);
     // A mouse wheel: one drag while it turns, ended once it rested.
     wheel(Qt::NoScrollPhase, QPoint(100, 120));
     wheel(Qt::NoScrollPhase, QPoint(100, 130));

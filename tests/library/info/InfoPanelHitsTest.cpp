@@ -3,7 +3,7 @@
 // search panel, over one book and one query, list the same hits under the
 // same headings; a hit opened from the info panel shows on the page.
 
-#include "library/coordinator/CoordinatorTestSupport.h"
+#include "InfoPanelTestSupport.h"
 
 #include "EpubGenerator.h"
 #include "engine/books/KRBook.h"
@@ -70,37 +70,19 @@ epubgen::BookSpec riverBook()
     return spec;
 }
 
-class InfoPanelHitsTest : public ::testing::Test {
+class InfoPanelHitsTest : public infotest::SignedInLibraryTest {
 protected:
     InfoPanelHitsTest()
-        : h([](servicetest::CatalogueFixture& catalogue) {
-            QFile books(catalogue.path("books.json"));
-            books.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            books.write(QJsonDocument(
-                QJsonObject { { "books",
-                    QJsonArray { QJsonObject { { "id", servicetest::kBookA }, { "file", "book-a.epub" },
-                        { "version", "1" }, { "title", "Rivers and Their Valleys" },
-                        { "author", "Rhea Brook" } } } } })
-                            .toJson());
-            books.close();
-            epubgen::writeEpub(riverBook(), catalogue.path("cloud/book-a.epub"));
-        })
+        : SignedInLibraryTest(
+            { { QJsonObject { { "id", servicetest::kBookA }, { "file", "book-a.epub" }, { "version", "1" },
+                    { "title", "Rivers and Their Valleys" }, { "author", "Rhea Brook" } },
+                riverBook() } })
     {
-        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(false);
-        platform::Accessibility::setVoiceOverEnabledForTesting(false);
-        h.service->setDownloadChunkDelayForTesting(0);
-        h.start(false);
         h.manager->readerFactory = reader::makeReaderFactory(h.manager, h.session);
-        EXPECT_TRUE(time.pump([&] { return h.coordinator->numberOfBooks == 1; }));
         book = h.model(servicetest::kBookA);
         book->download(true);
         EXPECT_TRUE(time.pump([&] { return book->isOnDevice(); }));
         time.advance(0.1);
-    }
-    ~InfoPanelHitsTest() override
-    {
-        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
-        platform::Accessibility::setVoiceOverEnabledForTesting(std::nullopt);
     }
 
     ViewPanelViewController* searchInPanel(const QString& query)
@@ -125,8 +107,6 @@ protected:
         return dynamic_cast<reader::ReaderCoordinator*>(h.manager->currentReaderCoordinator().get());
     }
 
-    CoordinatorHarness h;
-    VirtualTime time;
     std::shared_ptr<library::BookViewModel> book;
 };
 

@@ -3,7 +3,7 @@
 // copying, the footer, the panel's own search, and the results screen with
 // its content rows, all driven by clicks and keys.
 
-#include "library/coordinator/CoordinatorTestSupport.h"
+#include "InfoPanelTestSupport.h"
 
 #include "../views/ViewsTestSupport.h"
 #include "EpubGenerator.h"
@@ -57,45 +57,22 @@ epubgen::BookSpec waterBook(const QString& isbn, const QString& title, int chapt
     return spec;
 }
 
-class InfoPanelTest : public ::testing::Test {
+class InfoPanelTest : public infotest::SignedInLibraryTest {
 protected:
     InfoPanelTest()
-        : h([](servicetest::CatalogueFixture& catalogue) {
+        : SignedInLibraryTest({
             // The catalogue's facts of the two books.
-            QFile books(catalogue.path("books.json"));
-            books.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            books.write(QJsonDocument(
-                QJsonObject { { "books",
-                    QJsonArray { QJsonObject { { "id", servicetest::kBookA }, { "file", "book-a.epub" },
-                                     { "version", "1.10" }, { "title", "Foundations of Cell Biology" },
-                                     { "author", "Rhea Brook" }, { "publisher", "Northgate Academic" },
-                                     { "publicationDate", "2022-08-15" } },
-                        QJsonObject { { "id", servicetest::kBookB }, { "file", "book-b.epub" },
-                            { "version", "2" }, { "title", "Introduction to Earth Systems" },
-                            { "author", "Ivo Stone" } } } } })
-                            .toJson());
-            books.close();
-            epubgen::writeEpub(
-                waterBook(servicetest::kBookA, QStringLiteral("Foundations of Cell Biology"), 3),
-                catalogue.path("cloud/book-a.epub"));
-            epubgen::writeEpub(
-                waterBook(servicetest::kBookB, QStringLiteral("Introduction to Earth Systems"), 1),
-                catalogue.path("cloud/book-b.epub"));
+            { QJsonObject { { "id", servicetest::kBookA }, { "file", "book-a.epub" }, { "version", "1.10" },
+                  { "title", "Foundations of Cell Biology" }, { "author", "Rhea Brook" },
+                  { "publisher", "Northgate Academic" }, { "publicationDate", "2022-08-15" } },
+                waterBook(servicetest::kBookA, QStringLiteral("Foundations of Cell Biology"), 3) },
+            { QJsonObject { { "id", servicetest::kBookB }, { "file", "book-b.epub" }, { "version", "2" },
+                  { "title", "Introduction to Earth Systems" }, { "author", "Ivo Stone" } },
+                waterBook(servicetest::kBookB, QStringLiteral("Introduction to Earth Systems"), 1) },
         })
     {
-        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(false);
-        platform::Accessibility::setVoiceOverEnabledForTesting(false);
-        h.service->setDownloadChunkDelayForTesting(0);
-        h.start(false);
-        EXPECT_TRUE(time.pump([&] { return h.coordinator->numberOfBooks == 2; }));
         a = h.model(servicetest::kBookA);
         b = h.model(servicetest::kBookB);
-    }
-
-    ~InfoPanelTest() override
-    {
-        platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
-        platform::Accessibility::setVoiceOverEnabledForTesting(std::nullopt);
     }
 
     void download(const std::shared_ptr<library::BookViewModel>& book)
@@ -145,8 +122,6 @@ protected:
         return out;
     }
 
-    CoordinatorHarness h;
-    VirtualTime time;
     std::shared_ptr<library::BookViewModel> a;
     std::shared_ptr<library::BookViewModel> b;
 };
