@@ -16,11 +16,12 @@ namespace engine {
 
 namespace {
 
-// Page tables use at most this many workers at once, so that the reader's
-// neighbours and the rest of the application keep some.
+// Page tables use at most this many workers at once: every core but one,
+// which the main thread keeps for painting and the shown chapter, and no
+// more than eight (each holds a chapter's layout while it measures it).
 int tableWorkers()
 {
-    return std::clamp(QThread::idealThreadCount() / 2, 1, 6);
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 8);
 }
 
 } // namespace

@@ -930,8 +930,9 @@ struct ViewerBookViewController::State {
         }
     }
 
-    // The page tables of every chapter not laid out, nearest first, on
-    // workers.
+    // The page tables of every chapter not laid out, on workers: those
+    // before the shown one first (the shown page's number in the book needs
+    // them all), nearest first, then those after it.
     void preparePageTables()
     {
         pageTablesComplete = false;
@@ -941,13 +942,15 @@ struct ViewerBookViewController::State {
         }
         const int at = std::max(0, orderIndex(spine));
         std::vector<int> order;
-        for (int distance = 1; distance < static_cast<int>(readingOrder.size()); ++distance)
-            for (const int to : { at + distance, at - distance })
-                if (to >= 0 && to < static_cast<int>(readingOrder.size())) {
-                    const int index = readingOrder[static_cast<std::size_t>(to)];
-                    if (!pageTables.count(index))
-                        order.push_back(index);
-                }
+        auto add = [&](int to) {
+            const int index = readingOrder[static_cast<std::size_t>(to)];
+            if (!pageTables.count(index))
+                order.push_back(index);
+        };
+        for (int to = at - 1; to >= 0; --to)
+            add(to);
+        for (int to = at + 1; to < static_cast<int>(readingOrder.size()); ++to)
+            add(to);
         const engine::ChapterStyle wanted = style(spine);
         preparer->preparePageTables(
             std::move(order), wanted,
