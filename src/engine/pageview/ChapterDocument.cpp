@@ -24,6 +24,13 @@ bool isGap(QChar c)
         || u == 0x00AD || u == 0x200B;
 }
 
+// White space and the marks the layout adds around blocks and frames: what
+// lies between a range's characters and generated text beside them.
+bool isBlank(QChar c)
+{
+    return isGap(c) && c.unicode() != 0xFFFC;
+}
+
 } // namespace
 
 const QStringList& fallbackFontFamilies()
@@ -329,7 +336,8 @@ void ChapterDocument::buildMap()
     offsetToPosition_.assign(static_cast<std::size_t>(en) + 1, 0);
     // Text the book's style wrote (::before, ::after) is not in the engine's
     // text: the map passes over it as over white space.
-    std::vector<bool> generated;
+    std::vector<bool>& generated = generated_;
+    generated.clear();
     if (converted_->hasGeneratedText) {
         generated.assign(static_cast<std::size_t>(dn), false);
         for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
@@ -453,6 +461,36 @@ int ChapterDocument::offsetOfPosition(int position) const
     // The first offset whose position is at or after the document position.
     const auto it = std::lower_bound(offsetToPosition_.begin(), offsetToPosition_.end(), position);
     return static_cast<int>(std::min<std::ptrdiff_t>(it - offsetToPosition_.begin(), textLength()));
+}
+
+int ChapterDocument::positionOfRangeStart(int offset) const
+{
+    const int start = positionOfOffset(offset);
+    const int n = static_cast<int>(generated_.size());
+    int after = start;
+    for (int p = start; p < n; ++p) {
+        const bool generated = generated_[static_cast<std::size_t>(p)];
+        if (!generated && !isBlank(document_->characterAt(p)))
+            break;
+        if (generated)
+            after = p + 1;
+    }
+    return after;
+}
+
+int ChapterDocument::positionOfRangeEnd(int offset) const
+{
+    const int end = positionOfOffset(offset);
+    const int n = static_cast<int>(generated_.size());
+    int before = end;
+    for (int p = std::min(end, n) - 1; p >= 0; --p) {
+        const bool generated = generated_[static_cast<std::size_t>(p)];
+        if (!generated && !isBlank(document_->characterAt(p)))
+            break;
+        if (generated)
+            before = p;
+    }
+    return before;
 }
 
 int ChapterDocument::pageStartOffset(int page) const

@@ -113,6 +113,13 @@ public:
 
     int positionOfOffset(int offset) const;
     int offsetOfPosition(int position) const;
+    // The document positions a range of the engine's text starts and ends
+    // at (end: the offset just after its last character). Text the book's
+    // style wrote (::before, ::after) that stands between the range and the
+    // characters beside it stays outside: a range that stops where such
+    // text begins does not take it in.
+    int positionOfRangeStart(int offset) const;
+    int positionOfRangeEnd(int offset) const;
     int textLength() const { return static_cast<int>(plainText_.size()); }
     const QString& plainText() const { return plainText_; }
     // The alternative text of an image source.
@@ -131,6 +138,7 @@ private:
     ChapterStyle style_;
     std::unique_ptr<ChapterTextDocument> document_;
     std::vector<int> offsetToPosition_; // size textLength() + 1, non-decreasing
+    std::vector<bool> generated_; // by document position; empty without generated text
     std::vector<int> pageStarts_; // document positions
     // The images whose shown size comes from the page box, not the book.
     struct FittedImage {

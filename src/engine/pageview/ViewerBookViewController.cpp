@@ -1475,9 +1475,9 @@ struct ViewerBookViewController::State {
             if (range.end().spineIndex() < s || range.start().spineIndex() > s)
                 return std::nullopt;
             const int from
-                = range.start().spineIndex() < s ? 0 : doc.positionOfOffset(range.start().offset());
+                = range.start().spineIndex() < s ? 0 : doc.positionOfRangeStart(range.start().offset());
             const int to = range.end().spineIndex() > s ? text->characterCount() - 1
-                                                        : doc.positionOfOffset(range.end().offset());
+                                                        : doc.positionOfRangeEnd(range.end().offset());
             if (to <= from)
                 return std::nullopt;
             QTextCursor cursor(text);
@@ -1894,8 +1894,8 @@ struct ViewerBookViewController::State {
             if (record.range.contains(at)) {
                 if (selectionSpine >= 0)
                     dismissSelection(true);
-                const int from = doc.positionOfOffset(record.range.start().offset());
-                const int to = doc.positionOfOffset(record.range.end().offset());
+                const int from = doc.positionOfRangeStart(record.range.start().offset());
+                const int to = doc.positionOfRangeEnd(record.range.end().offset());
                 auto location = std::make_shared<MenuLocation>(screenRect(from, to), canvas);
                 highlightSelected.onNext(
                     KRHighlightSelectedEvent { KRHighlightToken { record.id }, location, false });
@@ -3041,9 +3041,9 @@ std::optional<QRect> ViewerBookViewController::rectForRange(const KRBookTextRang
     if (range.start() < state_->current() || !(range.start() < state_->shownEnd()))
         return std::nullopt;
     auto& doc = state_->chapter(state_->spine);
-    const int from = doc.positionOfOffset(range.start().offset());
+    const int from = doc.positionOfRangeStart(range.start().offset());
     const int to = range.end().spineIndex() == range.start().spineIndex()
-        ? doc.positionOfOffset(range.end().offset())
+        ? doc.positionOfRangeEnd(range.end().offset())
         : doc.document()->characterCount() - 1;
     return state_->screenRect(from, std::max(from + 1, to));
 }
