@@ -190,7 +190,18 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     option.setTextDirection(converted_->rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document_->setDefaultTextOption(option);
-    converted->writeInto(*document_, style_.pageSize.width());
+    write();
+    buildMap();
+    paginate();
+}
+
+void ChapterDocument::write()
+{
+    // No layout while the text goes in (it would lay out every step of the
+    // writing): the one made when the pages are counted lays it out once.
+    document_->setDocumentLayout(nullptr);
+    converted_->writeInto(*document_, style_.pageSize.width());
+    fittedImages_.clear();
     sizeImages();
     applyStyle();
     if (style_.continuous) {
@@ -198,8 +209,6 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     } else {
         document_->setPageSize(style_.pageSize);
     }
-    buildMap();
-    paginate();
 }
 
 void ChapterDocument::moveToThread(QThread* thread)
@@ -303,13 +312,24 @@ void ChapterDocument::fitImages()
 bool ChapterDocument::relayout(const ChapterStyle& style)
 {
     if (style.font != style_.font || style.lineHeight != style_.lineHeight || style.mode != style_.mode
-        || style.continuous != style_.continuous || style.measureOnly != style_.measureOnly
-        || converted_->dependsOnWidth)
+        || style.continuous != style_.continuous || style.measureOnly != style_.measureOnly)
         return false;
     if (style.pageSize == style_.pageSize)
         return true;
+    const bool widthShared = converted_->dependsOnWidth && style.pageSize.width() != style_.pageSize.width();
     style_ = style;
     document_->setBox(style_.pageSize);
+    if (widthShared) {
+        // The book's shares of the width are lengths in the formats: the
+        // kept conversion is written again at the new width (its text is
+        // the same, so the offset map stays unless the writing differs).
+        const QString before = document_->toRawText();
+        write();
+        if (document_->toRawText() != before)
+            buildMap();
+        paginate();
+        return true;
+    }
     // The new page size first: the layout then goes lazily, and each image
     // fitted anew relays only what is laid out up to it, not the whole
     // chapter at the old size. Such a relayout ends the lazy one there, so

@@ -370,9 +370,13 @@ TEST(PublisherFormat, PercentagesAreOfTheWidthTheirBlockSitsIn)
         // 10 % of what the outer block leaves.
         EXPECT_DOUBLE_EQ(at(*doc, QStringLiteral("Inner share")).blockFormat().leftMargin(),
             width * 0.10 + (width - width * 0.15) * 0.10);
-        // A page of another width needs the chapter written anew.
+        // At another width the same chapter follows it in place.
         style.pageSize = QSizeF(width + 100, 700);
-        EXPECT_FALSE(doc->relayout(style));
+        ASSERT_TRUE(doc->relayout(style));
+        EXPECT_DOUBLE_EQ(
+            at(*doc, QStringLiteral("Outer share")).blockFormat().leftMargin(), (width + 100) * 0.10);
+        EXPECT_DOUBLE_EQ(at(*doc, QStringLiteral("Inner share")).blockFormat().leftMargin(),
+            (width + 100) * 0.10 + (width + 100 - (width + 100) * 0.15) * 0.10);
     }
     const auto plain = sb.chapter(1);
     engine::ChapterStyle wider = plain->style();
