@@ -18,10 +18,11 @@ namespace {
 
 // Page tables use at most this many workers at once: every core but one,
 // which the main thread keeps for painting and the shown chapter, and no
-// more than eight (each holds a chapter's layout while it measures it).
+// more than six: past six a whole-book change measured no faster, and
+// each further worker left about 1.5 MB more in use once the work was done.
 int tableWorkers()
 {
-    return std::clamp(QThread::idealThreadCount() - 1, 1, 8);
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 6);
 }
 
 } // namespace
