@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -230,14 +231,37 @@ int main(int argc, char** argv)
     const double sizePage = msSince(timer);
     bench::report(QStringLiteral("text_size_change_page_ms"), sizePage, QStringLiteral("ms"),
         bench::quantile(blanks, 0.5), QStringLiteral("painting a blank page of the same size"));
+    // The shown page's number in the book: every chapter before it measured.
+    auto chaptersBeforeMeasured = [&] {
+        for (int s = 0; s < spineAtMiddle; ++s)
+            if (!view->pageStarts(s))
+                return false;
+        return true;
+    };
+    while (!chaptersBeforeMeasured() && !view->arePageTablesComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    bench::report(QStringLiteral("text_size_change_number_ms"), msSince(timer), QStringLiteral("ms"), inflate,
+        QStringLiteral("inflating every spine document of the same book with libzip"));
+    while (!view->arePageTablesComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The whole book: the shown chapter at once, every other chapter's page
     // table on workers.
     view->navigate(KRBookLocation(0, 0));
+    rusage ru0 {};
+    getrusage(RUSAGE_SELF, &ru0);
     timer.restart();
     view->setTextSize(4);
     while (!view->arePageTablesComplete())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double sizeBook = msSince(timer);
+    rusage ru1 {};
+    getrusage(RUSAGE_SELF, &ru1);
+    auto cpu = [](const rusage& r) {
+        return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3
+            + static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+    };
+    std::fprintf(stderr, "the whole book's text-size change took %.0f ms of processor time in %.0f ms\n",
+        cpu(ru1) - cpu(ru0), sizeBook);
     std::size_t pages = 0;
     int chapters = 0;
     for (int s = 0; s < epub->spineCount(); ++s)

@@ -24,6 +24,13 @@ bool isGap(QChar c)
         || u == 0x00AD || u == 0x200B;
 }
 
+// White space and the marks the layout adds around blocks and frames: what
+// lies between a range's characters and generated text beside them.
+bool isBlank(QChar c)
+{
+    return isGap(c) && c.unicode() != 0xFFFC;
+}
+
 } // namespace
 
 const QStringList& fallbackFontFamilies()
@@ -183,7 +190,18 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     option.setTextDirection(converted_->rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document_->setDefaultTextOption(option);
-    converted->writeInto(*document_, style_.pageSize.width());
+    write();
+    buildMap();
+    paginate();
+}
+
+void ChapterDocument::write()
+{
+    // No layout while the text goes in (it would lay out every step of the
+    // writing): the one made when the pages are counted lays it out once.
+    document_->setDocumentLayout(nullptr);
+    converted_->writeInto(*document_, style_.pageSize.width());
+    fittedImages_.clear();
     sizeImages();
     applyStyle();
     if (style_.continuous) {
@@ -191,8 +209,6 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     } else {
         document_->setPageSize(style_.pageSize);
     }
-    buildMap();
-    paginate();
 }
 
 void ChapterDocument::moveToThread(QThread* thread)
@@ -296,13 +312,24 @@ void ChapterDocument::fitImages()
 bool ChapterDocument::relayout(const ChapterStyle& style)
 {
     if (style.font != style_.font || style.lineHeight != style_.lineHeight || style.mode != style_.mode
-        || style.continuous != style_.continuous || style.measureOnly != style_.measureOnly
-        || converted_->dependsOnWidth)
+        || style.continuous != style_.continuous || style.measureOnly != style_.measureOnly)
         return false;
     if (style.pageSize == style_.pageSize)
         return true;
+    const bool widthShared = converted_->dependsOnWidth && style.pageSize.width() != style_.pageSize.width();
     style_ = style;
     document_->setBox(style_.pageSize);
+    if (widthShared) {
+        // The book's shares of the width are lengths in the formats: the
+        // kept conversion is written again at the new width (its text is
+        // the same, so the offset map stays unless the writing differs).
+        const QString before = document_->toRawText();
+        write();
+        if (document_->toRawText() != before)
+            buildMap();
+        paginate();
+        return true;
+    }
     // The new page size first: the layout then goes lazily, and each image
     // fitted anew relays only what is laid out up to it, not the whole
     // chapter at the old size. Such a relayout ends the lazy one there, so
@@ -329,7 +356,8 @@ void ChapterDocument::buildMap()
     offsetToPosition_.assign(static_cast<std::size_t>(en) + 1, 0);
     // Text the book's style wrote (::before, ::after) is not in the engine's
     // text: the map passes over it as over white space.
-    std::vector<bool> generated;
+    std::vector<bool>& generated = generated_;
+    generated.clear();
     if (converted_->hasGeneratedText) {
         generated.assign(static_cast<std::size_t>(dn), false);
         for (QTextBlock block = document_->begin(); block.isValid(); block = block.next())
@@ -453,6 +481,36 @@ int ChapterDocument::offsetOfPosition(int position) const
     // The first offset whose position is at or after the document position.
     const auto it = std::lower_bound(offsetToPosition_.begin(), offsetToPosition_.end(), position);
     return static_cast<int>(std::min<std::ptrdiff_t>(it - offsetToPosition_.begin(), textLength()));
+}
+
+int ChapterDocument::positionOfRangeStart(int offset) const
+{
+    const int start = positionOfOffset(offset);
+    const int n = static_cast<int>(generated_.size());
+    int after = start;
+    for (int p = start; p < n; ++p) {
+        const bool generated = generated_[static_cast<std::size_t>(p)];
+        if (!generated && !isBlank(document_->characterAt(p)))
+            break;
+        if (generated)
+            after = p + 1;
+    }
+    return after;
+}
+
+int ChapterDocument::positionOfRangeEnd(int offset) const
+{
+    const int end = positionOfOffset(offset);
+    const int n = static_cast<int>(generated_.size());
+    int before = end;
+    for (int p = std::min(end, n) - 1; p >= 0; --p) {
+        const bool generated = generated_[static_cast<std::size_t>(p)];
+        if (!generated && !isBlank(document_->characterAt(p)))
+            break;
+        if (generated)
+            before = p;
+    }
+    return before;
 }
 
 int ChapterDocument::pageStartOffset(int page) const

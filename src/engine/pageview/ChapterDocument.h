@@ -97,9 +97,10 @@ public:
     // Lays the same document out again at another page size (a text-size
     // change, a resize): the text, its formats and the offset map stay, the
     // images sized by the page are fitted anew, and the pages are counted
-    // again. False, with nothing changed, when more than the page size
-    // differs or the book's style depends on the page width (its
-    // percentages): such a chapter is built anew.
+    // again. Where the book's style takes shares of the page width (its
+    // percentages) and the width changed, the formats are written anew from
+    // the kept conversion, without reading or parsing the chapter again.
+    // False, with nothing changed, when more than the page size differs.
     bool relayout(const ChapterStyle& style);
     bool rightToLeft() const { return converted_->rightToLeft; }
 
@@ -113,12 +114,22 @@ public:
 
     int positionOfOffset(int offset) const;
     int offsetOfPosition(int position) const;
+    // The document positions a range of the engine's text starts and ends
+    // at (end: the offset just after its last character). Text the book's
+    // style wrote (::before, ::after) that stands between the range and the
+    // characters beside it stays outside: a range that stops where such
+    // text begins does not take it in.
+    int positionOfRangeStart(int offset) const;
+    int positionOfRangeEnd(int offset) const;
     int textLength() const { return static_cast<int>(plainText_.size()); }
     const QString& plainText() const { return plainText_; }
     // The alternative text of an image source.
     QString altText(const QString& source) const { return converted_->altTexts.value(source); }
 
 private:
+    // Writes the conversion into the document at the page width, then sets
+    // the page size.
+    void write();
     void applyStyle();
     void sizeImages();
     void fitImages();
@@ -127,10 +138,11 @@ private:
 
     int spineIndex_;
     QString plainText_;
-    std::shared_ptr<const ConvertedDocument> converted_;
+    std::shared_ptr<ConvertedDocument> converted_;
     ChapterStyle style_;
     std::unique_ptr<ChapterTextDocument> document_;
     std::vector<int> offsetToPosition_; // size textLength() + 1, non-decreasing
+    std::vector<bool> generated_; // by document position; empty without generated text
     std::vector<int> pageStarts_; // document positions
     // The images whose shown size comes from the page box, not the book.
     struct FittedImage {

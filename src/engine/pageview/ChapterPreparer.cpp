@@ -16,11 +16,13 @@ namespace engine {
 
 namespace {
 
-// Page tables use at most this many workers at once, so that the reader's
-// neighbours and the rest of the application keep some.
+// Page tables use at most this many workers at once: every core but one,
+// which the main thread keeps for painting and the shown chapter, and no
+// more than six: past six a whole-book change measured no faster, and
+// each further worker left about 1.5 MB more in use once the work was done.
 int tableWorkers()
 {
-    return std::clamp(QThread::idealThreadCount() / 2, 1, 6);
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 6);
 }
 
 } // namespace

@@ -351,17 +351,42 @@ public:
 
         const Display display = frame.style.display;
         if (display == Display::Table && element.is(u"table")) {
-            openBlockBoundary(frame.style);
+            TableGrid grid = gridOf(content_.tree, element);
+            std::vector<QTextLength> columns = columnWidths(frame.style, grid);
             frame.kind = Frame::Kind::Table;
-            frames_.push_back(std::move(frame));
-            tables_.push_back(TableContext { frames_.size() - 1, gridOf(content_.tree, element), nullptr });
+            const bool boxed
+                = frame.style.hasBorder() && !uniformBorder(frame.style) && boxDepth() < kMaxBoxDepth;
+            if (boxed) {
+                // A table bordered differently on its sides sits in a box of
+                // one cell that draws them, as wide as the table asks.
+                finishBlock();
+                pendingTop_ = std::max(pendingTop_, frame.style.margin[css::Top]);
+                if (frame.style.breakBefore)
+                    pendingBreak_ = true;
+                frames_.push_back(std::move(frame));
+                Frame& table = frames_.back();
+                openSidedBox(table);
+                auto* box = static_cast<QTextTable*>(table.box);
+                QTextTableFormat format = box->format();
+                if (table.style.widthPercent > 0)
+                    format.setWidth(QTextLength(QTextLength::PercentageLength, table.style.widthPercent));
+                else if (table.style.width > 0)
+                    format.setWidth(QTextLength(QTextLength::FixedLength, table.style.width));
+                else
+                    format.clearProperty(QTextFormat::FrameWidth);
+                box->setFormat(format);
+            } else {
+                openBlockBoundary(frame.style);
+                frames_.push_back(std::move(frame));
+            }
+            tables_.push_back(
+                TableContext { frames_.size() - 1, std::move(grid), std::move(columns), nullptr, boxed });
             return true;
         }
         if (!tables_.empty() && frames_.size() - 1 >= tables_.back().frame
             && (element.is(u"td") || element.is(u"th"))) {
             frame.kind = Frame::Kind::Cell;
-            // A cell's share of its table, as if the columns were even.
-            frame.contentWidth /= std::max(1, tables_.back().grid.columns);
+            frame.contentWidth = cellShare(tables_.back(), node, frame.contentWidth);
             frames_.push_back(std::move(frame));
             enterCell(node);
             return entered();
@@ -406,9 +431,7 @@ public:
                 frame.listItem = true;
                 frame.listPending = true;
             }
-            const auto boxes = std::count_if(
-                frames_.begin(), frames_.end(), [](const Frame& f) { return f.kind == Frame::Kind::Box; });
-            if (frame.style.hasBorder() && display != Display::ListItem && boxes < kMaxBoxDepth) {
+            if (frame.style.hasBorder() && display != Display::ListItem && boxDepth() < kMaxBoxDepth) {
                 // A bordered block is a frame of its own: the layout draws its
                 // border, padding and background around what it holds.
                 finishBlock();
@@ -444,7 +467,10 @@ public:
         switch (frame.kind) {
         case Frame::Kind::Table:
             leaveTable();
-            closeBlockBoundary(frame.style);
+            if (frame.box)
+                closeBox(frame);
+            else
+                closeBlockBoundary(frame.style);
             break;
         case Frame::Kind::Cell:
             current_ = nullptr;
@@ -495,8 +521,76 @@ private:
     struct TableContext {
         std::size_t frame;
         TableGrid grid;
+        // The widths the cells ask for, by column (empty when none does).
+        std::vector<QTextLength> columns;
         QTextTable* table;
+        bool boxed; // its own borders are drawn by the box around it
     };
+
+    // How many bordered blocks (and tables) the element sits in.
+    long boxDepth() const
+    {
+        return std::count_if(frames_.begin(), frames_.end(), [](const Frame& f) {
+            return f.kind == Frame::Kind::Box || (f.kind == Frame::Kind::Table && f.box);
+        });
+    }
+
+    // The width each column's cells ask for (width: 30%, width: 120px, or
+    // the width attribute), from the first cell of a single column that
+    // asks, in the table's first rows; variable for the others.
+    std::vector<QTextLength> columnWidths(const ComputedStyle& table, const TableGrid& grid) const
+    {
+        static constexpr int kRowsRead = 20;
+        std::vector<QTextLength> out(static_cast<std::size_t>(grid.columns));
+        bool any = false;
+        std::map<int, ComputedStyle> rows;
+        for (const auto& [node, cell] : grid.cells) {
+            auto& width = out[static_cast<std::size_t>(cell.column)];
+            if (cell.columnSpan != 1 || cell.row >= kRowsRead || width.type() != QTextLength::VariableLength)
+                continue;
+            const int row = content_.tree.node(node).parent;
+            auto it = rows.find(row);
+            if (it == rows.end())
+                it = rows.emplace(row, cascade_.styleOf(row, &table)).first;
+            const ComputedStyle s = cascade_.styleOf(node, &it->second);
+            if (s.widthPercent > 0)
+                width = QTextLength(QTextLength::PercentageLength, s.widthPercent);
+            else if (s.width > 0)
+                width = QTextLength(QTextLength::FixedLength, s.width);
+            any = any || width.type() != QTextLength::VariableLength;
+        }
+        if (!any)
+            out.clear();
+        return out;
+    }
+
+    // The width a cell's content is laid out in, of its table's width: the
+    // columns it spans as they ask, the others sharing what is left evenly.
+    static double cellShare(const TableContext& table, int node, double width)
+    {
+        const auto it = table.grid.cells.find(node);
+        if (table.columns.empty() || it == table.grid.cells.end())
+            return width / std::max(1, table.grid.columns);
+        double asked = 0;
+        int variable = 0;
+        auto widthOf = [&](const QTextLength& length) {
+            return length.type() == QTextLength::PercentageLength ? width * length.rawValue() / 100
+                                                                  : length.rawValue();
+        };
+        for (const QTextLength& length : table.columns) {
+            if (length.type() == QTextLength::VariableLength)
+                ++variable;
+            else
+                asked += widthOf(length);
+        }
+        const double rest = std::max(0.0, width - asked) / std::max(1, variable);
+        double share = 0;
+        for (int c = it->second.column; c < it->second.column + it->second.columnSpan; ++c) {
+            const QTextLength& length = table.columns[static_cast<std::size_t>(c)];
+            share += length.type() == QTextLength::VariableLength ? rest : widthOf(length);
+        }
+        return std::min(share, width);
+    }
 
     // The element just entered descends: its ::before content comes first.
     bool entered()
@@ -987,7 +1081,7 @@ private:
         double border = 0;
         QColor borderColor = s.color.isValid() ? s.color : QColor(Qt::black);
         QTextFrameFormat::BorderStyle borderStyle = QTextFrameFormat::BorderStyle_Solid;
-        if (s.hasBorder()) {
+        if (s.hasBorder() && !context.boxed) {
             border = s.borderWidth[css::Top];
             for (int side = 0; side < 4; ++side)
                 border = std::max(border, s.borderWidth[static_cast<std::size_t>(side)]);
@@ -1016,20 +1110,29 @@ private:
         format.setMargin(0);
         format.setTopMargin(std::max(0.0, pendingTop_));
         format.setBottomMargin(0);
-        format.setLeftMargin(std::max(0.0, s.margin[css::Left]));
-        format.setRightMargin(std::max(0.0, s.margin[css::Right]));
-        if (s.widthPercent > 0)
-            format.setWidth(QTextLength(QTextLength::PercentageLength, s.widthPercent));
-        else if (s.width > 0)
-            format.setWidth(QTextLength(QTextLength::FixedLength, s.width));
+        if (context.boxed) {
+            // The box around it takes the margins and the width asked.
+            if (s.widthPercent > 0 || s.width > 0)
+                format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        } else {
+            format.setLeftMargin(std::max(0.0, s.margin[css::Left]));
+            format.setRightMargin(std::max(0.0, s.margin[css::Right]));
+            if (s.widthPercent > 0)
+                format.setWidth(QTextLength(QTextLength::PercentageLength, s.widthPercent));
+            else if (s.width > 0)
+                format.setWidth(QTextLength(QTextLength::FixedLength, s.width));
+        }
+        if (!context.columns.empty())
+            format.setColumnWidthConstraints(
+                QList<QTextLength>(context.columns.begin(), context.columns.end()));
         const QString align = element.attribute(u"align").toLower();
         if (align == QLatin1String("center"))
             format.setAlignment(Qt::AlignHCenter);
         else if (align == QLatin1String("right"))
             format.setAlignment(Qt::AlignRight);
-        if (s.background.isValid() && s.background.alpha() > 0)
+        if (s.background.isValid() && s.background.alpha() > 0 && !context.boxed)
             format.setBackground(s.background);
-        if (s.breakBefore || pendingBreak_)
+        if ((s.breakBefore && !context.boxed) || pendingBreak_)
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         if (!fresh_) {
             applyPendingBottom();

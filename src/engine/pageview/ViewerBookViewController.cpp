@@ -930,8 +930,9 @@ struct ViewerBookViewController::State {
         }
     }
 
-    // The page tables of every chapter not laid out, nearest first, on
-    // workers.
+    // The page tables of every chapter not laid out, on workers: those
+    // before the shown one first (the shown page's number in the book needs
+    // them all), nearest first, then those after it.
     void preparePageTables()
     {
         pageTablesComplete = false;
@@ -941,13 +942,15 @@ struct ViewerBookViewController::State {
         }
         const int at = std::max(0, orderIndex(spine));
         std::vector<int> order;
-        for (int distance = 1; distance < static_cast<int>(readingOrder.size()); ++distance)
-            for (const int to : { at + distance, at - distance })
-                if (to >= 0 && to < static_cast<int>(readingOrder.size())) {
-                    const int index = readingOrder[static_cast<std::size_t>(to)];
-                    if (!pageTables.count(index))
-                        order.push_back(index);
-                }
+        auto add = [&](int to) {
+            const int index = readingOrder[static_cast<std::size_t>(to)];
+            if (!pageTables.count(index))
+                order.push_back(index);
+        };
+        for (int to = at - 1; to >= 0; --to)
+            add(to);
+        for (int to = at + 1; to < static_cast<int>(readingOrder.size()); ++to)
+            add(to);
         const engine::ChapterStyle wanted = style(spine);
         preparer->preparePageTables(
             std::move(order), wanted,
@@ -1480,9 +1483,9 @@ struct ViewerBookViewController::State {
             if (range.end().spineIndex() < s || range.start().spineIndex() > s)
                 return std::nullopt;
             const int from
-                = range.start().spineIndex() < s ? 0 : doc.positionOfOffset(range.start().offset());
+                = range.start().spineIndex() < s ? 0 : doc.positionOfRangeStart(range.start().offset());
             const int to = range.end().spineIndex() > s ? text->characterCount() - 1
-                                                        : doc.positionOfOffset(range.end().offset());
+                                                        : doc.positionOfRangeEnd(range.end().offset());
             if (to <= from)
                 return std::nullopt;
             QTextCursor cursor(text);
@@ -1899,8 +1902,8 @@ struct ViewerBookViewController::State {
             if (record.range.contains(at)) {
                 if (selectionSpine >= 0)
                     dismissSelection(true);
-                const int from = doc.positionOfOffset(record.range.start().offset());
-                const int to = doc.positionOfOffset(record.range.end().offset());
+                const int from = doc.positionOfRangeStart(record.range.start().offset());
+                const int to = doc.positionOfRangeEnd(record.range.end().offset());
                 auto location = std::make_shared<MenuLocation>(screenRect(from, to), canvas);
                 highlightSelected.onNext(
                     KRHighlightSelectedEvent { KRHighlightToken { record.id }, location, false });
@@ -3025,9 +3028,9 @@ std::optional<QRect> ViewerBookViewController::rectForRange(const KRBookTextRang
     if (range.start() < state_->current() || !(range.start() < state_->shownEnd()))
         return std::nullopt;
     auto& doc = state_->chapter(state_->spine);
-    const int from = doc.positionOfOffset(range.start().offset());
+    const int from = doc.positionOfRangeStart(range.start().offset());
     const int to = range.end().spineIndex() == range.start().spineIndex()
-        ? doc.positionOfOffset(range.end().offset())
+        ? doc.positionOfRangeEnd(range.end().offset())
         : doc.document()->characterCount() - 1;
     return state_->screenRect(from, std::max(from + 1, to));
 }

@@ -407,6 +407,7 @@ TEST(PageViewLayoutWork, AChapterLaidOutAgainInPlaceMatchesOneBuiltAnew)
         { "figures", epubgen::textbook(2, 40000), 0 },
         { "big image and wide table", epubgen::bigContentBook(), 0 },
         { "right to left", epubgen::rightToLeftBook(), 0 },
+        { "shares of the page width", epubgen::publisherStyledBook(), 2 },
     };
     for (const auto& b : books) {
         SCOPED_TRACE(b.name);
@@ -426,6 +427,15 @@ TEST(PageViewLayoutWork, AChapterLaidOutAgainInPlaceMatchesOneBuiltAnew)
             EXPECT_EQ(doc->contentHeight(), fresh->contentHeight());
             for (int offset = 0; offset < doc->textLength(); offset += 97)
                 ASSERT_EQ(doc->positionOfOffset(offset), fresh->positionOfOffset(offset));
+            // Block by block the same indents and margins.
+            ASSERT_EQ(doc->document()->blockCount(), fresh->document()->blockCount());
+            for (QTextBlock a = doc->document()->begin(), f = fresh->document()->begin(); a.isValid();
+                 a = a.next(), f = f.next()) {
+                ASSERT_EQ(a.blockFormat().leftMargin(), f.blockFormat().leftMargin())
+                    << a.text().toStdString();
+                ASSERT_EQ(a.blockFormat().rightMargin(), f.blockFormat().rightMargin());
+                ASSERT_EQ(a.blockFormat().textIndent(), f.blockFormat().textIndent());
+            }
         }
         engine::ChapterStyle other = from;
         other.lineHeight = 2.0f;

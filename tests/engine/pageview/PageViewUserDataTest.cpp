@@ -250,3 +250,57 @@ TEST(PageViewUserData, SpeechStartsOnceItsBlocksArriveFromAWorker)
     }
     platform::UserDefaults::standard().removeObject(QStringLiteral("SpeechVoice"));
 }
+
+TEST(PageViewUserData, AHighlightLeavesOutTheStylesTextBesideIt)
+{
+    // The book's style writes "Note:\u00a0" before a paragraph, an open quote
+    // before "at noon" and "(World Health Organization)" after "WHO": none of
+    // it is the book's text, so a highlight that stops (or starts) where it
+    // begins (or ends) does not paint it.
+    UserBook ub(QStringLiteral("pv-hl-generated"), epubgen::publisherStyledBook());
+    auto& view = *ub.pv->view;
+    view.navigate(KRBookLocation(2, 0));
+    drainWorkers();
+    const QString text = ub.pv->book->openContent()->documentText(2);
+    auto offsetOf = [&](const char* word) {
+        const auto at = text.indexOf(QString::fromUtf8(word));
+        EXPECT_GE(at, 0) << word;
+        return static_cast<int>(at);
+    };
+    auto range
+        = [](int from, int to) { return KRBookTextRange(KRBookLocation(2, from), KRBookLocation(2, to)); };
+    auto rectOf = [&](int from, int to) { return view.rectForRange(range(from, to)).value_or(QRect()); };
+    const QRect mind = rectOf(offsetOf("Mind"), offsetOf("Mind") + 1);
+    const QRect quoted = rectOf(offsetOf("at noon"), offsetOf("at noon") + 1);
+    const QRect who = rectOf(offsetOf("WHO"), offsetOf("WHO") + 3);
+    const QRect met = rectOf(offsetOf("met"), offsetOf("met") + 3);
+    struct Case {
+        const char* what;
+        KRBookTextRange range;
+        QRect generated; // where the style's text is drawn
+        QRect own; // some of the range's own text
+    };
+    const Case cases[] = {
+        { "ends where the next paragraph's ::before begins", range(offsetOf("Ruled"), offsetOf("Mind")),
+            QRect(mind.left() - 30, mind.top(), 28, mind.height()),
+            rectOf(offsetOf("Ruled"), offsetOf("Ruled") + 5) },
+        { "ends where an open quote begins", range(offsetOf("met"), offsetOf("at noon")),
+            QRect(quoted.left() - 4, quoted.top(), 3, quoted.height()), met },
+        { "starts where an ::after begins", range(offsetOf("WHO") + 3, offsetOf("met") + 3),
+            QRect(who.right() + 8, who.top(), 40, who.height()), met },
+    };
+    const QColor yellow(ub.store->hexColor(0, false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.own.isEmpty());
+        view.createHighlight(c.range, QString());
+        settle();
+        const QImage page = ub.pv->grab();
+        EXPECT_GT(pixelsNear(page, c.own, yellow), c.own.width() * c.own.height() / 4)
+            << "the range is drawn";
+        EXPECT_EQ(pixelsNear(page, c.generated, yellow), 0) << "the style's text is not";
+    }
+    testsupport::saveScreenshot(ub.pv->canvas(), QStringLiteral("pageview-highlight-generated"));
+    // Where the reader places things by a range: up to its own last character.
+    EXPECT_LE(view.rectForRange(cases[1].range)->right(), quoted.left() - 4);
+}

@@ -370,9 +370,13 @@ TEST(PublisherFormat, PercentagesAreOfTheWidthTheirBlockSitsIn)
         // 10 % of what the outer block leaves.
         EXPECT_DOUBLE_EQ(at(*doc, QStringLiteral("Inner share")).blockFormat().leftMargin(),
             width * 0.10 + (width - width * 0.15) * 0.10);
-        // A page of another width needs the chapter written anew.
+        // At another width the same chapter follows it in place.
         style.pageSize = QSizeF(width + 100, 700);
-        EXPECT_FALSE(doc->relayout(style));
+        ASSERT_TRUE(doc->relayout(style));
+        EXPECT_DOUBLE_EQ(
+            at(*doc, QStringLiteral("Outer share")).blockFormat().leftMargin(), (width + 100) * 0.10);
+        EXPECT_DOUBLE_EQ(at(*doc, QStringLiteral("Inner share")).blockFormat().leftMargin(),
+            (width + 100) * 0.10 + (width + 100 - (width + 100) * 0.15) * 0.10);
     }
     const auto plain = sb.chapter(1);
     engine::ChapterStyle wider = plain->style();
@@ -491,4 +495,67 @@ TEST(PublisherFormat, AnInlineElementsMarginsMakeRoomBesideIt)
         };
         EXPECT_NEAR(gap(sb) - gap(without), c.room, 1.0);
     }
+}
+
+TEST(PublisherFormat, ATablesOwnSidesAndItsCellsSharesOfTheWidthShowAsAsked)
+{
+    // A ledger ruled above and below only, its first column asking for 50 %
+    // of its width by its style, the second for 30 % by its attribute, the
+    // third for nothing (what is left).
+    epubgen::BookSpec spec = epubgen::publisherStyledBook();
+    spec.extraCss += QStringLiteral(
+        "table.ledger { border-top: 3px solid #c03030; border-bottom: 3px solid #c03030; width: 100%; }\n"
+        "td.half { width: 50%; background-color: #3050c0; color: #3050c0; }\n"
+        "td.third { background-color: #30a050; color: #30a050; }\n"
+        "td.rest { background-color: #d08020; color: #d08020; }\n");
+    epubgen::Chapter ledger;
+    ledger.id = QStringLiteral("ledger");
+    ledger.title = QStringLiteral("Ledger");
+    spec.chapters.push_back(ledger);
+    spec.rawBodies.insert(ledger.id,
+        QStringLiteral(
+            "<table class=\"ledger\"><tr><td class=\"half\">Half</td>"
+            "<td class=\"third\" width=\"30%\">Third</td><td class=\"rest\">The rest of it</td></tr>"
+            "<tr><td class=\"half\">H2</td><td class=\"third\">T2</td><td class=\"rest\">R2</td></tr>"
+            "</table>"));
+    const int spine = static_cast<int>(spec.chapters.size()) - 1;
+    OpenPageView pv(writeBook(spec, QStringLiteral("pf-ledger")), QSize(700, 900));
+    pv.view->navigate(KRBookLocation(spine, 0));
+    drainWorkers();
+    const QImage page = pv.grab().convertToFormat(QImage::Format_RGB32);
+    testsupport::saveScreenshot(pv.canvas(), QStringLiteral("publisher-format-ledger"));
+    auto runs = [&](int y, const QColor& color) {
+        int n = 0;
+        for (int x = 0; x < page.width(); ++x)
+            n += QColor(page.pixel(x, y)) == color ? 1 : 0;
+        return n;
+    };
+
+    // The rules: lines across, above and below, and nothing down the sides.
+    const QColor red(0xc0, 0x30, 0x30);
+    std::vector<int> ruled;
+    for (int y = 0; y < page.height(); ++y)
+        if (const int n = runs(y, red); n > 0) {
+            EXPECT_GT(n, 300) << "a short stretch of the rule's colour (a side) at row " << y;
+            ruled.push_back(y);
+        }
+    ASSERT_GE(ruled.size(), 6u) << "two rules of 3 pixels";
+    EXPECT_LE(ruled.size(), 8u);
+    const QColor blue(0x30, 0x50, 0xc0);
+    const QColor green(0x30, 0xa0, 0x50);
+    const QColor orange(0xd0, 0x80, 0x20);
+    int cellRow = -1;
+    for (int y = ruled.front(); y <= ruled.back() && cellRow < 0; ++y)
+        if (runs(y, blue) > 0 && runs(y, green) > 0 && runs(y, orange) > 0)
+            cellRow = y;
+    ASSERT_GE(cellRow, 0) << "the cells sit between the rules";
+    EXPECT_GT(ruled.back() - ruled.front(), 20);
+
+    // The columns: 50 %, 30 % and 20 % of the width the three take.
+    const double half = runs(cellRow, blue);
+    const double third = runs(cellRow, green);
+    const double rest = runs(cellRow, orange);
+    const double all = half + third + rest;
+    EXPECT_NEAR(half / all, 0.50, 0.03) << half << ", " << third << " and " << rest << " pixels";
+    EXPECT_NEAR(third / all, 0.30, 0.03) << "the width attribute";
 }

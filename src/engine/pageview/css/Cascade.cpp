@@ -1053,7 +1053,9 @@ ComputedStyle Cascade::compute(int node, const ComputedStyle& from, double conta
             if (element.hasAttribute(u"face"))
                 hints.push_back({ QStringLiteral("font-family"), element.attribute(u"face"), false });
         }
-        if (element.name == QLatin1String("table") && element.hasAttribute(u"width"))
+        if ((element.name == QLatin1String("table") || element.name == QLatin1String("td")
+                || element.name == QLatin1String("th"))
+            && element.hasAttribute(u"width"))
             hints.push_back({ QStringLiteral("width"), element.attribute(u"width"), false });
         for (const Declaration& d : hints)
             ranked.push_back({ &d, qint64(1) << 50 });

@@ -6,20 +6,36 @@ namespace engine::css {
 
 namespace {
 
+// The index of the quote closing the string whose opening quote is at open
+// (a backslash escapes the character after it), or the end of the text.
+qsizetype stringEnd(QStringView css, qsizetype open)
+{
+    const QChar quote = css[open];
+    for (qsizetype i = open + 1; i < css.size(); ++i) {
+        if (css[i] == QLatin1Char('\\'))
+            ++i;
+        else if (css[i] == quote)
+            return i;
+    }
+    return css.size();
+}
+
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
 // The text without comments (strings kept as they are).
 QString withoutComments(QStringView css)
 {
     QString out;
     out.reserve(css.size());
-    QChar quote;
     for (qsizetype i = 0; i < css.size(); ++i) {
         const QChar c = css[i];
-        if (!quote.isNull()) {
-            out += c;
-            if (c == QLatin1Char('\\') && i + 1 < css.size())
-                out += css[++i];
-            else if (c == quote)
-                quote = QChar();
+        if (isQuote(c)) {
+            const qsizetype end = stringEnd(css, i);
+            out += css.mid(i, end - i + 1);
+            i = end;
             continue;
         }
         if (c == QLatin1Char('/') && i + 1 < css.size() && css[i + 1] == QLatin1Char('*')) {
@@ -30,8 +46,6 @@ QString withoutComments(QStringView css)
             out += QLatin1Char(' ');
             continue;
         }
-        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-            quote = c;
         out += c;
     }
     return out;
@@ -41,18 +55,10 @@ QString withoutComments(QStringView css)
 qsizetype blockEnd(QStringView css, qsizetype open)
 {
     int depth = 0;
-    QChar quote;
     for (qsizetype i = open; i < css.size(); ++i) {
         const QChar c = css[i];
-        if (!quote.isNull()) {
-            if (c == QLatin1Char('\\'))
-                ++i;
-            else if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-            quote = c;
+        if (isQuote(c))
+            i = stringEnd(css, i);
         else if (c == QLatin1Char('{'))
             ++depth;
         else if (c == QLatin1Char('}') && --depth == 0)
@@ -65,19 +71,11 @@ qsizetype blockEnd(QStringView css, qsizetype open)
 // parentheses, or -1.
 qsizetype findOutside(QStringView css, qsizetype from, QLatin1String chars)
 {
-    QChar quote;
     int parens = 0;
     for (qsizetype i = from; i < css.size(); ++i) {
         const QChar c = css[i];
-        if (!quote.isNull()) {
-            if (c == QLatin1Char('\\'))
-                ++i;
-            else if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-            quote = c;
+        if (isQuote(c))
+            i = stringEnd(css, i);
         else if (c == QLatin1Char('('))
             ++parens;
         else if (c == QLatin1Char(')'))

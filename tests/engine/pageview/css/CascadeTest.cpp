@@ -292,3 +292,38 @@ TEST(CssCascade, PercentagesAreOfTheContainingWidth)
         }
     }
 }
+
+TEST(CssStyleSheet, StringsHideBracesSemicolonsParenthesesAndCommentMarks)
+{
+    StyleSheet sheet;
+    sheet.add(QStringLiteral("p::before { content: \"a;b}c{(\"; color: red }\n"
+                             "p::after { content: 'it\\'s } /* kept */'; color: blue }\n"
+                             "/* a 'comment\" */ q { quotes: \"{\" '}'; color: green }\n"
+                             "em { content: \"\\\\\"; color: gray }\n"),
+        QString());
+    const auto& rules = sheet.rules();
+    ASSERT_EQ(rules.size(), 4u);
+    struct Case {
+        std::size_t rule;
+        const char* property;
+        const char* value;
+    };
+    const Case cases[] = {
+        { 0, "content", "\"a;b}c{(\"" },
+        { 0, "color", "red" },
+        { 1, "content", "'it\\'s } /* kept */'" },
+        { 1, "color", "blue" },
+        { 2, "quotes", "\"{\" '}'" },
+        { 2, "color", "green" },
+        { 3, "content", "\"\\\\\"" },
+        { 3, "color", "gray" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto& declarations = rules[c.rule].declarations;
+        const auto it = std::find_if(declarations.begin(), declarations.end(),
+            [&](const Declaration& d) { return d.property == QLatin1String(c.property); });
+        ASSERT_NE(it, declarations.end()) << c.property;
+        EXPECT_EQ(it->value, QString::fromUtf8(c.value));
+    }
+}
