@@ -1,4 +1,6 @@
 #include "engine/books/PdfNavigation.h"
+
+#include "engine/books/PdfLibraryLock.h"
 #include "engine/books/PdfPageTree.h"
 #include "log/Log.h"
 
@@ -40,6 +42,7 @@ std::shared_ptr<const BookNavigation> pdfNavigation(const QString& path)
         LOG_ERROR("PDF {} is refused: {}", path, problem);
         return nullptr;
     }
+    const auto pdfLibrary = lockPdfLibrary();
     QPdfDocument document;
     if (document.load(path) != QPdfDocument::Error::None || document.pageCount() <= 0)
         return nullptr;
@@ -66,6 +69,7 @@ QImage pdfCoverImage(const QString& path, int maxSide)
 {
     if (maxSide <= 0 || !checkPdfPageTree(path, nullptr))
         return {};
+    const auto pdfLibrary = lockPdfLibrary();
     QPdfDocument document;
     if (document.load(path) != QPdfDocument::Error::None || document.pageCount() <= 0)
         return {};

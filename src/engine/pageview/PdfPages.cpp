@@ -1,5 +1,6 @@
 #include "engine/pageview/PdfPages.h"
 
+#include "engine/books/PdfLibraryLock.h"
 #include "engine/books/PdfPageTree.h"
 
 #include <QPdfDocument>
@@ -53,6 +54,7 @@ std::unique_ptr<PdfPages> PdfPages::open(const QString& path, QString* error)
         return nullptr;
     }
     std::unique_ptr<PdfPages> pages(new PdfPages);
+    const auto pdfLibrary = lockPdfLibrary();
     pages->document_ = std::make_unique<QPdfDocument>();
     const auto result = pages->document_->load(path);
     // Qt PDF must see the pages the tree has; more would be pages nobody
@@ -78,7 +80,11 @@ std::unique_ptr<PdfPages> PdfPages::placeholder()
     return pages;
 }
 
-PdfPages::~PdfPages() = default;
+PdfPages::~PdfPages()
+{
+    const auto pdfLibrary = lockPdfLibrary();
+    document_.reset();
+}
 
 void PdfPages::moveToThread(QThread* thread)
 {
@@ -98,21 +104,26 @@ QSizeF PdfPages::pageSize(int page) const
 
 QString PdfPages::pageLabel(int page) const
 {
-    return document_ ? document_->pageLabel(page) : QString();
+    if (!document_)
+        return {};
+    const auto pdfLibrary = lockPdfLibrary();
+    return document_->pageLabel(page);
 }
 
 QImage PdfPages::render(int page, QSize pixels) const
 {
     if (!document_ || pixels.isEmpty())
         return {};
+    const auto pdfLibrary = lockPdfLibrary();
     return document_->render(page, pixels);
 }
 
 QImage PdfPages::renderPart(int page, QSize pixels, QRect part) const
 {
     part = part.intersected(QRect(QPoint(0, 0), pixels));
-    if (pixels.isEmpty() || part.isEmpty())
+    if (!document_ || pixels.isEmpty() || part.isEmpty())
         return {};
+    const auto pdfLibrary = lockPdfLibrary();
     QPdfDocumentRenderOptions options;
     options.setScaledSize(pixels);
     options.setScaledClipRect(part);
@@ -124,6 +135,7 @@ std::vector<QRectF> PdfPages::find(int page, const QString& text) const
     std::vector<QRectF> out;
     if (!document_ || text.isEmpty())
         return out;
+    const auto pdfLibrary = lockPdfLibrary();
     QPdfSearchModel model;
     model.setDocument(document_.get());
     model.setSearchString(text);
