@@ -7,9 +7,12 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QThread>
 #include <QThreadPool>
 
 #include <QFile>
+#include <atomic>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -443,6 +446,52 @@ TEST(EngineEpubTest, AWorkerWaitingForTheIndexBuildsItWhenThePoolHasNoOtherThrea
     EXPECT_TRUE(*figures);
     EXPECT_TRUE(book->isIndexed());
     pool->waitForDone();
+}
+
+// Whether a book has page labels is told without waiting for its package:
+// nothing while the package is held on its worker, the answer on the main
+// thread once it is read; and the labels loaded meanwhile are those of the
+// index, waited for on the worker, not the none of a book not indexed yet.
+TEST(EngineEpubTest, PageLabelsAreToldWithoutWaitingForThePackage)
+{
+    const struct {
+        const char* name;
+        bool pageList;
+    } cases[] = { { "declared-labels", true }, { "declared-no-labels", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto spec = epubgen::sampleBook();
+        spec.pageList = c.pageList;
+        KRBookInfo info;
+        info.identifier = QString::fromUtf8(c.name);
+        info.filePath = writeBook(spec, QString::fromUtf8(c.name));
+        const KRBook book(info);
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        engine::EpubBook::setOpeningHookForTesting([released](const QString&) {
+            while (!released->load())
+                QThread::msleep(5);
+        });
+        const auto restore = qScopeGuard([released] {
+            released->store(true);
+            engine::EpubBook::setOpeningHookForTesting(nullptr);
+        });
+        std::optional<bool> declared;
+        auto declaration = book.loadDeclaresPageLabels().subscribe([&](bool has) { declared = has; });
+        std::optional<std::optional<KRPageLabelCollection>> labels;
+        auto loading = book.loadPageLabels().subscribe(
+            [&](const std::optional<KRPageLabelCollection>& collection) { labels = collection; });
+        EXPECT_FALSE(book.declaresPageLabels().has_value()) << "the package is still being read";
+        EXPECT_FALSE(testsupport::waitUntil([&] { return declared.has_value(); }, 50));
+        released->store(true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return declared && labels; }));
+        EXPECT_EQ(*declared, c.pageList);
+        EXPECT_EQ(book.declaresPageLabels(), std::optional<bool>(c.pageList)) << "known from now on";
+        EXPECT_EQ(labels->has_value(), c.pageList);
+        if (c.pageList) {
+            EXPECT_FALSE((*labels)->tokens().empty());
+        }
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }
 
 TEST(EngineEpubTest, DemoBooksOpen)

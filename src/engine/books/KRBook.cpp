@@ -286,26 +286,19 @@ bool KRBook::isIndexed() const
     return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-bool KRBook::declaresPageLabels() const
+std::optional<bool> KRBook::declaresPageLabels() const
 {
     if (info_.filePath.isEmpty())
         return false;
     if (isPdf())
         return true;
-    // Asked on the main thread as a book opens: the package is read on a
-    // worker, and waited for a moment at most. One that is not read by then
-    // (huge or hostile; the page view refuses it) declares none.
-    auto [future, mine] = contentOpening();
-    if (mine)
-        platform::startWorker([self = *this, opening = mine] { self.readPackage(*opening); });
-    if (future.wait_for(kDeclaresPageLabelsWait) != std::future_status::ready)
-        return false;
     try {
-        const auto book = future.get();
-        return book && !book->package().pageList.empty();
+        if (const auto book = openedContent())
+            return !book->package().pageList.empty();
     } catch (const std::exception&) {
         return false; // logged where it was raised
     }
+    return std::nullopt;
 }
 
 std::shared_ptr<const engine::BookNavigation> KRBook::navigation() const

@@ -169,10 +169,13 @@ public:
     bool isIndexed() const;
     // Whether the book has page labels, told without its index (which may
     // not be built yet): every page of a PDF has one (its own or its
-    // number); an EPUB has them when its package lists its pages, read for
-    // at most kDeclaresPageLabelsWait.
-    static constexpr std::chrono::milliseconds kDeclaresPageLabelsWait { 500 };
-    bool declaresPageLabels() const;
+    // number); an EPUB has them when its package lists its pages. Never
+    // waits: nothing while the package is still to be read (or being read).
+    std::optional<bool> declaresPageLabels() const;
+    // The same once the package is read, read on a worker when need be: one
+    // element on the main thread, then completion. A book whose package
+    // cannot be read declares none.
+    rx::Observable<bool> loadDeclaresPageLabels() const;
 
     // The synchronous parts of loadTableOfContents, loadPageLabels and
     // loadFigures (ours); empty collections when nothing is on the device.

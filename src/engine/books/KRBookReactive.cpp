@@ -61,10 +61,30 @@ rx::Observable<std::optional<KRPageLabelCollection>> KRBook::loadPageLabels(
     const KRBook copy = *this;
     return onWorker<std::optional<KRPageLabelCollection>>(
         [copy, filter]() -> std::optional<KRPageLabelCollection> {
+            // The labels come from the index: waited for here, so that a
+            // book still being indexed is not told to have none.
+            copy.waitForIndex();
             if (!copy.hasPageLabels())
                 return std::nullopt;
             return copy.pageLabels(filter);
         });
+}
+
+rx::Observable<bool> KRBook::loadDeclaresPageLabels() const
+{
+    if (const auto declared = declaresPageLabels())
+        return rx::just(*declared);
+    const KRBook copy = *this;
+    // The package may be read already by the page view's worker: this one
+    // then waits for that reading rather than reading it again.
+    return onWorker<bool>([copy] {
+        try {
+            const auto book = copy.openContent();
+            return book && !book->package().pageList.empty();
+        } catch (const std::exception&) {
+            return false; // logged where it was raised
+        }
+    });
 }
 
 rx::Observable<KRTableOfContentsCollection> KRBook::loadTableOfContents(

@@ -94,9 +94,20 @@ QString LocalBookService::defaultCatalogueFolder()
 #endif
 }
 
+void LocalBookService::setClockForTesting(std::function<qint64()> nowSeconds)
+{
+    std::lock_guard lock(clockMutex_);
+    now_ = std::move(nowSeconds);
+}
+
 qint64 LocalBookService::now() const
 {
-    return now_ ? now_() : QDateTime::currentSecsSinceEpoch();
+    std::function<qint64()> clock;
+    {
+        std::lock_guard lock(clockMutex_);
+        clock = now_;
+    }
+    return clock ? clock() : QDateTime::currentSecsSinceEpoch();
 }
 
 QByteArray LocalBookService::signingKey()

@@ -81,7 +81,8 @@ public:
     // Tests: slows the copy of downloads down (milliseconds per 64 KiB chunk)
     // and moves the service's clock.
     void setDownloadChunkDelayForTesting(int milliseconds) { chunkDelayMs_ = milliseconds; }
-    void setClockForTesting(std::function<qint64()> nowSeconds) { now_ = std::move(nowSeconds); }
+    // The clock may be moved while calls run on other threads.
+    void setClockForTesting(std::function<qint64()> nowSeconds);
 
 private:
     CatalogueAccount accountForSession(const QString& sessionToken, int offlineCode);
@@ -102,7 +103,8 @@ private:
     std::map<QString, std::map<QString, bool>> archived_; // user id → assignment uuid → archived
     // user id → (assignment uuid, reading uuid) → progress
     std::map<QString, std::map<std::pair<QString, QString>, int>> progress_;
-    std::function<qint64()> now_;
+    mutable std::mutex clockMutex_;
+    std::function<qint64()> now_; // guarded by clockMutex_
     // The stored assignment state: loaded on first use, written after every
     // change (under archivedMutex_).
     void loadAssignmentState();

@@ -532,6 +532,10 @@ void BookContainerViewController::bindReaderViewModel()
             else
                 self->hideToast();
         }));
+    disposeBag.add(bookModel->observeHasPageLabels().skip(1).subscribe([self](bool has) {
+        if (self && self->isViewLoaded() && self->pageLabel)
+            self->pageLabel->setVisible(self->navBarOpen_ && has);
+    }));
     disposeBag.add(model->continuousScrollingIsOnDriver().subscribe([self](bool) {
         if (self)
             self->updatePageButtons();

@@ -22,8 +22,8 @@
 #include "platform/Pasteboard.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Storyboard.h"
-#include "platform/Workspace.h"
 #include "platform/Window.h"
+#include "platform/Workspace.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/menu/Responder.h"
 #include "popups/LayoutHelpers.h"
@@ -64,13 +64,25 @@ BookViewModelReaderModel::BookViewModelReaderModel(std::shared_ptr<windows::Book
     if (!bookViewModel || !bookViewModel->book)
         return;
     // The engine indexes a book in the background and the reader never waits
-    // for it: it decides between page labels and contents once, from the
-    // index when it is there, else from what the book says without it.
-    if (auto* adapter = dynamic_cast<KRBookAdapter*>(bookViewModel->book.get());
-        adapter && adapter->book() && !adapter->book()->isIndexed())
-        hasPageLabels_ = adapter->book()->declaresPageLabels();
-    else
-        hasPageLabels_ = bookViewModel->book->hasPageLabels();
+    // for it: it decides between page labels and contents from the index
+    // when it is there, else from what the book says without it, which for
+    // an EPUB whose package is still being read comes once it is read.
+    auto* adapter = dynamic_cast<KRBookAdapter*>(bookViewModel->book.get());
+    if (!adapter || !adapter->book() || adapter->book()->isIndexed()) {
+        hasPageLabels_.accept(bookViewModel->book->hasPageLabels());
+        return;
+    }
+    const auto declared = adapter->book()->declaresPageLabels();
+    hasPageLabels_.accept(declared.value_or(false));
+    if (declared)
+        return;
+    auto relay = hasPageLabels_;
+    bag_.add(adapter->book()->loadDeclaresPageLabels().subscribe(
+        [relay](bool has) {
+            if (has != relay.value())
+                relay.accept(has);
+        },
+        [](const rx::Error&) { LOG_ERROR("page labels could not be told"); }));
 }
 
 std::shared_ptr<BookProtocol> BookViewModelReaderModel::book() const
@@ -242,6 +254,11 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
     self.bindReaderViewModel();
     self.bindHighlighters();
     self.bindPageLabels();
+    self.bag_.add(self.bookModel_->observeHasPageLabels().skip(1).subscribe(
+        rx::weakly(coordinator->weak_from_this(), [](ReaderCoordinator& reader, bool has) {
+            if (reader.sidePanels_)
+                reader.sidePanels_->setHasPageLabels(has);
+        })));
     self.loadPrintHistory();
     self.tabContents_->lastOpened = self.loadOpenedPanel();
     self.clearAssignmentFilter();

@@ -81,14 +81,15 @@ public:
     explicit BookViewModelReaderModel(std::shared_ptr<windows::BookViewModel> bookViewModel);
 
     std::shared_ptr<BookProtocol> book() const override;
-    bool hasPageLabels() const override { return hasPageLabels_; }
+    bool hasPageLabels() const override { return hasPageLabels_.value(); }
+    rx::Observable<bool> observeHasPageLabels() override { return hasPageLabels_.asObservable(); }
     rx::Observable<std::optional<KRPageLabelCollection>> pageLabels() override;
     rx::Observable<TableOfContentsItemList> flattenedTableOfContents() override;
 
     const std::shared_ptr<windows::BookViewModel> bookViewModel;
 
 private:
-    bool hasPageLabels_ = false;
+    rx::BehaviorRelay<bool> hasPageLabels_ { false };
     rx::BehaviorRelay<std::optional<KRPageLabelCollection>> labels_ { std::nullopt };
     rx::BehaviorRelay<TableOfContentsItemList> contents_ { TableOfContentsItemList() };
     bool labelsRequested_ = false;

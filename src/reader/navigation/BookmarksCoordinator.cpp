@@ -51,6 +51,15 @@ void BookmarksCoordinator::panelWillShow()
         model_->reobserveIfFailed();
 }
 
+void BookmarksCoordinator::setUsingPageLabels(bool usingPageLabels)
+{
+    if (usingPageLabels_ == usingPageLabels)
+        return;
+    usingPageLabels_ = usingPageLabels;
+    if (model_ && !model_->_items.value().empty())
+        showRows(model_->_items.value());
+}
+
 void BookmarksCoordinator::bindViewModel()
 {
     if (!model_)

@@ -46,6 +46,9 @@ public:
     // Before each opening of the panel: a failed bookmark stream is tried
     // again.
     void panelWillShow();
+    // Whether the rows show page labels, learnt after the panel was made:
+    // rows shown already are made again.
+    void setUsingPageLabels(bool usingPageLabels);
 
 private:
     void bindViewModel();

@@ -181,6 +181,15 @@ void ReaderSidePanels::setPageFilter(const std::vector<KRBookTextRange>& ranges)
         deps_.container->buildTabButtons(!ranges.empty());
 }
 
+void ReaderSidePanels::setHasPageLabels(bool has)
+{
+    deps_.hasPageLabels = has;
+    if (contents_)
+        contents_->setHasPageLabels(has);
+    if (bookmarks_)
+        bookmarks_->setUsingPageLabels(has);
+}
+
 void ReaderSidePanels::goToBookmark(const std::shared_ptr<BookmarkViewModel>& bookmark)
 {
     auto page = deps_.bookVC.lock();

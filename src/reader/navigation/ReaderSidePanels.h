@@ -77,6 +77,10 @@ public:
     // type nobody makes.
     platform::ViewController* controllerFor(reader::SplitViewControllerMasterVCType type);
 
+    // Whether the book has page labels, learnt after the panels were made:
+    // the contents and bookmark rows show them, or not, from now on.
+    void setHasPageLabels(bool has);
+
     // Opens the search panel and searches the term there.
     void searchFor(const QString& term);
     // The ranges the search and the bookmarks are restricted to (an

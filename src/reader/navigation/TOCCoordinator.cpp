@@ -184,6 +184,20 @@ void TOCCoordinator::panelWillShow()
     highlightCurrentChapter();
 }
 
+void TOCCoordinator::setHasPageLabels(bool has)
+{
+    if (deps_.hasPageLabels == has)
+        return;
+    deps_.hasPageLabels = has;
+    const ItemPtr root = deps_.contents ? deps_.contents->_rootItem.value() : nullptr;
+    if (!topStack_ || !root)
+        return;
+    if (panelViewController_) {
+        while (panelViewController_->panelStack.count() > 1 && panelViewController_->pop(false)) { }
+    }
+    rootItemArrived(root);
+}
+
 void TOCCoordinator::placeContent(panels::PanelPaneViewController* pane, platform::ViewController* content)
 {
     if (!pane)

@@ -71,6 +71,10 @@ public:
     // load is tried again.
     void panelWillShow();
 
+    // Whether the entries show their page labels, learnt after the panel was
+    // made: entries shown already are made again.
+    void setHasPageLabels(bool has);
+
     // The reader's location and whether it came from a navigation.
     std::optional<KRBookLocation> lastLocation;
     bool lastLocationNaved = false;

@@ -9,8 +9,19 @@
 #include "support/HostileEpub.h"
 
 #include "engine/books/EpubBook.h"
+#include "popups/ButtonRows.h"
+#include "popups/StackViewControllers.h"
+#include "reader/navigation/ReaderSidePanels.h"
+#include "reader/navigation/TOCCoordinator.h"
+#include "reader/panels/PanelPaneViewController.h"
+#include "reader/panels/PanelViewController2.h"
+#include "support/TestEnvironment.h"
+
+#include "EpubGenerator.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QThread>
 #include <QVBoxLayout>
@@ -119,4 +130,68 @@ TEST_F(ReaderHostileEpubTest, ASoundPackageOpensInTheTabOnceRead)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(alerts.shown().empty());
     EXPECT_EQ(closed, 0);
+}
+
+// A book whose package is still being read when its tab is made learns its
+// page labels once it is read, the main loop turning meanwhile: the page
+// field shows, the contents panel opened before gives its entries their
+// labels, and the labels arrive for going to a page and printing.
+TEST_F(ReaderHostileEpubTest, PageLabelsOfAPackageReadAfterTheTabIsMadeArrive)
+{
+    const QString path = QDir(testsupport::scratchDir()).filePath("reader-late-labels.epub");
+    QString error;
+    ASSERT_TRUE(epubgen::writeEpub(epubgen::sampleBook(), path, epubgen::Breakage::None, &error))
+        << error.toStdString();
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    engine::EpubBook::setOpeningHookForTesting([released](const QString&) {
+        while (!released->load())
+            QThread::msleep(5);
+    });
+    const auto restore = qScopeGuard([released] {
+        released->store(true);
+        engine::EpubBook::setOpeningHookForTesting(nullptr);
+    });
+    platform::ScriptedAlertPresenter alerts;
+    // The library's own book, whose package nobody has read yet.
+    auto book
+        = KRBookAdapter::wrap(std::make_shared<KRBook>(KRBookInfo { QStringLiteral("reader-late-labels"),
+            QStringLiteral("Late labels"), {}, {}, {}, {}, {}, {}, path, false }));
+    ASSERT_TRUE(open(book));
+    auto* container = coordinator->bookContainerVC();
+    const auto& model = coordinator->readerBookModel();
+    EXPECT_FALSE(model->hasPageLabels()) << "not known while the package is read";
+    EXPECT_FALSE(container->pageLabel->isVisible());
+    coordinator->readerViewModel()->_splitVCStatus.accept(
+        SplitViewControllerStatus::open(SplitViewControllerMasterVCType::toc));
+    int turns = 0;
+    for (int i = 0; i < 10; ++i) {
+        platform::mainAsync([&turns] { ++turns; });
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(turns, 10) << "the main loop turns while the package is held";
+    EXPECT_FALSE(model->hasPageLabels());
+
+    released->store(true);
+    auto& toc = coordinator->sidePanels()->contents();
+    const auto entryLabels = [&toc] {
+        QStringList labels;
+        auto* pane = dynamic_cast<panels::PanelPaneViewController*>(toc.panelViewController()->visiblePage());
+        auto* stack = pane ? qobject_cast<popups::StackViewController*>(pane->contentVC.data()) : nullptr;
+        if (stack)
+            for (const auto& item : stack->itemVCs())
+                if (auto* row = qobject_cast<popups::OneButtonViewController*>(item.data()))
+                    labels << (row->leadingNumber() ? row->leadingNumber()->text() : QString());
+        return labels;
+    };
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return model->hasPageLabels() && !coordinator->pageLabels.isEmpty() && !entryLabels().isEmpty()
+                && coordinator->bookVC()->currentLocation();
+        },
+        30000))
+        << "labels known: " << model->hasPageLabels() << ", loaded: " << coordinator->pageLabels.size();
+    EXPECT_TRUE(container->pageLabel->isVisible()) << "the page field shows";
+    const QStringList entries = entryLabels();
+    EXPECT_FALSE(entries.contains(QString())) << entries.join(" | ").toStdString();
+    EXPECT_TRUE(alerts.shown().empty());
 }

@@ -17,8 +17,11 @@ public:
     virtual ~ReaderBookModel() = default;
 
     virtual std::shared_ptr<BookProtocol> book() const = 0;
-    // Read once from the book and then kept.
+    // What is known so far. A book whose package is read after it opened
+    // learns it then, once.
     virtual bool hasPageLabels() const = 0;
+    // hasPageLabels now and at each change.
+    virtual rx::Observable<bool> observeHasPageLabels() { return rx::just(hasPageLabels()); }
     // Empty until the labels are loaded, then the collection.
     virtual rx::Observable<std::optional<KRPageLabelCollection>> pageLabels() = 0;
     // The contents in reading order.
