@@ -66,9 +66,12 @@ std::optional<std::size_t> AllBooksDataSource::bookIndex(int item, bool rightToL
 }
 
 void AllBooksDataSource::update(
-    const AssignmentList& newAssignments, const std::optional<BookViewModelList>& books)
+    const AssignmentList& newAssignments, const std::optional<BookViewModelList>& books, bool sameBooks)
 {
     if (!books)
+        return;
+    assignments = assignmentsOn(appConfig) ? newAssignments : AssignmentList {};
+    if (sameBooks && bookList.size() == books->size())
         return;
     bookList.clear();
     if (!books->empty()) {
@@ -85,7 +88,6 @@ void AllBooksDataSource::update(
                 if ((*books)[i] != first && bool(onDevice[i]) == wanted)
                     bookList.push_back((*books)[i]);
     }
-    assignments = assignmentsOn(appConfig) ? newAssignments : AssignmentList {};
 }
 
 int AssignmentsDataSource::itemCount() const
