@@ -1,7 +1,7 @@
 // Library model: a list update of N books (N = 5,000 unless given) into the
-// shared book view models, and a title search over them, each beside a floor
-// measured in the same run (building a plain vector and hash of the same
-// records; a linear QString::contains scan of the titles).
+// shared book view models, the heap it takes, and a title search over them,
+// each beside a floor measured in the same run (building a plain vector and
+// hash of the same records; a linear QString::contains scan of the titles).
 //
 //   rd-bench-library-model [books]
 
@@ -20,11 +20,18 @@
 
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 namespace {
 
 constexpr int rounds = 20;
+
+// Bytes in use on the heap.
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
 
 double millisecondsOf(const std::function<void()>& work)
 {
@@ -80,7 +87,28 @@ int main(int argc, char** argv)
     // The engine's library answers searches from memory; no session is needed.
     auto engine = std::make_shared<KRLibrary>(nullptr);
     auto library = library::LibraryViewModel_V2::make(engine, nullptr, nullptr, nullptr);
-    const double first = millisecondsOf([&] { sink += library->updateBookMap(books).size(); });
+    const std::size_t heapBefore = heapInUse();
+    library::BookViewModelList firstList;
+    const double first = millisecondsOf([&] {
+        firstList = library->updateBookMap(books);
+        sink += firstList.size();
+    });
+    const std::size_t heapAfter = heapInUse();
+    std::size_t recordsHeap = 0;
+    {
+        const std::size_t before = heapInUse();
+        std::vector<Record> records;
+        records.reserve(books.size());
+        QHash<QString, std::size_t> index;
+        index.reserve(static_cast<qsizetype>(books.size()));
+        for (const auto& book : books) {
+            records.push_back({ book->getIdentifier(), book->info().title });
+            index.insert(records.back().identifier, records.size() - 1);
+        }
+        recordsHeap = heapInUse() - before;
+        sink += static_cast<std::size_t>(index.size());
+    }
+    firstList.clear();
     std::vector<double> updates;
     std::vector<double> updateFloors;
     for (int r = 0; r < rounds; ++r) {
@@ -100,6 +128,10 @@ int main(int argc, char** argv)
     bench::report("list_update_first", first, "ms", bench::quantile(updateFloors, 0.5),
         "building a vector and a hash of the same records");
     report("list_update", updates, updateFloors, "building a vector and a hash of the same records");
+    // The heap the first update took, per book: the view models, their
+    // bindings and the map (the book objects themselves exist before).
+    bench::report("heap_bytes_per_book", static_cast<double>(heapAfter - heapBefore) / count, "bytes",
+        static_cast<double>(recordsHeap) / count, "a vector and a hash of the same records");
 
     // Title search: the library's search action (the engine's search of the
     // current books, mapped to the shared view models), against a linear

@@ -432,7 +432,7 @@ void BooksAndAssignmentsViewController::setUp(std::shared_ptr<library::LibraryVi
             if (!self)
                 return;
             self->books_ = list;
-            self->apply();
+            self->apply(true);
         })
         .disposed(booksBag_);
     updateRotorItems();
@@ -442,10 +442,10 @@ void BooksAndAssignmentsViewController::setAssignments(const library::Assignment
 {
     view();
     allAssignments_ = list;
-    apply();
+    apply(false);
 }
 
-void BooksAndAssignmentsViewController::apply()
+void BooksAndAssignmentsViewController::apply(bool booksChanged)
 {
     if (!isViewLoaded() || !books_)
         return;
@@ -470,7 +470,7 @@ void BooksAndAssignmentsViewController::apply()
         source->libraryCoordinatorDelegate = libraryCoordinatorDelegate;
         source->assignments = assignments;
     }
-    allBooksDataSource->update(assignments, books_);
+    allBooksDataSource->update(assignments, books_, !booksChanged);
     assignmentsDataSource->update(assignments, books_);
     myLibraryCollectionView->reloadData();
     assignmentsCollectionView->reloadData();

@@ -145,7 +145,9 @@ private:
     void layOut();
     // Shows at least in part in the screen (and, on a card, in its strip).
     bool inSight(QWidget* widget) const;
-    void apply();
+    // booksChanged: a list arrived since the last call (else only the
+    // assignments did).
+    void apply(bool booksChanged);
     void applyCoverImageData(const std::optional<QByteArray>& data);
     void applyDownloadState(library::DownloadState state);
     void styleMainButton(const QString& title);

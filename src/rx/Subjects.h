@@ -46,9 +46,8 @@ public:
     using value_type = T;
 
     explicit BehaviorSubject(T initial)
-        : core_(std::make_shared<detail::SubjectCore<T>>(1, false))
+        : core_(std::make_shared<detail::SubjectCore<T>>(1, false, initial))
     {
-        core_->onNext(initial);
     }
 
     // The latest value (the last one before the subject ended).
@@ -93,9 +92,8 @@ public:
     using value_type = T;
 
     explicit BehaviorRelay(T initial)
-        : core_(std::make_shared<detail::SubjectCore<T>>(1, false))
+        : core_(std::make_shared<detail::SubjectCore<T>>(1, false, initial))
     {
-        core_->onNext(initial);
     }
 
     T value() const { return *core_->latest(); }

@@ -305,3 +305,23 @@ TEST(RxError, MatchesTheWrappedType)
     EXPECT_EQ(e.what(), "engine 3");
     EXPECT_EQ(Error(std::make_exception_ptr(42)).what(), "unknown error");
 }
+
+TEST(RxSubjects, ABoundedReplayKeepsTheLatestValuesInOrder)
+{
+    // Replay counts from none to more than was written.
+    for (const auto& [count, expected] : std::vector<std::pair<std::size_t, Strings>> { { 1, { "b5" } },
+             { 2, { "b4", "b5" } }, { 3, { "b3", "b4", "b5" } }, { 8, { "b1", "b2", "b3", "b4", "b5" } } }) {
+        PublishSubject<int> source;
+        auto shared = source.asObservable().shareReplay(count);
+        Log log;
+        auto a = log.subscribe(shared, "a");
+        for (int v = 1; v <= 5; ++v)
+            source.onNext(v);
+        log.entries.clear();
+        auto b = log.subscribe(shared, "b");
+        source.onNext(6);
+        Strings withNext = expected;
+        withNext.insert(withNext.end(), { "a6", "b6" });
+        EXPECT_EQ(log.entries, withNext) << "replay " << count;
+    }
+}

@@ -117,39 +117,6 @@ void BookViewModel::setUp()
         .take(1)
         .subscribe(rx::weakly(weak, [](BookViewModel& self, const rx::Unit&) { self.bind(); }))
         .disposed(disposeBag);
-
-    // Progress of the running download.
-    downloadAction()
-        .elements()
-        .observeOn(rx::MainScheduler::instance())
-        .subscribe(rx::weakly(weak,
-            [](BookViewModel& self, const Progress& progress) {
-                self.lastDownloadProgress = progress.first;
-                if (self._downloadState.value() == DownloadState::downloadPending)
-                    self._downloadState.accept(DownloadState::downloadActive);
-                self._downloadProgress.accept(progress.first);
-            }))
-        .disposed(disposeBag);
-
-    // Requests and their end.
-    downloadAction()
-        .executing()
-        .skip(1)
-        .distinctUntilChanged()
-        .subscribe(rx::weakly(weak,
-            [](BookViewModel& self, bool executing) {
-                if (executing) {
-                    self.cancelled_ = false;
-                    self.failed_ = false;
-                    self._downloadState.accept(DownloadState::downloadPending);
-                    self.notificationCenter->post(BookDownloadWasRequestedNotification, self.book);
-                } else if (self.isOnDevice() && !self.failed_) {
-                    // A failed update leaves the old copy on the device: that is
-                    // no completion (the failure is reported right after).
-                    self._downloadState.accept(DownloadState::bookOnDevice);
-                }
-            }))
-        .disposed(disposeBag);
 }
 
 void BookViewModel::bind()
@@ -266,6 +233,38 @@ const rx::Action<bool, BookViewModel::Progress>& BookViewModel::downloadAction()
                         model->downloadEnded();
                 });
         });
+        // What the download does to the state, bound as the action is made
+        // (before its first run): a book that nobody shows or downloads never
+        // makes it. Progress of the running download.
+        downloadAction_->elements()
+            .observeOn(rx::MainScheduler::instance())
+            .subscribe(rx::weakly(weak,
+                [](BookViewModel& self, const Progress& progress) {
+                    self.lastDownloadProgress = progress.first;
+                    if (self._downloadState.value() == DownloadState::downloadPending)
+                        self._downloadState.accept(DownloadState::downloadActive);
+                    self._downloadProgress.accept(progress.first);
+                }))
+            .disposed(disposeBag);
+
+        // Requests and their end.
+        downloadAction_->executing()
+            .skip(1)
+            .distinctUntilChanged()
+            .subscribe(rx::weakly(weak,
+                [](BookViewModel& self, bool executing) {
+                    if (executing) {
+                        self.cancelled_ = false;
+                        self.failed_ = false;
+                        self._downloadState.accept(DownloadState::downloadPending);
+                        self.notificationCenter->post(BookDownloadWasRequestedNotification, self.book);
+                    } else if (self.isOnDevice() && !self.failed_) {
+                        // A failed update leaves the old copy on the device: that is
+                        // no completion (the failure is reported right after).
+                        self._downloadState.accept(DownloadState::bookOnDevice);
+                    }
+                }))
+            .disposed(disposeBag);
     }
     return *downloadAction_;
 }

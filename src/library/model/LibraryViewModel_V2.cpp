@@ -235,7 +235,9 @@ BookViewModelList LibraryViewModel_V2::updateBookMap(const std::vector<std::shar
     const std::weak_ptr<LibraryViewModel_V2> weak = weak_from_this();
     for (const auto& model : result) {
         model->_error.asObservable().bind(_errors).disposed(*managedBooksBag);
-        model->shouldAskUserToDownloadWithCellularData()
+        // The library's own stream moves these questions to the main thread
+        // (downloadWithCellularDataRequests), once for all books.
+        model->_shouldAskUserToDownloadWithCellularData.asObservable()
             .bind(_downloadWithCellularDataRequests)
             .disposed(*managedBooksBag);
         const std::weak_ptr<BookViewModel> book = model;

@@ -1,6 +1,7 @@
 #include "library/model/SwimLaneDataSources.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace library {
 namespace {
@@ -65,20 +66,28 @@ std::optional<std::size_t> AllBooksDataSource::bookIndex(int item, bool rightToL
 }
 
 void AllBooksDataSource::update(
-    const AssignmentList& newAssignments, const std::optional<BookViewModelList>& books)
+    const AssignmentList& newAssignments, const std::optional<BookViewModelList>& books, bool sameBooks)
 {
     if (!books)
+        return;
+    assignments = assignmentsOn(appConfig) ? newAssignments : AssignmentList {};
+    if (sameBooks && bookList.size() == books->size())
         return;
     bookList.clear();
     if (!books->empty()) {
         const auto& first = books->front();
+        bookList.reserve(books->size());
         bookList.push_back(first);
-        for (const bool onDevice : { true, false })
-            for (const auto& book : *books)
-                if (book != first && book->isOnDevice() == onDevice)
-                    bookList.push_back(book);
+        // Asked once per book: it looks for the book's file.
+        std::vector<char> onDevice;
+        onDevice.reserve(books->size());
+        for (const auto& book : *books)
+            onDevice.push_back(book != first && book->isOnDevice());
+        for (const bool wanted : { true, false })
+            for (std::size_t i = 0; i < books->size(); ++i)
+                if ((*books)[i] != first && bool(onDevice[i]) == wanted)
+                    bookList.push_back((*books)[i]);
     }
-    assignments = assignmentsOn(appConfig) ? newAssignments : AssignmentList {};
 }
 
 int AssignmentsDataSource::itemCount() const

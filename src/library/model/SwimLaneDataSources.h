@@ -69,7 +69,11 @@ public:
     std::optional<std::size_t> bookIndex(int item, bool rightToLeft) const override;
     const BookViewModelList& books() const override { return bookList; }
     // A new pair of lists (books none: the library has not read its list).
-    void update(const AssignmentList& assignments, const std::optional<BookViewModelList>& books);
+    // sameBooks: the books are the list of the last update, only the
+    // assignments are new; the order is kept (ordering asks every book
+    // whether it is on the device).
+    void update(const AssignmentList& assignments, const std::optional<BookViewModelList>& books,
+        bool sameBooks = false);
 
     BookViewModelList bookList;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace rx::detail {
 
@@ -46,12 +47,21 @@ private:
                 throw;
             }
             std::lock_guard lock(mutex_);
-            if (queue_.empty()) {
+            if (next_ == queue_.size()) {
+                // Drained: the queue lets its storage go, so that an idle
+                // gate holds nothing.
+                queue_ = {};
+                next_ = 0;
                 owner_ = std::thread::id();
                 return;
             }
-            work = std::move(queue_.front());
-            queue_.pop_front();
+            work = std::move(queue_[next_++]);
+            // A queue that other threads keep filling never drains: the
+            // calls already taken go once they are half of it.
+            if (next_ >= 64 && next_ * 2 >= queue_.size()) {
+                queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(next_));
+                next_ = 0;
+            }
         }
     }
     void leave()
@@ -62,7 +72,10 @@ private:
 
     std::mutex mutex_;
     std::thread::id owner_;
-    std::deque<std::function<void()>> queue_;
+    // The calls waiting for the owner, oldest first from next_ (a vector,
+    // not a deque: an idle gate costs nothing beyond its members).
+    std::vector<std::function<void()>> queue_;
+    std::size_t next_ = 0;
 };
 
 } // namespace rx::detail

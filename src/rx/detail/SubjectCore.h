@@ -4,7 +4,7 @@
 #include "rx/detail/SerialGate.h"
 
 #include <algorithm>
-#include <deque>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -31,6 +31,17 @@ public:
         , replayAfterStop_(replayAfterStop)
     {
     }
+    // Starts with one value kept for replay (and as the latest), as if it had
+    // been written before anyone observed.
+    SubjectCore(std::size_t replay, bool replayAfterStop, const T& initial)
+        : replay_(replay)
+        , replayAfterStop_(replayAfterStop)
+    {
+        if (replay_ > 0) {
+            buffer_.push_back(initial);
+            latest_.emplace(initial);
+        }
+    }
 
     // A subject that goes away without ending lets its observers go, so that
     // chains subscribed to it do not keep each other alive.
@@ -50,9 +61,7 @@ public:
                     return;
                 if (self->replay_ > 0) {
                     self->latest_.emplace(value);
-                    self->buffer_.push_back(value);
-                    if (self->buffer_.size() > self->replay_)
-                        self->buffer_.pop_front();
+                    self->keep(value);
                 }
                 observers = self->observers_;
             }
@@ -76,7 +85,7 @@ public:
         // The replay and the joining happen inside the gate, between two
         // emissions: the observer misses none and sees none twice.
         gate_.run([self = this->shared_from_this(), observer, id, gone] {
-            std::deque<T> replay;
+            std::vector<T> replay;
             bool stopped;
             std::optional<Error> error;
             {
@@ -130,6 +139,23 @@ private:
         std::shared_ptr<std::atomic<bool>> gone;
     };
 
+    // Appends to the replay buffer, dropping the oldest value beyond the
+    // replay count (values need not be assignable).
+    void keep(const T& value)
+    {
+        if (buffer_.size() >= replay_) {
+            if (replay_ == 1) {
+                buffer_.clear();
+            } else {
+                std::vector<T> kept;
+                kept.reserve(replay_);
+                std::move(buffer_.begin() + 1, buffer_.end(), std::back_inserter(kept));
+                buffer_.swap(kept);
+            }
+        }
+        buffer_.push_back(value);
+    }
+
     void stop(std::optional<Error> error)
     {
         gate_.run([self = this->shared_from_this(), error] {
@@ -141,7 +167,7 @@ private:
                 self->stopped_ = true;
                 self->error_ = error;
                 if (!self->replayAfterStop_)
-                    self->buffer_.clear();
+                    self->buffer_ = {};
                 observers.swap(self->observers_);
             }
             for (const auto& entry : observers) {
@@ -159,7 +185,9 @@ private:
     SerialGate gate_;
     const std::size_t replay_;
     const bool replayAfterStop_;
-    std::deque<T> buffer_;
+    // A vector, not a deque: a subject costs nothing here until it holds a
+    // value (most of a large library's subjects never do).
+    std::vector<T> buffer_;
     std::optional<T> latest_;
     bool stopped_ = false;
     std::optional<Error> error_;

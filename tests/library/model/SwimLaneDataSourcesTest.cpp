@@ -100,10 +100,24 @@ TEST(SwimLaneDataSources, MyLibraryShowsDownloadedBooksFirstAfterTheMostRecent)
     source.update({}, std::nullopt);
     EXPECT_TRUE(source.bookList.empty());
     source.update({}, books);
-    QStringList order;
-    for (const auto& book : source.bookList)
-        order << book->identifier();
-    EXPECT_EQ(order, (QStringList { "b0", "b2", "b3", "b1" }));
+    auto order = [&source] {
+        QStringList identifiers;
+        for (const auto& book : source.bookList)
+            identifiers << book->identifier();
+        return identifiers;
+    };
+    EXPECT_EQ(order(), (QStringList { "b0", "b2", "b3", "b1" }));
+
+    // b1 arrives on the device. New assignments alone keep the order (with
+    // the new assignments); the next list puts b1 among the downloaded books.
+    std::static_pointer_cast<ScriptedBook>(books[1]->book)->onDevice = true;
+    source.appConfig = config(true);
+    source.update({ assignment("u1", "b1", false) }, books, true);
+    EXPECT_EQ(order(), (QStringList { "b0", "b2", "b3", "b1" }));
+    EXPECT_EQ(source.assignments.size(), 1u);
+    source.update({}, books);
+    EXPECT_EQ(order(), (QStringList { "b0", "b1", "b2", "b3" }));
+    EXPECT_TRUE(source.assignments.empty());
 }
 
 TEST(SwimLaneDataSources, PayloadsCountAssignmentsAndCarryContentHits)
