@@ -87,12 +87,23 @@ void Window::setStyleMask(unsigned mask)
 
 Size Window::minSize() const
 {
-    return { double(minimumWidth()), double(minimumHeight()) };
+    return minSize_.value_or(Size { double(minimumWidth()), double(minimumHeight()) });
 }
 
 void Window::setMinSize(const Size& size)
 {
+    minSize_ = size;
     setMinimumSize(int(size.width), int(size.height));
+}
+
+void Window::applyMinSize(const QSize& within)
+{
+    if (!minSize_)
+        return;
+    const QSize least(
+        std::min(int(minSize_->width), within.width()), std::min(int(minSize_->height), within.height()));
+    if (least != minimumSize())
+        setMinimumSize(least);
 }
 
 Rect Window::frame() const
@@ -102,7 +113,11 @@ Rect Window::frame() const
 
 void Window::setFrame(const Rect& frame, bool)
 {
-    setGeometry(toQtScreen(frame).toAlignedRect());
+    const QRect geometry = toQtScreen(frame).toAlignedRect();
+    settingFrame_ = true;
+    applyMinSize(geometry.size());
+    setGeometry(geometry);
+    settingFrame_ = false;
 }
 
 void Window::setFrameOrigin(const Point& origin)
@@ -229,6 +244,10 @@ void Window::closeEvent(QCloseEvent* event)
 void Window::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // A window grown again (by the user or the window manager) takes back
+    // as much of its minimum as its size allows.
+    if (minSize_ && !settingFrame_ && minimumSize() != QSize(int(minSize_->width), int(minSize_->height)))
+        applyMinSize(size().expandedTo(minimumSize()));
     if (auto* d = delegate())
         d->windowDidResize(this);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -60,6 +61,9 @@ public:
     bool isExcludedFromWindowsMenu() const { return excludedFromWindowsMenu_; }
     void setExcludedFromWindowsMenu(bool excluded) { excludedFromWindowsMenu_ = excluded; }
 
+    // The least size the user can resize the window to. A frame set by the
+    // program may be smaller (a sign-in screen); the minimum gives way
+    // until the window is as large again.
     Size minSize() const;
     void setMinSize(const Size& size);
 
@@ -103,6 +107,8 @@ protected:
 
 private:
     void bringToFrontOfRegistry();
+    // Qt's minimum: the window's own, but no larger than the size given.
+    void applyMinSize(const QSize& within);
 
     QPointer<ViewController> content_;
     QPointer<QWidget> transientParent_;
@@ -115,6 +121,8 @@ private:
     bool restorable_ = true;
     bool excludedFromWindowsMenu_ = false;
     int number_;
+    std::optional<Size> minSize_;
+    bool settingFrame_ = false;
 };
 
 } // namespace platform

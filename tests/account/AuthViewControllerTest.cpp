@@ -369,6 +369,42 @@ TEST(AuthViewController, TheFormIsCentredAt850By600)
     }
 }
 
+// The offline screen (900 × 460) and the web sign-in (800 × 980, fitted to
+// the screen) take the size they ask for, centred, below the main window's
+// minimum: that minimum limits what the user can resize to, not the frame a
+// screen sets, and it stays the library's for when the window grows again.
+TEST(AuthViewController, ASignInScreenTakesTheSizeItAsksForCentredBelowTheMainWindowsMinimum)
+{
+    FormFixture f;
+    const platform::Size least { 850, 500 };
+    f.mainWindow.setMinSize(least);
+    struct Case {
+        platform::Rect screen;
+        double width, height;
+        platform::Rect expected;
+    };
+    for (const Case& c : { Case { { 0, 0, 1440, 900 }, 900, 460, { 270, 220, 900, 460 } },
+             Case { { 0, 0, 1440, 900 }, 800, 980, { 320, 0, 800, 900 } } }) {
+        platform::Screen::setScreensForTesting(
+            std::vector<platform::Screen> { platform::Screen(c.screen, c.screen) });
+        account::centerMainWindow(c.width, c.height);
+        QApplication::processEvents();
+        EXPECT_EQ(f.mainWindow.frame().size, c.expected.size) << c.width << " × " << c.height;
+        EXPECT_EQ(f.mainWindow.frame().origin.x, c.expected.origin.x) << c.width << " × " << c.height;
+        // A window as tall as the screen keeps its frame's edge on it.
+        EXPECT_NEAR(f.mainWindow.frame().origin.y, c.expected.origin.y, 2) << c.width << " × " << c.height;
+        EXPECT_EQ(f.mainWindow.size(), QSize(int(c.expected.width()), int(c.expected.height())));
+        EXPECT_EQ(f.mainWindow.minSize(), least) << "the window's own minimum stays";
+        platform::Screen::setScreensForTesting(std::nullopt);
+    }
+    // The library's frame: the minimum holds again in full.
+    f.mainWindow.setFrame({ 0, 0, 1200, 800 });
+    QApplication::processEvents();
+    EXPECT_EQ(f.mainWindow.minimumSize(), QSize(850, 500));
+    f.mainWindow.resize(300, 200);
+    EXPECT_EQ(f.mainWindow.size(), QSize(850, 500));
+}
+
 TEST(AuthViewController, TheMascotPlaysOnlyForItsBrandWithoutReducedMotion)
 {
     struct Case {

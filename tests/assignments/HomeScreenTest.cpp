@@ -392,3 +392,61 @@ TEST_F(HomeScreenTest, ContinueReadingTakesTheFocusOnlyWithFullKeyboardAccess)
         EXPECT_EQ(home->view()->window()->focusWidget() == home->continueReadingButton.data(), access);
     }
 }
+
+// Downloads started from the strip's cards and ended one after the other:
+// each ending focuses its book's cover, and no other button of any card keeps
+// a ring from the walk of the keys.
+TEST_F(HomeScreenTest, AfterSeveralDownloadsNoButtonKeepsARingWithoutTheFocus)
+{
+    coordinator->startsDownloads = true;
+    books(6);
+    const auto ringedButtons = [&] {
+        QStringList rings;
+        for (int i = 0; i < 5; ++i) {
+            auto* card = home->myLibraryCollectionView->cardAt(i);
+            if (!card)
+                continue;
+            for (auto* button : card->card()->findChildren<toolkit::BasicButton*>()) {
+                auto* ring = button->externalBorder();
+                if (ring && ring->presentationValue(QStringLiteral("borderWidth")).toDouble() > 0
+                    && !button->hasFocus())
+                    rings << card->card()->bookIdentifier().value_or(QString()) + ":" + button->objectName();
+            }
+        }
+        return rings.join(' ');
+    };
+    int step = 0;
+    for (int at : { 0, 3, 1 }) {
+        ++step;
+        auto* card = home->myLibraryCollectionView->cardAt(at);
+        ASSERT_TRUE(card);
+        const QString id = card->card()->bookIdentifier().value_or(QString());
+        auto book = std::find_if(lib.books.begin(), lib.books.end(), [&](auto& b) { return b->id == id; });
+        ASSERT_NE(book, lib.books.end());
+        QWidget* cover = card->card()->coverImageView();
+        QTest::mouseMove(cover);
+        turn();
+        QTest::mouseClick(cover, Qt::LeftButton);
+        turn(0.5);
+        ASSERT_EQ((*book)->downloads, 1) << coordinator->take().join(' ').toStdString();
+        QTest::mouseMove(home->myLibraryHeaderButton);
+        turn();
+        // The download-complete popup is the active window while the download
+        // ends and its book takes the focus.
+        QWidget popup;
+        popup.resize(200, 100);
+        popup.show();
+        popup.activateWindow();
+        QApplication::setActiveWindow(&popup);
+        (*book)->finish();
+        turn();
+        lib.publish();
+        turn();
+        home->focusBook(lib.model_(id));
+        turn(1);
+        popup.close();
+        activate(home);
+        turn(1);
+        EXPECT_EQ(ringedButtons(), QString()) << step;
+    }
+}

@@ -93,3 +93,30 @@ INSTANTIATE_TEST_SUITE_P(Popover, PopoverPlacement,
                 ch = '_';
         return name;
     });
+
+// Without a compositing window manager a see-through window shows black
+// where it paints nothing: the panel's window takes the shape of its body and
+// arrow, so that beside the arrow the window below shows.
+TEST(Popover, TheWindowHasTheShapeOfItsBodyAndArrow)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(screen);
+    window.show();
+    FixedContent content(QSize(200, 100));
+    platform::Popover popover;
+    popover.setContentViewController(&content);
+    popover.show(QRect(600, 300, 20, 20), &window, platform::RectEdge::MinX);
+    ASSERT_TRUE(popover.isShown());
+    ASSERT_EQ(popover.edge(), platform::RectEdge::MinX);
+    QWidget* frame = popover.frameView();
+    const QRegion shape = frame->mask();
+    ASSERT_FALSE(shape.isEmpty());
+    const QPoint tip = frame->mapFromGlobal(popover.arrowTip());
+    const int arrowSide = frame->width() - platform::Popover::arrowLength / 2;
+    EXPECT_TRUE(shape.contains(QPoint(frame->width() / 2, frame->height() / 2))) << "the body";
+    EXPECT_TRUE(shape.contains(QPoint(arrowSide, tip.y()))) << "the arrow";
+    EXPECT_FALSE(shape.contains(QPoint(arrowSide, 2))) << "above the arrow";
+    EXPECT_FALSE(shape.contains(QPoint(arrowSide, frame->height() - 2))) << "below the arrow";
+    popover.close();
+}

@@ -141,10 +141,15 @@ public:
             break;
         }
         layout()->setContentsMargins(m);
+        reshape();
         update();
     }
 
-    void setTip(const QPoint& globalTip) { tip_ = globalTip; }
+    void setTip(const QPoint& globalTip)
+    {
+        tip_ = globalTip;
+        reshape();
+    }
 
 protected:
     // A backing view that content puts behind everything of its window to
@@ -169,6 +174,39 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape(), owner_ ? owner_->backgroundColor() : QColor(Qt::white));
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        reshape();
+    }
+
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        reshape();
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (owner_)
+            owner_->frameClosing();
+        QWidget::closeEvent(event);
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        if (owner_)
+            owner_->frameClosed();
+    }
+
+private:
+    // The body with its arrow, in the frame's coordinates.
+    QPainterPath shape() const
+    {
         const QRect body = rect().marginsRemoved(layout()->contentsMargins());
         QPainterPath path;
         path.addRoundedRect(QRectF(body), Popover::cornerRadius, Popover::cornerRadius);
@@ -195,24 +233,20 @@ protected:
         }
         path.addPolygon(arrow);
         path.setFillRule(Qt::WindingFill);
-        painter.fillPath(path.simplified(), owner_ ? owner_->backgroundColor() : QColor(Qt::white));
+        return path.simplified();
     }
 
-    void closeEvent(QCloseEvent* event) override
+    // The window takes the shape it paints: without a compositing window
+    // manager the see-through rest of it would show black.
+    void reshape()
     {
-        if (owner_)
-            owner_->frameClosing();
-        QWidget::closeEvent(event);
+        if (width() <= 0 || height() <= 0)
+            return;
+        const QRegion shaped(shape().toFillPolygon().toPolygon(), Qt::WindingFill);
+        if (shaped != mask())
+            setMask(shaped);
     }
 
-    void hideEvent(QHideEvent* event) override
-    {
-        QWidget::hideEvent(event);
-        if (owner_)
-            owner_->frameClosed();
-    }
-
-private:
     QPointer<Popover> owner_;
     RectEdge edge_ = RectEdge::MinX;
     QPoint tip_;

@@ -21,6 +21,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -372,6 +373,7 @@ void FlashcardReviewViewController::loadView()
     }
     root->installEventFilter(this);
     flashcardView->installEventFilter(this);
+    textView->installEventFilter(this);
     setView(root);
 }
 
@@ -494,6 +496,15 @@ bool FlashcardReviewViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == theView && event->type() == QEvent::Resize)
         layoutOverlay();
+    // The face takes the focus after each turn (to be announced): Space
+    // there turns the card, as a click on it does.
+    if (watched == textView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            flipCard();
+            return true;
+        }
+    }
     if (watched == flashcardView) {
         if (event->type() == QEvent::Enter)
             onMouseEntered(flashcardView);

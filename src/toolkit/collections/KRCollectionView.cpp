@@ -258,8 +258,10 @@ void KRCollectionView::focus(KRCollectionViewItem* item, bool fromStart)
     resignItemResponders();
     const auto& elements = *item->itemsResponders();
     // An element that holds the keyboard focus already (a card's cover
-    // button) is the current one: no second element shows as focused.
-    QWidget* focused = QApplication::focusWidget();
+    // button) is the current one: no second element shows as focused. While
+    // another window is active (the download-complete popup) the element is
+    // the one its own window gives the focus back to.
+    QWidget* focused = item->window() ? item->window()->focusWidget() : QApplication::focusWidget();
     for (std::size_t i = 0; focused && i < elements.size(); ++i)
         if (elements[i].view == focused) {
             if (elements[i].focusMethod)

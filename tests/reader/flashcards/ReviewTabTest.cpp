@@ -686,6 +686,26 @@ TEST_F(ReviewTabTest, TheKeyLoopRunsThroughTheCardsControls)
     EXPECT_FALSE(s->frontShowing);
 }
 
+// The shown face takes the focus a second after each turn, to be announced;
+// Space there keeps turning the card, as a click on it does, so that Space
+// pressed again after Flip is not lost.
+TEST_F(ReviewTabTest, SpaceTurnsTheCardAgainOnceItsFaceHasTheFocus)
+{
+    auto* s = play(makeDeck("Keys", { textCard("a") }));
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(time.pump([&] { return cardShown(s); }));
+    QWidget* window = s->view()->window();
+    window->activateWindow();
+    s->flipButton->setFocus(Qt::TabFocusReason);
+    for (const bool front : { false, true, false }) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+        settle(1.5);
+        EXPECT_EQ(s->frontShowing, front);
+        EXPECT_EQ(s->textView->toPlainText(), front ? "Front a" : "Back a");
+        EXPECT_EQ(window->focusWidget(), s->textView.data()) << "the face is announced";
+    }
+}
+
 } // namespace
 
 namespace {

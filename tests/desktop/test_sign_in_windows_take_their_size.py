@@ -1,0 +1,45 @@
+"""The offline screen and the web sign-in page size the main window as they
+ask, centred on the screen, although the window's minimum (the library's) is
+larger; signed in, the library's minimum holds again."""
+
+import desktop
+from desktop import Failure, wait_for
+
+
+def window_of(d, probe, what):
+    """The main window's (x, y, w, h) once probe(geometry) holds."""
+    def look():
+        found = d.windows()
+        if not found:
+            return None
+        geometry = max(found.values(), key=lambda g: g[2] * g[3])
+        return geometry if probe(geometry) else None
+    try:
+        return wait_for(what, look, 30)
+    except Failure:
+        raise Failure("%s: the main window is %s" % (what, list(d.windows().values())))
+
+
+def main(d):
+    screen_w, screen_h = d.size
+    # Offline: 900 × 460, centred.
+    d.start_app(settings={"ReachabilityOverride": "none"})
+    d.find("Retry", role="push button", timeout=60)
+    x, y, w, h = window_of(d, lambda g: (g[2], g[3]) == (900, 460), "the offline screen at 900 × 460")
+    if abs(x - (screen_w - w) // 2) > 2 or abs(y - (screen_h - h) // 2) > 40:
+        raise Failure("the offline screen is not centred: %s" % ((x, y, w, h),))
+    d.screenshot("offline")
+    d.app.terminate()
+    d.app.wait()
+
+    # The web sign-in page: 800 wide, as tall as the screen allows.
+    d.start_app(settings={"DevelopmentShowWebviewSignIn": True})
+    x, y, w, h = window_of(d, lambda g: g[2] == 800 and g[3] >= screen_h - 60,
+                           "the web sign-in window 800 wide and as tall as the screen")
+    if abs(x - (screen_w - w) // 2) > 2:
+        raise Failure("the web sign-in window is not centred: %s" % ((x, y, w, h),))
+    d.screenshot("web-sign-in")
+
+
+if __name__ == "__main__":
+    desktop.run(main, "sign_in_windows_take_their_size")
