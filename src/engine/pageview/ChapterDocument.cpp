@@ -483,6 +483,15 @@ int ChapterDocument::offsetOfPosition(int position) const
     return static_cast<int>(std::min<std::ptrdiff_t>(it - offsetToPosition_.begin(), textLength()));
 }
 
+bool ChapterDocument::holdsGeneratedText(int position, int end) const
+{
+    const int n = static_cast<int>(generated_.size());
+    for (int p = std::max(position, 0); p < std::min(end, n); ++p)
+        if (generated_[static_cast<std::size_t>(p)])
+            return true;
+    return false;
+}
+
 int ChapterDocument::positionOfRangeStart(int offset) const
 {
     const int start = positionOfOffset(offset);

@@ -121,6 +121,9 @@ public:
     // text begins does not take it in.
     int positionOfRangeStart(int offset) const;
     int positionOfRangeEnd(int offset) const;
+    // Whether any of the document's characters from position to end is text
+    // the book's style wrote (::before, ::after), not the book's own.
+    bool holdsGeneratedText(int position, int end) const;
     int textLength() const { return static_cast<int>(plainText_.size()); }
     const QString& plainText() const { return plainText_; }
     // The alternative text of an image source.

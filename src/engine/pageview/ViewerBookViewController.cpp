@@ -1513,6 +1513,9 @@ struct ViewerBookViewController::State {
             for (QTextBlock block = text->begin(); block.isValid() && !words.isEmpty();
                  block = block.next()) {
                 for (const auto& [start, length] : engine::findWordMatches(block.text(), words)) {
+                    // The book's text is searched, not what its style adds.
+                    if (doc.holdsGeneratedText(block.position() + start, block.position() + start + length))
+                        continue;
                     QTextCursor found(text);
                     found.setPosition(block.position() + start);
                     found.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);

@@ -304,3 +304,40 @@ TEST(PageViewUserData, AHighlightLeavesOutTheStylesTextBesideIt)
     // Where the reader places things by a range: up to its own last character.
     EXPECT_LE(view.rectForRange(cases[1].range)->right(), quoted.left() - 4);
 }
+
+TEST(PageViewUserData, SearchMarksTheBooksTextNotTheStyles)
+{
+    // "Health" is only in the text the style writes after "WHO"; "met" is the
+    // book's own.
+    UserBook ub(QStringLiteral("pv-search-generated"), epubgen::publisherStyledBook());
+    auto& view = *ub.pv->view;
+    view.navigate(KRBookLocation(2, 0));
+    drainWorkers();
+    const QString text = ub.pv->book->openContent()->documentText(2);
+    const int who = static_cast<int>(text.indexOf(QStringLiteral("WHO")));
+    const int met = static_cast<int>(text.indexOf(QStringLiteral("met")));
+    ASSERT_GE(who, 0);
+    ASSERT_GE(met, 0);
+    const QRect whoRect
+        = view.rectForRange(KRBookTextRange(KRBookLocation(2, who), KRBookLocation(2, who + 3)))
+              .value_or(QRect());
+    const QRect metRect
+        = view.rectForRange(KRBookTextRange(KRBookLocation(2, met), KRBookLocation(2, met + 3)))
+              .value_or(QRect());
+    ASSERT_FALSE(whoRect.isEmpty());
+    ASSERT_FALSE(metRect.isEmpty());
+    // The style's "(World Health Organization)" stands between the two.
+    const QRect generated(
+        whoRect.right() + 4, whoRect.top(), metRect.left() - whoRect.right() - 8, whoRect.height());
+    ASSERT_GT(generated.width(), 20);
+    const QColor yellow(255, 255, 0);
+
+    view.search(QStringLiteral("Health"));
+    settle();
+    EXPECT_EQ(pixelsNear(ub.pv->grab(), generated, yellow), 0) << "the style's text is not marked";
+
+    view.search(QStringLiteral("met"));
+    settle();
+    EXPECT_GT(pixelsNear(ub.pv->grab(), metRect, yellow), metRect.width() * metRect.height() / 4)
+        << "the book's own text is";
+}
