@@ -1,7 +1,7 @@
 // The flashcards panel of a signed-in reader tab, its account seeded with
 // many decks of one book: the deck list shown, a deck of many cards opened
-// to its first card drawn, scrolling its cards, and a card typed and saved
-// in the editor, each beside a floor measured in the same run.
+// to its first card drawn (without the card page's fixed-length slide), scrolling its cards, and a card typed
+// and saved in the editor, each beside a floor measured in the same run.
 //
 //   rd-bench-flashcards [DECKS [CARDS]]     (300 decks, 2,000 cards in one)
 
@@ -202,6 +202,9 @@ void measureDeckOpenAndScroll(bench::SignedInReader& reader, int deckCount, int 
         Panel panel(reader);
         panel.open(static_cast<std::size_t>(deckCount));
         const auto deck = panel.coordinator->decks().front();
+        // The card page slides in over a fixed half second; what is timed is
+        // the work of opening the deck, so the page takes its place at once.
+        panel.coordinator->panelViewController()->animationDuration = 0;
         QElapsedTimer timer;
         timer.start();
         auto* tile = panel.coordinator->tileFor(bigDeck);
