@@ -1,7 +1,7 @@
 // The flashcards panel of a signed-in reader tab, its account seeded with
 // many decks of one book: the deck list shown, a deck of many cards opened
-// to its first card drawn, scrolling its cards, and a card typed and saved
-// in the editor, each beside a floor measured in the same run.
+// to its first card drawn (without the card page's fixed-length slide), scrolling its cards, and a card typed
+// and saved in the editor, each beside a floor measured in the same run.
 //
 //   rd-bench-flashcards [DECKS [CARDS]]     (300 decks, 2,000 cards in one)
 
@@ -69,6 +69,8 @@ QJsonObject card(const QString& uuid, int n, int mark)
 }
 
 // The big deck (the newest, so the list's first tile) and decks-1 small ones.
+// The deck the editor is timed in is the next newest: the list has views
+// only for the tiles in sight, so a deck further down has no tile to click.
 QJsonArray decks(int deckCount, int cardCount)
 {
     QJsonArray all;
@@ -85,7 +87,9 @@ QJsonArray decks(int deckCount, int cardCount)
             cards.append(card(QStringLiteral("c-%1-%2").arg(d).arg(c), c, c % 2 == 0 ? 100 : -1));
         all.append(QJsonObject { { "uuid", QStringLiteral("deck-%1").arg(d, 4, 10, QLatin1Char('0')) },
             { "title", QStringLiteral("Deck %1").arg(d) },
-            { "createdAt", QStringLiteral("2024-02-01T09:%1:00Z").arg(d % 60, 2, 10, QLatin1Char('0')) },
+            { "createdAt",
+                d == 1 ? QStringLiteral("2024-02-29T09:00:00Z")
+                       : QStringLiteral("2024-02-01T09:%1:00Z").arg(d % 60, 2, 10, QLatin1Char('0')) },
             { "metadata", QJsonObject { { "isbn", bookIdentifier } } }, { "cards", cards } });
     }
     return all;
@@ -130,8 +134,10 @@ struct Panel {
     bool openDeck(const QString& uuid, const QString& firstCard)
     {
         auto* tile = coordinator->tileFor(uuid);
-        if (!tile)
+        if (!tile) {
+            std::fprintf(stderr, "deck %s has no tile in sight\n", qPrintable(uuid));
             return false;
+        }
         QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
         // Only the cards in sight have views: the deck's first one shows.
         (void)firstCard;
@@ -196,6 +202,9 @@ void measureDeckOpenAndScroll(bench::SignedInReader& reader, int deckCount, int 
         Panel panel(reader);
         panel.open(static_cast<std::size_t>(deckCount));
         const auto deck = panel.coordinator->decks().front();
+        // The card page slides in over a fixed half second; what is timed is
+        // the work of opening the deck, so the page takes its place at once.
+        panel.coordinator->panelViewController()->animationDuration = 0;
         QElapsedTimer timer;
         timer.start();
         auto* tile = panel.coordinator->tileFor(bigDeck);

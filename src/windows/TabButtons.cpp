@@ -72,11 +72,11 @@ QRectF TabBarButton::titleRect() const
     const double height = QFontMetricsF(titleFont()).height();
     if (r.width() < 32)
         return QRectF(0, r.center().y() - height / 2, r.width(), height);
-    // The image, when there is one, stands before the title, closer to the
-    // edges so that a narrow tab still has room for some of its title.
+    // The image, when there is one, stands before the title; the trailing
+    // margin keeps the title clear of the close cross.
     const bool image = !tabImage.isNull();
     const double left = image ? imageInset + tabImage.width() + 4 : 16;
-    const double available = std::max(0.0, r.width() - left - (image ? imageInset : 16));
+    const double available = std::max(0.0, r.width() - left - 16);
     return QRectF(left, r.center().y() - height / 2, available, height);
 }
 

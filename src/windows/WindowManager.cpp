@@ -469,8 +469,12 @@ void WindowManager::createTabView(
         tab.tabType.deck = deck;
         configure();
         tab.title = title;
-        if (tab.buttonController)
+        if (tab.buttonController) {
             tab.buttonController->setTitle(title);
+            // The tab shows the new deck's title, not the one it was made for.
+            tab.buttonController->setButtonTitle(title);
+        }
+        updateTabs(true);
         LOG_VERBOSE("...re-using flashcard review tab for {}", bookDetails(book));
         return;
     }
@@ -601,7 +605,9 @@ void WindowManager::updateTabs(bool rebuildWindowsMenu)
         double width = tabSize.width;
         if (i == 0 || selected)
             width = std::max(width, minimumSelectedTabWidth);
-        if (tabs[i].tabType.kind != TabKind::Book)
+        // The library tab shows its icon alone; a review or an assignment
+        // tab shows its title after its icon and needs a title's room.
+        if (tabs[i].tabType.kind != TabKind::Book && !button->imageButton()->titleBesideImage)
             width = imageOnlyWidth;
         button->layout(width, tabSize.height);
         // Qt's y grows downwards, so the bar's bottom edge is its top here.

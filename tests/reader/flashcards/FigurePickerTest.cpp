@@ -326,17 +326,31 @@ TEST_F(FigurePickerTest, AFocusedCardLiftsItsShadowFromTwoToEightOverThreeTenths
     auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card->innerView->graphicsEffect());
     ASSERT_TRUE(shadow);
     ASSERT_EQ(shadow->blurRadius(), 2);
+    // At rest the tile draws the thin shadow itself: the blur, which runs
+    // again on every paint of a scroll, is off.
+    EXPECT_FALSE(shadow->isEnabled());
+    {
+        QWidget* tile = card->view();
+        const QImage drawn = tile->grab().toImage();
+        const QRect body = card->innerView->geometry();
+        const QPoint besideBody(body.center().x(), body.bottom() + 2);
+        const QPoint farFromBody(body.center().x(), std::min(drawn.height() - 1, body.bottom() + 5));
+        EXPECT_LT(qGray(drawn.pixel(besideBody)), qGray(drawn.pixel(farFromBody)))
+            << "no shadow drawn along the resting card";
+    }
     VirtualTime time;
     card->innerView->setFocus(Qt::TabFocusReason);
     time.clock.advanceBy(150);
     EXPECT_GT(shadow->blurRadius(), 3);
     EXPECT_LT(shadow->blurRadius(), 7);
+    EXPECT_TRUE(shadow->isEnabled()) << "a lifting card's shadow is blurred";
     time.clock.advanceBy(200);
     EXPECT_EQ(shadow->blurRadius(), 8);
     EXPECT_FALSE(card->deleteButton->icon().isNull()) << "the lifted card shows its buttons";
     card->innerView->clearFocus();
     time.clock.advanceBy(350);
     EXPECT_EQ(shadow->blurRadius(), 2);
+    EXPECT_FALSE(shadow->isEnabled());
     // Editing keeps the card flat at once.
     card->innerView->setFocus(Qt::TabFocusReason);
     time.clock.advanceBy(100);

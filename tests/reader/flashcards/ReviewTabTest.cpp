@@ -13,6 +13,7 @@
 #include "windows/TabButtons.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -277,6 +278,57 @@ TEST_F(ReviewTabTest, PlayOpensTheReviewTabRightOfTheBookWithTheDecksTitle)
     EXPECT_EQ(s->xOfXLabel->text(), "1/2");
     EXPECT_TRUE(s->previousButton->isHidden());
     testsupport::saveScreenshot(&h.window, "flashcards-review-text-front");
+}
+
+TEST_F(ReviewTabTest, TheReviewTabShowsEachDecksTitleInTheRoomItsTabGives)
+{
+    struct Case {
+        QString title;
+        bool whole;
+    };
+    const Case cases[] = {
+        { "Cells", true },
+        { "Cell vocabulary", true },
+        { "Cell vocabulary of the first three chapters, with every term of the glossary", false },
+        // Back to a short title on the same re-used tab.
+        { "Mitosis", true },
+    };
+    for (const Case& c : cases) {
+        const auto uuid = makeDeck(c.title, { textCard("a") });
+        ASSERT_TRUE(play(uuid)) << c.title.toStdString();
+        ASSERT_EQ(h.tabTitles().size(), 3) << h.tabTitles().join(",").toStdString();
+        auto* button = h.manager->tabs[2].buttonController.data();
+        auto* body = button->imageButton();
+        EXPECT_EQ(body->text(), c.title) << "the re-used tab shows the new deck's title";
+        const QString shown = body->shownTitle();
+        if (c.whole) {
+            EXPECT_EQ(shown, c.title);
+        } else {
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(c.title.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_GE(shown.size(), 12) << "the tab has a title's room: " << shown.toStdString();
+        }
+        // What is drawn: ink right of the icon as wide as the shown title,
+        // clear of the close cross.
+        QFont font = body->font();
+        font.setPixelSize(14);
+        const double advance = QFontMetricsF(font).horizontalAdvance(shown);
+        const QImage drawn = body->grab().toImage();
+        const int iconRight = int(windows::TabBarButton::imageInset) + body->tabImage.width();
+        int inkLeft = -1;
+        int inkRight = -1;
+        for (int x = iconRight + 2; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (qGray(drawn.pixel(x, y)) < 140) {
+                    inkLeft = inkLeft < 0 ? x : inkLeft;
+                    inkRight = x;
+                }
+        ASSERT_GE(inkLeft, 0) << "no title drawn beside the tab's icon";
+        EXPECT_GE(inkRight - inkLeft + 1, 0.8 * advance) << c.title.toStdString();
+        EXPECT_LT(inkRight, button->view()->width() - 14) << "the title runs under the close cross";
+    }
+    // The library tab still shows its icon alone, at its own width.
+    EXPECT_EQ(h.manager->tabs[0].buttonController->view()->width(), 68);
 }
 
 TEST_F(ReviewTabTest, TheStudyMenuShowsWhenSomeButNotAllCardsAreKnown)
