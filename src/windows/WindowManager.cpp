@@ -421,8 +421,13 @@ void WindowManager::createTabView(const std::shared_ptr<BookViewModel>& book,
         tab.tabType.reading = reading;
         tab.tabType.reader->openAssignment(assignment, reading, readingIndex);
         tab.title = assignment->title;
-        if (tab.buttonController)
+        if (tab.buttonController) {
             tab.buttonController->setTitle(assignment->title);
+            // The tab shows the new assignment's title, not the one it was
+            // made for.
+            tab.buttonController->setButtonTitle(assignment->title);
+        }
+        updateTabs(true);
         LOG_VERBOSE("...re-using assignment tab for {}", bookDetails(book));
         return;
     }

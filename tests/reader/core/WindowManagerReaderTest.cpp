@@ -3,6 +3,7 @@
 #include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
 #include "reader/core/ReaderFactory.h"
+#include "windows/TabButtons.h"
 #include "windows/WindowsTestSupport.h"
 
 #include <QAction>
@@ -164,4 +165,32 @@ TEST(WindowManagerReader, AnAssignmentTabClosesItselfFromItsCompletedView)
         QCoreApplication::processEvents();
     EXPECT_TRUE(weak.expired()) << "the Assignment tab closed with its reader";
     EXPECT_EQ(w.h.tabTitles().size(), 2);
+}
+
+TEST(WindowManagerReader, AReusedAssignmentTabShowsTheNewAssignmentsTitle)
+{
+    ReaderInWindow w;
+    w.h.manager->openBook(w.model());
+    const auto labels = static_cast<KRBookAdapter&>(*w.book).book()->pageLabels();
+    auto assignmentTitled = [&](const QString& uuid, const QString& title) {
+        KRAssignmentRecord record;
+        record.uuid = uuid;
+        record.title = title;
+        KRReadingRecord reading;
+        reading.uuid = uuid + QStringLiteral("-reading");
+        reading.desc = QStringLiteral("The first pages");
+        reading.start = labels.getPageLabel(labels.tokens().at(2));
+        reading.end = labels.getPageLabel(labels.tokens().at(3));
+        reading.rangeKind = 1;
+        record.readings.push_back(reading);
+        return std::make_shared<windows::AssignmentViewModel>(record);
+    };
+    for (const auto& [uuid, title] :
+        { std::pair { "first", "Two pages" }, std::pair { "second", "Membranes" } }) {
+        const auto assignment = assignmentTitled(QString::fromUtf8(uuid), QString::fromUtf8(title));
+        w.h.manager->openBook(w.model(), assignment, assignment->readings[0], 0);
+        ASSERT_EQ(w.h.tabTitles().size(), 3) << w.h.tabTitles().join(",").toStdString();
+        EXPECT_EQ(w.h.manager->tabs[2].buttonController->imageButton()->text(), QString::fromUtf8(title))
+            << "the tab shows the assignment it holds";
+    }
 }
