@@ -94,8 +94,8 @@ int main(int argc, char** argv)
         sink += firstList.size();
     });
     const std::size_t heapAfter = heapInUse();
-    std::size_t recordsHeap = 0;
-    {
+    // The floor: a vector and a hash of the same records.
+    auto buildRecords = [&](std::size_t* heap) {
         const std::size_t before = heapInUse();
         std::vector<Record> records;
         records.reserve(books.size());
@@ -105,25 +105,18 @@ int main(int argc, char** argv)
             records.push_back({ book->getIdentifier(), book->info().title });
             index.insert(records.back().identifier, records.size() - 1);
         }
-        recordsHeap = heapInUse() - before;
+        if (heap)
+            *heap = heapInUse() - before;
         sink += static_cast<std::size_t>(index.size());
-    }
+    };
+    std::size_t recordsHeap = 0;
+    buildRecords(&recordsHeap);
     firstList.clear();
     std::vector<double> updates;
     std::vector<double> updateFloors;
     for (int r = 0; r < rounds; ++r) {
         updates.push_back(millisecondsOf([&] { library->_books.onNext(library->updateBookMap(books)); }));
-        updateFloors.push_back(millisecondsOf([&] {
-            std::vector<Record> records;
-            records.reserve(books.size());
-            QHash<QString, std::size_t> index;
-            index.reserve(static_cast<qsizetype>(books.size()));
-            for (const auto& book : books) {
-                records.push_back({ book->getIdentifier(), book->info().title });
-                index.insert(records.back().identifier, records.size() - 1);
-            }
-            sink += static_cast<std::size_t>(index.size());
-        }));
+        updateFloors.push_back(millisecondsOf([&] { buildRecords(nullptr); }));
     }
     bench::report("list_update_first", first, "ms", bench::quantile(updateFloors, 0.5),
         "building a vector and a hash of the same records");
