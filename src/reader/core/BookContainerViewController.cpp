@@ -478,8 +478,7 @@ void BookContainerViewController::bindReaderViewModel()
     auto bookModel = bookViewModel.lock();
     if (!model || !bookModel || !bookVC)
         return;
-    if (bookModel->hasPageLabels())
-        model->bindGoToPage(_goToPageRequests.asObservable());
+    model->bindGoToPage(_goToPageRequests.asObservable());
 
     auto page = bookVC;
     const std::weak_ptr<KRBookReaderProtocol> weakPage = page;

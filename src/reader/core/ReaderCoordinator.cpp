@@ -76,13 +76,18 @@ BookViewModelReaderModel::BookViewModelReaderModel(std::shared_ptr<windows::Book
     hasPageLabels_.accept(declared.value_or(false));
     if (declared)
         return;
+    *settled_ = false;
     auto relay = hasPageLabels_;
     bag_.add(adapter->book()->loadDeclaresPageLabels().subscribe(
-        [relay](bool has) {
+        [relay, settled = settled_](bool has) {
+            *settled = true;
             if (has != relay.value())
                 relay.accept(has);
         },
-        [](const rx::Error&) { LOG_ERROR("page labels could not be told"); }));
+        [settled = settled_](const rx::Error&) {
+            *settled = true;
+            LOG_ERROR("page labels could not be told");
+        }));
 }
 
 std::shared_ptr<BookProtocol> BookViewModelReaderModel::book() const

@@ -83,6 +83,7 @@ public:
     std::shared_ptr<BookProtocol> book() const override;
     bool hasPageLabels() const override { return hasPageLabels_.value(); }
     rx::Observable<bool> observeHasPageLabels() override { return hasPageLabels_.asObservable(); }
+    bool hasPageLabelsSettled() const override { return *settled_; }
     rx::Observable<std::optional<KRPageLabelCollection>> pageLabels() override;
     rx::Observable<TableOfContentsItemList> flattenedTableOfContents() override;
 
@@ -90,6 +91,7 @@ public:
 
 private:
     rx::BehaviorRelay<bool> hasPageLabels_ { false };
+    std::shared_ptr<bool> settled_ = std::make_shared<bool>(true);
     rx::BehaviorRelay<std::optional<KRPageLabelCollection>> labels_ { std::nullopt };
     rx::BehaviorRelay<TableOfContentsItemList> contents_ { TableOfContentsItemList() };
     bool labelsRequested_ = false;

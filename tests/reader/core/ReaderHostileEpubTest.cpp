@@ -11,6 +11,7 @@
 #include "engine/books/EpubBook.h"
 #include "popups/ButtonRows.h"
 #include "popups/StackViewControllers.h"
+#include "reader/core/model/ReaderViewModel.h"
 #include "reader/navigation/ReaderSidePanels.h"
 #include "reader/navigation/TOCCoordinator.h"
 #include "reader/panels/PanelPaneViewController.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -135,7 +137,8 @@ TEST_F(ReaderHostileEpubTest, ASoundPackageOpensInTheTabOnceRead)
 // A book whose package is still being read when its tab is made learns its
 // page labels once it is read, the main loop turning meanwhile: the page
 // field shows, the contents panel opened before gives its entries their
-// labels, and the labels arrive for going to a page and printing.
+// labels, the labels arrive for going to a page and printing, and the page
+// indicator and the typed page follow the labels from then on.
 TEST_F(ReaderHostileEpubTest, PageLabelsOfAPackageReadAfterTheTabIsMadeArrive)
 {
     const QString path = QDir(testsupport::scratchDir()).filePath("reader-late-labels.epub");
@@ -193,5 +196,43 @@ TEST_F(ReaderHostileEpubTest, PageLabelsOfAPackageReadAfterTheTabIsMadeArrive)
     EXPECT_TRUE(container->pageLabel->isVisible()) << "the page field shows";
     const QStringList entries = entryLabels();
     EXPECT_FALSE(entries.contains(QString())) << entries.join(" | ").toStdString();
+
+    auto viewModel = coordinator->readerViewModel();
+    std::optional<KRPageLabelCollection> collection;
+    std::optional<TitleAndLabel> shown;
+    rx::DisposeBag bag;
+    bag.add(model->pageLabels().subscribe([&](const std::optional<KRPageLabelCollection>& value) {
+        if (value)
+            collection = value;
+    }));
+    bag.add(viewModel->pageIndicator().subscribe([&](const TitleAndLabel& value) { shown = value; }));
+    ASSERT_TRUE(collection);
+    const auto items = pageLabelItems(*collection);
+    ASSERT_GT(items.size(), 3u);
+    // The label of the last page-label entry not after where the reader is.
+    const auto labelHere = [&] {
+        const auto index = ReaderViewModel::pageLabelIndex(viewModel->navigationEvents.value(), items);
+        return index ? items[std::size_t(*index)].collection.getPageLabel(items[std::size_t(*index)].token)
+                     : QString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown && shown->second == labelHere(); }))
+        << "shown: " << (shown ? shown->second.toStdString() : "nothing")
+        << ", label here: " << labelHere().toStdString();
+    EXPECT_FALSE(shown->second.isEmpty());
+
+    // Typing the last label goes to its page, and the indicator names it.
+    const auto& last = items.back();
+    const QString typed = last.collection.getPageLabel(last.token);
+    const auto target = *last.collection.getBookLocation(last.token);
+    ASSERT_FALSE(coordinator->bookVC()->hasPreviousPage());
+    container->pageLabel->setText(typed);
+    QTest::keyClick(container->pageLabel, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const auto at = coordinator->bookVC()->currentLocation();
+        return at && coordinator->bookVC()->hasPreviousPage() && shown && shown->second == labelHere();
+    })) << "typed "
+        << typed.toStdString() << ", shown: " << (shown ? shown->second.toStdString() : "nothing");
+    EXPECT_NE(coordinator->bookVC()->currentLocation()->compare(target), 2) << "the page holding the label";
+    EXPECT_TRUE(viewModel->_errorMessages.value() == std::nullopt) << "the label is found";
     EXPECT_TRUE(alerts.shown().empty());
 }

@@ -22,6 +22,8 @@ public:
     virtual bool hasPageLabels() const = 0;
     // hasPageLabels now and at each change.
     virtual rx::Observable<bool> observeHasPageLabels() { return rx::just(hasPageLabels()); }
+    // False while hasPageLabels may still change.
+    virtual bool hasPageLabelsSettled() const { return true; }
     // Empty until the labels are loaded, then the collection.
     virtual rx::Observable<std::optional<KRPageLabelCollection>> pageLabels() = 0;
     // The contents in reading order.

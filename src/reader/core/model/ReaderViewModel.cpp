@@ -129,15 +129,47 @@ void ReaderViewModel::initialise(
         page.setTextSize(size);
 
     if (auto book = bookViewModel.lock()) {
-        if (bookHasPageLabels()) {
-            pageLabels
-                = onMain(book->pageLabels())
-                      .filter([](const std::optional<KRPageLabelCollection>& labels) { return bool(labels); })
-                      .map([](const std::optional<KRPageLabelCollection>& labels) {
-                          return pageLabelItems(*labels);
-                      });
+        const auto labelsOf = [](ReaderBookModel& model) {
+            return onMain(model.pageLabels())
+                .filter([](const std::optional<KRPageLabelCollection>& labels) { return bool(labels); })
+                .map([](const std::optional<KRPageLabelCollection>& labels) {
+                    return pageLabelItems(*labels);
+                });
+        };
+        const auto asLabels = [](const PageLabelItemList& list) {
+            return PageEntries { list, std::nullopt };
+        };
+        const auto asItems = [](const TableOfContentsItemList& list) {
+            return PageEntries { std::nullopt, list };
+        };
+        if (book->hasPageLabelsSettled()) {
+            if (bookHasPageLabels()) {
+                pageLabels = labelsOf(*book);
+                entries_ = pageLabels->map(asLabels);
+            } else {
+                flattenedTOCItems = onMain(book->flattenedTableOfContents());
+                entries_ = flattenedTOCItems->map(asItems);
+            }
         } else {
-            flattenedTOCItems = onMain(book->flattenedTableOfContents());
+            // The book learns whether it has page labels after the tab is
+            // made: follow the contents until it does.
+            const std::weak_ptr<ReaderBookModel> weakBook = book;
+            entries_ = onMain(book->observeHasPageLabels())
+                           .distinctUntilChanged()
+                           .flatMapLatest([weakBook, labelsOf, asLabels, asItems](bool has) {
+                               auto model = weakBook.lock();
+                               if (!model)
+                                   return rx::empty<PageEntries>();
+                               if (has)
+                                   return labelsOf(*model).map(asLabels);
+                               return onMain(model->flattenedTableOfContents()).map(asItems);
+                           })
+                           .shareReplay(1);
+            pageLabels = entries_->filter([](const PageEntries& entries) { return bool(entries.labels); })
+                             .map([](const PageEntries& entries) { return *entries.labels; });
+            flattenedTOCItems
+                = entries_->filter([](const PageEntries& entries) { return bool(entries.items); })
+                      .map([](const PageEntries& entries) { return *entries.items; });
         }
     }
 
@@ -482,22 +514,23 @@ rx::Observable<TitleAndLabel> ReaderViewModel::pageIndicator()
         return *pageIndicator_;
     auto locations = rx::merge(navigationEvents.asObservable(), scrollEvents.asObservable());
     const std::weak_ptr<ReaderViewModel> weak = weak_from_this();
-    if (pageLabels) {
-        pageIndicator_ = rx::combineLatest(locations, *pageLabels,
-            [weak](const std::optional<KRBookLocation>& location, const PageLabelItemList& list) {
+    if (entries_) {
+        pageIndicator_ = rx::combineLatest(locations, *entries_,
+            [weak](const std::optional<KRBookLocation>& location, const PageEntries& entries) {
                 if (!weak.lock())
                     return TitleAndLabel();
-                const auto item = pageLabelItem(fraction(pageLabelIndex(location, list), list.size()), list);
-                if (!item)
+                if (entries.labels) {
+                    const auto& list = *entries.labels;
+                    const auto item
+                        = pageLabelItem(fraction(pageLabelIndex(location, list), list.size()), list);
+                    if (!item)
+                        return TitleAndLabel();
+                    return TitleAndLabel(item->collection.getChapterTitle(item->token),
+                        item->collection.getPageLabel(item->token));
+                }
+                if (!entries.items)
                     return TitleAndLabel();
-                return TitleAndLabel(item->collection.getChapterTitle(item->token),
-                    item->collection.getPageLabel(item->token));
-            }).shareReplay(1);
-    } else if (flattenedTOCItems) {
-        pageIndicator_ = rx::combineLatest(locations, *flattenedTOCItems,
-            [weak](const std::optional<KRBookLocation>& location, const TableOfContentsItemList& list) {
-                if (!weak.lock())
-                    return TitleAndLabel();
+                const auto& list = *entries.items;
                 const auto item = tocItem(fraction(tocItemIndex(location, list), list.size()), list);
                 if (!item)
                     return TitleAndLabel();
@@ -592,7 +625,10 @@ void ReaderViewModel::bindNavigation(rx::Observable<KRBookLocation> didNavigate,
     navigationEventsBag = rx::DisposeBag();
     auto& bag = navigationEventsBag;
     const std::weak_ptr<ReaderViewModel> weak = weak_from_this();
-    const bool withLabels = bookHasPageLabels();
+    // Books with page labels re-evaluate the jumps on each navigation, others
+    // on every position input; a book that learns its labels switches then.
+    const bool follows = pageLabels && flattenedTOCItems;
+    const auto withLabels = std::make_shared<bool>(!follows && bookHasPageLabels());
 
     // The back list of a navigation is reported before the navigation is
     // handled; keep the latest.
@@ -615,36 +651,39 @@ void ReaderViewModel::bindNavigation(rx::Observable<KRBookLocation> didNavigate,
     })));
 
     auto locations = rx::merge(didNavigate, didScroll);
-    if (pageLabels) {
-        bag.add(rx::combineLatest(
-            locations, *pageLabels, [weak](const KRBookLocation& location, const PageLabelItemList& list) {
-                return weak.lock() ? fraction(pageLabelIndex(location, list), list.size()) : 0.0f;
-            }).subscribe(rx::weakly(weak, [](ReaderViewModel& self, float value) {
-            self._scrubberValue.accept(value);
-        })));
-    } else if (flattenedTOCItems) {
-        bag.add(rx::combineLatest(locations, *flattenedTOCItems,
-            [weak](const KRBookLocation& location, const TableOfContentsItemList& list) {
-                const float value = weak.lock() ? fraction(tocItemIndex(location, list), list.size()) : 0.0f;
-                return std::make_pair(location, value);
+    if (entries_) {
+        struct Position {
+            KRBookLocation location;
+            float value = 0.0f;
+            bool labels = false;
+        };
+        bag.add(rx::combineLatest(locations, *entries_,
+            [weak](const KRBookLocation& location, const PageEntries& entries) {
+                if (!weak.lock())
+                    return Position { location, 0.0f, bool(entries.labels) };
+                if (entries.labels)
+                    return Position { location,
+                        fraction(pageLabelIndex(location, *entries.labels), entries.labels->size()), true };
+                if (entries.items)
+                    return Position { location,
+                        fraction(tocItemIndex(location, *entries.items), entries.items->size()), false };
+                return Position { location, 0.0f, false };
             })
                     .subscribe(rx::weakly(
-                        weak, [backList](ReaderViewModel& self, const std::pair<KRBookLocation, float>& p) {
-                            self._scrubberValue.accept(p.second);
-                            // Books without page labels re-evaluate the jumps on
-                            // every position input.
-                            if (*backList)
-                                self.updateJumpTargets(p.first, **backList);
+                        weak, [backList, withLabels, follows](ReaderViewModel& self, const Position& p) {
+                            self._scrubberValue.accept(p.value);
+                            if (follows)
+                                *withLabels = p.labels;
+                            if (!p.labels && *backList)
+                                self.updateJumpTargets(p.location, **backList);
                         })));
     }
 
-    if (withLabels) {
-        bag.add(didNavigate.subscribe(
-            rx::weakly(weak, [backList](ReaderViewModel& self, const KRBookLocation& location) {
-                if (*backList)
-                    self.updateJumpTargets(location, **backList);
-            })));
-    }
+    bag.add(didNavigate.subscribe(
+        rx::weakly(weak, [backList, withLabels](ReaderViewModel& self, const KRBookLocation& location) {
+            if (*withLabels && *backList)
+                self.updateJumpTargets(location, **backList);
+        })));
 }
 
 void ReaderViewModel::bindScrubber(rx::Observable<float> value, rx::Observable<bool> scrubbing,
@@ -663,11 +702,11 @@ void ReaderViewModel::bindScrubber(rx::Observable<float> value, rx::Observable<b
         bool firstRelease = true;
     };
     auto state = std::make_shared<State>();
-    if (pageLabels)
-        bag.add(pageLabels->subscribe([state](const PageLabelItemList& list) { state->labels = list; }));
-    else if (flattenedTOCItems)
-        bag.add(flattenedTOCItems->subscribe(
-            [state](const TableOfContentsItemList& list) { state->items = list; }));
+    if (entries_)
+        bag.add(entries_->subscribe([state](const PageEntries& entries) {
+            state->labels = entries.labels;
+            state->items = entries.items;
+        }));
     bag.add(scrubbing.subscribe([state](bool on) { state->scrubbing = on; }));
 
     // The entry under a slider position: (title, label, location).
@@ -717,11 +756,19 @@ void ReaderViewModel::bindGoToPage(rx::Observable<QString> requests)
 {
     if (!pageLabels)
         return;
+    // Requests go to the labels the reader follows at the time; none while it
+    // follows the contents.
     disposeBag.add(requests
-                       .withLatestFrom(*pageLabels,
-                           [](const QString& text, const PageLabelItemList& labels) {
-                               return std::make_pair(text, labels);
+                       .withLatestFrom(*entries_,
+                           [](const QString& text, const PageEntries& entries) {
+                               return std::make_pair(text, entries.labels);
                            })
+                       .filter([](const std::pair<QString, std::optional<PageLabelItemList>>& request) {
+                           return bool(request.second);
+                       })
+                       .map([](const std::pair<QString, std::optional<PageLabelItemList>>& request) {
+                           return std::make_pair(request.first, *request.second);
+                       })
                        .subscribe(rx::weakly(weak_from_this(),
                            [](ReaderViewModel& self, const std::pair<QString, PageLabelItemList>& request) {
                                self.goToPage(request.first, request.second);

@@ -71,8 +71,10 @@ public:
 
     const std::shared_ptr<KRBookReaderProtocol> navigationProtocol;
     std::shared_ptr<StorageEntityProtocol> userLevelStorage;
-    // Exactly one of these is set: the page labels for a book with labels,
-    // the flattened contents for any other.
+    // For a book that knows at once whether it has page labels exactly one of
+    // these is set: the page labels for a book with labels, the flattened
+    // contents for any other. For a book that learns it later both are set;
+    // each gives its list while it is the one the reader follows.
     std::optional<rx::Observable<PageLabelItemList>> pageLabels;
     std::optional<rx::Observable<TableOfContentsItemList>> flattenedTOCItems;
 
@@ -202,6 +204,14 @@ private:
     std::shared_ptr<TTSViewModelProtocol> ttsViewModel_;
     std::optional<rx::Observable<bool>> continuousScrollingDriver_;
     std::optional<rx::Observable<TitleAndLabel>> pageIndicator_;
+
+    // What the page indicator, the scrubber and going to a page follow: the
+    // page labels while the book is known to have them, else the contents.
+    struct PageEntries {
+        std::optional<PageLabelItemList> labels;
+        std::optional<TableOfContentsItemList> items;
+    };
+    std::optional<rx::Observable<PageEntries>> entries_;
 };
 
 } // namespace reader
