@@ -4,6 +4,7 @@
 #include "engine/books/EpubBook.h"
 #include "engine/books/EpubParser.h"
 #include "engine/books/KRBook.h"
+#include "support/HeldEpubOpening.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -466,15 +467,7 @@ TEST(EngineEpubTest, PageLabelsAreToldWithoutWaitingForThePackage)
         info.identifier = QString::fromUtf8(c.name);
         info.filePath = writeBook(spec, QString::fromUtf8(c.name));
         const KRBook book(info);
-        auto released = std::make_shared<std::atomic<bool>>(false);
-        engine::EpubBook::setOpeningHookForTesting([released](const QString&) {
-            while (!released->load())
-                QThread::msleep(5);
-        });
-        const auto restore = qScopeGuard([released] {
-            released->store(true);
-            engine::EpubBook::setOpeningHookForTesting(nullptr);
-        });
+        testsupport::HeldEpubOpening held;
         std::optional<bool> declared;
         auto declaration = book.loadDeclaresPageLabels().subscribe([&](bool has) { declared = has; });
         std::optional<std::optional<KRPageLabelCollection>> labels;
@@ -482,7 +475,7 @@ TEST(EngineEpubTest, PageLabelsAreToldWithoutWaitingForThePackage)
             [&](const std::optional<KRPageLabelCollection>& collection) { labels = collection; });
         EXPECT_FALSE(book.declaresPageLabels().has_value()) << "the package is still being read";
         EXPECT_FALSE(testsupport::waitUntil([&] { return declared.has_value(); }, 50));
-        released->store(true);
+        held.release();
         ASSERT_TRUE(testsupport::waitUntil([&] { return declared && labels; }));
         EXPECT_EQ(*declared, c.pageList);
         EXPECT_EQ(book.declaresPageLabels(), std::optional<bool>(c.pageList)) << "known from now on";

@@ -6,6 +6,7 @@
 #include "engine/storage/KRAppDataStore.h"
 
 #include "platform/MainClock.h"
+#include "support/HeldEpubOpening.h"
 #include "support/HostileEpub.h"
 
 #include "engine/books/EpubBook.h"
@@ -71,20 +72,14 @@ TEST_F(ReaderHostileEpubTest, EachHostilePackageIsRefusedWithTheCorruptedQuestio
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
-        auto released = std::make_shared<std::atomic<bool>>(false);
-        engine::EpubBook::setOpeningHookForTesting([released](const QString&) {
-            while (!released->load())
-                QThread::msleep(5);
-        });
-        // Never left held, whatever fails below.
-        const auto releaseAtEnd = qScopeGuard([released] { released->store(true); });
+        testsupport::HeldEpubOpening held;
         platform::ScriptedAlertPresenter alerts;
         alerts.queueAnswer(platform::Alert::SecondButtonReturn);
         closed = 0;
         auto book = epubBook(QString::fromUtf8(file.name), file.package);
         // The tab is made while the package is still being read.
         ASSERT_TRUE(open(book));
-        released->store(true);
+        held.release();
         int turns = 0;
         while (alerts.shown().empty()) {
             platform::mainAsync([&turns] { ++turns; });
@@ -102,7 +97,6 @@ TEST_F(ReaderHostileEpubTest, EachHostilePackageIsRefusedWithTheCorruptedQuestio
         EXPECT_TRUE(book->calls.isEmpty()) << "Cancel keeps the file";
         coordinator.reset();
         window.reset();
-        engine::EpubBook::setOpeningHookForTesting(nullptr);
     }
 }
 
@@ -145,15 +139,7 @@ TEST_F(ReaderHostileEpubTest, PageLabelsOfAPackageReadAfterTheTabIsMadeArrive)
     QString error;
     ASSERT_TRUE(epubgen::writeEpub(epubgen::sampleBook(), path, epubgen::Breakage::None, &error))
         << error.toStdString();
-    auto released = std::make_shared<std::atomic<bool>>(false);
-    engine::EpubBook::setOpeningHookForTesting([released](const QString&) {
-        while (!released->load())
-            QThread::msleep(5);
-    });
-    const auto restore = qScopeGuard([released] {
-        released->store(true);
-        engine::EpubBook::setOpeningHookForTesting(nullptr);
-    });
+    testsupport::HeldEpubOpening held;
     platform::ScriptedAlertPresenter alerts;
     // The library's own book, whose package nobody has read yet.
     auto book
@@ -174,7 +160,7 @@ TEST_F(ReaderHostileEpubTest, PageLabelsOfAPackageReadAfterTheTabIsMadeArrive)
     EXPECT_EQ(turns, 10) << "the main loop turns while the package is held";
     EXPECT_FALSE(model->hasPageLabels());
 
-    released->store(true);
+    held.release();
     auto& toc = coordinator->sidePanels()->contents();
     const auto entryLabels = [&toc] {
         QStringList labels;
