@@ -8,6 +8,8 @@
 #include "engine/session/KRUser.h"
 #include "engine/study/KRAssignmentService.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace sessiontest;
@@ -198,10 +200,17 @@ TEST_F(LibrarySearchTest, ContentSearchFindsEveryHitOfADownloadedBookInBookOrder
 TEST_F(LibrarySearchTest, CoversComeFromTheDeviceCopyOrTheService)
 {
     // In the cloud: the service's copy gives the cover.
-    auto cloud = record(book(kBookA)->loadCoverImage());
+    // The cover is decoded off the main thread but still delivered on it.
+    QThread* deliveredOn = nullptr;
+    auto cloudStream = book(kBookA)->loadCoverImage();
+    auto cloud = record(cloudStream.map([&deliveredOn](const std::shared_ptr<KRImage>& image) {
+        deliveredOn = QThread::currentThread();
+        return image;
+    }));
     ASSERT_TRUE(waitForEnd(cloud));
     ASSERT_EQ(cloud->values.size(), 1u);
     ASSERT_TRUE(cloud->values.front());
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
     EXPECT_LE(cloud->values.front()->image().width(), 300);
     EXPECT_FALSE(cloud->values.front()->getPNGData().isEmpty());
     // A service file that is no book has no cover, and no error.
@@ -214,6 +223,8 @@ TEST_F(LibrarySearchTest, CoversComeFromTheDeviceCopyOrTheService)
     auto device = record(book(kBookA)->loadCoverImage());
     ASSERT_TRUE(waitForEnd(device));
     ASSERT_TRUE(device->values.front());
+    // The same book gives the same picture from either copy.
+    EXPECT_EQ(device->values.front()->image(), cloud->values.front()->image());
 }
 
 TEST_F(LibrarySearchTest, TheBookForwardsItsDeviceCopyCallsToTheLibrary)

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -193,6 +194,63 @@ TEST_F(ServiceTest, BookListKeepsAccountOrderAndSkipsUnsafeEntries)
     // The other account does not own book A.
     const auto other = service.signIn("other", "other password");
     EXPECT_EQ(codeOf([&] { service.bookVersion(other.token, kBookA); }), 1010);
+}
+
+TEST_F(ServiceTest, BookListFollowsTheAccountNotTheCatalogue)
+{
+    // The catalogue lists the books in another order, one of them twice.
+    writeJson(fixture.path("books.json"),
+        QJsonObject { { "books",
+            QJsonArray { QJsonObject { { "id", kBookB }, { "file", "book-b.epub" }, { "title", "Botany" } },
+                QJsonObject { { "id", kBookA }, { "file", "book-a.epub" }, { "title", "Atoms" } },
+                QJsonObject { { "id", kBookA }, { "file", "book-b.epub" }, { "title", "Later copy" } } } } });
+    const auto session = service.signIn(kUserName, kPassword);
+    const auto books = service.books(session.token);
+    ASSERT_EQ(books.size(), 2u);
+    EXPECT_EQ(books[0].id, kBookA);
+    EXPECT_EQ(books[0].title, "Atoms");
+    EXPECT_EQ(books[0].size, 300 * 1024);
+    EXPECT_EQ(books[1].id, kBookB);
+    EXPECT_EQ(books[1].size, 1000);
+}
+
+TEST_F(ServiceTest, SessionsOutliveABrieflyBrokenCatalogueKey)
+{
+    const auto session = service.signIn(kUserName, kPassword);
+    const QByteArray settings = [&] {
+        QFile file(fixture.path("catalogue.json"));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+    };
+    const std::vector<Case> cases {
+        { "missing", [&] { QFile::remove(fixture.path("catalogue.json")); } },
+        { "half written", [&] { writeBytes(fixture.path("catalogue.json"), settings.left(10)); } },
+        { "short key",
+            [&] {
+                writeJson(fixture.path("catalogue.json"), QJsonObject { { "signingKey", "c2hvcnQ=" } });
+            } },
+        { "no key",
+            [&] {
+                writeJson(fixture.path("catalogue.json"), QJsonObject { { "audience", "reading-desk" } });
+            } },
+    };
+    for (const Case& c : cases) {
+        c.breakIt();
+        EXPECT_TRUE(service.isSessionValid(session.token)) << c.what;
+        EXPECT_EQ(codeOf([&] { service.books(session.token); }), 0) << c.what;
+        // A session begun meanwhile is still good once the file is back.
+        const auto meanwhile = service.signIn(kUserName, kPassword);
+        writeBytes(fixture.path("catalogue.json"), settings);
+        EXPECT_TRUE(service.isSessionValid(meanwhile.token)) << c.what;
+    }
+    // A new key in the catalogue takes over from the old one.
+    writeJson(fixture.path("catalogue.json"),
+        QJsonObject { { "signingKey", QString::fromLatin1(QByteArray(32, 'n').toBase64()) } });
+    EXPECT_FALSE(service.isSessionValid(session.token));
 }
 
 TEST_F(ServiceTest, ForgedSessionTokenIsRefused)

@@ -499,11 +499,16 @@ rx::Observable<std::shared_ptr<KRImage>> KRBook::loadCoverImage(int) const
     auto library = KRLibrary::current();
     if (!library)
         return rx::just(std::shared_ptr<KRImage>());
-    return library->serviceCoverImage(info_.identifier).map([](const QByteArray& bytes) {
-        QImage image;
-        if (bytes.isEmpty() || !image.loadFromData(bytes))
-            return std::shared_ptr<KRImage>();
-        return scaledCover(std::make_shared<KRImage>(image));
+    // The service's covers are large: decode and scale them on a worker too.
+    return library->serviceCoverImage(info_.identifier).flatMap([](const QByteArray& bytes) {
+        if (bytes.isEmpty())
+            return rx::just(std::shared_ptr<KRImage>());
+        return loadInBackground([bytes] {
+            QImage image;
+            if (!image.loadFromData(bytes))
+                return std::shared_ptr<KRImage>();
+            return scaledCover(std::make_shared<KRImage>(image));
+        });
     });
 }
 

@@ -112,10 +112,21 @@ qint64 LocalBookService::now() const
 
 QByteArray LocalBookService::signingKey()
 {
-    const QByteArray key = catalogue_.settings().signingKey;
+    // A catalogue file that is briefly missing, half written or without its
+    // key keeps the key it last had, so the sessions it signed stay valid.
+    QByteArray key;
+    try {
+        key = catalogue_.settings().signingKey;
+    } catch (const ReactiveTessalyError&) {
+        std::lock_guard lock(keyMutex_);
+        if (lastCatalogueKey_.isEmpty())
+            throw;
+        return lastCatalogueKey_;
+    }
+    std::lock_guard lock(keyMutex_);
     if (key.size() >= 16)
-        return key;
-    return processKey_;
+        lastCatalogueKey_ = key;
+    return lastCatalogueKey_.isEmpty() ? processKey_ : lastCatalogueKey_;
 }
 
 ServiceSession LocalBookService::sessionFor(const CatalogueAccount& account)
@@ -236,11 +247,17 @@ std::vector<ServiceBook> LocalBookService::books(const QString& sessionToken)
 {
     const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetworkRefresh);
     const auto all = catalogue_.books();
+    // By id; the first entry wins when the catalogue lists an id twice.
+    QHash<QString, const CatalogueBook*> byId;
+    byId.reserve(static_cast<qsizetype>(all.size()));
+    for (const CatalogueBook& book : all)
+        if (!byId.contains(book.id))
+            byId.insert(book.id, &book);
     std::vector<ServiceBook> out;
+    out.reserve(static_cast<std::size_t>(account.bookIds.size()));
     for (const QString& id : account.bookIds) {
-        const auto it
-            = std::find_if(all.begin(), all.end(), [&](const CatalogueBook& b) { return b.id == id; });
-        if (it == all.end()) {
+        const CatalogueBook* const it = byId.value(id);
+        if (!it) {
             LOG_WARN("catalogue account lists a book the catalogue does not have: {}", id);
             continue;
         }

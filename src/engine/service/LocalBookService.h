@@ -97,7 +97,9 @@ private:
     Catalogue catalogue_;
     std::unique_ptr<LoopbackHttpServer> pageServer_;
     FeedbackFormService feedbackForm_;
-    QByteArray processKey_; // signs tokens when the catalogue has no key
+    QByteArray processKey_; // signs tokens when the catalogue has never had a key
+    std::mutex keyMutex_;
+    QByteArray lastCatalogueKey_; // the last usable key read from the catalogue (under keyMutex_)
     int chunkDelayMs_ = 0;
     std::mutex archivedMutex_;
     std::map<QString, std::map<QString, bool>> archived_; // user id → assignment uuid → archived
