@@ -323,5 +323,7 @@ TEST(RxSubjects, ABoundedReplayKeepsTheLatestValuesInOrder)
         Strings withNext = expected;
         withNext.insert(withNext.end(), { "a6", "b6" });
         EXPECT_EQ(log.entries, withNext) << "replay " << count;
+        a.dispose();
+        b.dispose();
     }
 }
