@@ -5,10 +5,13 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
@@ -29,23 +32,40 @@ InstanceChannel::~InstanceChannel() = default;
 
 QString InstanceChannel::defaultName(const QString& bundleIdentifier, const QString& dataFolder)
 {
-    // The session's own runtime folder (only this user can enter it); the
-    // temporary folder where the session has none.
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
     const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
     const QByteArray hash = QCryptographicHash::hash(
         (canonical.isEmpty() ? QDir::cleanPath(dataFolder) : canonical).toUtf8(), QCryptographicHash::Sha256)
                                 .toHex()
                                 .left(16);
-    return QDir(folder).filePath(
-        bundleIdentifier + "-" + QString::number(::getuid()) + "-" + QString::fromLatin1(hash));
+    const QString fileName
+        = bundleIdentifier + "-" + QString::number(::getuid()) + "-" + QString::fromLatin1(hash);
+    // The session's own runtime folder (only this user can enter it); the
+    // temporary folder where the session has none, or where the runtime
+    // folder's path is too long for a socket's address.
+    QStringList folders;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        folders << runtime;
+    folders << QDir::tempPath() << QStringLiteral("/tmp");
+    QString name;
+    for (const QString& folder : folders) {
+        name = QDir(folder).filePath(fileName);
+        if (qsizetype(QFile::encodeName(name).size()) < qsizetype(sizeof(sockaddr_un::sun_path)))
+            break;
+    }
+    return name;
 }
 
 bool InstanceChannel::sendToRunningInstance(
     const QStringList& arguments, const QString& workingDirectory, int timeoutMs)
 {
+    // Only a socket of this user's is a running instance of ours: one that
+    // another user left under the same name in a shared folder gets nothing.
+    const QFileInfo socketFile(name_);
+    if (socketFile.isAbsolute() && socketFile.exists() && socketFile.ownerId() != ::getuid()) {
+        LOG_ERROR("the socket {} for other starts belongs to another user", name_);
+        return false;
+    }
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(timeoutMs))

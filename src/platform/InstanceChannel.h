@@ -27,9 +27,9 @@ public:
     const QString& name() const { return name_; }
 
     // The socket of the application for the current user and data folder:
-    // a path in $XDG_RUNTIME_DIR (the temporary folder when that is unset)
-    // whose name holds the user and a hash of the data folder, so two
-    // sessions, or two data folders, each get their own running instance.
+    // a path in $XDG_RUNTIME_DIR (the temporary folder when that is unset or
+    // its path too long for a socket's address) whose name holds the user and a hash of the data folder, so
+    // two sessions, or two data folders, each get their own running instance.
     static QString defaultName(const QString& bundleIdentifier, const QString& dataFolder);
 
 signals:

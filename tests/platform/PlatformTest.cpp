@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -398,4 +399,60 @@ TEST(InstanceChannel, TheChannelBelongsToTheSessionAndTheDataFolder)
         QFileInfo(QDir::tempPath()).absoluteFilePath());
     if (hadRuntime)
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
+TEST(InstanceChannel, ARuntimeFolderTooLongForASocketAddressFallsBackToTheTemporaryFolder)
+{
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
+    QTemporaryDir data;
+    const QString deep = QDir(runtime.path()).filePath(QString(70, QLatin1Char('r')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    qputenv("XDG_RUNTIME_DIR", deep.toUtf8());
+
+    const QString name = platform::InstanceChannel::defaultName("com.example.readingdesk", data.path());
+    EXPECT_LT(QFile::encodeName(name).size(), 108) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith("com.example.readingdesk-"));
+    // A second start finds the first through it.
+    platform::InstanceChannel first(name);
+    ASSERT_TRUE(first.listen());
+    QStringList received;
+    QObject::connect(&first, &platform::InstanceChannel::argumentsReceived,
+        [&](const QStringList& args, const QString&) { received = args; });
+    platform::InstanceChannel second(
+        platform::InstanceChannel::defaultName("com.example.readingdesk", data.path()));
+    EXPECT_TRUE(second.sendToRunningInstance({ "book.epub" }, "/"));
+    QElapsedTimer t;
+    t.start();
+    while (received.isEmpty() && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(received, QStringList { "book.epub" });
+
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(InstanceChannel, ASocketOfAnotherUserIsNotARunningInstance)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing the socket to another user needs root";
+    QTemporaryDir folder;
+    const QString name = QDir(folder.path()).filePath("channel");
+    platform::InstanceChannel theirs(name);
+    ASSERT_TRUE(theirs.listen());
+    bool reached = false;
+    QObject::connect(&theirs, &platform::InstanceChannel::argumentsReceived,
+        [&](const QStringList&, const QString&) { reached = true; });
+    ASSERT_EQ(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+
+    platform::InstanceChannel mine(name);
+    EXPECT_FALSE(mine.sendToRunningInstance({ "private/notes.epub" }, "/home/reader", 200));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(reached);
 }
