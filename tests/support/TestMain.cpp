@@ -4,6 +4,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -68,8 +70,23 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     previousHandler = qInstallMessageHandler(messageHandler);
-    QTemporaryDir dir;
+    // A process that a test starts from this program (a death test's child,
+    // a child killed on purpose) may end without its destructors: its
+    // scratch folder, and every temporary file or folder it makes, lie
+    // inside its parent's scratch folder, which goes with the parent.
+    static const char parentScratch[] = "RD_TEST_PARENT_SCRATCH";
+    const QString parent = qEnvironmentVariable(parentScratch);
+    QTemporaryDir dir(parent.isEmpty()
+            ? QDir(QDir::tempPath()).filePath(QCoreApplication::applicationName() + "-XXXXXX")
+            : QDir(parent).filePath(QStringLiteral("child-XXXXXX")));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no scratch folder: %s\n", qPrintable(dir.errorString()));
+        return 1;
+    }
     scratch = &dir;
+    if (!parent.isEmpty())
+        qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    qputenv(parentScratch, QFile::encodeName(dir.path()));
     // Every test process gets its own data folder and user defaults.
     platform::StandardPaths::setRootForTesting(dir.path());
     // The desktop's keychain is never touched by a test unless it asks.

@@ -11,6 +11,7 @@
 #include "platform/menu/Responder.h"
 #include "rx/TestScheduler.h"
 #include "shell/config/JSONAppConfiguration.h"
+#include "support/NoPreviousUsers.h"
 #include "support/TestEnvironment.h"
 #include "windows/MainMenuCommands.h"
 #include "windows/MainViewController.h"
@@ -195,12 +196,6 @@ private:
     rx::DisposeBag bag_;
 };
 
-class NoPreviousUsers : public account::PreviousUsersProtocol {
-public:
-    std::optional<QStringList> pastUsers() const override { return std::nullopt; }
-    void add(const QString&) override { }
-};
-
 // A signed-in user of the test catalogue in a main window with the full
 // main menu, and a window manager over a book list the test controls.
 struct Harness {
@@ -213,7 +208,7 @@ struct Harness {
     platform::ScriptedAlertPresenter alerts;
     std::shared_ptr<shell::JSONAppConfiguration> config = shell::JSONAppConfiguration::load("brand");
     std::shared_ptr<SessionProtocol> session;
-    NoPreviousUsers previousUsers;
+    testsupport::NoPreviousUsers previousUsers;
     std::shared_ptr<account::UserViewModel> user;
     std::shared_ptr<windows::WindowManager> manager;
     windows::MainMenuOutlets outlets;

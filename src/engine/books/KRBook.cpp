@@ -5,6 +5,7 @@
 #include "engine/EngineErrors.h"
 #include "engine/books/BookNavigation.h"
 #include "engine/books/EpubBook.h"
+#include "engine/books/PackagePages.h"
 #include "engine/service/ServiceErrors.h"
 #include "engine/session/SessionContext.h"
 #include "log/Log.h"
@@ -292,13 +293,7 @@ std::optional<bool> KRBook::declaresPageLabels() const
         return false;
     if (isPdf())
         return true;
-    try {
-        if (const auto book = openedContent())
-            return !book->package().pageList.empty();
-    } catch (const std::exception&) {
-        return false; // logged where it was raised
-    }
-    return std::nullopt;
+    return engine::packageListsPages([this] { return openedContent(); });
 }
 
 std::shared_ptr<const engine::BookNavigation> KRBook::navigation() const

@@ -5,6 +5,7 @@
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/books/OnWorker.h"
+#include "engine/books/PackagePages.h"
 #include "engine/highlights/HighlightStore.h"
 #include "engine/service/BackgroundCall.h"
 #include "engine/service/PrintPageServer.h"
@@ -77,14 +78,8 @@ rx::Observable<bool> KRBook::loadDeclaresPageLabels() const
     const KRBook copy = *this;
     // The package may be read already by the page view's worker: this one
     // then waits for that reading rather than reading it again.
-    return onWorker<bool>([copy] {
-        try {
-            const auto book = copy.openContent();
-            return book && !book->package().pageList.empty();
-        } catch (const std::exception&) {
-            return false; // logged where it was raised
-        }
-    });
+    return onWorker<bool>(
+        [copy] { return engine::packageListsPages([&copy] { return copy.openContent(); }).value_or(false); });
 }
 
 rx::Observable<KRTableOfContentsCollection> KRBook::loadTableOfContents(

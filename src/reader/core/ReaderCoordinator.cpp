@@ -1527,7 +1527,7 @@ void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& ima
     const QString title = platform::localized(QStringLiteral("print_title"));
     // A book without page labels cannot be printed; the user is told so
     // rather than nothing happening.
-    if (!book || !book->hasPageLabels() || pageLabels.isEmpty()) {
+    if (!book || !bookModel_->hasPageLabels() || pageLabels.isEmpty()) {
         LOG_ERROR("Cannot print book, it does not have page labels - {}", bookDescription().toStdString());
         presentError(container_.data(), platform::localized(QStringLiteral("Printing failed")),
             platform::localized(QStringLiteral("Cannot print book, it does not have page labels")));

@@ -13,6 +13,7 @@
 #include "platform/UserNotificationCenter.h"
 #include "platform/Window.h"
 #include "shell/config/JSONAppConfiguration.h"
+#include "support/NoPreviousUsers.h"
 #include "support/TestEnvironment.h"
 #include "windows/MainViewController.h"
 #include "windows/WindowManager.h"
@@ -22,12 +23,6 @@
 #include <QUuid>
 
 namespace librarytest {
-
-class NoPreviousUsers : public account::PreviousUsersProtocol {
-public:
-    std::optional<QStringList> pastUsers() const override { return std::nullopt; }
-    void add(const QString&) override { }
-};
 
 // A signed-in user of a test catalogue in a main window whose window manager
 // builds the Library tab with the real coordinator. With `scripted` the
@@ -42,7 +37,7 @@ struct CoordinatorHarness {
     std::shared_ptr<shell::JSONAppConfiguration> config = shell::JSONAppConfiguration::load("brand");
     std::shared_ptr<SessionProtocol> session;
     std::shared_ptr<engine::LocalBookService> service;
-    NoPreviousUsers previousUsers;
+    testsupport::NoPreviousUsers previousUsers;
     std::shared_ptr<account::UserViewModel> user;
     std::shared_ptr<windows::WindowManager> manager;
     std::shared_ptr<library::LibraryCoordinator> coordinator;
@@ -92,11 +87,13 @@ struct CoordinatorHarness {
     void start(bool scripted)
     {
         if (scripted)
-            user->_libraryViewModel_V2 = library::LibraryViewModel_V2::make(nullptr, nullptr, nullptr, nullptr);
-        windows::WindowManager::libraryCoordinatorFactory = [this](const windows::LibraryCoordinatorContext& c) {
-            coordinator = library::LibraryCoordinator::make(c);
-            return coordinator;
-        };
+            user->_libraryViewModel_V2
+                = library::LibraryViewModel_V2::make(nullptr, nullptr, nullptr, nullptr);
+        windows::WindowManager::libraryCoordinatorFactory
+            = [this](const windows::LibraryCoordinatorContext& c) {
+                  coordinator = library::LibraryCoordinator::make(c);
+                  return coordinator;
+              };
         manager = std::make_shared<windows::WindowManager>(
             main, session, user, config, std::weak_ptr<shell::AppCoordinatorProtocol>());
         manager->startSession();

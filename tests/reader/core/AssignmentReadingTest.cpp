@@ -50,15 +50,11 @@ public:
     }
 };
 
-class AssignmentReadingTest : public ::testing::Test {
+class AssignmentReadingTest : public TimedScriptedReaderTest {
 protected:
     void SetUp() override
     {
-        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
-        book = std::make_shared<RecordingBook>(openBook(true));
-        bookViewModel = library::BookViewModel::make(
-            book, nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
-        page = std::make_shared<ScriptedPageView>();
+        TimedScriptedReaderTest::SetUp();
         service = std::make_shared<ScriptedAssignments>();
         list = assignments::AssignmentListViewModel::make(service);
         const auto labels = static_cast<KRBookAdapter&>(*book->real()).book()->pageLabels();
@@ -73,34 +69,18 @@ protected:
 
     void open()
     {
-        ReaderCoordinator::Arguments args;
-        args.bookViewModel = bookViewModel;
-        args.userIdentifier = userId;
-        args.appStorageRoot = storage.root;
-        args.userStorageEntity = storage.root->getOrCreateChild(userId);
-        args.appConfig = std::make_shared<shell::AppConfiguration>();
-        args.makePageView
-            = [this](const std::shared_ptr<BookProtocol>&) -> std::shared_ptr<KRBookReaderProtocol> {
-            return page;
-        };
+        auto args = arguments(userId);
         args.assignmentList = [this] { return list; };
         args.closeAssignment = [this](const std::shared_ptr<windows::BookViewModel>&) { ++assignmentClosed; };
         args.showLibrary = [this] { ++libraryShown; };
         args.openInFullBook = [this](const std::shared_ptr<windows::BookViewModel>&,
                                   const KRBookLocation& at) { fullBook.push_back(at); };
-        coordinator = ReaderCoordinator::make(args);
+        coordinator = makeTab(args);
         ASSERT_TRUE(coordinator);
-        coordinator->readerViewModel()->speechControllerSource = [speech = page->speech] { return speech; };
         coordinator->start();
         container = coordinator->bookContainerVC();
         tabView = coordinator->bookAndAssignmentViewController();
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 700);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        layout->addWidget(coordinator->bookTabContentsViewController()->view());
-        window->show();
-        QApplication::processEvents();
+        window = showReaderTab(*coordinator, 1000, 700);
     }
     // An assignment of readings over the book's page labels, each two pages
     // long, with the given completions.
@@ -127,11 +107,6 @@ protected:
         return current ? current->identifier() : QString();
     }
 
-    VirtualTime time;
-    Storage storage;
-    std::shared_ptr<RecordingBook> book;
-    std::shared_ptr<windows::BookViewModel> bookViewModel;
-    std::shared_ptr<ScriptedPageView> page;
     std::shared_ptr<ScriptedAssignments> service;
     std::shared_ptr<assignments::AssignmentListViewModel> list;
     QStringList labelTexts;

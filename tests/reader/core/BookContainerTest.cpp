@@ -28,15 +28,11 @@ shell::BrandedButton branded(const QString& name, bool enabled = true)
     return { name, enabled, QStringLiteral("icon_") + name, name, name, name };
 }
 
-class BookContainerTest : public ::testing::Test {
+class BookContainerTest : public ScriptedReaderTest {
 protected:
     void SetUp() override
     {
-        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
-        book = std::make_shared<RecordingBook>(openBook(true));
-        bookViewModel = library::BookViewModel::make(
-            book, nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
-        page = std::make_shared<ScriptedPageView>();
+        ScriptedReaderTest::SetUp();
         userEntity = storage.root->getOrCreateChild(userId);
         config = std::make_shared<shell::AppConfiguration>();
         config->readerBottomTabBarButtons = { branded("make_bookmark"), branded("font_controls"),
@@ -50,19 +46,11 @@ protected:
 
     void open()
     {
-        ReaderCoordinator::Arguments args;
-        args.bookViewModel = bookViewModel;
-        args.userIdentifier = userId;
-        args.appStorageRoot = storage.root;
+        auto args = arguments(userId);
         args.userStorageEntity = userEntity;
         args.appConfig = config;
-        args.makePageView
-            = [this](const std::shared_ptr<BookProtocol>&) -> std::shared_ptr<KRBookReaderProtocol> {
-            return page;
-        };
-        coordinator = ReaderCoordinator::make(args);
+        coordinator = makeTab(args);
         ASSERT_TRUE(coordinator);
-        coordinator->readerViewModel()->speechControllerSource = [speech = page->speech] { return speech; };
         coordinator->start();
         container = coordinator->bookContainerVC();
         window = std::make_unique<QWidget>();
@@ -105,10 +93,6 @@ protected:
         return labels.getPageLabel(labels.tokens().at(std::size_t(index)));
     }
 
-    Storage storage;
-    std::shared_ptr<RecordingBook> book;
-    std::shared_ptr<windows::BookViewModel> bookViewModel;
-    std::shared_ptr<ScriptedPageView> page;
     std::shared_ptr<StorageEntityProtocol> userEntity;
     std::shared_ptr<shell::AppConfiguration> config;
     std::shared_ptr<ReaderCoordinator> coordinator;

@@ -114,13 +114,7 @@ protected:
         ASSERT_TRUE(coordinator);
         coordinator->openInBrowser = [this](const QUrl& url) { browsed.push_back(url); };
         coordinator->start();
-        window = std::make_unique<QWidget>();
-        window->resize(900, 600);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        layout->addWidget(coordinator->bookTabContentsViewController()->view());
-        window->show();
-        QApplication::processEvents();
+        window = showReaderTab(*coordinator, 900, 600);
     }
     std::shared_ptr<FakeMenuLocation> location(QRect rect = QRect(40, 60, 120, 20))
     {

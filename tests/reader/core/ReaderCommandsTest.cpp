@@ -19,36 +19,15 @@ namespace {
 
 const QString userId = QStringLiteral("commands-user");
 
-class ReaderCommandsTest : public ::testing::Test {
+class ReaderCommandsTest : public TimedScriptedReaderTest {
 protected:
     void SetUp() override
     {
-        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
-        book = std::make_shared<RecordingBook>(openBook(true));
-        bookViewModel = library::BookViewModel::make(
-            book, nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
-        page = std::make_shared<ScriptedPageView>();
-        ReaderCoordinator::Arguments args;
-        args.bookViewModel = bookViewModel;
-        args.userIdentifier = userId;
-        args.appStorageRoot = storage.root;
-        args.userStorageEntity = storage.root->getOrCreateChild(userId);
-        args.appConfig = std::make_shared<shell::AppConfiguration>();
-        args.makePageView
-            = [this](const std::shared_ptr<BookProtocol>&) -> std::shared_ptr<KRBookReaderProtocol> {
-            return page;
-        };
-        coordinator = ReaderCoordinator::make(args);
+        TimedScriptedReaderTest::SetUp();
+        coordinator = makeTab(arguments(userId));
         ASSERT_TRUE(coordinator);
-        coordinator->readerViewModel()->speechControllerSource = [speech = page->speech] { return speech; };
         coordinator->start();
-        window = std::make_unique<QWidget>();
-        window->resize(900, 600);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        layout->addWidget(coordinator->bookTabContentsViewController()->view());
-        window->show();
-        QApplication::processEvents();
+        window = showReaderTab(*coordinator, 900, 600);
         platform::UserNotificationCenter::defaultCenter().removeAllDeliveredNotifications();
     }
     void TearDown() override
@@ -64,11 +43,6 @@ protected:
         return out;
     }
 
-    VirtualTime time;
-    Storage storage;
-    std::shared_ptr<RecordingBook> book;
-    std::shared_ptr<windows::BookViewModel> bookViewModel;
-    std::shared_ptr<ScriptedPageView> page;
     std::shared_ptr<ReaderCoordinator> coordinator;
     std::unique_ptr<QWidget> window;
 };

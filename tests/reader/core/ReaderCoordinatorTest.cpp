@@ -19,26 +19,18 @@ namespace {
 
 const QString userId = QStringLiteral("reader-user");
 
-class ReaderCoordinatorTest : public ::testing::Test {
+class ReaderCoordinatorTest : public TimedScriptedReaderTest {
 protected:
     void SetUp() override
     {
-        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
-        book = std::make_shared<RecordingBook>(openBook(true));
-        bookViewModel = library::BookViewModel::make(
-            book, nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
-        page = std::make_shared<ScriptedPageView>();
+        TimedScriptedReaderTest::SetUp();
         userEntity = storage.root->getOrCreateChild(userId);
     }
 
     ReaderCoordinator::Arguments arguments()
     {
-        ReaderCoordinator::Arguments args;
-        args.bookViewModel = bookViewModel;
-        args.userIdentifier = userId;
-        args.appStorageRoot = storage.root;
+        auto args = TimedScriptedReaderTest::arguments(userId);
         args.userStorageEntity = userEntity;
-        args.appConfig = std::make_shared<shell::AppConfiguration>();
         args.closeBook = [this](const std::shared_ptr<windows::BookViewModel>&) { closed++; };
         args.checkForBookUpdate = [this](const std::shared_ptr<windows::BookViewModel>&, bool showErrors) {
             checks.push_back(showErrors);
@@ -51,14 +43,7 @@ protected:
         };
         return args;
     }
-    std::shared_ptr<ReaderCoordinator> make()
-    {
-        auto coordinator = ReaderCoordinator::make(arguments());
-        if (coordinator)
-            coordinator->readerViewModel()->speechControllerSource
-                = [speech = page->speech] { return speech; };
-        return coordinator;
-    }
+    std::shared_ptr<ReaderCoordinator> make() { return makeTab(arguments()); }
     std::shared_ptr<StorageEntityProtocol> bookState()
     {
         return userEntity->getOrCreateChild(
@@ -71,11 +56,6 @@ protected:
             ->setFloat(now - secondsAgo, ReaderCoordinator::lastCheckKey + book->identifier());
     }
 
-    VirtualTime time;
-    Storage storage;
-    std::shared_ptr<RecordingBook> book;
-    std::shared_ptr<windows::BookViewModel> bookViewModel;
-    std::shared_ptr<ScriptedPageView> page;
     std::shared_ptr<StorageEntityProtocol> userEntity;
     std::optional<BookOpenError> openError;
     int closed = 0;

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace readertest {
@@ -112,5 +114,58 @@ inline std::unique_ptr<QWidget> showReaderTab(reader::ReaderCoordinator& coordin
     QApplication::processEvents();
     return window;
 }
+
+// A reader's tab over the generated book with page labels, read through the
+// scripted page view. A fixture's own members come after these.
+class ScriptedReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shell::AnalyticsLogger::setShared(std::make_shared<shell::AnalyticsLogger>());
+        book = std::make_shared<RecordingBook>(openBook(true));
+        bookViewModel = library::BookViewModel::make(
+            book, nullptr, nullptr, nullptr, nullptr, rx::just(library::HighlighterList {}));
+        page = std::make_shared<ScriptedPageView>();
+    }
+
+    // What the user's tab is made with: the book, the user's storage, a
+    // plain configuration and the scripted page view.
+    reader::ReaderCoordinator::Arguments arguments(const QString& user)
+    {
+        reader::ReaderCoordinator::Arguments args;
+        args.bookViewModel = bookViewModel;
+        args.userIdentifier = user;
+        args.appStorageRoot = storage.root;
+        args.userStorageEntity = storage.root->getOrCreateChild(user);
+        args.appConfig = std::make_shared<shell::AppConfiguration>();
+        args.makePageView
+            = [this](const std::shared_ptr<BookProtocol>&) -> std::shared_ptr<KRBookReaderProtocol> {
+            return page;
+        };
+        return args;
+    }
+    // The tab, reading aloud through the scripted page's speech.
+    std::shared_ptr<reader::ReaderCoordinator> makeTab(const reader::ReaderCoordinator::Arguments& args)
+    {
+        auto coordinator = reader::ReaderCoordinator::make(args);
+        if (coordinator)
+            coordinator->readerViewModel()->speechControllerSource
+                = [speech = page->speech] { return speech; };
+        return coordinator;
+    }
+
+    Storage storage;
+    std::shared_ptr<RecordingBook> book;
+    std::shared_ptr<windows::BookViewModel> bookViewModel;
+    std::shared_ptr<ScriptedPageView> page;
+};
+
+struct WithVirtualTime {
+    VirtualTime time;
+};
+
+// The same on virtual time: the clock is made before everything else and
+// outlives it.
+class TimedScriptedReaderTest : protected WithVirtualTime, public ScriptedReaderTest { };
 
 } // namespace readertest

@@ -10,6 +10,7 @@
 #include "support/HostileEpub.h"
 
 #include "engine/books/EpubBook.h"
+#include "engine/net/Reachability.h"
 #include "popups/ButtonRows.h"
 #include "popups/StackViewControllers.h"
 #include "reader/core/model/ReaderViewModel.h"
@@ -17,6 +18,7 @@
 #include "reader/navigation/TOCCoordinator.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
+#include "reader/printing/PercentBasedPrintViewController.h"
 #include "support/TestEnvironment.h"
 
 #include "EpubGenerator.h"
@@ -27,6 +29,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -220,5 +223,64 @@ TEST_F(ReaderHostileEpubTest, PageLabelsOfAPackageReadAfterTheTabIsMadeArrive)
         << typed.toStdString() << ", shown: " << (shown ? shown->second.toStdString() : "nothing");
     EXPECT_NE(coordinator->bookVC()->currentLocation()->compare(target), 2) << "the page holding the label";
     EXPECT_TRUE(viewModel->_errorMessages.value() == std::nullopt) << "the label is found";
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+// A jump made in a book whose package was read after the tab was made, before
+// its page labels are known, is titled with the label it goes back to once
+// they are; printing then offers the labels, from the page the reader is on.
+TEST_F(ReaderHostileEpubTest, AJumpBeforeLatePageLabelsIsTitledWithItsPageOnceTheyArrive)
+{
+    // Long enough that its labels (which need every chapter read) come well
+    // after its first page shows.
+    const QString path = QDir(testsupport::scratchDir()).filePath("reader-late-jump.epub");
+    QString error;
+    ASSERT_TRUE(
+        epubgen::writeEpub(epubgen::textbook(60, 3ll * 1024 * 1024), path, epubgen::Breakage::None, &error))
+        << error.toStdString();
+    testsupport::HeldEpubOpening held;
+    platform::ScriptedAlertPresenter alerts;
+    Reachability::shared().setOverride(Reachability::Connection::wifi);
+    const auto online = qScopeGuard([] { Reachability::shared().setOverride(std::nullopt); });
+    auto book = KRBookAdapter::wrap(std::make_shared<KRBook>(KRBookInfo { QStringLiteral("reader-late-jump"),
+        QStringLiteral("Late jump"), {}, {}, {}, {}, {}, {}, path, false }));
+    ASSERT_TRUE(open(book));
+    auto* container = coordinator->bookContainerVC();
+    const auto& model = coordinator->readerBookModel();
+    held.release();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return bool(coordinator->bookVC()->currentLocation()); }, 30000));
+    const bool labelsBefore = !coordinator->pageLabels.isEmpty();
+    auto viewModel = coordinator->readerViewModel();
+    viewModel->_navigationDestination.accept(KRBookLocation(30, 0));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return model->hasPageLabels() && !coordinator->pageLabels.isEmpty()
+                && container->jumpBackButton->isVisible();
+        },
+        60000))
+        << "labels known: " << model->hasPageLabels() << ", loaded: " << coordinator->pageLabels.size()
+        << ", jump shown: " << container->jumpBackButton->isVisible();
+    EXPECT_FALSE(labelsBefore) << "the labels came after the jump (else this shows nothing)";
+    const auto previous = viewModel->_previousLocation.value();
+    ASSERT_TRUE(previous);
+    const QString label = book->getPageLabel(*previous);
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_EQ(container->jumpBackButton->text().toStdString(), "Pg. " + label.toStdString());
+
+    // The print command shows the dialog with the labels, not "no page labels".
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = coordinator->currentPopup();
+        ASSERT_TRUE(popup && popup->window() && popup->window()->isVisible());
+        auto* dialog = coordinator->percentPrintPageVC();
+        shown = true;
+        EXPECT_EQ(dialog->pageLabels(), coordinator->pageLabels);
+        EXPECT_EQ(dialog->fromTextField()->text().toStdString(),
+            book->getPageLabel(*coordinator->bookVC()->currentLocation()).toStdString());
+        QTest::keyClick(popup->window(), Qt::Key_Escape);
+    });
+    coordinator->performMenuAction(QStringLiteral("printBookWithSender:"), nullptr);
+    EXPECT_TRUE(shown);
     EXPECT_TRUE(alerts.shown().empty());
 }

@@ -142,35 +142,25 @@ void ReaderViewModel::initialise(
         const auto asItems = [](const TableOfContentsItemList& list) {
             return PageEntries { std::nullopt, list };
         };
-        if (book->hasPageLabelsSettled()) {
-            if (bookHasPageLabels()) {
-                pageLabels = labelsOf(*book);
-                entries_ = pageLabels->map(asLabels);
-            } else {
-                flattenedTOCItems = onMain(book->flattenedTableOfContents());
-                entries_ = flattenedTOCItems->map(asItems);
-            }
-        } else {
-            // The book learns whether it has page labels after the tab is
-            // made: follow the contents until it does.
-            const std::weak_ptr<ReaderBookModel> weakBook = book;
-            entries_ = onMain(book->observeHasPageLabels())
-                           .distinctUntilChanged()
-                           .flatMapLatest([weakBook, labelsOf, asLabels, asItems](bool has) {
-                               auto model = weakBook.lock();
-                               if (!model)
-                                   return rx::empty<PageEntries>();
-                               if (has)
-                                   return labelsOf(*model).map(asLabels);
-                               return onMain(model->flattenedTableOfContents()).map(asItems);
-                           })
-                           .shareReplay(1);
-            pageLabels = entries_->filter([](const PageEntries& entries) { return bool(entries.labels); })
-                             .map([](const PageEntries& entries) { return *entries.labels; });
-            flattenedTOCItems
-                = entries_->filter([](const PageEntries& entries) { return bool(entries.items); })
-                      .map([](const PageEntries& entries) { return *entries.items; });
-        }
+        // Whether the book has page labels may be learnt after the tab is
+        // made: the reader follows the contents until it is, and whichever
+        // list the answer names from then on.
+        const std::weak_ptr<ReaderBookModel> weakBook = book;
+        entries_ = onMain(book->observeHasPageLabels())
+                       .distinctUntilChanged()
+                       .flatMapLatest([weakBook, labelsOf, asLabels, asItems](bool has) {
+                           auto model = weakBook.lock();
+                           if (!model)
+                               return rx::empty<PageEntries>();
+                           if (has)
+                               return labelsOf(*model).map(asLabels);
+                           return onMain(model->flattenedTableOfContents()).map(asItems);
+                       })
+                       .shareReplay(1);
+        pageLabels = entries_->filter([](const PageEntries& entries) { return bool(entries.labels); })
+                         .map([](const PageEntries& entries) { return *entries.labels; });
+        flattenedTOCItems = entries_->filter([](const PageEntries& entries) { return bool(entries.items); })
+                                .map([](const PageEntries& entries) { return *entries.items; });
     }
 
     disposeBag.add(onMain(_navigationDestination.asObservable().skip(1))
@@ -206,10 +196,8 @@ QString ReaderViewModel::analyticsIdentifier() const
 
 bool ReaderViewModel::bookHasPageLabels() const
 {
-    if (auto model = bookViewModel.lock())
-        if (auto book = model->book())
-            return book->hasPageLabels();
-    return false;
+    auto model = bookViewModel.lock();
+    return model && model->book() && model->hasPageLabels();
 }
 
 std::shared_ptr<StorageEntityProtocol> ReaderViewModel::settingEntity(const QString& name) const
@@ -589,7 +577,7 @@ QString ReaderViewModel::jumpTitle(const KRBookLocation& location) const
 {
     auto model = bookViewModel.lock();
     auto book = model ? model->book() : nullptr;
-    if (!book || !book->hasPageLabels())
+    if (!book || !model->hasPageLabels())
         return platform::localized(QStringLiteral("Back"));
     const QString label = book->getPageLabel(location);
     static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
@@ -625,10 +613,11 @@ void ReaderViewModel::bindNavigation(rx::Observable<KRBookLocation> didNavigate,
     navigationEventsBag = rx::DisposeBag();
     auto& bag = navigationEventsBag;
     const std::weak_ptr<ReaderViewModel> weak = weak_from_this();
-    // Books with page labels re-evaluate the jumps on each navigation, others
-    // on every position input; a book that learns its labels switches then.
-    const bool follows = pageLabels && flattenedTOCItems;
-    const auto withLabels = std::make_shared<bool>(!follows && bookHasPageLabels());
+    // While the reader follows the page labels the jumps are re-evaluated on
+    // each navigation, while it follows the contents on every position
+    // input. Labels that arrive later re-evaluate them at once, for the
+    // last navigation.
+    const auto withLabels = std::make_shared<bool>(bookHasPageLabels());
 
     // The back list of a navigation is reported before the navigation is
     // handled; keep the latest.
@@ -657,8 +646,8 @@ void ReaderViewModel::bindNavigation(rx::Observable<KRBookLocation> didNavigate,
             float value = 0.0f;
             bool labels = false;
         };
-        bag.add(rx::combineLatest(locations, *entries_,
-            [weak](const KRBookLocation& location, const PageEntries& entries) {
+        bag.add(rx::combineLatest(
+            locations, *entries_, [weak](const KRBookLocation& location, const PageEntries& entries) {
                 if (!weak.lock())
                     return Position { location, 0.0f, bool(entries.labels) };
                 if (entries.labels)
@@ -668,15 +657,16 @@ void ReaderViewModel::bindNavigation(rx::Observable<KRBookLocation> didNavigate,
                     return Position { location,
                         fraction(tocItemIndex(location, *entries.items), entries.items->size()), false };
                 return Position { location, 0.0f, false };
-            })
-                    .subscribe(rx::weakly(
-                        weak, [backList, withLabels, follows](ReaderViewModel& self, const Position& p) {
-                            self._scrubberValue.accept(p.value);
-                            if (follows)
-                                *withLabels = p.labels;
-                            if (!p.labels && *backList)
-                                self.updateJumpTargets(p.location, **backList);
-                        })));
+            }).subscribe(rx::weakly(weak, [backList, withLabels](ReaderViewModel& self, const Position& p) {
+            self._scrubberValue.accept(p.value);
+            const bool arrived = p.labels && !std::exchange(*withLabels, p.labels);
+            if (!*backList)
+                return;
+            if (!p.labels)
+                self.updateJumpTargets(p.location, **backList);
+            else if (const auto navigated = self.navigationEvents.value(); arrived && navigated)
+                self.updateJumpTargets(*navigated, **backList);
+        })));
     }
 
     bag.add(didNavigate.subscribe(

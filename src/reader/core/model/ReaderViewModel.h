@@ -71,10 +71,9 @@ public:
 
     const std::shared_ptr<KRBookReaderProtocol> navigationProtocol;
     std::shared_ptr<StorageEntityProtocol> userLevelStorage;
-    // For a book that knows at once whether it has page labels exactly one of
-    // these is set: the page labels for a book with labels, the flattened
-    // contents for any other. For a book that learns it later both are set;
-    // each gives its list while it is the one the reader follows.
+    // Set for a book, each giving its list while it is the one the reader
+    // follows: the page labels once the book is known to have them, else the
+    // flattened contents.
     std::optional<rx::Observable<PageLabelItemList>> pageLabels;
     std::optional<rx::Observable<TableOfContentsItemList>> flattenedTOCItems;
 

@@ -360,12 +360,27 @@ TEST_F(ReaderSettings, OnlyLaterDestinationsAreNavigatedTo)
 
 TEST_F(ReaderSettings, TheListThatFitsTheBookIsSet)
 {
-    auto labelled = make();
-    EXPECT_TRUE(labelled->pageLabels);
-    EXPECT_FALSE(labelled->flattenedTOCItems);
-
     auto plainBook = std::make_shared<BookModel>(openBook(false, "9780000000020"));
-    auto plain = makeReaderViewModel(plainBook, std::make_shared<ScriptedPageView>(), storage.root, userId);
-    EXPECT_FALSE(plain->pageLabels);
-    EXPECT_TRUE(plain->flattenedTOCItems);
+    const struct {
+        const char* what;
+        std::shared_ptr<BookModel> book;
+        bool labelled;
+    } cases[] = { { "labelled", bookModel, true }, { "plain", plainBook, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto model = makeReaderViewModel(c.book, std::make_shared<ScriptedPageView>(), storage.root, userId);
+        ASSERT_TRUE(model->pageLabels);
+        ASSERT_TRUE(model->flattenedTOCItems);
+        std::optional<std::size_t> labels;
+        std::optional<std::size_t> items;
+        rx::DisposeBag bag;
+        bag.add(model->pageLabels->subscribe([&](const PageLabelItemList& list) { labels = list.size(); }));
+        bag.add(model->flattenedTOCItems->subscribe(
+            [&](const TableOfContentsItemList& list) { items = list.size(); }));
+        c.book->load();
+        // Only the list that fits the book is given, and it is not empty.
+        EXPECT_EQ(bool(labels), c.labelled);
+        EXPECT_EQ(bool(items), !c.labelled);
+        EXPECT_GT(c.labelled ? labels.value_or(0) : items.value_or(0), 0u);
+    }
 }
