@@ -1652,30 +1652,42 @@ struct ViewerBookViewController::State {
         return hit;
     }
 
-    // The rectangle of a document range on screen (view coordinates).
+    // The rectangle of a document range on screen (view coordinates). A range
+    // that ends where a line starts ends on the line before, and one that
+    // starts where a line ends starts on the next: neither edge adds a line
+    // (unless the range holds nothing else, a paragraph's end alone).
     QRect screenRect(int from, int to)
     {
         ChapterDocument& doc = chapter(spine);
         QRectF united;
+        int first = from; // the first position the rectangle shows, for its page
         QTextDocument* text = doc.document();
-        for (QTextBlock block = text->findBlock(from); block.isValid() && block.position() <= to;
-             block = block.next()) {
-            const QRectF rect = text->documentLayout()->blockBoundingRect(block);
-            const QTextLayout* layout = block.layout();
-            for (int l = 0; l < layout->lineCount(); ++l) {
-                const QTextLine line = layout->lineAt(l);
-                const int ls = block.position() + line.textStart();
-                const int le = ls + line.textLength();
-                if (le < from || ls > to)
-                    continue;
-                const double x1 = line.cursorToX(std::max(from, ls) - block.position());
-                const double x2 = line.cursorToX(std::min(to, le) - block.position());
-                const QRectF r(
-                    rect.left() + std::min(x1, x2), rect.top() + line.y(), std::fabs(x2 - x1), line.height());
-                united = united.isNull() ? r : united.united(r);
+        for (const bool edges : { false, true }) {
+            for (QTextBlock block = text->findBlock(from); block.isValid() && block.position() <= to;
+                 block = block.next()) {
+                const QRectF rect = text->documentLayout()->blockBoundingRect(block);
+                const QTextLayout* layout = block.layout();
+                for (int l = 0; l < layout->lineCount(); ++l) {
+                    const QTextLine line = layout->lineAt(l);
+                    const int ls = block.position() + line.textStart();
+                    const int le = ls + line.textLength();
+                    if (le < from || ls > to)
+                        continue;
+                    if (!edges && from < to && (ls == to || (le == from && le > ls)))
+                        continue;
+                    const double x1 = line.cursorToX(std::max(from, ls) - block.position());
+                    const double x2 = line.cursorToX(std::min(to, le) - block.position());
+                    const QRectF r(rect.left() + std::min(x1, x2), rect.top() + line.y(), std::fabs(x2 - x1),
+                        line.height());
+                    if (united.isNull())
+                        first = std::max(from, ls);
+                    united = united.isNull() ? r : united.united(r);
+                }
             }
+            if (!united.isNull())
+                break;
         }
-        const int p = continuous ? 0 : doc.pageOfPosition(from);
+        const int p = continuous ? 0 : doc.pageOfPosition(first);
         int slot = 0;
         if (slotCount() == 2) {
             const bool later = p != page;
