@@ -2400,14 +2400,16 @@ private:
             return std::nullopt;
         engine::ChapterDocument& doc = state_->chapter(state_->spine);
         const int end = doc.document()->characterCount() - 1;
-        const int from = std::clamp(doc.positionOfOffset(state_->current().offset()), 0, end);
+        // The shown range's edges are placed as a highlight's: the style's
+        // text where the next page's first paragraph begins is that page's.
+        const int from = std::clamp(doc.positionOfRangeStart(state_->current().offset()), 0, end);
         int to = end;
         if (state_->continuous) {
             const double bottom = state_->scrollY + state_->viewSize().height() / state_->factor();
             to = doc.document()->documentLayout()->hitTest(QPointF(1e9, bottom), Qt::FuzzyHit);
         } else if (const KRBookLocation last = state_->shownEnd();
                    last.spineIndex() == state_->spine && last.offset() <= doc.textLength()) {
-            to = doc.positionOfOffset(last.offset());
+            to = doc.positionOfRangeEnd(last.offset());
         }
         to = std::clamp(to < 0 ? end : to, from, end);
         return Span { state_->spine, from, to };
