@@ -191,6 +191,11 @@ ChapterDocument::ChapterDocument(int spineIndex, QString plainText,
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document_->setDefaultTextOption(option);
     write();
+    // Only a chapter whose style takes shares of the page width is written
+    // again (at another width); any other lets go of its parsed document
+    // and style sheets now.
+    if (!converted_->dependsOnWidth)
+        converted_->content.reset();
     buildMap();
     paginate();
 }

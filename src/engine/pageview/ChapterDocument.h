@@ -71,7 +71,8 @@ private:
 class ChapterDocument {
 public:
     // The converted chapter is written into the document; the conversion
-    // stays for its images and alt texts.
+    // stays for its images and alt texts (its parsed document only where
+    // the chapter is written again at another width).
     ChapterDocument(int spineIndex, QString plainText, std::shared_ptr<ConvertedDocument> converted,
         std::shared_ptr<BookResources> resources, const ChapterStyle& style);
     ChapterDocument(ChapterDocument&&) noexcept = default;

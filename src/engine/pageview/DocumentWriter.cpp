@@ -376,7 +376,14 @@ public:
                     format.clearProperty(QTextFormat::FrameWidth);
                 box->setFormat(format);
             } else {
-                openBlockBoundary(frame.style);
+                // The layout draws the table's border, so only its margin and
+                // padding go before it (the padding outside the border: the
+                // layout does not keep a table's padding evenly).
+                finishBlock();
+                pendingTop_ = std::max(pendingTop_, frame.style.margin[css::Top])
+                    + tablePadding(frame.style, css::Top);
+                if (frame.style.breakBefore)
+                    pendingBreak_ = true;
                 frames_.push_back(std::move(frame));
             }
             tables_.push_back(
@@ -467,10 +474,14 @@ public:
         switch (frame.kind) {
         case Frame::Kind::Table:
             leaveTable();
-            if (frame.box)
+            if (frame.box) {
                 closeBox(frame);
-            else
-                closeBlockBoundary(frame.style);
+            } else {
+                // The table's own bottom margin holds what lies below it.
+                finishBlock();
+                if (frame.style.breakAfter)
+                    pendingBreak_ = true;
+            }
             break;
         case Frame::Kind::Cell:
             current_ = nullptr;
@@ -884,6 +895,12 @@ private:
         }
     }
 
+    // A table's padding on one side; a table whose borders collapse has none.
+    static double tablePadding(const ComputedStyle& s, int side)
+    {
+        return s.borderCollapse ? 0.0 : std::max(0.0, s.padding[static_cast<std::size_t>(side)]);
+    }
+
     void applyPendingBottom()
     {
         if (pendingBottom_ <= 0)
@@ -1109,7 +1126,11 @@ private:
         format.setHeaderRowCount(grid.headerRows);
         format.setMargin(0);
         format.setTopMargin(std::max(0.0, pendingTop_));
-        format.setBottomMargin(0);
+        // Below the table its margin and padding, its drawn border not
+        // counted again (the layout leaves out the top margin of a block
+        // that follows a table, so the table's margin is what stays).
+        format.setBottomMargin(
+            context.boxed ? 0.0 : std::max(0.0, s.margin[css::Bottom]) + tablePadding(s, css::Bottom));
         if (context.boxed) {
             // The box around it takes the margins and the width asked.
             if (s.widthPercent > 0 || s.width > 0)

@@ -1652,30 +1652,42 @@ struct ViewerBookViewController::State {
         return hit;
     }
 
-    // The rectangle of a document range on screen (view coordinates).
+    // The rectangle of a document range on screen (view coordinates). A range
+    // that ends where a line starts ends on the line before, and one that
+    // starts where a line ends starts on the next: neither edge adds a line
+    // (unless the range holds nothing else, a paragraph's end alone).
     QRect screenRect(int from, int to)
     {
         ChapterDocument& doc = chapter(spine);
         QRectF united;
+        int first = from; // the first position the rectangle shows, for its page
         QTextDocument* text = doc.document();
-        for (QTextBlock block = text->findBlock(from); block.isValid() && block.position() <= to;
-             block = block.next()) {
-            const QRectF rect = text->documentLayout()->blockBoundingRect(block);
-            const QTextLayout* layout = block.layout();
-            for (int l = 0; l < layout->lineCount(); ++l) {
-                const QTextLine line = layout->lineAt(l);
-                const int ls = block.position() + line.textStart();
-                const int le = ls + line.textLength();
-                if (le < from || ls > to)
-                    continue;
-                const double x1 = line.cursorToX(std::max(from, ls) - block.position());
-                const double x2 = line.cursorToX(std::min(to, le) - block.position());
-                const QRectF r(
-                    rect.left() + std::min(x1, x2), rect.top() + line.y(), std::fabs(x2 - x1), line.height());
-                united = united.isNull() ? r : united.united(r);
+        for (const bool edges : { false, true }) {
+            for (QTextBlock block = text->findBlock(from); block.isValid() && block.position() <= to;
+                 block = block.next()) {
+                const QRectF rect = text->documentLayout()->blockBoundingRect(block);
+                const QTextLayout* layout = block.layout();
+                for (int l = 0; l < layout->lineCount(); ++l) {
+                    const QTextLine line = layout->lineAt(l);
+                    const int ls = block.position() + line.textStart();
+                    const int le = ls + line.textLength();
+                    if (le < from || ls > to)
+                        continue;
+                    if (!edges && from < to && (ls == to || (le == from && le > ls)))
+                        continue;
+                    const double x1 = line.cursorToX(std::max(from, ls) - block.position());
+                    const double x2 = line.cursorToX(std::min(to, le) - block.position());
+                    const QRectF r(rect.left() + std::min(x1, x2), rect.top() + line.y(), std::fabs(x2 - x1),
+                        line.height());
+                    if (united.isNull())
+                        first = std::max(from, ls);
+                    united = united.isNull() ? r : united.united(r);
+                }
             }
+            if (!united.isNull())
+                break;
         }
-        const int p = continuous ? 0 : doc.pageOfPosition(from);
+        const int p = continuous ? 0 : doc.pageOfPosition(first);
         int slot = 0;
         if (slotCount() == 2) {
             const bool later = p != page;
@@ -2388,14 +2400,16 @@ private:
             return std::nullopt;
         engine::ChapterDocument& doc = state_->chapter(state_->spine);
         const int end = doc.document()->characterCount() - 1;
-        const int from = std::clamp(doc.positionOfOffset(state_->current().offset()), 0, end);
+        // The shown range's edges are placed as a highlight's: the style's
+        // text where the next page's first paragraph begins is that page's.
+        const int from = std::clamp(doc.positionOfRangeStart(state_->current().offset()), 0, end);
         int to = end;
         if (state_->continuous) {
             const double bottom = state_->scrollY + state_->viewSize().height() / state_->factor();
             to = doc.document()->documentLayout()->hitTest(QPointF(1e9, bottom), Qt::FuzzyHit);
         } else if (const KRBookLocation last = state_->shownEnd();
                    last.spineIndex() == state_->spine && last.offset() <= doc.textLength()) {
-            to = doc.positionOfOffset(last.offset());
+            to = doc.positionOfRangeEnd(last.offset());
         }
         to = std::clamp(to < 0 ? end : to, from, end);
         return Span { state_->spine, from, to };

@@ -212,3 +212,42 @@ TEST_F(PageViewAccessibility, CharactersHaveTheirPlacesOnScreen)
     EXPECT_TRUE(text->characterRect(-1).isEmpty());
     EXPECT_TRUE(text->characterRect(text->characterCount()).isEmpty());
 }
+
+TEST_F(PageViewAccessibility, TheShownTextEndsWithThePagesOwnText)
+{
+    // Every item of a list begins with text its style writes. A page ends
+    // where an item begins: what the style writes there belongs to the next
+    // page, as it does for highlights and search.
+    epubgen::BookSpec spec = epubgen::publisherStyledBook();
+    spec.extraCss += QStringLiteral("p.item { margin: 0; } p.item::before { content: \"Item: \"; }\n");
+    epubgen::Chapter list;
+    list.id = QStringLiteral("items");
+    list.title = QStringLiteral("Items");
+    spec.chapters.push_back(list);
+    QString body;
+    for (int i = 1; i <= 120; ++i)
+        body += QStringLiteral("<p class=\"item\">The entry numbered %1.</p>").arg(i);
+    spec.rawBodies.insert(list.id, body);
+    const int spine = static_cast<int>(spec.chapters.size()) - 1;
+    OpenPageView pv(writeBook(spec, QStringLiteral("pv-a11y-generated")));
+    pv.view->navigate(KRBookLocation(spine, 0));
+    drainWorkers();
+    QAccessibleInterface* page = document(pv);
+    ASSERT_TRUE(page && page->textInterface());
+
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        const KRBookLocation start = *pv.view->currentLocation();
+        pv.view->nextPage();
+        const KRBookLocation next = *pv.view->currentLocation();
+        ASSERT_EQ(next.spineIndex(), spine);
+        pv.view->previousPage();
+        const QString own = engineText(pv, start, next);
+        ASSERT_TRUE(own.endsWith(QLatin1Char('.'))) << "the page ends at an item's end";
+        QString shown = allText(page);
+        EXPECT_TRUE(shown.simplified().endsWith(QLatin1Char('.')))
+            << "not with the next page's: " << shown.right(30).toStdString();
+        EXPECT_EQ(shown.remove(QStringLiteral("Item: ")).simplified(), own);
+        pv.view->nextPage();
+    }
+}

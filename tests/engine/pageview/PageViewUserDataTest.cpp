@@ -341,3 +341,64 @@ TEST(PageViewUserData, SearchMarksTheBooksTextNotTheStyles)
     EXPECT_GT(pixelsNear(ub.pv->grab(), metRect, yellow), metRect.width() * metRect.height() / 4)
         << "the book's own text is";
 }
+
+TEST(PageViewUserData, ARangeThatEndsWhereALineStartsEndsOnTheLineBefore)
+{
+    UserBook ub(QStringLiteral("pv-line-edges"), epubgen::textbook(1, 8000));
+    auto& view = *ub.pv->view;
+    const QString text = ub.pv->book->openContent()->documentText(0);
+    auto range
+        = [](int from, int to) { return KRBookTextRange(KRBookLocation(0, from), KRBookLocation(0, to)); };
+    auto rectOf = [&](int from, int to) { return view.rectForRange(range(from, to)).value_or(QRect()); };
+    // The first character of a line wrapped inside a paragraph (found by
+    // where the characters about it are drawn), and of the paragraph after.
+    const int n = static_cast<int>(text.size());
+    int wrapped = -1;
+    for (int k = 20; k + 1 < n && wrapped < 0; ++k)
+        if (text.at(k - 1) == QLatin1Char(' ') && text.at(k).isLetter() && text.at(k + 1).isLetter()
+            && rectOf(k + 1, k + 2).top() >= rectOf(k - 2, k - 1).bottom())
+            wrapped = k;
+    int paragraph = -1;
+    for (int k = wrapped + 40; k < n && wrapped > 0 && paragraph < 0; ++k)
+        if (text.at(k - 1) == QLatin1Char('\n') && !text.at(k).isSpace())
+            paragraph = k;
+    ASSERT_GT(wrapped, 0);
+    ASSERT_GT(paragraph, 0);
+
+    struct Case {
+        const char* what;
+        int from;
+        int to;
+        int line; // a character of the line the rectangle is of
+    };
+    const Case cases[] = {
+        { "ends where a wrapped line starts", wrapped - 15, wrapped, wrapped - 2 },
+        { "ends where the next paragraph starts", paragraph - 15, paragraph, paragraph - 3 },
+        { "starts where a wrapped line starts", wrapped, wrapped + 5, wrapped + 1 },
+    };
+    const QColor yellow(ub.store->hexColor(0, false));
+    std::vector<KRHighlightSelectedEvent> selected;
+    auto sub = view.highlightSelected().subscribe(
+        [&](const KRHighlightSelectedEvent& e) { selected.push_back(e); });
+    // The ranges are apart: a click finds only its own.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect line = rectOf(c.line, c.line + 1);
+        const QRect rect = rectOf(c.from, c.to);
+        ASSERT_FALSE(rect.isEmpty());
+        EXPECT_EQ(rect.top(), line.top()) << "the rectangle is of one line";
+        EXPECT_EQ(rect.bottom(), line.bottom());
+
+        // The highlight's own rectangle, where its menu goes, is the same.
+        view.createHighlight(range(c.from, c.to), QString());
+        settle();
+        EXPECT_GT(pixelsNear(ub.pv->grab(), rect, yellow), rect.width() * rect.height() / 4);
+        selected.clear();
+        QTest::mouseClick(ub.pv->canvas(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        EXPECT_EQ(selected.size(), 1u);
+        if (selected.size() == 1 && selected[0].location) {
+            EXPECT_EQ(selected[0].location->rect(), rect);
+        }
+    }
+    sub.dispose();
+}

@@ -559,3 +559,96 @@ TEST(PublisherFormat, ATablesOwnSidesAndItsCellsSharesOfTheWidthShowAsAsked)
     EXPECT_NEAR(half / all, 0.50, 0.03) << half << ", " << third << " and " << rest << " pixels";
     EXPECT_NEAR(third / all, 0.30, 0.03) << "the width attribute";
 }
+
+TEST(PublisherFormat, ATablesOwnBorderIsDrawnOnceNotAddedToItsMargins)
+{
+    // Bands of colour right above and below a table: the table's border is
+    // drawn, so only its margin and padding lie between it and them.
+    epubgen::BookSpec spec = epubgen::publisherStyledBook();
+    spec.extraCss += QStringLiteral(
+        "p.band { margin: 0; background-color: #3050c0; color: #3050c0; }\n"
+        "table.framed { margin: 0; border: 4px solid #c03030; padding: 6px; width: 100%; }\n"
+        "table.unpadded { padding: 0; }\n"
+        "table.spaced { margin-bottom: 12px; }\n"
+        "table.collapsed { border-collapse: collapse; }\n"
+        "td.filled { background-color: #30a050; color: #30a050; }\n");
+    struct Case {
+        const char* what;
+        const char* table;
+        int above; // blank rows between the band above and the border; -1: as the case before
+        int below;
+    };
+    const Case cases[] = {
+        { "padded", "framed", 6, 6 },
+        { "no padding", "framed unpadded", 0, 0 },
+        { "a margin below", "framed spaced", 6, 12 + 6 },
+        // The layout draws a collapsed table's border a little inside its
+        // edge; the padding is not the table's.
+        { "collapsed", "framed collapsed unpadded", -2, -2 },
+        { "collapsed and padded", "framed collapsed", -1, -1 },
+    };
+    int above = -1;
+    int below = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        epubgen::BookSpec book = spec;
+        epubgen::Chapter framed;
+        framed.id = QStringLiteral("framed");
+        framed.title = QStringLiteral("Framed");
+        book.chapters.push_back(framed);
+        book.rawBodies.insert(framed.id,
+            QStringLiteral(
+                "<p class=\"band\">Above</p><table class=\"%1\"><tr><td class=\"filled\">Cell</td></tr>"
+                "</table><p class=\"band\">Below</p>")
+                .arg(QLatin1String(c.table)));
+        const int spine = static_cast<int>(book.chapters.size()) - 1;
+        OpenPageView pv(writeBook(book, QStringLiteral("pf-framed")), QSize(700, 900));
+        pv.view->navigate(KRBookLocation(spine, 0));
+        drainWorkers();
+        const QImage page = pv.grab().convertToFormat(QImage::Format_RGB32);
+        testsupport::saveScreenshot(
+            pv.canvas(), QStringLiteral("publisher-format-framed-table-%1").arg(&c - cases));
+        // The rows, top to bottom, where a colour runs across most of the page.
+        auto rowsOf = [&](const QColor& color) {
+            std::vector<int> rows;
+            for (int y = 0; y < page.height(); ++y) {
+                int n = 0;
+                for (int x = 0; x < page.width(); ++x)
+                    n += QColor(page.pixel(x, y)) == color ? 1 : 0;
+                if (n > page.width() / 2)
+                    rows.push_back(y);
+            }
+            return rows;
+        };
+        const auto bands = rowsOf(QColor(0x30, 0x50, 0xc0));
+        const auto border = rowsOf(QColor(0xc0, 0x30, 0x30));
+        ASSERT_GE(border.size(), 8u) << "the border above and below";
+        ASSERT_FALSE(rowsOf(QColor(0x30, 0xa0, 0x50)).empty()) << "the cell";
+        const auto before
+            = std::find_if(bands.rbegin(), bands.rend(), [&](int y) { return y < border.front(); });
+        ASSERT_TRUE(before != bands.rend());
+        // The band below paints its top margin too: its line is what follows.
+        const QString text = pv.book->openContent()->documentText(spine);
+        const int last = static_cast<int>(text.lastIndexOf(QStringLiteral("Below")));
+        ASSERT_GE(last, 0);
+        const QRect line = pv.view
+                               ->rectForRange(KRBookTextRange(
+                                   KRBookLocation(spine, last), KRBookLocation(spine, last + 1)))
+                               .value_or(QRect());
+        ASSERT_FALSE(line.isEmpty());
+        const int gapAbove = border.front() - *before - 1;
+        const int gapBelow = line.top() - border.back() - 1;
+        if (c.above >= 0) {
+            EXPECT_NEAR(gapAbove, c.above, 1);
+            EXPECT_NEAR(gapBelow, c.below, 1);
+        } else if (c.above == -1) {
+            EXPECT_EQ(gapAbove, above);
+            EXPECT_EQ(gapBelow, below);
+        } else {
+            EXPECT_LE(gapAbove, 4 + 1) << "at most the border's width";
+            EXPECT_LE(gapBelow, 4 + 1);
+        }
+        above = gapAbove;
+        below = gapBelow;
+    }
+}
