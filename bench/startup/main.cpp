@@ -2,7 +2,7 @@
 // signed in to an account of N books (the demo catalogue grown to N), beside
 // a bare Qt Widgets window started in the same run:
 //
-//   ./bench.sh startup [books] [runs]
+//   ./bench.sh startup [books] [runs] [--reopen]
 //
 // Figures: start to the first window, start to an interactive library (the
 // first frame after which a keystroke in the library's search field is
@@ -10,18 +10,30 @@
 // process and its children once the process is quiet, and the number of web
 // engine processes then. The moments come from the start-up probe the
 // application and the bare window carry (READING_DESK_STARTUP_MARKS).
+//
+// With --reopen, each start follows an unclean exit with a downloaded book
+// open: the book's device copy, the open-books history with the book in
+// front and the dirty-exit flag are in the profile, and the probe answers
+// "Reopen books?" with its default button (READING_DESK_STARTUP_ANSWER).
+// Figures: start to the question and start to the reopened book's first
+// page.
 
 #include "BenchReport.h"
 
 #include "GeneratedCatalogue.h"
 #include "SignedInProfile.h"
 #include "app/probe/StartupProbe.h"
+#include "engine/session/SessionFiles.h"
+#include "shell/adapters/SessionProtocol.h"
+#include "shell/adapters/StorageEntityProtocol.h"
 #include "support/RunUntil.h"
+#include "windows/WindowManager.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -55,10 +67,14 @@ struct Profile {
     QString data() const { return dir.filePath(QStringLiteral("data")); }
     QString catalogue() const { return dir.filePath(QStringLiteral("catalogue")); }
     QString storageRoot() const { return QDir(data()).filePath(QStringLiteral("reading-desk")); }
+    bool answersQuestions = false;
+    bool dirtyExit = false;
 
     QProcessEnvironment environment(const QString& marks) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (answersQuestions)
+            env.insert(QString::fromLatin1(app::StartupProbe::answerVariable), QStringLiteral("default"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         env.insert(QStringLiteral("XDG_DATA_HOME"), data());
         env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
@@ -70,17 +86,17 @@ struct Profile {
 
 bool writeDefaults(const Profile& profile)
 {
+    QJsonObject defaults { { "CatalogueFolder", profile.catalogue() }, { "DefaultEPUBPromptShown", true } };
+    // The flag a start sets and a clean end clears.
+    if (profile.dirtyExit)
+        defaults.insert(QStringLiteral("AppDirtyExit"), true);
     const QDir folder(QDir(profile.config()).filePath(QStringLiteral("reading-desk")));
     QDir().mkpath(folder.absolutePath());
     QDir().mkpath(profile.dir.filePath(QStringLiteral("runtime")));
     QFile::setPermissions(profile.dir.filePath(QStringLiteral("runtime")),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile file(folder.filePath(bundleIdentifier + QStringLiteral(".json")));
-    return file.open(QIODevice::WriteOnly)
-        && file.write(QJsonDocument(
-               QJsonObject { { "CatalogueFolder", profile.catalogue() }, { "DefaultEPUBPromptShown", true } })
-                          .toJson())
-        > 0;
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(defaults).toJson()) > 0;
 }
 
 // Signs the demo account in, as the application would, into the profile's
@@ -90,6 +106,52 @@ bool signIn(const Profile& profile)
     const QString password = QString::fromUtf8(readFile(QStringLiteral(RD_DEMO_PASSWORD_FILE))).trimmed();
     return democatalogue::signInProfile(profile.storageRoot(), profile.catalogue(),
         QString::fromLatin1(democatalogue::grownAccount), password);
+}
+
+QJsonObject readJson(const QString& path)
+{
+    return QJsonDocument::fromJson(readFile(path)).object();
+}
+
+// The demo account's first book downloaded and open in front, as the last
+// start left it: its device copy (the catalogue's file, which is what the
+// service hands out) and the open-books history of the account's storage.
+bool leaveABookOpen(const Profile& profile)
+{
+    QString identifier;
+    for (const auto account : readJson(QDir(profile.catalogue()).filePath(QStringLiteral("accounts.json")))
+                                  .value(QStringLiteral("accounts"))
+                                  .toArray())
+        if (account.toObject().value(QStringLiteral("userName")).toString()
+            == QString::fromLatin1(democatalogue::grownAccount))
+            identifier = account.toObject().value(QStringLiteral("books")).toArray().first().toString();
+    QString file;
+    for (const auto book :
+        readJson(QDir(profile.catalogue()).filePath(QStringLiteral("books.json"))).value("books").toArray())
+        if (book.toObject().value(QStringLiteral("id")).toString() == identifier)
+            file = book.toObject().value(QStringLiteral("file")).toString();
+    if (identifier.isEmpty() || file.isEmpty())
+        return false;
+
+    auto config = std::make_shared<KRSessionConfig>(shell::JSONAppConfiguration::load("brand"));
+    config->setStorageRoot(profile.storageRoot());
+    config->setCatalogueFolder(profile.catalogue());
+    auto session = KRSession::createSession(std::make_shared<AppUpgradeDelegate>(*config), config,
+        std::make_shared<engine::LocalBookService>(profile.catalogue()));
+    const auto user = session->currentUser();
+    const QString guid = user ? user->getAnonymousUserGuid() : QString();
+    const QString books = engine::SessionFiles(profile.storageRoot()).booksFolder(guid);
+    if (guid.isEmpty() || books.isEmpty() || !QDir().mkpath(books))
+        return false;
+    const QString copy = QDir(books).filePath(identifier + QStringLiteral(".epub"));
+    QFile::remove(copy);
+    if (!QFile::copy(QDir(profile.catalogue()).filePath(QStringLiteral("cloud/") + file), copy))
+        return false;
+    const auto root = KRSessionAdapter(session).appStorageRoot();
+    const QString name = windows::WindowManager::bookOpenHistoryEntityName;
+    const auto history = root ? root->getOrCreateChild(guid)->getOrCreateChild(name) : nullptr;
+    return history && history->getOrCreateChild(name + identifier)
+        && history->setText(identifier, name + QStringLiteral("_focusedItemISBN"));
 }
 
 std::map<std::string, std::int64_t> readMarks(const QString& path)
@@ -167,6 +229,8 @@ struct Run {
     double applicationMs = 0;
     double windowMs = 0;
     double interactiveMs = 0;
+    double questionMs = 0;
+    double pageMs = 0;
     double rssMB = 0;
     double pssMB = 0;
     double webProcesses = 0;
@@ -175,8 +239,12 @@ struct Run {
 // Starts the program and follows it to its answered keystroke, then until it
 // is quiet (under 3 % of a core over a second), then ends it as the desktop
 // does at log-out.
-std::optional<Run> measure(const Profile& profile, const QString& program, int index)
+std::optional<Run> measure(const Profile& profile, const QString& program, int index, const char* until)
 {
+    if (profile.dirtyExit && !writeDefaults(profile)) {
+        std::fprintf(stderr, "the profile's settings cannot be written\n");
+        return std::nullopt;
+    }
     const QString marksFile = profile.dir.filePath(QStringLiteral("marks-%1").arg(index));
     QFile::remove(marksFile);
     QProcess process;
@@ -192,17 +260,22 @@ std::optional<Run> measure(const Profile& profile, const QString& program, int i
     const bool answered = runUntil(
         [&] {
             marks = readMarks(marksFile);
-            return marks.count("answered") || process.state() == QProcess::NotRunning;
+            return marks.count(until) || process.state() == QProcess::NotRunning;
         },
         120000);
     std::optional<Run> run;
-    if (answered && marks.count("answered") && marks.count("window") && marks.count("launch")
+    if (answered && marks.count(until) && marks.count("window") && marks.count("launch")
         && marks.count("application")) {
         run = Run {};
         run->launchMs = static_cast<double>(marks["launch"] - start) / 1e6;
         run->applicationMs = static_cast<double>(marks["application"] - start) / 1e6;
         run->windowMs = static_cast<double>(marks["window"] - start) / 1e6;
-        run->interactiveMs = static_cast<double>(marks["answered"] - start) / 1e6;
+        const auto since = [&](const char* mark) {
+            return marks.count(mark) ? static_cast<double>(marks[mark] - start) / 1e6 : 0.0;
+        };
+        run->interactiveMs = since("answered");
+        run->questionMs = since("question");
+        run->pageMs = since("page");
         const qint64 perSecond = ::sysconf(_SC_CLK_TCK);
         QElapsedTimer quiet;
         quiet.start();
@@ -219,7 +292,7 @@ std::optional<Run> measure(const Profile& profile, const QString& program, int i
         run->pssMB = memoryMB(tree, "Pss");
         run->webProcesses = webEngineProcesses(tree);
     } else {
-        std::fprintf(stderr, "%s: no answered keystroke (marks: %s)\n", qPrintable(program),
+        std::fprintf(stderr, "%s: no mark '%s' (marks: %s)\n", qPrintable(program), until,
             readFile(marksFile).replace('\n', ' ').constData());
     }
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
@@ -230,13 +303,13 @@ std::optional<Run> measure(const Profile& profile, const QString& program, int i
     return run;
 }
 
-std::vector<Run> measureRuns(const Profile& profile, const QString& program, int runs)
+std::vector<Run> measureRuns(const Profile& profile, const QString& program, int runs, const char* until)
 {
     std::vector<Run> measured;
     // The first start fills the caches (covers, the library list, fonts).
-    measure(profile, program, 0);
+    measure(profile, program, 0, until);
     for (int i = 1; i <= runs; ++i)
-        if (auto run = measure(profile, program, i))
+        if (auto run = measure(profile, program, i, until))
             measured.push_back(*run);
     return measured;
 }
@@ -254,8 +327,10 @@ double median(const std::vector<Run>& runs, double Run::*field)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    const int books = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
-    const int runs = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool reopen = arguments.removeAll(QStringLiteral("--reopen")) > 0;
+    const int books = arguments.size() > 0 ? std::max(1, arguments[0].toInt()) : 5;
+    const int runs = arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 5;
 
     Profile profile;
     QString error;
@@ -269,15 +344,40 @@ int main(int argc, char** argv)
         return 1;
     }
     std::fprintf(stderr, "signed in to a library of %d books in %s\n", books, qPrintable(profile.dir.path()));
+    if (reopen) {
+        if (!leaveABookOpen(profile)) {
+            std::fprintf(stderr, "no book could be left open in the profile\n");
+            return 1;
+        }
+        profile.dirtyExit = true;
+        profile.answersQuestions = true;
+    }
 
     Profile bareProfile;
-    const std::vector<Run> bare = measureRuns(bareProfile, QStringLiteral(RD_BARE_WINDOW_BINARY), runs);
-    const std::vector<Run> app = measureRuns(profile, QStringLiteral(RD_APP_BINARY), runs);
+    const std::vector<Run> bare
+        = measureRuns(bareProfile, QStringLiteral(RD_BARE_WINDOW_BINARY), runs, "answered");
+    const std::vector<Run> app
+        = measureRuns(profile, QStringLiteral(RD_APP_BINARY), runs, reopen ? "page" : "answered");
     if (bare.empty() || app.empty()) {
         std::fprintf(stderr, "no start was measured\n");
         return 1;
     }
-    const QString suffix = QStringLiteral("_%1_books").arg(books);
+    const QString suffix
+        = QStringLiteral("_%1_books").arg(books) + (reopen ? QStringLiteral("_reopened") : QString());
+    if (reopen) {
+        bench::report(QStringLiteral("start_to_window_ms") + suffix, median(app, &Run::windowMs),
+            QStringLiteral("ms"), median(bare, &Run::windowMs),
+            QStringLiteral("a bare Qt window's first frame"));
+        bench::report(QStringLiteral("start_to_reopen_question_ms") + suffix, median(app, &Run::questionMs),
+            QStringLiteral("ms"), median(bare, &Run::windowMs),
+            QStringLiteral("a bare Qt window's first frame"));
+        bench::report(QStringLiteral("start_to_reopened_page_ms") + suffix, median(app, &Run::pageMs),
+            QStringLiteral("ms"), median(bare, &Run::interactiveMs),
+            QStringLiteral("a bare Qt window's answered keystroke"));
+        bench::report(QStringLiteral("settled_pss_mb") + suffix, median(app, &Run::pssMB),
+            QStringLiteral("MB"), median(bare, &Run::pssMB), QStringLiteral("a bare Qt window"));
+        return 0;
+    }
     // Where the time before the first window goes: loading the program (to
     // main) and making the application object.
     bench::report(QStringLiteral("start_to_main_ms") + suffix, median(app, &Run::launchMs),

@@ -12,9 +12,9 @@
 #include "log/Log.h"
 #include "platform/Application.h"
 #include "platform/Storyboard.h"
+#include "platform/WebModule.h"
 #include "platform/Window.h"
 #include "platform/dictionary/DictionaryLookup.h"
-#include "platform/web/WebEngineView.h"
 #include "shell/fatal/PresentFatalError.h"
 #include "toolkit/views/FatalError.h"
 #include "windows/MainViewController.h"
@@ -62,7 +62,8 @@ int launch(int argc, char** argv)
     StartupProbe::markNow("launch");
     toolkit::setFatalErrorHandler(shell::presentFatalError);
     QCoreApplication::setApplicationName("reading-desk");
-    platform::web::install(
+    // The browser engine is loaded with the first web view.
+    platform::WebModule::prepare(
         { QStringLiteral("qzk"), QStringLiteral(RD_BUNDLE_URL_SCHEME), QStringLiteral("emitmessage") });
     // The application object's set-up waits on the desktop's message bus:
     // a bus that does not answer is left out rather than waited for.

@@ -16,8 +16,9 @@ WebView::Factory& factory()
 
 WebView* WebView::make(QWidget* parent)
 {
-    if (factory())
-        return factory()(parent);
+    // A copy: a factory may install another one while it runs.
+    if (const Factory current = factory())
+        return current(parent);
     return new ScriptedWebView(parent);
 }
 

@@ -86,6 +86,12 @@ inline int webEngineProcesses(qint64 root)
 }
 
 // CPU clock ticks of the process and its descendants.
+// Whether the process has the browser engine's library loaded.
+inline bool mapsWebEngine(qint64 pid)
+{
+    return readFile(QStringLiteral("/proc/%1/maps").arg(pid)).contains("libQt6WebEngineCore");
+}
+
 inline qint64 cpuTicks(qint64 root)
 {
     std::vector<qint64> tree = descendants(root);

@@ -22,6 +22,8 @@ TEST(WebEngineProcesses, NoneAfterAStartToTheNativeSignInForm)
     QProcess program;
     ASSERT_NO_FATAL_FAILURE(startUntilQuiet(profile, program, "window", 60000));
     EXPECT_EQ(webEngineProcesses(program.processId()), 0);
+    // Nor is the engine's library loaded: it comes with the first web view.
+    EXPECT_FALSE(mapsWebEngine(program.processId()));
     end(program);
 }
 
@@ -43,6 +45,7 @@ TEST(WebEngineProcesses, NoneAfterASignedInStartToTheLibrary)
     // The library's search field has answered a keystroke.
     ASSERT_NO_FATAL_FAILURE(startUntilQuiet(profile, program, "answered", 120000));
     EXPECT_EQ(webEngineProcesses(program.processId()), 0);
+    EXPECT_FALSE(mapsWebEngine(program.processId()));
     end(program);
 }
 
@@ -61,6 +64,8 @@ TEST(WebEngineProcesses, StartWithTheFirstWebPageShown)
     EXPECT_TRUE(waitUntil(
         [&] { return webEngineProcesses(program.processId()) > 0 || program.state() != QProcess::Running; }));
     EXPECT_GT(webEngineProcesses(program.processId()), 0);
+    // The engine's module was loaded for the page.
+    EXPECT_TRUE(mapsWebEngine(program.processId()));
     end(program);
 }
 

@@ -4,6 +4,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <ctime>
@@ -30,6 +34,7 @@ StartupProbe::StartupProbe(const QString& path, Names names, QObject* parent)
     : QObject(parent)
     , file_(new QFile(path, this))
     , names_(std::move(names))
+    , answers_(qEnvironmentVariable(answerVariable) == QLatin1String("default"))
 {
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         qInfo("the start-up marks cannot be written to %s", qPrintable(path));
@@ -59,8 +64,27 @@ void StartupProbe::giveKeystroke(QWidget* field)
     QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, "s"));
 }
 
+void StartupProbe::answer(QObject* watched)
+{
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (!box)
+        return;
+    note("question");
+    if (!answers_)
+        return;
+    // Once the box runs its own loop, as a click would come.
+    QTimer::singleShot(0, box, [box = QPointer<QMessageBox>(box)] {
+        if (box && box->defaultButton())
+            box->defaultButton()->click();
+    });
+}
+
 bool StartupProbe::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show) {
+        answer(watched);
+        return false;
+    }
     if (event->type() != QEvent::Paint || !watched->isWidgetType() || (answered_ && page_))
         return false;
     // The frame is the one this paint belongs to: the mark follows it.

@@ -19,7 +19,12 @@ namespace app {
 //               keystroke is then given to the field;
 //   "answered"  the first frame that shows the field's answer to it (its
 //               drop-down list);
-//   "page"      the first frame of a book's page.
+//   "page"      the first frame of a book's page;
+//   "question"  a question (a message box) shown; with the variable
+//               READING_DESK_STARTUP_ANSWER set to "default", the probe
+//               answers it with its default button on the next turn, as a
+//               user would (the start after an unclean exit asks to reopen
+//               the books that were open).
 // Before the probe is installed, mark() notes the early steps ("launch" as
 // the launch begins, "application" once the application object exists).
 // Nothing is installed or written without the variable.
@@ -32,6 +37,7 @@ public:
         QString page = QStringLiteral("pageDocument");
     };
     static constexpr const char* variable = "READING_DESK_STARTUP_MARKS";
+    static constexpr const char* answerVariable = "READING_DESK_STARTUP_ANSWER";
 
     // Installs a probe on the application when the variable is set; call once
     // the application object exists.
@@ -53,6 +59,7 @@ public:
 private:
     void note(const char* name);
     void giveKeystroke(QWidget* field);
+    void answer(QObject* watched);
 
     QFile* file_;
     Names names_;
@@ -60,6 +67,7 @@ private:
     bool library_ = false;
     bool answered_ = false;
     bool page_ = false;
+    bool answers_ = false;
 };
 
 } // namespace app

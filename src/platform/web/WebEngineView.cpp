@@ -1,9 +1,9 @@
 #include "platform/web/WebEngineView.h"
 
 #include "log/Log.h"
+#include "platform/WebModule.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -13,8 +13,6 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
-
-#include <unistd.h>
 
 namespace platform::web {
 namespace {
@@ -104,9 +102,10 @@ private:
     QPointer<WebEngineView> owner_;
 };
 
-void install(const QStringList& schemes)
+void installInto(const QStringList& schemes)
 {
-    Q_ASSERT(!QCoreApplication::instance());
+    // The engine takes schemes until its first profile exists; the views are
+    // made only through the factory set below, so none exists yet.
     for (const QString& name : schemes) {
         const QString lower = name.toLower();
         if (lower.isEmpty() || registered().contains(lower))
@@ -118,12 +117,14 @@ void install(const QStringList& schemes)
         QWebEngineUrlScheme::registerScheme(scheme);
         registered() << lower;
     }
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The engine describes its set-up at start; nothing for the user.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     WebView::setFactory([](QWidget* parent) -> WebView* { return new WebEngineView(parent); });
+}
+
+void install(const QStringList& schemes)
+{
+    Q_ASSERT(!QCoreApplication::instance());
+    WebModule::prepareApplication();
+    installInto(schemes);
 }
 
 const QStringList& ownSchemes()
@@ -252,3 +253,9 @@ void WebEngineView::runJavaScript(const QString& script) const
 }
 
 } // namespace platform::web
+
+// The entry point of the web engine module (platform::WebModule).
+extern "C" Q_DECL_EXPORT void rd_web_module_install(const QStringList& schemes)
+{
+    platform::web::installInto(schemes);
+}

@@ -17,6 +17,9 @@ namespace platform::web {
 // sandbox off when running as root (the engine refuses to start otherwise),
 // and makes WebView::make() answer WebEngineView.
 void install(const QStringList& ownSchemes);
+// The same once the application object exists, for the module that
+// platform::WebModule loads (which has set up the rest before it).
+void installInto(const QStringList& ownSchemes);
 const QStringList& ownSchemes();
 
 // WebView on Qt WebEngine, each view in an off-the-record profile of its own
