@@ -49,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -62,6 +63,14 @@ const QString bookId = QStringLiteral("9780000000001");
 const QString otherBookId = QStringLiteral("9780000000002");
 const QString userName = QStringLiteral("bench");
 const QString password = QStringLiteral("bench password");
+
+// The processor time of the calling thread so far.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double msSince(const QElapsedTimer& timer)
 {
@@ -323,7 +332,10 @@ int main(int argc, char** argv)
         watch.painted = false;
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuMs();
         click(target);
+        const double clickMs = msSince(timer);
+        const double clickCpuMs = threadCpuMs() - cpuBefore;
         const bool shown = bench::runUntil([&] { return watch.painted; });
         const double ms = msSince(timer);
         if (shown && qEnvironmentVariableIsSet("RD_BENCH_PNG_DIR") && round == 0)
@@ -334,8 +346,9 @@ int main(int argc, char** argv)
             return 1;
         }
         std::fprintf(stderr,
-            "round %d: click to first page %.1f ms, page view's own open %.1f ms (window %dx%d)\n", round, ms,
-            floor, window.width(), window.height());
+            "round %d: click to first page %.1f ms (the click %.1f ms, %.1f ms of it on the main thread's "
+            "processor), page view's own open %.1f ms\n",
+            round, ms, clickMs, clickCpuMs, floor);
         // The first open of the book after sign-in is the user's usual case;
         // the later ones find caches warm.
         if (round == 0) {
