@@ -323,6 +323,12 @@ std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, co
         return a.spine != b.spine ? a.spine < b.spine : a.start < b.start;
     });
     const std::weak_ptr<const BookTextIndex> self = weak_from_this();
+    if (ranges.empty()) {
+        std::size_t total = 0;
+        for (const CountedPassage& counted : passages)
+            total += std::size_t(std::max(counted.hits, 0));
+        tokens.reserve(total);
+    }
     std::int32_t id = 0;
     for (const CountedPassage& counted : passages) {
         const bool inBook = book && counted.spine >= 0 && counted.spine < book->spineCount();

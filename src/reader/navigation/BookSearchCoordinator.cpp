@@ -13,6 +13,7 @@
 #include "toolkit/palette/FontPalette.h"
 #include "toolkit/tables/TableCells.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace navigation {
@@ -88,9 +89,9 @@ void BookSearchCoordinator::bindSearchPanel()
                     self->showRecentSearches(searches);
             }));
         disposeBag_.add(model->_formattedSearchResults.asObservable().skip(1).subscribe(
-            [self](const std::optional<reader::BookSearchResults>& results) {
+            [self](const std::shared_ptr<const reader::BookSearchResults>& results) {
                 if (self && results && self->searchTerm_ && results->term == *self->searchTerm_)
-                    self->showSearchResults(*results);
+                    self->showSearchResults(results);
             }));
     }
 }
@@ -123,20 +124,41 @@ void BookSearchCoordinator::markTerm(const QString& term)
         page->search(term);
 }
 
-void BookSearchCoordinator::showSearchResults(const reader::BookSearchResults& results)
+const std::vector<reader::SearchResultRow>& BookSearchCoordinator::interLeavedSearchResults() const
 {
-    rows_.clear();
-    hits_.clear();
-    if (results.failed) {
+    static const std::vector<reader::SearchResultRow> none;
+    return shown_ ? shown_->rows : none;
+}
+
+const reader::SearchHitList& BookSearchCoordinator::hits() const
+{
+    static const reader::SearchHitList none;
+    return shown_ ? shown_->hits : none;
+}
+
+void BookSearchCoordinator::dropShownResults()
+{
+    if (!shown_)
+        return;
+    // A search of many hits takes a while to free: the rows that replace it
+    // show first.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [dropped = std::move(shown_)] { (void)dropped; }, Qt::QueuedConnection);
+    shown_.reset();
+}
+
+void BookSearchCoordinator::showSearchResults(const std::shared_ptr<const reader::BookSearchResults>& results)
+{
+    dropShownResults();
+    if (results->failed) {
         showFailure();
         return;
     }
-    if (results.hits.empty()) {
+    if (results->hits.empty()) {
         showNoResults();
         return;
     }
-    hits_ = results.hits;
-    rows_ = results.rows;
+    shown_ = results;
     if (searchTerm_)
         markTerm(*searchTerm_);
     showing_ = Showing::results;
@@ -178,8 +200,7 @@ void BookSearchCoordinator::showSearchPrompt()
 void BookSearchCoordinator::showSearching()
 {
     showing_ = Showing::searching;
-    rows_.clear();
-    hits_.clear();
+    dropShownResults();
     panels::PanelViewModel::NullScreen values;
     values.mainText = styled(platform::localized(QStringLiteral("Searching...")), toolkit::systemFont16(),
         textDark, Qt::AlignHCenter);
@@ -223,15 +244,16 @@ void BookSearchCoordinator::showFailure()
 
 int BookSearchCoordinator::numberOfRows(const std::any&)
 {
-    return int(rows_.size()) + 1;
+    return int(interLeavedSearchResults().size()) + 1;
 }
 
 double BookSearchCoordinator::heightOfRow(const std::any&, int row, panels::PanelTableView*, QSizeF)
 {
-    if (row <= 0 || row > int(rows_.size()))
+    const auto& rows = interLeavedSearchResults();
+    if (row <= 0 || row > int(rows.size()))
         return resultRowHeight;
-    return rows_[std::size_t(row - 1)].kind == SearchResultRow::Kind::searchHitRow ? hitRowHeight
-                                                                                   : resultRowHeight;
+    return rows[std::size_t(row - 1)].kind == SearchResultRow::Kind::searchHitRow ? hitRowHeight
+                                                                                  : resultRowHeight;
 }
 
 toolkit::PanelCellView* BookSearchCoordinator::viewForRow(
@@ -239,14 +261,16 @@ toolkit::PanelCellView* BookSearchCoordinator::viewForRow(
 {
     if (row == 0)
         return makeResultCountRow(tableView);
-    if (row < 0 || row > int(rows_.size()))
+    const auto& rows = interLeavedSearchResults();
+    const auto& hits = this->hits();
+    if (row < 0 || row > int(rows.size()))
         return nullptr;
-    const auto& entry = rows_[std::size_t(row - 1)];
+    const auto& entry = rows[std::size_t(row - 1)];
     if (entry.kind == SearchResultRow::Kind::chapterHeadingRow)
         return makeChapterHeadingRow(tableView, entry.title, entry.count);
-    if (entry.resultIndex < 0 || entry.resultIndex >= int(hits_.size()))
+    if (entry.resultIndex < 0 || entry.resultIndex >= int(hits.size()))
         return nullptr;
-    return makeSearchHitRow(row, tableView, *hits_[std::size_t(entry.resultIndex)]);
+    return makeSearchHitRow(row, tableView, *hits[std::size_t(entry.resultIndex)]);
 }
 
 void BookSearchCoordinator::itemSelected(const std::any&, int row)
@@ -257,16 +281,19 @@ void BookSearchCoordinator::itemSelected(const std::any&, int row)
 
 void BookSearchCoordinator::selectSearchResult(int row)
 {
-    if (row < 0 || row >= int(rows_.size()))
+    const auto& rows = interLeavedSearchResults();
+    const auto& hits = this->hits();
+    if (row < 0 || row >= int(rows.size()))
         return;
-    const auto& entry = rows_[std::size_t(row)];
+    const auto& entry = rows[std::size_t(row)];
     if (entry.kind != SearchResultRow::Kind::searchHitRow || entry.resultIndex < 0
-        || entry.resultIndex >= int(hits_.size()))
+        || entry.resultIndex >= int(hits.size()))
         return;
     auto page = deps_.bookVC.lock();
     if (!page)
         return;
-    const auto& hit = hits_[std::size_t(entry.resultIndex)];
+    // A copy: the page's navigation may start another search.
+    const auto hit = hits[std::size_t(entry.resultIndex)];
     page->search(hit->searchTerms());
     page->navigate(hit->location());
 }
@@ -277,7 +304,7 @@ toolkit::PanelCellView* BookSearchCoordinator::makeResultCountRow(panels::PanelT
         tableView->makeViewWithIdentifier(QStringLiteral("TextOnlyCellView")));
     if (!cell)
         return nullptr;
-    const int count = int(hits_.size());
+    const int count = int(hits().size());
     const QString text = count == 1
         ? platform::localized(QStringLiteral("1 Result"))
         : platform::localizedFormat(QStringLiteral("%d Results"), QString::number(count));
@@ -315,8 +342,9 @@ toolkit::PanelCellView* BookSearchCoordinator::makeSearchHitRow(
     const auto runs = reader::makeSearchSnippet(hit.textWithLocatedTerms(), leadingWordLimit, overallLimit);
     // The next row decides the line: indented between two hits, full width
     // before a heading and under the last row.
+    const auto& rows = interLeavedSearchResults();
     const bool nextIsHit
-        = row < int(rows_.size()) && rows_[std::size_t(row)].kind == SearchResultRow::Kind::searchHitRow;
+        = row < int(rows.size()) && rows[std::size_t(row)].kind == SearchResultRow::Kind::searchHitRow;
     cell->setup(styled(reader::snippetText(runs), toolkit::systemFont15(), textDark), std::nullopt, true,
         toolkit::WeakRef<toolkit::PanelRowActivator>(panel_.data()), hitRowHeight, 15, nextIsHit ? 15 : 0);
     if (cell->mainTextField) {

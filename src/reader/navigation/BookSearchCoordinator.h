@@ -54,8 +54,8 @@ public:
     panels::PanelViewController* panelViewController() const { return panel_; }
     Showing showing() const { return showing_; }
     const std::optional<QString>& searchTerm() const { return searchTerm_; }
-    const std::vector<reader::SearchResultRow>& interLeavedSearchResults() const { return rows_; }
-    const reader::SearchHitList& hits() const { return hits_; }
+    const std::vector<reader::SearchResultRow>& interLeavedSearchResults() const;
+    const reader::SearchHitList& hits() const;
 
     // A term from outside the panel (a link or the menu): into the field, and
     // searched.
@@ -80,7 +80,10 @@ public:
 private:
     void bindSearchPanel();
     void handleSearchQuery(const std::optional<QString>& query);
-    void showSearchResults(const reader::BookSearchResults& results);
+    void showSearchResults(const std::shared_ptr<const reader::BookSearchResults>& results);
+    // Lets go of the results shown; their hits are freed at the next turn of
+    // the main loop, after what replaces them has shown.
+    void dropShownResults();
     void showSearchPrompt();
     void showSearching();
     void showNoResults();
@@ -97,8 +100,8 @@ private:
     QPointer<panels::PanelViewController> panel_;
     std::optional<QString> searchTerm_;
     QString markedTerm_;
-    std::vector<reader::SearchResultRow> rows_;
-    reader::SearchHitList hits_;
+    // The results shown (hits and rows); none while no results show.
+    std::shared_ptr<const reader::BookSearchResults> shown_;
     Showing showing_ = Showing::prompt;
     rx::DisposeBag disposeBag_;
 };

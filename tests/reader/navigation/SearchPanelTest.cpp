@@ -244,3 +244,35 @@ TEST_F(SearchPanelTest, AFindFromOutsideOpensThePanelWithTheTerm)
     EXPECT_EQ(panel()->searchField->text(), "rain");
     EXPECT_EQ(book->searches, QStringList { "rain" });
 }
+
+TEST_F(SearchPanelTest, ANewSearchLetsGoOfTheLastOnesHitsAndAKeptHitStaysReadable)
+{
+    ASSERT_TRUE(open(book));
+    clickTab("search");
+    typeSearch("water");
+    answer(
+        "water", hitsIn("water", { { "Chapter 1: Grains of Sand", 3 }, { "Chapter 2: Drops of Water", 2 } }));
+    ASSERT_EQ(search().hits().size(), 2u);
+    // One hit kept on its own, the other watched.
+    std::shared_ptr<reader::SearchHitViewModelProtocol> kept = search().hits().front();
+    const std::weak_ptr<reader::SearchHitViewModelProtocol> other = search().hits().back();
+    const auto model = panels().searchModel();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->_searchHits.value().size(), 2u);
+    EXPECT_EQ(model->_searchHits.value()[0], kept) << "the model's hits are the ones the panel shows";
+
+    typeSearch("sand");
+    answer("sand", hitsIn("sand", { { "Chapter 2: Drops of Water", 5 } }));
+    EXPECT_EQ(search().showing(), Showing::results);
+    EXPECT_EQ(shownRows().value(0), "1 Result");
+    ASSERT_EQ(search().hits().size(), 1u);
+    EXPECT_EQ(model->_searchHits.value().size(), 1u);
+    EXPECT_EQ(model->_formattedSearchResults.value()->term, "sand");
+    pump();
+    // The kept hit still reads its passage and place.
+    EXPECT_EQ(kept->text(), "The water falls and the water gathers.");
+    EXPECT_EQ(kept->searchTerms(), "water");
+    EXPECT_EQ(kept->location(), kept->passageStart());
+    kept.reset();
+    EXPECT_TRUE(other.expired()) << "nothing else holds the last search's hits";
+}

@@ -4,10 +4,10 @@
 
 namespace reader {
 
-SearchHitViewModel::SearchHitViewModel(
-    QString searchTerms, std::shared_ptr<const KRBookTextCollection> collectionIn, KRBookTextToken tokenIn)
+SearchHitViewModel::SearchHitViewModel(QString searchTerms,
+    std::shared_ptr<const KRBookTextCollection> collectionIn, const KRBookTextToken& tokenIn)
     : collection(std::move(collectionIn))
-    , token(std::move(tokenIn))
+    , token(tokenIn)
     , searchTerms_(std::move(searchTerms))
 {
 }
@@ -32,8 +32,14 @@ SearchHitList makeSearchHits(const std::optional<std::shared_ptr<KRBookSearchRes
     if (!collection)
         return hits;
     const QString terms = (*results)->getSearchTerms();
-    for (const auto& token : collection->tokens)
-        hits.push_back(std::make_shared<SearchHitViewModel>(terms, collection, token));
+    // One block for every hit; each hit's pointer shares the block's count.
+    auto block = std::make_shared<std::vector<SearchHitViewModel>>();
+    block->reserve(collection->tokens.size());
+    hits.reserve(collection->tokens.size());
+    for (const auto& token : collection->tokens) {
+        block->emplace_back(terms, collection, token);
+        hits.push_back(std::shared_ptr<SearchHitViewModelProtocol>(block, &block->back()));
+    }
     return hits;
 }
 
@@ -75,7 +81,8 @@ void BookSearchViewModel::search(const QString& term, const std::vector<KRBookTe
     // A new bag drops the previous search: its late answers are ignored.
     searchBag_.emplace();
     if (!book) {
-        _formattedSearchResults.accept(BookSearchResults { term, {}, {} });
+        _formattedSearchResults.accept(
+            std::make_shared<const BookSearchResults>(BookSearchResults { term, {}, {} }));
         _bookSearchState.accept(BookSearchState::finishedSearching);
         return;
     }
@@ -83,15 +90,28 @@ void BookSearchViewModel::search(const QString& term, const std::vector<KRBookTe
     struct Pending {
         std::optional<SearchHitList> hits;
         std::optional<TableOfContentsItemList> chapters;
+        // The results published last: chapters that change later place
+        // the same hits again.
+        std::shared_ptr<const BookSearchResults> published;
     };
     auto pending = std::make_shared<Pending>();
     const auto publish = [weak, pending, term] {
         auto self = weak.lock();
-        if (!self || !pending->hits || !pending->chapters)
+        if (!self || !pending->chapters || (!pending->hits && !pending->published))
             return;
-        BookSearchResults results { term, *pending->hits, interleave(*pending->hits, *pending->chapters) };
-        self->_searchHits.accept(results.hits);
-        self->_formattedSearchResults.accept(results);
+        auto results = std::make_shared<BookSearchResults>();
+        results->term = term;
+        if (pending->hits) {
+            results->hits = std::move(*pending->hits);
+            pending->hits.reset();
+        } else {
+            results->hits = pending->published->hits;
+        }
+        results->rows = interleave(results->hits, *pending->chapters);
+        pending->published = results;
+        self->_searchHits.accept(
+            SharedSearchHits(std::shared_ptr<const SearchHitList>(results, &results->hits)));
+        self->_formattedSearchResults.accept(std::move(results));
         self->_bookSearchState.accept(BookSearchState::finishedSearching);
     };
     searchBag_->add(chapters_.subscribe([pending, publish](const TableOfContentsItemList& chapters) {
@@ -113,9 +133,10 @@ void BookSearchViewModel::search(const QString& term, const std::vector<KRBookTe
                     LOG_ERROR("the book search for '{}' failed", term.toStdString());
                     // A failure clears the rows: they never show as the
                     // answer to this term.
-                    self->_searchHits.accept({});
+                    self->_searchHits.accept(SharedSearchHits());
                     self->_searchFailed.accept(true);
-                    self->_formattedSearchResults.accept(BookSearchResults { term, {}, {}, true });
+                    self->_formattedSearchResults.accept(
+                        std::make_shared<const BookSearchResults>(BookSearchResults { term, {}, {}, true }));
                     self->_bookSearchState.accept(BookSearchState::finishedSearching);
                 }));
 }

@@ -28,11 +28,12 @@ enum class BookSearchState : std::uint8_t {
 };
 
 // One hit of a book search: its passage, location and located terms come
-// from the hit collection when first read.
+// from the hit collection when first read. The token is one of the
+// collection's own tokens, which the hit keeps alive with the collection.
 class SearchHitViewModel : public SearchHitViewModelProtocol {
 public:
-    SearchHitViewModel(
-        QString searchTerms, std::shared_ptr<const KRBookTextCollection> collection, KRBookTextToken token);
+    SearchHitViewModel(QString searchTerms, std::shared_ptr<const KRBookTextCollection> collection,
+        const KRBookTextToken& token);
 
     QString text() const override { return collection->getText(token); }
     QString searchTerms() const override { return searchTerms_; }
@@ -41,14 +42,15 @@ public:
     std::vector<LocatedTerm> textWithLocatedTerms() const override;
 
     const std::shared_ptr<const KRBookTextCollection> collection;
-    const KRBookTextToken token;
+    const KRBookTextToken& token;
 
 private:
     QString searchTerms_;
 };
 
 // The hits of a search result, one per token in order; none without text
-// hits.
+// hits. The hits share one allocation: a search of many hits makes and frees
+// them at once.
 SearchHitList makeSearchHits(const std::optional<std::shared_ptr<KRBookSearchResults>>& results);
 
 // The rows and hits of one finished search.
@@ -58,6 +60,34 @@ struct BookSearchResults {
     std::vector<SearchResultRow> rows;
     // The search failed: no rows, and none of an earlier search.
     bool failed = false;
+};
+
+// The hits of a finished search, shared with its results: a copy costs no
+// more than a pointer's, however many hits there are.
+class SharedSearchHits {
+public:
+    SharedSearchHits() = default;
+    explicit SharedSearchHits(std::shared_ptr<const SearchHitList> hits)
+        : hits_(std::move(hits))
+    {
+    }
+
+    const SearchHitList& list() const
+    {
+        static const SearchHitList none;
+        return hits_ ? *hits_ : none;
+    }
+    std::size_t size() const { return list().size(); }
+    bool empty() const { return list().empty(); }
+    SearchHitList::const_iterator begin() const { return list().begin(); }
+    SearchHitList::const_iterator end() const { return list().end(); }
+    const std::shared_ptr<SearchHitViewModelProtocol>& operator[](std::size_t index) const
+    {
+        return list()[index];
+    }
+
+private:
+    std::shared_ptr<const SearchHitList> hits_;
 };
 
 // One book's text search: records the term among the book's recent searches,
@@ -82,9 +112,10 @@ public:
     rx::BehaviorRelay<QStringList> _recentBookSearches { QStringList() };
     rx::BehaviorRelay<QString> _bookSearchText { QString() };
     rx::BehaviorRelay<QString> _currentSearchTerm { QString() };
-    rx::BehaviorRelay<SearchHitList> _searchHits { SearchHitList() };
-    // None until a search finished, then its hits and rows.
-    rx::BehaviorRelay<std::optional<BookSearchResults>> _formattedSearchResults { std::nullopt };
+    rx::BehaviorRelay<SharedSearchHits> _searchHits { SharedSearchHits() };
+    // None until a search finished, then its hits and rows (shared, never
+    // changed once published).
+    rx::BehaviorRelay<std::shared_ptr<const BookSearchResults>> _formattedSearchResults { nullptr };
     // True after a search failed, until the next one starts.
     rx::BehaviorRelay<bool> _searchFailed { false };
 

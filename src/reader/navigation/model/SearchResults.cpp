@@ -14,6 +14,7 @@ std::vector<SearchResultRow> interleave(
     std::vector<SearchResultRow> rows;
     const std::size_t n = hitLocations.size();
     const std::size_t m = chapters.size();
+    rows.reserve(n + m);
     if (m < 2) {
         for (std::size_t i = 0; i < n; ++i)
             rows.push_back(SearchResultRow::searchHit(int(i)));
@@ -58,19 +59,21 @@ std::vector<SearchResultRow> interleave(const SearchHitList& hits, const TableOf
         return interleave(locations, chapters);
     // A hit lies at or after its passage's start and before the next
     // passage's: only a chapter starting in between needs the hit's place.
-    std::vector<std::optional<KRBookLocation>> nextPassage(locations.size());
-    for (std::size_t i = locations.size(); i-- > 1;)
-        nextPassage[i - 1] = locations[i] == locations[i - 1] ? nextPassage[i] : locations[i];
-    std::vector<KRBookLocation> placed = locations;
-    for (std::size_t i = 0; i < locations.size(); ++i) {
-        const auto next = std::upper_bound(starts.begin(), starts.end(), locations[i]);
-        if (next == starts.end() || next->spineIndex() != locations[i].spineIndex())
-            continue;
-        const auto& following = nextPassage[i];
-        if (!following || following->spineIndex() != next->spineIndex() || !(*following < *next))
-            placed[i] = hits[i]->location();
+    // From the last hit back, `following` is the next passage's start (the
+    // first later start that differs from this hit's).
+    std::optional<KRBookLocation> following;
+    std::optional<KRBookLocation> later;
+    for (std::size_t i = locations.size(); i-- > 0;) {
+        KRBookLocation start = locations[i];
+        if (later && !(*later == start))
+            following = later;
+        const auto next = std::upper_bound(starts.begin(), starts.end(), start);
+        if (next != starts.end() && next->spineIndex() == start.spineIndex()
+            && (!following || following->spineIndex() != next->spineIndex() || !(*following < *next)))
+            locations[i] = hits[i]->location();
+        later = std::move(start);
     }
-    return interleave(placed, chapters);
+    return interleave(locations, chapters);
 }
 
 namespace {
