@@ -4,10 +4,12 @@
 
 #include "support/HostilePdf.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -26,9 +28,10 @@ TEST(PdfLibraryThreads, DocumentsOpenedReadAndDrawnOnManyThreadsAtOnce)
     // Per kind of use: how many rounds tried it and how many read the book.
     std::atomic<int> tried[3] {};
     std::atomic<int> read[3] {};
-    std::vector<std::thread> threads;
+    // Qt threads, as the workers are: a document starts timers of its own.
+    std::vector<std::unique_ptr<QThread>> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
+        threads.emplace_back(QThread::create([&, t] {
             for (int round = 0; round < kRounds; ++round) {
                 const int kind = (t + round) % 3;
                 ++tried[kind];
@@ -48,9 +51,11 @@ TEST(PdfLibraryThreads, DocumentsOpenedReadAndDrawnOnManyThreadsAtOnce)
                 if (ok)
                     ++read[kind];
             }
-        });
+        }));
     for (auto& thread : threads)
-        thread.join();
+        thread->start();
+    for (auto& thread : threads)
+        thread->wait();
     for (int kind = 0; kind < 3; ++kind)
         EXPECT_EQ(read[kind].load(), tried[kind].load()) << "kind " << kind;
 }
