@@ -178,6 +178,14 @@ void Popups::showWindow(
         saveWindowFrame(window_->frame());
 }
 
+QString Popups::frameTitle() const
+{
+    if (!title_.isEmpty())
+        return title_;
+    const platform::Window* main = platform::Window::mainWindow();
+    return main && main != window_ ? main->title() : QString();
+}
+
 void Popups::buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn)
 {
     QWidget* view = viewController_->view();
@@ -203,7 +211,10 @@ void Popups::buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn)
         if (popupType_ == PopupStyle::modal || popupType_ == PopupStyle::nonModal
             || popupType_ == PopupStyle::hasOwnTitleBar) {
             window->setBackgroundColor(popupBackground);
-            window->setTitle("");
+            // The title is hidden in the popup's own title bar; the window
+            // manager's frame still shows one: the popup's title, else the
+            // application's (the main window's), not the program's file name.
+            window->setTitle(frameTitle());
             window->setTitlebarAppearsTransparent(true);
             window->setTitleHidden(true);
             mask |= platform::Window::FullSizeContentView;
@@ -270,11 +281,7 @@ void Popups::placeAtAnchor()
     const QSize size = window_->frameGeometry().size().expandedTo(window_->size());
     if (anchor) {
         anchor_ = anchor;
-        const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-        QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-        window_->move(platform::placeNextTo(
-            at, size, platform::RectEdge::MaxY, screen ? screen->availableGeometry() : QRect())
-                          .topLeft());
+        window_->move(placedNextToAnchor(size).topLeft());
         placedSize_ = size;
         if (!placementWatch_) {
             placementWatch_ = true;
@@ -295,6 +302,22 @@ void Popups::placeAtAnchor()
     }
 }
 
+// Below the anchor, else above it, on the screen; and across, within the
+// window of the anchor where it is not wider, as a sheet of that window: a
+// button near the window's side does not push the popup past it.
+QRect Popups::placedNextToAnchor(const QSize& size) const
+{
+    const QRect at(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
+    QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    QRect placed = platform::placeNextTo(at, size, platform::RectEdge::MaxY, available);
+    const QWidget* owner = anchor_->window();
+    const QRect area = owner ? owner->geometry() : QRect();
+    if (area.isValid() && placed.width() <= area.width())
+        placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
+    return placed;
+}
+
 bool Popups::eventFilter(QObject* watched, QEvent* event)
 {
     // A window that grows to its content as it shows, or that the window
@@ -310,11 +333,7 @@ bool Popups::eventFilter(QObject* watched, QEvent* event)
                 placementWatch_ = false;
                 window_->removeEventFilter(this);
             }
-            const QRect at(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
-            QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
-            const QPoint topLeft = platform::placeNextTo(
-                at, frame.size(), platform::RectEdge::MaxY, screen ? screen->availableGeometry() : QRect())
-                                       .topLeft();
+            const QPoint topLeft = placedNextToAnchor(frame.size()).topLeft();
             if (topLeft != frame.topLeft())
                 window_->move(topLeft);
         }

@@ -147,6 +147,9 @@ private:
     void buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn);
     void applyFrame(const platform::Rect& frame);
     void placeAtAnchor();
+    // Where the window goes next to the anchor, at a size.
+    QRect placedNextToAnchor(const QSize& size) const;
+    QString frameTitle() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void applySizeLimits();
     void stopModal();

@@ -31,10 +31,11 @@ def main(d):
     wait_for("both books in tabs", lambda: {FIRST, SECOND} <= set(d.tabs()), 30)
     d.screenshot("two-tabs")
 
-    # Opened again from the library (its card, then the last-read book's
-    # cover), each book's tab comes to the front, and no tab closes.
+    # Opened again from the library (the last-read book's cover: the one
+    # opened last; then the other's card), each book's tab comes to the
+    # front, and no tab closes.
     before = d.log_size()
-    for title, opener in ((SECOND, "Book card for downloaded book: " + SECOND), (FIRST, "Open book " + FIRST)):
+    for title, opener in ((SECOND, "Open book " + SECOND), (FIRST, "Book card for downloaded book: " + FIRST)):
         d.click_element(d.find("Library", role="push button", timeout=10))
         library = d.find("Library", role="filler", timeout=30)
         element = d.find(opener, timeout=30)

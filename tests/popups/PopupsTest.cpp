@@ -106,11 +106,15 @@ TEST_P(PopupStyles, ShowBuildsTheWindowOfTheStyle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PopupStyles,
-    ::testing::Values(StyleCase { "modal", PopupStyle::modal, true, true, false, true, true, true, "" },
+    // The window manager's frame shows the popup's title, also where the
+    // popup's own title bar shows it.
+    ::testing::Values(
+        StyleCase { "modal", PopupStyle::modal, true, true, false, true, true, true, "Go to Page" },
         StyleCase { "modalNoTitleBar", PopupStyle::modalNoTitleBar, true, false, false, true, false, false,
             "Go to Page" },
-        StyleCase { "nonModal", PopupStyle::nonModal, false, true, false, true, true, true, "" },
-        StyleCase { "hasOwnTitleBar", PopupStyle::hasOwnTitleBar, false, false, false, true, true, true, "" },
+        StyleCase { "nonModal", PopupStyle::nonModal, false, true, false, true, true, true, "Go to Page" },
+        StyleCase { "hasOwnTitleBar", PopupStyle::hasOwnTitleBar, false, false, false, true, true, true,
+            "Go to Page" },
         StyleCase { "noTitleBar", PopupStyle::noTitleBar, false, false, true, false, true, false, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -545,5 +549,43 @@ TEST_F(PopoverTest, AModalWindowOpensAtItsButtonAndBelongsToItsWindow)
         } else {
             EXPECT_EQ(placed.bottom(), anchor.top() - 1);
         }
+    }
+}
+
+// A button near its window's side (the print button at the tool bar's end)
+// opens its popup next to it but within the window, as a sheet of it.
+TEST_F(PopoverTest, AModalWindowAtAButtonNearTheWindowsSideStaysWithinTheWindow)
+{
+    struct Case {
+        const char* name;
+        int buttonX;
+    };
+    const Case cases[] = { { "near the right side", 400 - 70 }, { "near the left side", 10 } };
+    host.move(300, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        button->move(c.buttonX, 60);
+        QApplication::processEvents();
+        auto* content = new ContentController(QSize(260, 180), &host);
+        PopupsOptions options;
+        options.tintButton = button;
+        options.tintImage = image;
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        Popups popup(PopupStyle::modal, content, "Print", options);
+        QRect placed;
+        QTimer::singleShot(0, [&] {
+            if (auto* window = popup.window()) {
+                placed = window->frameGeometry();
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        });
+        popup.show();
+        ASSERT_TRUE(placed.isValid());
+        const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_GE(placed.left(), host.geometry().left());
+        EXPECT_LE(placed.right(), host.geometry().right());
+        EXPECT_EQ(placed.top(), anchor.bottom() + 1) << "still below its button";
+        EXPECT_TRUE(placed.left() <= anchor.left() && placed.right() >= anchor.right()) << "and across it";
     }
 }

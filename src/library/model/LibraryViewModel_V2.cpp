@@ -140,7 +140,7 @@ void LibraryViewModel_V2::setUp(platform::NotificationCenter& center)
                 return self ? self->fetchBookList() : rx::empty<BookViewModelList>();
             })
             .subscribe(rx::weakly(weak,
-                [](LibraryViewModel_V2& self, const BookViewModelList& list) { self._books.onNext(list); }));
+                [](LibraryViewModel_V2& self, const BookViewModelList& list) { self.publishInOrder(list); }));
     };
     reread(changes).disposed(disposeBag);
     reread(refreshEnded).disposed(disposeBag);
@@ -253,7 +253,28 @@ BookViewModelList LibraryViewModel_V2::updateBookMap(const std::vector<std::shar
 
 void LibraryViewModel_V2::publish(const std::vector<std::shared_ptr<BookProtocol>>& books)
 {
-    _books.onNext(updateBookMap(books));
+    publishInOrder(updateBookMap(books));
+}
+
+// A follower's work can read the list again while a list is handed out (an
+// imported book opens as the list that holds it arrives, and its activity
+// reorders the list). Handed out at once, the newer list would reach the
+// later followers first and the older one after it, and they would keep the
+// older: the newer waits until every follower has the one being handed out.
+void LibraryViewModel_V2::publishInOrder(BookViewModelList list)
+{
+    if (publishing_) {
+        pendingList_ = std::move(list);
+        return;
+    }
+    publishing_ = true;
+    _books.onNext(std::move(list));
+    while (pendingList_) {
+        BookViewModelList next = std::move(*pendingList_);
+        pendingList_.reset();
+        _books.onNext(std::move(next));
+    }
+    publishing_ = false;
 }
 
 rx::Observable<std::shared_ptr<BookViewModel>> LibraryViewModel_V2::downloadWithCellularDataRequests() const

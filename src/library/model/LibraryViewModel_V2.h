@@ -170,6 +170,11 @@ private:
     std::shared_ptr<NotificationCenterProtocol> bookCenter_;
     std::function<rx::Observable<bool>()> askToDownload_;
     BookViewModelList boundBooks_;
+    // Hands a list to the followers of _books after the one being handed
+    // out, when a follower's work reads the list again meanwhile.
+    void publishInOrder(BookViewModelList list);
+    bool publishing_ = false;
+    std::optional<BookViewModelList> pendingList_;
     std::deque<std::shared_ptr<KRLink>> pendingLinks_;
     bool linkRunning_ = false;
 };

@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace flashcards {
 
@@ -117,6 +118,44 @@ QToolButton* iconButton(QWidget* parent, const char* name, const QString& text, 
 QIcon assetIcon(const QString& name)
 {
     return QIcon(QPixmap::fromImage(platform::AssetCatalog::image(name)));
+}
+
+ShadowTile::ShadowTile(double cornerRadius, QWidget* parent)
+    : QWidget(parent)
+    , cornerRadius_(cornerRadius)
+{
+}
+
+void ShadowTile::setBody(QWidget* body)
+{
+    body_ = body;
+    auto* shadow = new QGraphicsDropShadowEffect(body);
+    shadow->setBlurRadius(restingRadius);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0, 0, 0, 128));
+    body->setGraphicsEffect(shadow);
+    shadow->setEnabled(false);
+    shadow_ = shadow;
+    QObject::connect(shadow, &QGraphicsDropShadowEffect::blurRadiusChanged, this, [this](qreal radius) {
+        shadow_->setEnabled(radius > restingRadius);
+        update();
+    });
+}
+
+void ShadowTile::paintEvent(QPaintEvent*)
+{
+    if (!body_ || !shadow_ || shadow_->isEnabled() || body_->isHidden())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // Rings fading outwards, as a blur of two pixels draws them.
+    const QRectF r = QRectF(body_->geometry());
+    for (const auto& [grow, alpha] : { std::pair { 2.0, 8 }, std::pair { 1.0, 24 }, std::pair { 0.0, 56 } }) {
+        painter.setBrush(QColor(0, 0, 0, alpha));
+        painter.drawRoundedRect(
+            r.adjusted(-grow, -grow, grow, grow), cornerRadius_ + grow, cornerRadius_ + grow);
+    }
 }
 
 } // namespace flashcards

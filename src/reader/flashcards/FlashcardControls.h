@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QToolButton>
 
 namespace flashcards {
@@ -44,6 +46,30 @@ constexpr double shadowAnimationDuration = 0.3;
 // Moves a face's drop shadow radius to a value over the duration on the
 // main clock; a later call takes over from where the shadow is.
 void animateShadowRadius(QWidget* face, double to, double seconds = shadowAnimationDuration);
+
+// The tile behind a card's or a deck's body. A body at rest has a thin
+// shadow, drawn here once per paint; the blur effect, which blurs the whole
+// body again on every paint (each scroll step), runs only while the body is
+// lifted (its radius above the resting one).
+class ShadowTile : public QWidget {
+public:
+    static constexpr double restingRadius = 2;
+
+    // cornerRadius: the body's own rounded corners.
+    explicit ShadowTile(double cornerRadius, QWidget* parent = nullptr);
+
+    // Gives the body its drop shadow at the resting radius.
+    void setBody(QWidget* body);
+    QGraphicsDropShadowEffect* shadow() const { return shadow_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double cornerRadius_;
+    QPointer<QWidget> body_;
+    QPointer<QGraphicsDropShadowEffect> shadow_;
+};
 
 // An image of the asset catalogue as an icon.
 QIcon assetIcon(const QString& name);

@@ -87,7 +87,7 @@ FlashcardDeckViewController::~FlashcardDeckViewController()
 
 void FlashcardDeckViewController::loadView()
 {
-    auto* outer = new QWidget();
+    auto* outer = new ShadowTile(4);
     outer->setObjectName(QStringLiteral("deckTile"));
     auto* outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(14, 6, 13, 6);
@@ -96,11 +96,7 @@ void FlashcardDeckViewController::loadView()
     innerView->setStyleSheet(QStringLiteral(
         "#deckTileBody { background: #FFFFFF; border: 1px solid #DADADA; border-radius: 4px; }"));
     innerView->setMinimumHeight(150);
-    auto* shadow = new QGraphicsDropShadowEffect(innerView);
-    shadow->setBlurRadius(2);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 128));
-    innerView->setGraphicsEffect(shadow);
+    outer->setBody(innerView);
     outerLayout->addWidget(innerView);
 
     auto* body = new QVBoxLayout(innerView);

@@ -58,34 +58,6 @@ QImage tinted(const QString& name, const QColor& color)
     return image;
 }
 
-// The tile behind a card's body. A card at rest has a thin shadow, drawn
-// here once per paint; the blur effect, which blurs the whole card again on
-// every paint (each scroll step), runs only while the card is lifted.
-class CardTile : public QWidget {
-public:
-    static constexpr double restingRadius = 2;
-
-    QPointer<QWidget> body;
-    QPointer<QGraphicsDropShadowEffect> shadow;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!body || !shadow || shadow->isEnabled() || body->isHidden())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        // Rings fading outwards, as a blur of two pixels draws them.
-        const QRectF r = QRectF(body->geometry());
-        for (const auto& [grow, alpha] :
-            { std::pair { 2.0, 8 }, std::pair { 1.0, 24 }, std::pair { 0.0, 56 } }) {
-            painter.setBrush(QColor(0, 0, 0, alpha));
-            painter.drawRoundedRect(r.adjusted(-grow, -grow, grow, grow), 8 + grow, 8 + grow);
-        }
-    }
-};
-
 } // namespace
 
 QImage placeholderPicture()
@@ -152,7 +124,7 @@ FlashcardViewController::FlashcardViewController(QObject* parent)
 
 void FlashcardViewController::loadView()
 {
-    auto* outer = new CardTile();
+    auto* outer = new ShadowTile(8);
     outer->setObjectName(QStringLiteral("cardTile"));
     auto* outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(
@@ -161,18 +133,7 @@ void FlashcardViewController::loadView()
     innerView->setObjectName(QStringLiteral("cardBody"));
     innerView->setStyleSheet(
         QStringLiteral("#cardBody { background: #FFFFFF; border: 1px solid #DADADA; border-radius: 8px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(innerView);
-    shadow->setBlurRadius(2);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 128));
-    innerView->setGraphicsEffect(shadow);
-    outer->body = innerView;
-    outer->shadow = shadow;
-    shadow->setEnabled(false);
-    QObject::connect(shadow, &QGraphicsDropShadowEffect::blurRadiusChanged, outer, [outer](qreal radius) {
-        outer->shadow->setEnabled(radius > CardTile::restingRadius);
-        outer->update();
-    });
+    outer->setBody(innerView);
     outerLayout->addWidget(innerView);
 
     auto* row = new QHBoxLayout(innerView);

@@ -443,3 +443,37 @@ TEST_F(EngineLibraryTest, ListChangesOfTheEngineAreReadAgain)
     EXPECT_EQ(lists.back()->front()->book->identifier(), model->book->identifier());
     EXPECT_TRUE(std::find(lists.back()->begin(), lists.back()->end(), model) != lists.back()->end());
 }
+
+// A book opened while a list is handed out (the import of a side-loaded book
+// opens it as the list that holds it arrives) is read again into a list that
+// every follower gets after the one being handed out: the last list each
+// follower has is the newest, with the book opened last at the front.
+TEST_F(EngineLibraryTest, ABookOpenedWhileAListIsHandedOutLeadsTheLastListOfEveryFollower)
+{
+    library->setActive(true);
+    ASSERT_TRUE(listed(2));
+    const QString opened = (*library->_books.value())[1]->book->identifier();
+    bool openedOnce = false;
+    library->_books.asObservable()
+        .skip(1)
+        .subscribe([&](const std::optional<BookViewModelList>& l) {
+            if (!openedOnce && l && !l->empty() && l->front()->book->identifier() != opened) {
+                openedOnce = true;
+                engine->getBook(opened)->bookOpened();
+            }
+        })
+        .disposed(bag);
+    std::vector<QString> fronts;
+    library->_books.asObservable()
+        .skip(1)
+        .subscribe([&](const std::optional<BookViewModelList>& l) {
+            if (l && !l->empty())
+                fronts.push_back(l->front()->book->identifier());
+        })
+        .disposed(bag);
+    platform::NotificationCenter::defaultCenter().post(library::BookRemovedFromDeviceNotification);
+    ASSERT_TRUE(time->pump([&] { return openedOnce && fronts.size() >= 2; }));
+    time->pump([] { return false; }, 200);
+    EXPECT_EQ(fronts.back().toStdString(), opened.toStdString()) << fronts.size() << " lists";
+    EXPECT_EQ(library->_books.value()->front()->book->identifier().toStdString(), opened.toStdString());
+}

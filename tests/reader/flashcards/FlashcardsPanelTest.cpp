@@ -8,6 +8,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -76,6 +78,35 @@ TEST_F(FlashcardsPanelTest, TheDeckListShowsTheBooksDecksWithTheirCountsAndSyncT
     EXPECT_TRUE(tile->deleteButton->icon().isNull());
     tile->innerView->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(waitUntil([&] { return !tile->editButton->icon().isNull(); }));
+}
+
+// A deck tile at rest draws its thin shadow itself; the blur, which runs
+// again on every paint of a scroll of the deck list, runs only while the
+// tile is lifted.
+TEST_F(FlashcardsPanelTest, ADeckTileAtRestDrawsItsShadowAndBlursOnlyWhileLifted)
+{
+    auto panel = openPanel();
+    auto* tile = panel->tileFor("deck-1");
+    ASSERT_TRUE(tile);
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(tile->innerView->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->blurRadius(), 2);
+    EXPECT_FALSE(shadow->isEnabled()) << "the resting tile's shadow is not blurred";
+    const auto shadowDrawn = [&] {
+        const QImage drawn = tile->view()->grab().toImage();
+        const QRect body = tile->innerView->geometry();
+        const QPoint besideBody(body.center().x(), body.bottom() + 2);
+        const QPoint farFromBody(body.center().x(), std::min(drawn.height() - 1, body.bottom() + 5));
+        return qGray(drawn.pixel(besideBody)) < qGray(drawn.pixel(farFromBody));
+    };
+    EXPECT_TRUE(shadowDrawn()) << "a shadow along the resting tile";
+    tile->highlightDeck();
+    EXPECT_TRUE(waitUntil([&] { return shadow->blurRadius() == 8; }));
+    EXPECT_TRUE(shadow->isEnabled()) << "the lifted tile's shadow is blurred";
+    tile->unhighlightDeck();
+    EXPECT_TRUE(waitUntil([&] { return shadow->blurRadius() == 2; }));
+    EXPECT_FALSE(shadow->isEnabled());
+    EXPECT_TRUE(shadowDrawn()) << "the thin shadow again once the tile is down";
 }
 
 TEST_F(FlashcardsPanelTest, ADeckOpensByClickShowsItsCardsAndACardTurns)
