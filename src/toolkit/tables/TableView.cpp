@@ -332,8 +332,13 @@ void TableView::recycleOutOfSight()
 
 void TableView::tile()
 {
-    if (tiling_)
+    if (tiling_) {
+        // A row view given its frame below may answer with a new height
+        // (a nested list fitted to the new width); its place is set once
+        // this pass is done.
+        retilePending_ = true;
         return;
+    }
     tiling_ = true;
     // Rows out of sight give their views back first (except one holding the
     // focus), so that the rows coming into sight can have them.
@@ -366,6 +371,16 @@ void TableView::tile()
             didAddRowView(view, row);
     }
     emit rowsTiled();
+    // Heights changed by the views placed just now: place the rows again
+    // (a few passes at most).
+    if (retilePending_ && retileDepth_ < 4) {
+        retilePending_ = false;
+        ++retileDepth_;
+        computeOffsets();
+        tile();
+        --retileDepth_;
+    }
+    retilePending_ = false;
 }
 
 void TableView::positionViews()
