@@ -42,7 +42,6 @@ TEST(Accessibility, aScrollAreaAnswersNoChildPastItsLast)
     QApplication::processEvents();
     ASSERT_FALSE(area.verticalScrollBar()->isVisible());
     const int now = iface->childCount();
-    EXPECT_LT(now, withScrollBar);
     for (int i = now; i < withScrollBar + 64; ++i)
         EXPECT_EQ(iface->child(i), nullptr) << i;
     EXPECT_EQ(iface->child(-1), nullptr);

@@ -189,74 +189,19 @@ public:
     }
 };
 
-bool askingQtForScrollArea = false;
-
-// A scroll area as Qt describes it, except that asking for a child past the
-// last one answers none. Qt's own scroll-area interface reads past the end
-// of its child list for such an index, and a screen reader asks with the
-// count it read before the area changed (its scroll bars shown or hidden,
-// rows coming and going while a book and its panels are restored).
-class BoundedScrollAreaAccessible : public QAccessibleInterface {
+// A scroll area: its child views (the viewport, the scroll bars shown, a
+// corner view) as a plain widget's, and none for an index past the last.
+// Qt's own scroll-area interface reads past the end of its child list for
+// such an index, and a screen reader asks with the count it read before the
+// area changed (its scroll bars shown or hidden while a book and its panels
+// are restored).
+class ScrollAreaAccessible : public QAccessibleWidget {
 public:
-    BoundedScrollAreaAccessible(QAbstractScrollArea* area, QAccessibleInterface* qtOwn)
-        : area_(area)
-        , inner_(qtOwn)
-        , innerId_(QAccessible::uniqueId(qtOwn))
+    explicit ScrollAreaAccessible(QAbstractScrollArea* area)
+        : QAccessibleWidget(area, QAccessible::Client)
     {
     }
-    ~BoundedScrollAreaAccessible() override
-    {
-        // Qt's interface was cached beside this one and goes with it, unless
-        // the cache let it go already.
-        if (QCoreApplication::instance() && QAccessible::accessibleInterface(innerId_) == inner_)
-            QAccessible::deleteAccessibleInterface(innerId_);
-    }
-
-    bool isValid() const override { return area_ && inner_ && inner_->isValid(); }
-    QObject* object() const override { return area_; }
-    QWindow* window() const override { return inner_->window(); }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
-    {
-        return inner_->relations(match);
-    }
-    QAccessibleInterface* focusChild() const override { return inner_->focusChild(); }
-    QAccessibleInterface* childAt(int x, int y) const override { return inner_->childAt(x, y); }
-    QAccessibleInterface* parent() const override { return inner_->parent(); }
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index < 0 || index >= inner_->childCount())
-            return nullptr;
-        return inner_->child(index);
-    }
-    int childCount() const override { return inner_->childCount(); }
-    int indexOfChild(const QAccessibleInterface* child) const override { return inner_->indexOfChild(child); }
-    QString text(QAccessible::Text t) const override { return inner_->text(t); }
-    void setText(QAccessible::Text t, const QString& text) override { inner_->setText(t, text); }
-    QRect rect() const override { return inner_->rect(); }
-    QAccessible::Role role() const override { return inner_->role(); }
-    QAccessible::State state() const override { return inner_->state(); }
-    QColor foregroundColor() const override { return inner_->foregroundColor(); }
-    QColor backgroundColor() const override { return inner_->backgroundColor(); }
-    void* interface_cast(QAccessible::InterfaceType type) override { return inner_->interface_cast(type); }
-
-private:
-    QPointer<QAbstractScrollArea> area_;
-    QAccessibleInterface* inner_;
-    QAccessible::Id innerId_;
 };
-
-QAccessibleInterface* boundedScrollArea(QAbstractScrollArea* area)
-{
-    if (askingQtForScrollArea)
-        return nullptr;
-    askingQtForScrollArea = true;
-    QAccessibleInterface* qtOwn = QAccessible::queryAccessibleInterface(area);
-    askingQtForScrollArea = false;
-    if (!qtOwn)
-        return nullptr;
-    return new BoundedScrollAreaAccessible(area, qtOwn);
-}
 
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
@@ -264,7 +209,7 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     if (auto* area = qobject_cast<QAbstractScrollArea*>(object); area
         && !qobject_cast<QAbstractItemView*>(area) && !qobject_cast<QTextEdit*>(area)
         && !qobject_cast<QPlainTextEdit*>(area))
-        return boundedScrollArea(area);
+        return new ScrollAreaAccessible(area);
     if (auto* control = qobject_cast<SegmentedControl*>(object))
         return new SegmentedAccessible(control);
     if (auto* cell = qobject_cast<BasicTableCellView*>(object))

@@ -1,6 +1,7 @@
 #include "toolkit/tables/TableView.h"
 
 #include "platform/input/KeyEvent.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,6 +31,8 @@ TableView::TableView(QWidget* parent)
     : QScrollArea(parent)
     , document_(new QWidget)
 {
+    // Screen readers see the list through the toolkit's scroll-area interface.
+    installToolkitAccessibility();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
