@@ -5,10 +5,48 @@
 #include "platform/accessibility/CustomRotor.h"
 #include "platform/input/KeyEvent.h"
 #include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
+
+// A screen reader asks for children by the count it read before; a scroll
+// area whose scroll bar has gone since then answers none for an index past
+// its last child (Qt's own interface read past the end of its list: the
+// crash seen when a book and its notebook were restored under a screen
+// reader).
+TEST(Accessibility, aScrollAreaAnswersNoChildPastItsLast)
+{
+    toolkit::installToolkitAccessibility();
+    QScrollArea area;
+    auto* content = new QLabel(QStringLiteral("Rows"));
+    content->setFixedSize(200, 2000);
+    area.setWidget(content);
+    area.resize(240, 300);
+    area.show();
+    QApplication::processEvents();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->object(), &area);
+    const int withScrollBar = iface->childCount();
+    ASSERT_GE(withScrollBar, 2);
+    for (int i = 0; i < withScrollBar; ++i)
+        EXPECT_TRUE(iface->child(i)) << i;
+
+    content->setFixedSize(200, 100);
+    QApplication::processEvents();
+    ASSERT_FALSE(area.verticalScrollBar()->isVisible());
+    const int now = iface->childCount();
+    for (int i = now; i < withScrollBar + 64; ++i)
+        EXPECT_EQ(iface->child(i), nullptr) << i;
+    EXPECT_EQ(iface->child(-1), nullptr);
+    EXPECT_TRUE(iface->child(0));
+}
 
 TEST(Accessibility, announcementWithoutMainWindowPostsNothing)
 {

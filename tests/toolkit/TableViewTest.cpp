@@ -6,6 +6,7 @@
 
 #include "toolkit/images/ImageViews.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -437,6 +438,61 @@ TEST_F(TableViewTest, cellRingFollowsFocusMessages)
     QApplication::sendEvent(&cell, &out);
     EXPECT_EQ(cell.layer()->borderWidth(), 0);
     EXPECT_EQ(cell.layer()->borderColor(), QColor("#F6F6F6"));
+}
+
+// A row whose height follows the width it was last given, as a row holding a
+// list of wrapped text does: it is tall while narrow, and tells the table
+// when a new width changes its height.
+class WidthFollowingRow : public QWidget {
+public:
+    explicit WidthFollowingRow(TableView* table)
+        : table_(table)
+    {
+    }
+    QSize sizeHint() const override { return QSize(100, fittedWidth_ < 200 ? 300 : 100); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool wasNarrow = fittedWidth_ < 200;
+        fittedWidth_ = width();
+        if (wasNarrow != (fittedWidth_ < 200))
+            table_->noteHeightOfRowChanged(table_->rowForView(this));
+    }
+
+private:
+    TableView* table_;
+    int fittedWidth_ = 0;
+};
+
+class WidthFollowingTable : public TableView {
+public:
+    WidthFollowingTable() { setUsesAutomaticRowHeights(true); }
+    int rowCount() const override { return 2; }
+    QWidget* viewForRow(int) override { return new WidthFollowingRow(this); }
+    double heightOfRow(int) const override { return 40; }
+};
+
+// The new height a row reports while the table lays its rows out (its view
+// was just given its width) is where the row's view ends up, not only in the
+// offsets: the next row starts right below it.
+TEST_F(TableViewTest, aRowThatChangesHeightWhileBeingLaidOutGetsItsNewHeight)
+{
+    WidthFollowingTable table;
+    table.setFrameShape(QFrame::NoFrame);
+    table.resize(120, 700);
+    table.show();
+    table.reloadData();
+    QApplication::processEvents();
+    ASSERT_TRUE(table.viewAtRow(0) && table.viewAtRow(1));
+    ASSERT_EQ(table.viewAtRow(0)->height(), 300);
+    table.resize(320, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(table.frameOfRow(0).height(), 100);
+    EXPECT_EQ(table.viewAtRow(0)->height(), 100);
+    EXPECT_EQ(table.viewAtRow(1)->y(), 100);
+    EXPECT_EQ(table.viewAtRow(1)->height(), 100);
 }
 
 class Panel : public QObject, public PanelRowActivator {

@@ -758,6 +758,8 @@ void ReaderCoordinator::refreshReaderAppearance()
     bag_.add(bookVC_->setDelegate(weak_from_this()));
     if (container_)
         container_->refreshAppearance(currentContentMode());
+    if (tabContents_)
+        tabContents_->setContentMode(currentContentMode());
 }
 
 // ---- switches and update checks ---------------------------------------------

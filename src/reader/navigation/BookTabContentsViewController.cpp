@@ -129,12 +129,21 @@ void BookTabContentsViewController::loadView()
         paneLayout->setContentsMargins(0, 0, 0, 0);
         paneLayout->setSpacing(0);
     }
+    panelTheme_ = new toolkit::ThemeScope(panelSide_);
     splitView_->addWidget(panelSide_);
     splitView_->addWidget(readerSide_);
     splitView_->setStretchFactor(0, 0);
     splitView_->setStretchFactor(1, 1);
     layout->addWidget(splitView_, 1);
     setView(root);
+    setContentMode(contentMode_);
+}
+
+void BookTabContentsViewController::setContentMode(int mode)
+{
+    contentMode_ = mode;
+    if (panelTheme_)
+        panelTheme_->setTheme(mode == 1 ? toolkit::Theme::Night : toolkit::Theme::Day);
 }
 
 void BookTabContentsViewController::viewDidLoad()

@@ -5,6 +5,7 @@
 #include "rx/Rx.h"
 #include "shell/config/BrandedButton.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/ColorView.h"
 
 #include <QColor>
@@ -111,6 +112,11 @@ public:
     // The side pane's width, or the width to come back to while collapsed.
     double panelWidth() const;
 
+    // The side panels follow the page's reading mode (0 Day, 1 Night,
+    // 2 Sepia, 3 Cyan): dark in Night, as designed in the others.
+    void setContentMode(int mode);
+    int contentMode() const { return contentMode_; }
+
     QWidget* readerSide() const { return readerSide_; }
     QWidget* panelSide() const { return panelSide_; }
     MySplitView* splitView() const { return splitView_; }
@@ -139,6 +145,8 @@ private:
     QPointer<MySplitView> splitView_;
     QPointer<QWidget> panelSide_;
     QPointer<QWidget> readerSide_;
+    QPointer<toolkit::ThemeScope> panelTheme_;
+    int contentMode_ = 0;
     QPointer<platform::ViewController> sidePanel_;
     std::vector<ButtonWithVCType> buttons_;
     bool reopening_ = false;

@@ -47,9 +47,12 @@ QPushButton* linkButton(QWidget* parent, const QString& title)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(toolkit::systemFont(14));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: #007fad; border: none; text-align: left; padding: 0; }"
-                       "QPushButton:focus { text-decoration: underline; }"));
+    // The colour is the palette's, so that the panel's theme reaches it.
+    QPalette colours = button->palette();
+    colours.setColor(QPalette::ButtonText, QColor(0x00, 0x7F, 0xAD));
+    button->setPalette(colours);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"
+                                         "QPushButton:focus { text-decoration: underline; }"));
     return button;
 }
 
@@ -191,11 +194,19 @@ void NotebookItemCellView::configure(const Content& content, const HighlightItem
     passage_->setText(content.passage);
     passage_->setToolTip(content.passage);
     QString style;
-    if (content.passageBackground)
-        style += QStringLiteral("background-color: %1;").arg(content.passageBackground->name());
+    if (content.passageBackground) {
+        // Dark text on the highlighter's colour, in every theme.
+        style
+            += QStringLiteral("color: #1C1C1C; background-color: %1;").arg(content.passageBackground->name());
+    }
     if (content.underlineColor)
         style += QStringLiteral("border-bottom: 2px solid %1;").arg(content.underlineColor->name());
-    passage_->setStyleSheet(QStringLiteral("QLabel { color: #1C1C1C; %1 }").arg(style));
+    // Without a highlighter's colour the text is drawn on the panel's own
+    // background, in the palette's colour, which follows the panel's theme.
+    QPalette passageColours = passage_->palette();
+    passageColours.setColor(QPalette::WindowText, QColor(0x1C, 0x1C, 0x1C));
+    passage_->setPalette(passageColours);
+    passage_->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(style));
     QFont font = passage_->font();
     font.setUnderline(content.underlineColor.has_value());
     passage_->setFont(font);

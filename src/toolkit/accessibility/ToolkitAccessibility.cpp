@@ -5,11 +5,15 @@
 #include "toolkit/tables/TableCells.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 
 #include <vector>
 
@@ -185,8 +189,27 @@ public:
     }
 };
 
+// A scroll area: its child views (the viewport, the scroll bars shown, a
+// corner view) as a plain widget's, and none for an index past the last.
+// Qt's own scroll-area interface reads past the end of its child list for
+// such an index, and a screen reader asks with the count it read before the
+// area changed (its scroll bars shown or hidden while a book and its panels
+// are restored).
+class ScrollAreaAccessible : public QAccessibleWidget {
+public:
+    explicit ScrollAreaAccessible(QAbstractScrollArea* area)
+        : QAccessibleWidget(area, QAccessible::Client)
+    {
+    }
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
+    // Item views and text edits have interfaces of their own, which check.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(object); area
+        && !qobject_cast<QAbstractItemView*>(area) && !qobject_cast<QTextEdit*>(area)
+        && !qobject_cast<QPlainTextEdit*>(area))
+        return new ScrollAreaAccessible(area);
     if (auto* control = qobject_cast<SegmentedControl*>(object))
         return new SegmentedAccessible(control);
     if (auto* cell = qobject_cast<BasicTableCellView*>(object))

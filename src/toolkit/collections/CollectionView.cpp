@@ -2,6 +2,7 @@
 
 #include "platform/MainClock.h"
 #include "platform/input/KeyEvent.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
 #include "toolkit/views/KeyViewLoop.h"
 
 #include <QApplication>
@@ -82,6 +83,8 @@ CollectionView::CollectionView(QWidget* parent)
     : QScrollArea(parent)
     , document_(new QWidget)
 {
+    // Screen readers see the list through the toolkit's scroll-area interface.
+    installToolkitAccessibility();
     setFrameShape(QFrame::NoFrame);
     setWidget(document_);
     setWidgetResizable(false);

@@ -1,6 +1,7 @@
 #include "toolkit/tables/TableView.h"
 
 #include "platform/input/KeyEvent.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,6 +31,8 @@ TableView::TableView(QWidget* parent)
     : QScrollArea(parent)
     , document_(new QWidget)
 {
+    // Screen readers see the list through the toolkit's scroll-area interface.
+    installToolkitAccessibility();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
@@ -332,8 +335,13 @@ void TableView::recycleOutOfSight()
 
 void TableView::tile()
 {
-    if (tiling_)
+    if (tiling_) {
+        // A row view given its frame below may answer with a new height
+        // (a nested list fitted to the new width); its place is set once
+        // this pass is done.
+        retilePending_ = true;
         return;
+    }
     tiling_ = true;
     // Rows out of sight give their views back first (except one holding the
     // focus), so that the rows coming into sight can have them.
@@ -366,6 +374,16 @@ void TableView::tile()
             didAddRowView(view, row);
     }
     emit rowsTiled();
+    // Heights changed by the views placed just now: place the rows again
+    // (a few passes at most).
+    if (retilePending_ && retileDepth_ < 4) {
+        retilePending_ = false;
+        ++retileDepth_;
+        computeOffsets();
+        tile();
+        --retileDepth_;
+    }
+    retilePending_ = false;
 }
 
 void TableView::positionViews()

@@ -174,6 +174,8 @@ private:
     ReusePool pool_;
     int layoutPasses_ = 0;
     bool tiling_ = false;
+    bool retilePending_ = false;
+    int retileDepth_ = 0;
     std::uint64_t nextSerial_ = 0;
     int selectedRow_ = -1;
     bool leftMouseUp_ = false;

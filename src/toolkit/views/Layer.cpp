@@ -1,5 +1,7 @@
 #include "toolkit/views/Layer.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/MainClock.h"
 
 #include <QPainter>
@@ -288,7 +290,7 @@ void Layer::paint(QPainter& painter, const QRectF& rect, Parts parts) const
     shape.addRoundedRect(rect, cornerRadius_, cornerRadius_);
     if (parts != Parts::Border) {
         if (backgroundColor_.isValid() && backgroundColor_.alpha() > 0)
-            painter.fillPath(shape, backgroundColor_);
+            painter.fillPath(shape, ThemeScope::resolve(backgroundColor_, painter.device()));
         if (masksToBounds_)
             painter.setClipPath(shape, Qt::IntersectClip);
         paintContents(painter, rect);
@@ -300,7 +302,8 @@ void Layer::paint(QPainter& painter, const QRectF& rect, Parts parts) const
         return;
     }
     const double width = presentationValue(QStringLiteral("borderWidth")).toDouble();
-    const QColor color = presentationValue(QStringLiteral("borderColor")).value<QColor>();
+    const QColor color = ThemeScope::resolve(
+        presentationValue(QStringLiteral("borderColor")).value<QColor>(), painter.device());
     if (width > 0 && color.isValid() && color.alpha() > 0) {
         painter.setClipping(false);
         QPen pen(color, width);

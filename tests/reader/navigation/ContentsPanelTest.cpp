@@ -10,11 +10,15 @@
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "support/TestEnvironment.h"
+#include "toolkit/palette/ColorPalette.h"
 #include "toolkit/text/SearchFields.h"
 #include "toolkit/views/ColorView.h"
 #include "toolkit/views/Layer.h"
 
 #include <QLabel>
+
+#include <cmath>
+#include <utility>
 
 using namespace navtest;
 using navigation::TOCCoordinator;
@@ -101,6 +105,80 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of the text drawn in an image: of its pixels, the one farthest
+// in contrast from the background.
+QColor inkOf(const QImage& image, const QColor& background)
+{
+    QColor ink = background;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); contrast(c, background) > contrast(ink, background))
+                ink = c;
+    return ink;
+}
+
+} // namespace
+
+// The side panel follows the page's reading mode: in Night its background is
+// the night page's and its text light, readable on it; back in Day it is
+// white with dark text again.
+TEST_F(ContentsPanelTest, InNightModeThePanelIsDarkWithLightTextAndInDayWhiteWithDark)
+{
+    ASSERT_TRUE(open(std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000002001"))));
+    clickTab("contents");
+    const QString entry = QStringLiteral("Part I: Small Matter");
+    ASSERT_TRUE(row(entry));
+    const auto look = [this, entry] {
+        QWidget* side = container()->panelSide();
+        const QImage image = side->grab().toImage();
+        QLabel* label = row(entry)->mainTextField();
+        const QRect area(label->mapTo(side, QPoint(0, 0)), label->size());
+        // The row's ground, right of its text.
+        QWidget* rowView = row(entry)->theView();
+        const QPoint ground = rowView->mapTo(side, QPoint(rowView->width() - 4, rowView->height() / 2));
+        const QColor background = image.pixelColor(ground);
+        return std::make_pair(background, inkOf(image.copy(area), background));
+    };
+    const auto chooseMode = [this](int mode) {
+        coordinator->readerViewModel()->bindMode(rx::just(mode));
+        pump();
+        coordinator->refreshReaderAppearance();
+        pump();
+    };
+
+    auto [background, ink] = look();
+    EXPECT_EQ(background, QColor(Qt::white));
+    EXPECT_LT(luminance(ink), luminance(background));
+    EXPECT_GE(contrast(ink, background), 4.5);
+
+    chooseMode(1);
+    std::tie(background, ink) = look();
+    EXPECT_EQ(background, toolkit::nightPageColor());
+    EXPECT_GT(luminance(ink), luminance(background)) << "light text on the dark ground";
+    EXPECT_GE(contrast(ink, background), 4.5);
+    testsupport::saveScreenshot(window.get(), "contents-night");
+
+    chooseMode(0);
+    std::tie(background, ink) = look();
+    EXPECT_EQ(background, QColor(Qt::white));
+    EXPECT_LT(luminance(ink), luminance(background));
+    EXPECT_GE(contrast(ink, background), 4.5);
+}
 
 TEST_F(ContentsPanelTest, TheContentsDrillDownAndGoToAnEntry)
 {

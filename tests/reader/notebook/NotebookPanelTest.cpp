@@ -13,6 +13,9 @@
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "shell/config/AppConfiguration.h"
+#include "toolkit/palette/ColorPalette.h"
+#include "toolkit/palette/Theme.h"
+#include "toolkit/views/ColorView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 using namespace notebook;
@@ -168,6 +172,79 @@ TEST_F(NotebookPanel, ASubscribedHighlightIsUnderlinedWithItsPublisherAndReadOnl
     EXPECT_EQ(row->menuCoordinator()->shownEntries().size(), 1u);
     EXPECT_EQ(row->menuCoordinator()->menuHeight(), 32);
     row->menuCoordinator()->closePopup();
+}
+
+namespace {
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of the text drawn in a part of an image: the pixel farthest in
+// contrast from the background.
+QColor inkOf(const QImage& image, const QColor& background)
+{
+    QColor ink = background;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); contrast(c, background) > contrast(ink, background))
+                ink = c;
+    return ink;
+}
+
+} // namespace
+
+// In a side pane in Night the panel is dark, and the texts drawn on its own
+// ground (a passage without a highlighter colour, "Add Note") are light and
+// readable; a passage on its highlighter's colour keeps its dark text.
+TEST_F(NotebookPanel, InNightThePanelsTextsReadOnItsDarkGround)
+{
+    seedBook();
+    open();
+    QWidget* view = coordinator->panelViewController()->view();
+    toolkit::ColorView pane;
+    pane.setBackgroundColor(Qt::white);
+    pane.resize(view->size());
+    auto* theme = new toolkit::ThemeScope(&pane);
+    view->setParent(&pane);
+    view->move(0, 0);
+    view->show();
+    pane.show();
+    theme->setTheme(toolkit::Theme::Night);
+    auto* table = contentsTable();
+    QTest::mouseClick(chapterRow(table, 1)->arrowButton(), Qt::LeftButton);
+    settleUi();
+    auto* underlined = itemRow(chapterRow(table, 1)->nestedTableView(), 0);
+    auto* plain = itemRow(chapterRow(table, 0)->nestedTableView(), 0);
+    ASSERT_TRUE(underlined && plain);
+    ASSERT_TRUE(plain->addNoteButton()->isVisible());
+
+    const QImage image = pane.grab().toImage();
+    const auto area = [&](QWidget* w) { return image.copy(QRect(w->mapTo(&pane, QPoint(0, 0)), w->size())); };
+    const QColor ground = image.pixelColor(underlined->mapTo(&pane, QPoint(underlined->width() - 3, 3)));
+    EXPECT_EQ(ground, toolkit::nightPageColor());
+    for (QWidget* text :
+        { static_cast<QWidget*>(underlined->passageLabel()), static_cast<QWidget*>(plain->addNoteButton()),
+            static_cast<QWidget*>(underlined->dateLabel()) }) {
+        const QColor ink = inkOf(area(text), ground);
+        EXPECT_GT(luminance(ink), luminance(ground)) << text->metaObject()->className();
+        EXPECT_GE(contrast(ink, ground), 4.5) << text->metaObject()->className();
+    }
+    // On a highlighter's colour the text stays dark.
+    const QImage passage = area(plain->passageLabel());
+    const QColor highlight = passage.pixelColor(passage.width() - 2, passage.height() / 2);
+    EXPECT_NE(highlight, toolkit::nightPageColor());
+    EXPECT_LT(luminance(inkOf(passage, highlight)), luminance(highlight));
+    testsupport::saveScreenshot(&pane, QStringLiteral("notebook-night"));
+    view->setParent(nullptr);
 }
 
 TEST_F(NotebookPanel, MenusOfferNoteEntriesByWhetherTheHighlightHasANote)
