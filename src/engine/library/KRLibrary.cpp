@@ -853,21 +853,24 @@ QString KRLibrary::bookUrl(const QString& identifier) const
     return url.toString(QUrl::FullyEncoded);
 }
 
-rx::Observable<QByteArray> KRLibrary::serviceCoverImage(const QString& identifier)
+rx::Observable<std::shared_ptr<KRImage>> KRLibrary::serviceCoverImage(
+    const QString& identifier, std::function<std::shared_ptr<KRImage>(const QByteArray&)> decode)
 {
+    using Image = std::shared_ptr<KRImage>;
     if (!context_->isSignedIn())
-        return rx::just(QByteArray());
+        return rx::just(Image());
     const QString token = context_->token();
-    return engine::backgroundStream<QByteArray, QByteArray>(
-        [service = context_->service(), token, identifier](const CallToken&) {
+    return engine::backgroundStream<Image, Image>(
+        [service = context_->service(), token, identifier, decode](const CallToken&) {
+            QByteArray bytes;
             try {
-                return service->coverImage(token, identifier);
+                bytes = service->coverImage(token, identifier);
             } catch (const std::exception&) {
-                return QByteArray();
             }
+            return bytes.isEmpty() ? Image() : decode(bytes);
         },
-        [](QByteArray bytes, const rx::Observer<QByteArray>& o) {
-            o.onNext(bytes);
+        [](Image image, const rx::Observer<Image>& o) {
+            o.onNext(image);
             o.onCompleted();
         });
 }
