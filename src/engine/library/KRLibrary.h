@@ -132,7 +132,6 @@ private:
 
     void applyServiceBooks(const std::vector<engine::ServiceBook>& books);
     void applyCollections(const std::vector<engine::CatalogueCollection>& collections);
-    std::shared_ptr<KRBook> makeServiceBook(const engine::ServiceBook& book) const;
     std::vector<std::shared_ptr<KRBook>> allBooks() const;
     std::vector<std::shared_ptr<KRBook>> listFor(
         const std::shared_ptr<KRCategory>& category, std::int32_t filter, std::int32_t sortBy) const;
