@@ -213,6 +213,21 @@ TEST_F(LibrarySearchTest, CoversComeFromTheDeviceCopyOrTheService)
     EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
     EXPECT_LE(cloud->values.front()->image().width(), 300);
     EXPECT_FALSE(cloud->values.front()->getPNGData().isEmpty());
+    // The service's bytes are decoded where they are read, off the main
+    // thread, and only what was made comes to the main thread.
+    std::vector<QThread*> decodedOn;
+    auto decoded = record(library->serviceCoverImage(kBookA, [&decodedOn](const QByteArray& bytes) {
+        decodedOn.push_back(QThread::currentThread());
+        QImage image;
+        image.loadFromData(bytes);
+        return std::make_shared<KRImage>(image);
+    }));
+    ASSERT_TRUE(waitForEnd(decoded));
+    ASSERT_EQ(decodedOn.size(), 1u);
+    EXPECT_NE(decodedOn.front(), QCoreApplication::instance()->thread());
+    ASSERT_EQ(decoded->values.size(), 1u);
+    ASSERT_TRUE(decoded->values.front());
+    EXPECT_FALSE(decoded->values.front()->image().isNull());
     // A service file that is no book has no cover, and no error.
     auto none = record(book(kBookB)->loadCoverImage());
     ASSERT_TRUE(waitForEnd(none));

@@ -11,6 +11,7 @@
 #include "engine/study/KRFlashcards.h"
 #include "platform/UserNotificationCenter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -177,6 +178,40 @@ TEST_F(LibraryTest, DownloadInstallsThenCompletes)
     library->deleteFromDevice(library->getBook(kBookA));
     EXPECT_EQ(log, std::vector<QString> { AssetWillBeRemovedNotification });
     EXPECT_FALSE(library->getBook(kBookA)->isOnDevice());
+}
+
+TEST_F(LibraryTest, ARefreshFindsTheDeviceCopiesWithTheVersionsInstalled)
+{
+    ASSERT_TRUE(refresh());
+    auto r = record(library->download(library->getBook(kBookA)));
+    ASSERT_TRUE(waitForEnd(r));
+    ASSERT_TRUE(r->completed) << r->errorCode();
+    // A folder with a book's file name is no copy of it.
+    const QDir books = QFileInfo(library->getBook(kBookA)->filePath()).absoluteDir();
+    ASSERT_TRUE(QDir().mkpath(books.filePath(kBookB + ".epub")));
+    // The service has a newer version of the book on the device.
+    QJsonObject catalogue = QJsonDocument::fromJson([&] {
+        QFile f(h.fixture.path("books.json"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }())
+                                .object();
+    QJsonArray list = catalogue["books"].toArray();
+    QJsonObject first = list[0].toObject();
+    first["version"] = "1.11";
+    list[0] = first;
+    catalogue["books"] = list;
+    writeJson(h.fixture.path("books.json"), catalogue);
+
+    ASSERT_TRUE(refresh());
+    const auto a = library->getBook(kBookA);
+    EXPECT_TRUE(a->isOnDevice());
+    EXPECT_EQ(a->getVersion(), "1.10");
+    EXPECT_EQ(a->filePath(), books.filePath(kBookA + ".epub"));
+    const auto b = library->getBook(kBookB);
+    EXPECT_FALSE(b->isOnDevice());
+    EXPECT_EQ(b->getVersion(), "2");
+    EXPECT_EQ(b->filePath(), books.filePath(kBookB + ".epub"));
 }
 
 TEST_F(LibraryTest, DisposingTheDownloadCancelsIt)

@@ -7,9 +7,12 @@
 #include "engine/service/SignedToken.h"
 #include "engine/service/VersionCompare.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -212,6 +215,100 @@ TEST_F(ServiceTest, BookListFollowsTheAccountNotTheCatalogue)
     EXPECT_EQ(books[0].size, 300 * 1024);
     EXPECT_EQ(books[1].id, kBookB);
     EXPECT_EQ(books[1].size, 1000);
+}
+
+TEST_F(ServiceTest, AnEditedCatalogueIsReadAgainAndABrokenOneRefusedEachTime)
+{
+    const auto session = service.signIn(kUserName, kPassword);
+    ASSERT_EQ(service.books(session.token).size(), 2u);
+    ASSERT_EQ(service.bookVersion(session.token, kBookA), "1.10");
+    const QString booksFile = fixture.path("books.json");
+    auto booksJson = [](const QString& title, const QString& version) {
+        return QJsonDocument(QJsonObject { { "books",
+                                 QJsonArray { QJsonObject { { "id", kBookA }, { "file", "book-a.epub" },
+                                                  { "version", version }, { "title", title } },
+                                     QJsonObject { { "id", kBookB }, { "file", "book-b.epub" },
+                                         { "version", "2" }, { "title", "Botany" } } } } })
+            .toJson();
+    };
+    struct Edit {
+        const char* how;
+        QString title;
+        QString version;
+        std::function<void(const QByteArray&)> write;
+    };
+    const std::vector<Edit> edits {
+        { "in place, another size", "Atoms, edition 2", "2.0",
+            [&](const QByteArray& bytes) { writeBytes(booksFile, bytes); } },
+        { "replaced by a new file of the same size", "Atoms, edition 3", "3.0",
+            [&](const QByteArray& bytes) {
+                QSaveFile file(booksFile);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(bytes);
+                ASSERT_TRUE(file.commit());
+            } },
+        { "in place, the same size, later", "Atoms, edition 4", "4.0",
+            [&](const QByteArray& bytes) {
+                const QDateTime before = QFileInfo(booksFile).lastModified();
+                writeBytes(booksFile, bytes);
+                QFile file(booksFile);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(file.setFileTime(before.addSecs(2), QFileDevice::FileModificationTime));
+            } },
+    };
+    for (const Edit& edit : edits) {
+        edit.write(booksJson(edit.title, edit.version));
+        const auto books = service.books(session.token);
+        ASSERT_EQ(books.size(), 2u) << edit.how;
+        EXPECT_EQ(books[0].title, edit.title) << edit.how;
+        EXPECT_EQ(service.bookVersion(session.token, kBookA), edit.version) << edit.how;
+    }
+
+    // The account's own list: its order, and a book it no longer has.
+    writeJson(fixture.path("accounts.json"),
+        QJsonObject { { "accounts",
+            QJsonArray {
+                account(kUserId, kUserName, kEmail, kAnonymousId, kPassword, QJsonArray { kBookB }) } } });
+    const auto owned = service.books(session.token);
+    ASSERT_EQ(owned.size(), 1u);
+    EXPECT_EQ(owned[0].id, kBookB);
+    EXPECT_EQ(codeOf([&] { service.bookVersion(session.token, kBookA); }), 1010);
+
+    // A half-written file refuses every request until it is whole again.
+    const QByteArray whole = booksJson("Atoms", "5.0");
+    writeBytes(booksFile, whole.left(whole.size() / 2));
+    EXPECT_EQ(codeOf([&] { service.books(session.token); }), 1013);
+    EXPECT_EQ(codeOf([&] { service.books(session.token); }), 1013);
+    writeBytes(booksFile, whole);
+    EXPECT_EQ(service.bookVersion(session.token, kBookB), "2");
+    EXPECT_EQ(service.books(session.token).size(), 1u);
+}
+
+TEST_F(ServiceTest, BookSizesAreThoseOfFilesInsideTheCloudFolder)
+{
+    ASSERT_TRUE(QFile::link(fixture.path("cloud/book-b.epub"), fixture.path("cloud/inside.epub")));
+    ASSERT_TRUE(QFile::link(fixture.path("accounts.json"), fixture.path("cloud/outside.epub")));
+    struct Case {
+        const char* what;
+        QString file;
+        qint64 size;
+    };
+    const std::vector<Case> cases {
+        { "a plain file", "book-a.epub", 300 * 1024 },
+        { "a link to a file of the folder", "inside.epub", 1000 },
+        { "a link out of the folder", "outside.epub", 0 },
+        { "a missing file", "missing.epub", 0 },
+    };
+    for (const Case& c : cases) {
+        writeJson(fixture.path("books.json"),
+            QJsonObject { { "books",
+                QJsonArray {
+                    QJsonObject { { "id", kBookA }, { "file", c.file }, { "title", "Atoms" } } } } });
+        const auto session = service.signIn(kUserName, kPassword);
+        const auto books = service.books(session.token);
+        ASSERT_EQ(books.size(), 1u) << c.what;
+        EXPECT_EQ(books[0].size, c.size) << c.what;
+    }
 }
 
 TEST_F(ServiceTest, SessionsOutliveABrieflyBrokenCatalogueKey)

@@ -494,16 +494,13 @@ rx::Observable<std::shared_ptr<KRImage>> KRBook::loadCoverImage(int) const
     auto library = KRLibrary::current();
     if (!library)
         return rx::just(std::shared_ptr<KRImage>());
-    // The service's covers are large: decode and scale them on a worker too.
-    return library->serviceCoverImage(info_.identifier).flatMap([](const QByteArray& bytes) {
-        if (bytes.isEmpty())
-            return rx::just(std::shared_ptr<KRImage>());
-        return loadInBackground([bytes] {
-            QImage image;
-            if (!image.loadFromData(bytes))
-                return std::shared_ptr<KRImage>();
-            return scaledCover(std::make_shared<KRImage>(image));
-        });
+    // The service's covers are large: decoded and scaled on the worker that
+    // reads them.
+    return library->serviceCoverImage(info_.identifier, [](const QByteArray& bytes) {
+        QImage image;
+        if (!image.loadFromData(bytes))
+            return std::shared_ptr<KRImage>();
+        return scaledCover(std::make_shared<KRImage>(image));
     });
 }
 

@@ -23,11 +23,13 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 using engine::CallToken;
 
@@ -276,54 +278,53 @@ void KRLibrary::setInstalledVersion(const QString& identifier, const QString& ve
     context_->saveUser(user);
 }
 
-std::shared_ptr<KRBook> KRLibrary::makeServiceBook(const engine::ServiceBook& b) const
-{
-    KRBookInfo info;
-    info.identifier = b.id;
-    info.title = b.title;
-    if (!b.author.isEmpty())
-        info.authors = QStringList { b.author };
-    info.isbn = b.id;
-    info.publisher = b.publisher;
-    info.publicationDate = b.publicationDate;
-    const QString path = devicePath(b.id);
-    const bool onDevice = !path.isEmpty() && QFileInfo(path).isFile();
-    // The user's file is read only for a book on the device: a list of
-    // thousands of books in the cloud reads it not once per book.
-    const QString installed = onDevice ? installedVersion(b.id) : QString();
-    info.version = onDevice && !installed.isEmpty() ? installed : b.version;
-    info.filePath = path;
-    info.sideLoaded = false;
-    auto book = std::make_shared<KRBook>(info);
-    book->setUserData(context_->highlightStore());
-    book->setPrintPages(context_->printPageServer());
-    book->setOpenedHandler(openedHandler());
-    return book;
-}
-
 void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
 {
     serviceBooks_ = books;
+    // The device copies: one look at the books folder rather than one per
+    // book, and the user's file read once, only when a book is on the device.
+    const QString folder = context_->files().booksFolder(context_->anonymousId());
+    const QDir dir(folder);
+    QSet<QString> copies;
+    if (!folder.isEmpty())
+        for (const QString& name : dir.entryList({ QStringLiteral("*.epub") }, QDir::Files | QDir::Hidden))
+            copies.insert(name);
+    std::optional<QJsonObject> installed;
     std::map<QString, std::shared_ptr<KRBook>> objects;
     for (const auto& b : books) {
-        auto fresh = makeServiceBook(b);
-        auto it = bookObjects_.find(b.id);
+        KRBookInfo info;
+        info.identifier = b.id;
+        info.title = b.title;
+        if (!b.author.isEmpty())
+            info.authors = QStringList { b.author };
+        info.isbn = b.id;
+        info.publisher = b.publisher;
+        info.publicationDate = b.publicationDate;
+        const QString fileName = b.id + QStringLiteral(".epub");
+        const bool named = !folder.isEmpty() && engine::Catalogue::isSafeName(b.id);
+        const bool onDevice = named && copies.contains(fileName);
+        if (onDevice && !installed)
+            installed = context_->loadUser().value(kInstalled).toObject();
+        const QString version = onDevice ? installed->value(b.id).toString() : QString();
+        info.version = onDevice && !version.isEmpty() ? version : b.version;
+        info.filePath = named ? dir.filePath(fileName) : QString();
+        info.sideLoaded = false;
         // Keep the object while its facts are unchanged, so callers can
         // compare books by object.
-        if (it != bookObjects_.end()) {
+        std::shared_ptr<KRBook> book;
+        if (const auto it = bookObjects_.find(b.id); it != bookObjects_.end()) {
             const KRBookInfo& old = it->second->info();
-            const KRBookInfo& now = fresh->info();
-            if (old.title == now.title && old.authors == now.authors && old.version == now.version
-                && old.publisher == now.publisher && old.publicationDate == now.publicationDate
-                && old.filePath == now.filePath) {
-                it->second->setUserData(context_->highlightStore());
-                it->second->setPrintPages(context_->printPageServer());
-                it->second->setOpenedHandler(openedHandler());
-                objects[b.id] = it->second;
-                continue;
-            }
+            if (old.title == info.title && old.authors == info.authors && old.version == info.version
+                && old.publisher == info.publisher && old.publicationDate == info.publicationDate
+                && old.filePath == info.filePath)
+                book = it->second;
         }
-        objects[b.id] = fresh;
+        if (!book)
+            book = std::make_shared<KRBook>(std::move(info));
+        book->setUserData(context_->highlightStore());
+        book->setPrintPages(context_->printPageServer());
+        book->setOpenedHandler(openedHandler());
+        objects[b.id] = std::move(book);
     }
     bookObjects_ = std::move(objects);
 }
@@ -853,21 +854,24 @@ QString KRLibrary::bookUrl(const QString& identifier) const
     return url.toString(QUrl::FullyEncoded);
 }
 
-rx::Observable<QByteArray> KRLibrary::serviceCoverImage(const QString& identifier)
+rx::Observable<std::shared_ptr<KRImage>> KRLibrary::serviceCoverImage(
+    const QString& identifier, std::function<std::shared_ptr<KRImage>(const QByteArray&)> decode)
 {
+    using Image = std::shared_ptr<KRImage>;
     if (!context_->isSignedIn())
-        return rx::just(QByteArray());
+        return rx::just(Image());
     const QString token = context_->token();
-    return engine::backgroundStream<QByteArray, QByteArray>(
-        [service = context_->service(), token, identifier](const CallToken&) {
+    return engine::backgroundStream<Image, Image>(
+        [service = context_->service(), token, identifier, decode](const CallToken&) {
+            QByteArray bytes;
             try {
-                return service->coverImage(token, identifier);
+                bytes = service->coverImage(token, identifier);
             } catch (const std::exception&) {
-                return QByteArray();
             }
+            return bytes.isEmpty() ? Image() : decode(bytes);
         },
-        [](QByteArray bytes, const rx::Observer<QByteArray>& o) {
-            o.onNext(bytes);
+        [](Image image, const rx::Observer<Image>& o) {
+            o.onNext(image);
             o.onCompleted();
         });
 }

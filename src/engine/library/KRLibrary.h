@@ -19,6 +19,7 @@
 
 class KRBook;
 class KRBookSearchResults;
+class KRImage;
 
 namespace engine {
 class BackgroundIndexer;
@@ -88,9 +89,11 @@ public:
     QString bookPageUrl(const QString& identifier, const QString& location) const;
     // The web address of a book in the service's store; "" when unknown.
     QString bookUrl(const QString& identifier) const;
-    // The encoded cover of the service copy of a book, read off the main
-    // thread; empty bytes without one (offline too).
-    rx::Observable<QByteArray> serviceCoverImage(const QString& identifier);
+    // The cover of the service copy of a book: its encoded bytes are read
+    // and handed to decode on one worker (empty bytes without a cover,
+    // offline too), and what decode makes arrives on the main thread.
+    rx::Observable<std::shared_ptr<KRImage>> serviceCoverImage(
+        const QString& identifier, std::function<std::shared_ptr<KRImage>(const QByteArray&)> decode);
 
     // The identifier of the side-loaded book made from that file name; "".
     QString getBookIdForPath(const QString& fileName) const;
@@ -129,7 +132,6 @@ private:
 
     void applyServiceBooks(const std::vector<engine::ServiceBook>& books);
     void applyCollections(const std::vector<engine::CatalogueCollection>& collections);
-    std::shared_ptr<KRBook> makeServiceBook(const engine::ServiceBook& book) const;
     std::vector<std::shared_ptr<KRBook>> allBooks() const;
     std::vector<std::shared_ptr<KRBook>> listFor(
         const std::shared_ptr<KRCategory>& category, std::int32_t filter, std::int32_t sortBy) const;

@@ -4,6 +4,9 @@
 #include "log/Log.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +183,22 @@ bool Catalogue::exists() const
     return QFileInfo(QDir(folder_).filePath(QStringLiteral("accounts.json"))).isFile();
 }
 
+Catalogue::FileStamp Catalogue::stampOf(const QString& fileName) const
+{
+    FileStamp stamp;
+    struct stat info { };
+    const QByteArray path = QFile::encodeName(QDir(folder_).filePath(fileName));
+    if (::stat(path.constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = static_cast<qint64>(info.st_size);
+    stamp.modifiedNs = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs = static_cast<qint64>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    stamp.inode = static_cast<quint64>(info.st_ino);
+    stamp.device = static_cast<quint64>(info.st_dev);
+    return stamp;
+}
+
 QJsonObject Catalogue::readObject(const QString& fileName, bool required) const
 {
     QFile file(QDir(folder_).filePath(fileName));
@@ -201,55 +220,101 @@ QJsonObject Catalogue::readObject(const QString& fileName, bool required) const
     return doc.object();
 }
 
+template <class T, class Parse>
+std::shared_ptr<const T> Catalogue::parsed(const QString& fileName, bool required, Parse parse) const
+{
+    // The stamp is taken before the file is read: a change while it is read
+    // gives a newer stamp next time, and the file is read again. A file
+    // written shortly before its stamp was taken may be written again within
+    // the same tick of the file system's clock, at the same size: it is
+    // trusted only once it has been left alone for a while.
+    constexpr qint64 settledNs = 1'000'000'000;
+    const qint64 nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    const FileStamp stamp = stampOf(fileName);
+    std::lock_guard lock(cache_->mutex);
+    if (const auto it = cache_->files.find(fileName); it != cache_->files.end() && it->second.stamp == stamp
+        && std::max(stamp.modifiedNs, stamp.changedNs) + settledNs < it->second.stampedAtNs)
+        return std::static_pointer_cast<const T>(it->second.value);
+    cache_->files.erase(fileName);
+    auto value = std::make_shared<const T>(parse(readObject(fileName, required)));
+    cache_->files[fileName] = ParsedFile { stamp, nowNs, value };
+    return value;
+}
+
 CatalogueSettings Catalogue::settings() const
 {
-    const QJsonObject o = readObject(QStringLiteral("catalogue.json"), false);
-    CatalogueSettings s;
-    s.signingKey = QByteArray::fromBase64(str(o, "signingKey").toLatin1());
-    s.audience = str(o, "audience");
-    s.serviceHosts = strings(o.value(QLatin1String("serviceHosts")));
-    s.downloadSeconds = std::clamp(o.value(QLatin1String("downloadSeconds")).toDouble(), 0.0, 60.0);
-    return s;
+    return *parsed<CatalogueSettings>(QStringLiteral("catalogue.json"), false, [](const QJsonObject& o) {
+        CatalogueSettings s;
+        s.signingKey = QByteArray::fromBase64(str(o, "signingKey").toLatin1());
+        s.audience = str(o, "audience");
+        s.serviceHosts = strings(o.value(QLatin1String("serviceHosts")));
+        s.downloadSeconds = std::clamp(o.value(QLatin1String("downloadSeconds")).toDouble(), 0.0, 60.0);
+        return s;
+    });
+}
+
+std::shared_ptr<const std::vector<CatalogueAccount>> Catalogue::parsedAccounts() const
+{
+    return parsed<std::vector<CatalogueAccount>>(
+        QStringLiteral("accounts.json"), true, [](const QJsonObject& o) {
+            if (!o.value(QLatin1String("accounts")).isArray())
+                malformed(QStringLiteral("accounts.json"));
+            std::vector<CatalogueAccount> out;
+            for (const QJsonValue& v : o.value(QLatin1String("accounts")).toArray()) {
+                CatalogueAccount a = parseAccount(v.toObject());
+                if (a.userId.isEmpty() || a.anonymousId.isEmpty()) {
+                    LOG_WARN("catalogue account without user id or anonymous id skipped");
+                    continue;
+                }
+                out.push_back(std::move(a));
+            }
+            return out;
+        });
 }
 
 std::vector<CatalogueAccount> Catalogue::accounts() const
 {
-    const QJsonObject o = readObject(QStringLiteral("accounts.json"), true);
-    if (!o.value(QLatin1String("accounts")).isArray())
-        malformed(QStringLiteral("accounts.json"));
-    std::vector<CatalogueAccount> out;
-    for (const QJsonValue& v : o.value(QLatin1String("accounts")).toArray()) {
-        CatalogueAccount a = parseAccount(v.toObject());
-        if (a.userId.isEmpty() || a.anonymousId.isEmpty()) {
-            LOG_WARN("catalogue account without user id or anonymous id skipped");
-            continue;
+    return *parsedAccounts();
+}
+
+std::shared_ptr<const std::vector<CatalogueBook>> Catalogue::parsedBooks() const
+{
+    return parsed<std::vector<CatalogueBook>>(QStringLiteral("books.json"), false, [](const QJsonObject& o) {
+        std::vector<CatalogueBook> out;
+        for (const QJsonValue& v : o.value(QLatin1String("books")).toArray()) {
+            const QJsonObject bo = v.toObject();
+            CatalogueBook b;
+            b.id = str(bo, "id");
+            b.file = str(bo, "file");
+            b.version = str(bo, "version");
+            b.title = str(bo, "title");
+            b.author = str(bo, "author");
+            b.publisher = str(bo, "publisher");
+            b.publicationDate = str(bo, "publicationDate");
+            if (!isSafeName(b.id) || !isSafeName(b.file)) {
+                LOG_WARN("catalogue book with an unsafe identifier or file name skipped");
+                continue;
+            }
+            out.push_back(std::move(b));
         }
-        out.push_back(std::move(a));
-    }
-    return out;
+        return out;
+    });
 }
 
 std::vector<CatalogueBook> Catalogue::books() const
 {
-    const QJsonObject o = readObject(QStringLiteral("books.json"), false);
-    std::vector<CatalogueBook> out;
-    for (const QJsonValue& v : o.value(QLatin1String("books")).toArray()) {
-        const QJsonObject bo = v.toObject();
-        CatalogueBook b;
-        b.id = str(bo, "id");
-        b.file = str(bo, "file");
-        b.version = str(bo, "version");
-        b.title = str(bo, "title");
-        b.author = str(bo, "author");
-        b.publisher = str(bo, "publisher");
-        b.publicationDate = str(bo, "publicationDate");
-        if (!isSafeName(b.id) || !isSafeName(b.file)) {
-            LOG_WARN("catalogue book with an unsafe identifier or file name skipped");
-            continue;
-        }
-        out.push_back(std::move(b));
-    }
-    return out;
+    return *parsedBooks();
+}
+
+std::optional<CatalogueBook> Catalogue::bookById(const QString& bookId) const
+{
+    const auto all = parsedBooks();
+    for (const CatalogueBook& b : *all)
+        if (b.id == bookId)
+            return b;
+    return std::nullopt;
 }
 
 QString Catalogue::resolveLocation(const QString& value) const
@@ -337,7 +402,8 @@ CatalogueTerms Catalogue::terms() const
 
 std::optional<CatalogueAccount> Catalogue::accountById(const QString& userId) const
 {
-    for (auto& a : accounts())
+    const auto all = parsedAccounts();
+    for (const CatalogueAccount& a : *all)
         if (a.userId == userId)
             return a;
     return std::nullopt;
@@ -348,7 +414,8 @@ std::optional<CatalogueAccount> Catalogue::accountByLogin(const QString& login) 
     const QString l = login.trimmed();
     if (l.isEmpty())
         return std::nullopt;
-    for (auto& a : accounts())
+    const auto all = parsedAccounts();
+    for (const CatalogueAccount& a : *all)
         if (a.userName.compare(l, Qt::CaseInsensitive) == 0 || a.email.compare(l, Qt::CaseInsensitive) == 0)
             return a;
     return std::nullopt;
@@ -385,6 +452,31 @@ QString Catalogue::cloudPathForFile(const QString& fileName) const
             return {};
     }
     return path;
+}
+
+std::vector<qint64> Catalogue::cloudFileSizes(const QStringList& fileNames) const
+{
+    const QString cloud = QDir(folder_).filePath(QStringLiteral("cloud"));
+    const QString realCloud = QFileInfo(cloud).canonicalFilePath();
+    std::vector<qint64> sizes;
+    sizes.reserve(static_cast<std::size_t>(fileNames.size()));
+    for (const QString& name : fileNames) {
+        qint64 size = 0;
+        if (isSafeName(name) && !realCloud.isEmpty()) {
+            const QString path = cloud + QLatin1Char('/') + name;
+            const QFileInfo info(path);
+            if (info.exists()) {
+                // A file that is no link, in a folder that is its own real
+                // path, is where it is named.
+                const QString real
+                    = !info.isSymLink() && realCloud == cloud ? path : info.canonicalFilePath();
+                if (!real.isEmpty() && isInside(realCloud, real))
+                    size = info.size();
+            }
+        }
+        sizes.push_back(size);
+    }
+    return sizes;
 }
 
 QString Catalogue::pathInCatalogue(const QString& relative) const

@@ -9,6 +9,8 @@
 #include <QUrl>
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -16,8 +18,10 @@ namespace engine {
 
 // The data of a catalogue folder as the embedded book service reads it. See
 // docs/engine-session-service.md for the file formats. Everything here is
-// plain data; LocalBookService reads a fresh copy for each request so that a
-// changed catalogue shows on the next refresh.
+// plain data. A catalogue keeps what it parsed of accounts.json, books.json
+// and catalogue.json and reads a file again once its size, time or identity
+// on disk changed, so that a changed catalogue shows on the next request
+// without every request parsing it.
 
 struct CatalogueBook {
     QString id; // the book identifier (ISBN); also its key in every list
@@ -156,12 +160,17 @@ public:
     CatalogueTerms terms() const;
 
     std::optional<CatalogueAccount> accountById(const QString& userId) const;
+    // The first entry of books.json with that identifier.
+    std::optional<CatalogueBook> bookById(const QString& bookId) const;
     // Matches the user name or the e-mail address, case-insensitively.
     std::optional<CatalogueAccount> accountByLogin(const QString& login) const;
 
     // The absolute path of a book's EPUB inside the "cloud" folder, or "" when
     // the file name is unsafe or would leave the folder.
     QString cloudPathForFile(const QString& fileName) const;
+    // The sizes of files of the "cloud" folder, in the order given, found as
+    // cloudPathForFile finds them: 0 for a missing or refused one.
+    std::vector<qint64> cloudFileSizes(const QStringList& fileNames) const;
     // The absolute path of a file given relative to the catalogue folder, or
     // "" when it would leave the folder.
     QString pathInCatalogue(const QString& relative) const;
@@ -177,11 +186,41 @@ public:
     const QUrl& pageBase() const { return pageBase_; }
 
 private:
+    // What identifies one state of a file on disk.
+    struct FileStamp {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        quint64 inode = 0;
+        quint64 device = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    struct ParsedFile {
+        FileStamp stamp;
+        qint64 stampedAtNs = 0; // the clock when the stamp was taken
+        std::shared_ptr<const void> value;
+    };
+    // Parsed files by name; shared by copies of the catalogue.
+    struct Cache {
+        std::mutex mutex;
+        std::map<QString, ParsedFile> files;
+    };
+
+    FileStamp stampOf(const QString& fileName) const;
     QJsonObject readObject(const QString& fileName, bool required) const;
+    // The file parsed by parse, again only when the file changed since it
+    // was last parsed. A malformed file throws each time it is asked for
+    // (nothing of it is kept).
+    template <class T, class Parse>
+    std::shared_ptr<const T> parsed(const QString& fileName, bool required, Parse parse) const;
+    std::shared_ptr<const std::vector<CatalogueAccount>> parsedAccounts() const;
+    std::shared_ptr<const std::vector<CatalogueBook>> parsedBooks() const;
     QString resolveLocation(const QString& value) const;
 
     QString folder_;
     QUrl pageBase_;
+    std::shared_ptr<Cache> cache_ = std::make_shared<Cache>();
 };
 
 } // namespace engine

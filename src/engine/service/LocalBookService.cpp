@@ -237,10 +237,7 @@ std::optional<CatalogueBook> LocalBookService::bookOf(const CatalogueAccount& ac
 {
     if (!Catalogue::isSafeName(bookId) || !account.bookIds.contains(bookId))
         return std::nullopt;
-    for (auto& b : catalogue_.books())
-        if (b.id == bookId)
-            return b;
-    return std::nullopt;
+    return catalogue_.bookById(bookId);
 }
 
 std::vector<ServiceBook> LocalBookService::books(const QString& sessionToken)
@@ -255,6 +252,8 @@ std::vector<ServiceBook> LocalBookService::books(const QString& sessionToken)
             byId.insert(book.id, &book);
     std::vector<ServiceBook> out;
     out.reserve(static_cast<std::size_t>(account.bookIds.size()));
+    QStringList files;
+    files.reserve(account.bookIds.size());
     for (const QString& id : account.bookIds) {
         const CatalogueBook* const it = byId.value(id);
         if (!it) {
@@ -268,9 +267,12 @@ std::vector<ServiceBook> LocalBookService::books(const QString& sessionToken)
         b.author = it->author;
         b.publisher = it->publisher;
         b.publicationDate = it->publicationDate;
-        b.size = QFileInfo(catalogue_.cloudPathForFile(it->file)).size();
         out.push_back(std::move(b));
+        files << it->file;
     }
+    const std::vector<qint64> sizes = catalogue_.cloudFileSizes(files);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i].size = sizes[i];
     return out;
 }
 

@@ -118,9 +118,12 @@ void LibraryViewModel_V2::setUp(platform::NotificationCenter& center)
         = updateAction_->executing().skip(1).filter([](bool executing) { return !executing; }).map([](bool) {
               return rx::Unit {};
           });
-    const Signal changes = rx::merge(signalOf(*bookCenter_, UserBookListUpdatedNotification),
-        bookActivityObserver->recentActivity().map([](const QString&) { return rx::Unit {}; }),
-        signalOf(*bookCenter_, BookRemovedFromDeviceNotification),
+    const Signal listChanges = rx::merge(signalOf(*bookCenter_, UserBookListUpdatedNotification),
+        bookActivityObserver->recentActivity().map([](const QString&) { return rx::Unit {}; }));
+    // A book that came onto the device or left it changes what the screens
+    // show of the same list (the home strip puts the books on the device
+    // first): those lists are published even when equal to the last one.
+    const Signal deviceChanges = rx::merge(signalOf(*bookCenter_, BookRemovedFromDeviceNotification),
         signalOf(*bookCenter_, AssetWasInstalledNotification),
         signalOf(*bookCenter_, AssetWillBeRemovedNotification));
 
@@ -133,18 +136,31 @@ void LibraryViewModel_V2::setUp(platform::NotificationCenter& center)
             }))
         .disposed(disposeBag);
 
-    auto reread = [weak](const Signal& trigger) {
+    // Otherwise a list equal to the one published (the same view models in
+    // the same order) is not published again: every screen would rebuild
+    // its rows for nothing, and a refresh ends with two such lists (the
+    // list-updated notification and the refresh's end). The first list
+    // after the first refresh is published even so: an empty list before it
+    // is no empty library yet (the screens ask the library).
+    enum class Equal { skipped, published };
+    auto reread = [weak](const Signal& trigger, Equal equal) {
         return trigger
             .flatMapLatest([weak](const rx::Unit&) {
                 auto self = weak.lock();
                 return self ? self->fetchBookList() : rx::empty<BookViewModelList>();
             })
-            .subscribe(rx::weakly(weak,
-                [](LibraryViewModel_V2& self, const BookViewModelList& list) { self.publishInOrder(list); }));
+            .subscribe(rx::weakly(weak, [equal](LibraryViewModel_V2& self, const BookViewModelList& list) {
+                const bool current = self.library && self.library->isValid();
+                if (equal == Equal::skipped && current == self.publishedCurrent_ && self.isPublished(list))
+                    return;
+                self.publishedCurrent_ = current;
+                self.publishInOrder(list);
+            }));
     };
-    reread(changes).disposed(disposeBag);
-    reread(refreshEnded).disposed(disposeBag);
-    reread(didBecomeActive()).disposed(disposeBag);
+    reread(listChanges, Equal::skipped).disposed(disposeBag);
+    reread(deviceChanges, Equal::published).disposed(disposeBag);
+    reread(refreshEnded, Equal::skipped).disposed(disposeBag);
+    reread(didBecomeActive(), Equal::skipped).disposed(disposeBag);
 
     fetchCollectionsAction_->elements().bind(_collections).disposed(disposeBag);
 
@@ -249,6 +265,16 @@ BookViewModelList LibraryViewModel_V2::updateBookMap(const std::vector<std::shar
             .disposed(*managedBooksBag);
     }
     return result;
+}
+
+bool LibraryViewModel_V2::isPublished(const BookViewModelList& list) const
+{
+    try {
+        const std::optional<BookViewModelList> shown = _books.value();
+        return shown && *shown == list;
+    } catch (...) {
+        return false;
+    }
 }
 
 void LibraryViewModel_V2::publish(const std::vector<std::shared_ptr<BookProtocol>>& books)

@@ -152,6 +152,9 @@ private:
         std::shared_ptr<StorageEntityProtocol> appStorageRoot, rx::Observable<HighlighterList> highlighters);
     void setUp(platform::NotificationCenter& center);
     rx::Observable<BookViewModelList> fetchBookList();
+    // Whether the list is the one published last (the same view models in
+    // the same order).
+    bool isPublished(const BookViewModelList& list) const;
     std::shared_ptr<BookViewModel> makeBookViewModel(std::shared_ptr<BookProtocol> book) const;
     rx::Observable<BookViewModelList> titleSearch(const QString& query);
     rx::Observable<ContentSearchResultList> contentSearch(
@@ -175,6 +178,9 @@ private:
     void publishInOrder(BookViewModelList list);
     bool publishing_ = false;
     std::optional<BookViewModelList> pendingList_;
+    // Whether the library was current (its first refresh ended) when the
+    // last list was read and published.
+    bool publishedCurrent_ = false;
     std::deque<std::shared_ptr<KRLink>> pendingLinks_;
     bool linkRunning_ = false;
 };

@@ -10,6 +10,7 @@
 #include "engine/books/KRBook.h"
 #include "engine/library/KRLibrary.h"
 #include "engine/net/Reachability.h"
+#include "engine/session/EngineNotifications.h"
 #include "engine/session/KRUser.h"
 #include "shell/adapters/UserDataStoreProtocol.h"
 
@@ -476,4 +477,60 @@ TEST_F(EngineLibraryTest, ABookOpenedWhileAListIsHandedOutLeadsTheLastListOfEver
     time->pump([] { return false; }, 200);
     EXPECT_EQ(fronts.back().toStdString(), opened.toStdString()) << fronts.size() << " lists";
     EXPECT_EQ(library->_books.value()->front()->book->identifier().toStdString(), opened.toStdString());
+}
+
+TEST_F(EngineLibraryTest, AnEqualListIsNotPublishedAgainUnlessABookCameOrLeft)
+{
+    bool refreshing = false;
+    library->updateAction()
+        .executing()
+        .subscribe([&](bool executing) { refreshing = executing; })
+        .disposed(bag);
+    library->setActive(true);
+    ASSERT_TRUE(listed(2));
+    ASSERT_TRUE(time->pump([&] { return !refreshing; }));
+    std::vector<BookViewModelList> lists;
+    library->_books.asObservable()
+        .subscribe([&](const std::optional<BookViewModelList>& l) {
+            if (l)
+                lists.push_back(*l);
+        })
+        .disposed(bag);
+    const BookViewModelList shown = lists.back();
+    lists.clear();
+    auto& center = platform::NotificationCenter::defaultCenter();
+
+    // The same books in the same order: a refresh of an unchanged catalogue
+    // (its notification and its end) and the list-updated notification
+    // publish nothing.
+    library->updateAction().execute();
+    ASSERT_TRUE(refreshing);
+    ASSERT_TRUE(time->pump([&] { return !refreshing; }));
+    center.post(UserBookListUpdatedNotification);
+    library->setActive(false);
+    library->setActive(true);
+    // A book installed leaves the list as it was but not what it shows: it
+    // is published, and it is the first list since.
+    center.post(AssetWasInstalledNotification, servicetest::kBookB);
+    ASSERT_TRUE(time->pump([&] { return !lists.empty(); }));
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], shown);
+    center.post(library::BookRemovedFromDeviceNotification);
+    ASSERT_TRUE(time->pump([&] { return lists.size() == 2; }));
+
+    // A changed list is published: a book opened moves to the front.
+    const auto opened = shown.back();
+    engine->recordBookActivity(opened->identifier());
+    ASSERT_TRUE(time->pump([&] { return lists.size() == 3; }));
+    EXPECT_EQ(lists[2].front(), opened);
+    // And so is a list of other books after a refresh.
+    servicetest::writeJson(h.fixture.path("accounts.json"),
+        QJsonObject { { "accounts",
+            QJsonArray { servicetest::account(servicetest::kUserId, servicetest::kUserName,
+                servicetest::kEmail, servicetest::kAnonymousId, servicetest::kPassword,
+                QJsonArray { servicetest::kBookA }) } } });
+    library->updateAction().execute();
+    ASSERT_TRUE(time->pump([&] { return lists.size() == 4; }));
+    ASSERT_EQ(lists[3].size(), 1u);
+    EXPECT_EQ(lists[3].front()->identifier(), servicetest::kBookA);
 }
