@@ -239,6 +239,23 @@ QWidget* shownWindowOf(const QWindow* window)
     return nullptr;
 }
 
+// Where a window opens at its button: below it when the screen has room
+// below, else above it; then slid sideways onto the screen. Only the height
+// decides between below and above: a window wider than the room beside a
+// button at the screen's edge still opens above it rather than over it.
+QPoint besideAnchor(const QRect& anchor, const QSize& size, const QScreen* screen)
+{
+    if (!screen)
+        return platform::placeNextTo(anchor, size, platform::RectEdge::MaxY, QRect()).topLeft();
+    const QRect available = screen->availableGeometry();
+    const int wide = std::max(available.width(), size.width()) * 4;
+    const QRect column(anchor.center().x() - wide / 2, available.top(), wide, available.height());
+    QRect placed = platform::placeNextTo(anchor, size, platform::RectEdge::MaxY, column);
+    placed.moveLeft(std::clamp(
+        placed.left(), available.left(), std::max(available.left(), available.right() - placed.width() + 1)));
+    return placed.topLeft();
+}
+
 } // namespace
 
 // A window without a place of its own opens next to what opened it: below
@@ -272,9 +289,7 @@ void Popups::placeAtAnchor()
         anchor_ = anchor;
         const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
         QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-        window_->move(platform::placeNextTo(
-            at, size, platform::RectEdge::MaxY, screen ? screen->availableGeometry() : QRect())
-                          .topLeft());
+        window_->move(besideAnchor(at, size, screen));
         placedSize_ = size;
         if (!placementWatch_) {
             placementWatch_ = true;
@@ -312,9 +327,7 @@ bool Popups::eventFilter(QObject* watched, QEvent* event)
             }
             const QRect at(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
             QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
-            const QPoint topLeft = platform::placeNextTo(
-                at, frame.size(), platform::RectEdge::MaxY, screen ? screen->availableGeometry() : QRect())
-                                       .topLeft();
+            const QPoint topLeft = besideAnchor(at, frame.size(), screen);
             if (topLeft != frame.topLeft())
                 window_->move(topLeft);
         }
