@@ -250,6 +250,23 @@ QWidget* shownWindowOf(const QWindow* window)
     return nullptr;
 }
 
+// Where a window opens at its button: below it when the screen has room
+// below, else above it; then slid sideways onto the screen. Only the height
+// decides between below and above: a window wider than the room beside a
+// button at the screen's edge still opens above it rather than over it.
+QPoint besideAnchor(const QRect& anchor, const QSize& size, const QScreen* screen)
+{
+    if (!screen)
+        return platform::placeNextTo(anchor, size, platform::RectEdge::MaxY, QRect()).topLeft();
+    const QRect available = screen->availableGeometry();
+    const int wide = std::max(available.width(), size.width()) * 4;
+    const QRect column(anchor.center().x() - wide / 2, available.top(), wide, available.height());
+    QRect placed = platform::placeNextTo(anchor, size, platform::RectEdge::MaxY, column);
+    placed.moveLeft(std::clamp(
+        placed.left(), available.left(), std::max(available.left(), available.right() - placed.width() + 1)));
+    return placed.topLeft();
+}
+
 } // namespace
 
 // A window without a place of its own opens next to what opened it: below
@@ -302,15 +319,15 @@ void Popups::placeAtAnchor()
     }
 }
 
-// Below the anchor, else above it, on the screen; and across, within the
+// Below the anchor, else above it (the room up and down decides), slid onto
+// the screen; and across, within the
 // window of the anchor where it is not wider, as a sheet of that window: a
 // button near the window's side does not push the popup past it.
 QRect Popups::placedNextToAnchor(const QSize& size) const
 {
     const QRect at(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
     QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    QRect placed = platform::placeNextTo(at, size, platform::RectEdge::MaxY, available);
+    QRect placed(besideAnchor(at, size, screen), size);
     const QWidget* owner = anchor_->window();
     const QRect area = owner ? owner->geometry() : QRect();
     if (area.isValid() && placed.width() <= area.width())

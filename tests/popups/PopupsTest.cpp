@@ -512,6 +512,10 @@ TEST_F(PopoverTest, AModalWindowOpensAtItsButtonAndBelongsToItsWindow)
     const Case cases[] = {
         { "room below the button", QPoint(100, 100), true },
         { "no room below: above it", QPoint(100, 900 - 300 - 40), true },
+        // A button at the screen's right edge (the citation's): the window
+        // is wider than the room right of the button, and still opens above
+        // the button, slid left onto the screen, not over the button.
+        { "no room below, at the right edge: above it", QPoint(1440 - 220, 900 - 300 - 40), true },
         { "no button: over its window", QPoint(300, 200), false },
     };
     for (const Case& c : cases) {
@@ -548,6 +552,8 @@ TEST_F(PopoverTest, AModalWindowOpensAtItsButtonAndBelongsToItsWindow)
             EXPECT_LE(std::abs(placed.center().x() - anchor.center().x()), 1) << "centred on the button";
         } else {
             EXPECT_EQ(placed.bottom(), anchor.top() - 1);
+            EXPECT_FALSE(placed.intersects(anchor));
+            EXPECT_LE(placed.right(), 1439) << "on the screen";
         }
     }
 }

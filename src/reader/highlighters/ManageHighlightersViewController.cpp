@@ -17,6 +17,9 @@ namespace highlighters {
 
 namespace {
 
+// The focus ring lies this far outside a button.
+constexpr int focusRingRoom = 5;
+
 QString ui(const char* key)
 {
     return platform::localized(QString::fromUtf8(key));
@@ -270,7 +273,9 @@ void ManageHighlighterItemViewController::loadView()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* inner = new QHBoxLayout;
-    inner->setContentsMargins(0, 0, 0, 0);
+    // Room at either end for the focus ring, which lies 5 px outside a
+    // button: without it the row cut off the ring's outer side.
+    inner->setContentsMargins(focusRingRoom, 0, focusRingRoom, 0);
     titleButton_ = new toolkit::BasicButton(root);
     titleButton_->setObjectName(QStringLiteral("titleButton"));
     deleteButton_ = new toolkit::BasicButton(root);

@@ -485,3 +485,27 @@ TEST_F(ManageHighlightersTest, TabbingOntoARowsRemoveScrollsItIntoView)
     EXPECT_EQ(scroll->verticalScrollBar()->value(), std::min(72, scroll->verticalScrollBar()->maximum()));
     EXPECT_GT(documentHeight, 36 * 12 - 1);
 }
+
+// The focus ring drawn around a row's Remove button shows whole: it is not
+// cut off by the edge of its row.
+TEST_F(ManageHighlightersTest, TheFocusRingAroundRemoveShowsWhole)
+{
+    seed({ { QStringLiteral("Groovy Green"), 2 },
+        { QStringLiteral("A name long enough to fill the row"), 1 } });
+    open();
+    clock.advanceBy(500); // milliseconds
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(rows().empty());
+    for (auto* row : rows()) {
+        auto* remove = row->deleteButton();
+        remove->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(remove->hasFocus());
+        ASSERT_TRUE(remove->externalBorder());
+        const QRect ring
+            = remove->externalBorder()->frame().translated(QPointF(remove->pos())).toAlignedRect();
+        EXPECT_TRUE(remove->parentWidget()->rect().contains(ring))
+            << "ring " << ring.x() << "," << ring.y() << " " << ring.width() << "x" << ring.height()
+            << " in a row of " << remove->parentWidget()->width() << "x" << remove->parentWidget()->height();
+    }
+}
