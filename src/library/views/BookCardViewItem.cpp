@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace library {
 
@@ -94,6 +96,54 @@ protected:
     }
 };
 
+// The card's drop shadow: a light grey shadow two points under the white
+// card, blurred by two points, as a drop-shadow effect on the card's box
+// draws it.
+QGraphicsDropShadowEffect* makeCardShadow(QObject* parent)
+{
+    auto* shadow = new QGraphicsDropShadowEffect(parent);
+    shadow->setColor(colorFromHexString(QStringLiteral("#DADADA")));
+    shadow->setOffset(0, 2);
+    shadow->setBlurRadius(2);
+    return shadow;
+}
+
+// The shadow with the white card over it, for a box of a size holding the
+// card at a place, drawn once per size by the effect itself. The effect on
+// the live box would render the whole card offscreen and blur it at every
+// paint: a scrolling grid paints a dozen cards per frame.
+QImage shadowPlate(const QSize& box, const QRect& card, qreal ratio)
+{
+    using Key = std::tuple<int, int, int, int, int, int, qreal>;
+    static std::map<Key, QImage> plates;
+    const Key key { box.width(), box.height(), card.x(), card.y(), card.width(), card.height(), ratio };
+    if (const auto found = plates.find(key); found != plates.end())
+        return found->second;
+    QWidget holder;
+    holder.resize(box);
+    auto* shadowed = new toolkit::BasicBox(&holder);
+    shadowed->setFrameShape(QFrame::NoFrame);
+    shadowed->setGeometry(holder.rect());
+    shadowed->setWantsLayer(true);
+    shadowed->layer()->setCornerRadius(4);
+    auto* shape = new toolkit::BasicView(shadowed);
+    shape->setGeometry(card);
+    shape->setBackgroundColor(colorFromHexString(QStringLiteral("#FFFFFF")));
+    shape->setWantsLayer(true);
+    shape->layer()->setBackgroundColor(colorFromHexString(QStringLiteral("#FFFFFF")));
+    shape->layer()->setCornerRadius(4);
+    shadowed->setGraphicsEffect(makeCardShadow(shadowed));
+    QImage plate(box * ratio, QImage::Format_ARGB32_Premultiplied);
+    plate.setDevicePixelRatio(ratio);
+    plate.fill(Qt::transparent);
+    holder.render(&plate, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Search cards differ in height by their titles' lines: a few sizes.
+    if (plates.size() >= 32)
+        plates.clear();
+    plates.emplace(key, plate);
+    return plate;
+}
+
 } // namespace
 
 // --- BookCardViewItem --------------------------------------------------------
@@ -155,6 +205,17 @@ void BookCardViewItem::resizeEvent(QResizeEvent* event)
     layOut();
 }
 
+void BookCardViewItem::paintEvent(QPaintEvent* event)
+{
+    KRCollectionViewItem::paintEvent(event);
+    // A box given an effect of its own draws its own shadow.
+    if (outerBox_->isHidden() || outerBox_->graphicsEffect() || !bookView_->isVisibleTo(outerBox_))
+        return;
+    QPainter painter(this);
+    painter.drawImage(
+        outerBox_->pos(), shadowPlate(outerBox_->size(), bookView_->geometry(), devicePixelRatioF()));
+}
+
 void BookCardViewItem::layOut()
 {
     const int w = width();
@@ -200,15 +261,6 @@ void BookCardViewItem::setupAppearance()
 {
     outerBox_->setWantsLayer(true);
     outerBox_->layer()->setCornerRadius(4);
-    // One shadow for the card's life: a new effect at every configuration
-    // would render the card again offscreen while the grid scrolls.
-    if (!outerBox_->graphicsEffect()) {
-        auto* shadow = new QGraphicsDropShadowEffect(outerBox_);
-        shadow->setColor(colorFromHexString(QStringLiteral("#DADADA")));
-        shadow->setOffset(0, 2);
-        shadow->setBlurRadius(2);
-        outerBox_->setGraphicsEffect(shadow);
-    }
     bookView_->setBackgroundColor(colorFromHexString(QStringLiteral("#FFFFFF")));
     bookView_->setBorderColor(colorFromHexString(QStringLiteral("#0000FF")));
     bookView_->setWantsLayer(true);

@@ -98,6 +98,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The card's shadow, under its box.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void setupAppearance();
