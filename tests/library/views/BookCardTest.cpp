@@ -12,6 +12,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdlib>
@@ -363,6 +364,33 @@ TEST_F(BookCardTest, theShadowUnderACardLooksAsTheDropShadowEffectDrawsIt)
         // The shadow shows at all, so that the comparison means something.
         EXPECT_GT(shadowPixels, 0) << c.name;
     }
+}
+
+// Covers are decoded on a worker: a card reused for another book while the
+// earlier book's cover decodes shows the new book's cover, whichever ends
+// first.
+TEST_F(BookCardTest, aCoverDecodedForTheEarlierBookOfAReusedCardIsNotShown)
+{
+    auto slow = lib.add("r", "Red");
+    slow->cover = coverImage(Qt::red, 3000, 4000);
+    auto quick = lib.add("b", "Blue");
+    quick->cover = coverImage(Qt::blue);
+    lib.publish();
+    BookCardViewItem card;
+    card.configure(item(lib.model_("r")));
+    ASSERT_TRUE(time.pump([&] { return lib.model_("r")->_coverImageData.value().has_value(); }));
+    // The red bytes reach the card, which hands them to a worker.
+    turn();
+    card.configure(item(lib.model_("b")));
+    ASSERT_TRUE(time.pump([&] { return library::BookCoverCache::shared().contains("b", "1"); }));
+    // The red cover, begun first, ends last.
+    QThreadPool::globalInstance()->waitForDone();
+    turn();
+    EXPECT_FALSE(library::BookCoverCache::shared().contains("r", "1"));
+    const QImage shown = card.coverImageView()->image();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
+    EXPECT_EQ(shown.cacheKey(), library::BookCoverCache::shared().find("b", "1")->image.cacheKey());
 }
 
 // A side-loaded book without a cover image shows the brand's default cover,
