@@ -6,6 +6,8 @@
 #include "library/views/TrackingHelpers.h"
 
 #include "platform/Localization.h"
+#include "platform/MainClock.h"
+#include "platform/Workers.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "toolkit/buttons/MouseOver.h"
@@ -21,7 +23,11 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <tuple>
 
 namespace library {
 
@@ -94,6 +100,99 @@ protected:
     }
 };
 
+// The card's drop shadow: a light grey shadow two points under the white
+// card, blurred by two points, as a drop-shadow effect on the card's box
+// draws it.
+QGraphicsDropShadowEffect* makeCardShadow(QObject* parent)
+{
+    auto* shadow = new QGraphicsDropShadowEffect(parent);
+    shadow->setColor(colorFromHexString(QStringLiteral("#DADADA")));
+    shadow->setOffset(0, 2);
+    shadow->setBlurRadius(2);
+    return shadow;
+}
+
+// The shadow with the white card over it, for a box of a size holding the
+// card at a place, drawn once per size by the effect itself. The effect on
+// the live box would render the whole card offscreen and blur it at every
+// paint: a scrolling grid paints a dozen cards per frame.
+QImage shadowPlate(const QSize& box, const QRect& card, qreal ratio)
+{
+    using Key = std::tuple<int, int, int, int, int, int, qreal>;
+    static std::map<Key, QImage> plates;
+    const Key key { box.width(), box.height(), card.x(), card.y(), card.width(), card.height(), ratio };
+    if (const auto found = plates.find(key); found != plates.end())
+        return found->second;
+    QWidget holder;
+    holder.resize(box);
+    auto* shadowed = new toolkit::BasicBox(&holder);
+    shadowed->setFrameShape(QFrame::NoFrame);
+    shadowed->setGeometry(holder.rect());
+    shadowed->setWantsLayer(true);
+    shadowed->layer()->setCornerRadius(4);
+    auto* shape = new toolkit::BasicView(shadowed);
+    shape->setGeometry(card);
+    shape->setBackgroundColor(colorFromHexString(QStringLiteral("#FFFFFF")));
+    shape->setWantsLayer(true);
+    shape->layer()->setBackgroundColor(colorFromHexString(QStringLiteral("#FFFFFF")));
+    shape->layer()->setCornerRadius(4);
+    shadowed->setGraphicsEffect(makeCardShadow(shadowed));
+    QImage plate(box * ratio, QImage::Format_ARGB32_Premultiplied);
+    plate.setDevicePixelRatio(ratio);
+    plate.fill(Qt::transparent);
+    holder.render(&plate, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Search cards differ in height by their titles' lines: a few sizes.
+    if (plates.size() >= 32)
+        plates.clear();
+    plates.emplace(key, plate);
+    return plate;
+}
+
+// A new style sheet restyles the label: a reused card mostly keeps its own.
+void setStyleSheetOnce(QLabel* label, const QString& sheet)
+{
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
+
+// The round buttons' images and their pressed copies, tinted once.
+const std::pair<QImage, QImage>& buttonImages(const QString& name)
+{
+    static std::map<QString, std::pair<QImage, QImage>> images;
+    auto found = images.find(name);
+    if (found == images.end()) {
+        const QImage image = platform::AssetCatalog::image(name);
+        found
+            = images
+                  .emplace(name,
+                      std::pair { image, toolkit::tintedImage(image, QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1)) })
+                  .first;
+    }
+    return found->second;
+}
+
+// A cover's bytes decoded and scaled for the card (at twice its size, for
+// sharp high-density screens); none when the bytes are not an image. Safe
+// on any thread.
+std::optional<QImage> scaledCover(const QByteArray& bytes)
+{
+    QImage decoded;
+    if (!decoded.loadFromData(bytes))
+        return std::nullopt;
+    return decoded.scaled(coverWidth * 2, coverHeight * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The scaled cover as the card shows it, with its blurred copy for the
+// cover area. The blur draws through a graphics scene: main thread only.
+ImageCacheItem coverImages(const QImage& cover)
+{
+    QImage shown = cover;
+    shown.setDevicePixelRatio(2);
+    const QImage blurred = toolkit::resizedImage(
+        toolkit::blurredImage(cover), BookCardViewItem::cardWidth - 20, coverAreaHeight);
+    return ImageCacheItem { shown, blurred };
+}
+
 } // namespace
 
 // --- BookCardViewItem --------------------------------------------------------
@@ -155,6 +254,17 @@ void BookCardViewItem::resizeEvent(QResizeEvent* event)
     layOut();
 }
 
+void BookCardViewItem::paintEvent(QPaintEvent* event)
+{
+    KRCollectionViewItem::paintEvent(event);
+    // A box given an effect of its own draws its own shadow.
+    if (outerBox_->isHidden() || outerBox_->graphicsEffect() || !bookView_->isVisibleTo(outerBox_))
+        return;
+    QPainter painter(this);
+    painter.drawImage(
+        outerBox_->pos(), shadowPlate(outerBox_->size(), bookView_->geometry(), devicePixelRatioF()));
+}
+
 void BookCardViewItem::layOut()
 {
     const int w = width();
@@ -200,15 +310,6 @@ void BookCardViewItem::setupAppearance()
 {
     outerBox_->setWantsLayer(true);
     outerBox_->layer()->setCornerRadius(4);
-    // One shadow for the card's life: a new effect at every configuration
-    // would render the card again offscreen while the grid scrolls.
-    if (!outerBox_->graphicsEffect()) {
-        auto* shadow = new QGraphicsDropShadowEffect(outerBox_);
-        shadow->setColor(colorFromHexString(QStringLiteral("#DADADA")));
-        shadow->setOffset(0, 2);
-        shadow->setBlurRadius(2);
-        outerBox_->setGraphicsEffect(shadow);
-    }
     bookView_->setBackgroundColor(colorFromHexString(QStringLiteral("#FFFFFF")));
     bookView_->setBorderColor(colorFromHexString(QStringLiteral("#0000FF")));
     bookView_->setWantsLayer(true);
@@ -234,6 +335,7 @@ void BookCardViewItem::setupAppearance()
 
 void BookCardViewItem::configure(const KRSwimLaneDataSourceItem& item)
 {
+    ++*coverRequests_;
     query_ = item.query;
     contentSearchresults_ = item.contentSearchresults;
     const auto model = item.viewModel.lock();
@@ -263,7 +365,7 @@ void BookCardViewItem::configure(const KRSwimLaneDataSourceItem& item)
         authorLabel_->setToolTip(authorLabelToolTip_);
         Accessibility::setHelp(authorLabel_, authorLabelToolTip_);
         authorLabel_->setFont(toolkit::systemFont(14));
-        authorLabel_->setStyleSheet(QStringLiteral("color: #525252;"));
+        setStyleSheetOnce(authorLabel_, QStringLiteral("color: #525252;"));
         authorLabel_->show();
     } else {
         height_ = cardHeight;
@@ -293,9 +395,9 @@ void BookCardViewItem::configure(const KRSwimLaneDataSourceItem& item)
     if (appConfig_)
         bookView_->layer()->setBorderColor(appConfig_->themeColorA(5));
 
-    const QImage info = platform::AssetCatalog::image(QStringLiteral("info_circle"));
-    infoButton_->setImage(info);
-    infoButton_->setAlternateImage(toolkit::tintedImage(info, QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1)));
+    const auto& info = buttonImages(QStringLiteral("info_circle"));
+    infoButton_->setImage(info.first);
+    infoButton_->setAlternateImage(info.second);
     infoButton_->setEnabled(true);
     infoButton_->show();
     infoButtonToolTip_ = localizedFormat(QStringLiteral("Book information for %@"), t);
@@ -304,9 +406,9 @@ void BookCardViewItem::configure(const KRSwimLaneDataSourceItem& item)
     Accessibility::setHelp(infoButton_, infoButtonToolTip_);
     infoButton_->setAccessibleName(localized(QStringLiteral("Book Information")));
     infoButton_->layer()->setBorderWidth(1);
-    const QImage search = platform::AssetCatalog::image(QStringLiteral("search_circle"));
-    searchButton_->setImage(search);
-    searchButton_->setAlternateImage(toolkit::tintedImage(search, QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1)));
+    const auto& search = buttonImages(QStringLiteral("search_circle"));
+    searchButton_->setImage(search.first);
+    searchButton_->setAlternateImage(search.second);
     searchButton_->show();
     searchButtonToolTip_ = localizedFormat(QStringLiteral("Search content in %@"), t);
     searchButton_->setToolTip(searchButtonToolTip_);
@@ -329,7 +431,7 @@ void BookCardViewItem::configure(const KRSwimLaneDataSourceItem& item)
     errorLabel_->setText(localized(QStringLiteral("Error")));
 
     titleLabel_->setText(t);
-    titleLabel_->setStyleSheet(QStringLiteral("color: #000000;"));
+    setStyleSheetOnce(titleLabel_, QStringLiteral("color: #000000;"));
     titleLabelToolTip_ = localizedFormat(QStringLiteral("Book Title: %@"), t);
     titleLabel_->setToolTip(titleLabelToolTip_);
     Accessibility::setRole(titleLabel_, AccessibilityRole::None);
@@ -415,7 +517,7 @@ void BookCardViewItem::configureAllAssignmentsCard(const KRSwimLaneDataSourceIte
     infoButton_->hide();
     inErrorState_ = false;
     titleLabel_->setText(localized(QStringLiteral("All Assignments")));
-    titleLabel_->setStyleSheet(QStringLiteral("color: #684182;"));
+    setStyleSheetOnce(titleLabel_, QStringLiteral("color: #684182;"));
     titleLabel_->setFont(toolkit::systemFont(18));
     titleLabelToolTip_ = localized(QStringLiteral("Show all assignments"));
     titleLabel_->setToolTip(titleLabelToolTip_);
@@ -454,23 +556,34 @@ void BookCardViewItem::bindViewModel(const std::shared_ptr<BookViewModel>& model
                 .subscribe([self, identifier, version](const std::optional<QByteArray>& data) {
                     if (!self || !data)
                         return;
-                    QImage decoded;
-                    if (!decoded.loadFromData(*data)) {
-                        QImage fallback
-                            = self->appConfig_ && !self->appConfig_->libraryDefaultBookCover.isNull()
-                            ? self->appConfig_->libraryDefaultBookCover
-                            : platform::AssetCatalog::image(QStringLiteral("missing_image"));
-                        self->showCover(fallback, fallback);
-                        return;
-                    }
-                    const QImage cover = decoded.scaled(
-                        coverWidth * 2, coverHeight * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                    QImage shown = cover;
-                    shown.setDevicePixelRatio(2);
-                    const QImage blurred = toolkit::resizedImage(
-                        toolkit::blurredImage(cover), cardWidth - 20, coverAreaHeight);
-                    self->showCover(shown, blurred);
-                    BookCoverCache::shared().insert(identifier, version, ImageCacheItem { shown, blurred });
+                    // Decoded and scaled on a worker: a scrolling grid brings
+                    // a row of new covers at once. The card may show another
+                    // book by the time they come back.
+                    const auto requests = self->coverRequests_;
+                    const std::uint64_t request = *requests;
+                    platform::startWorker([self, identifier, version, requests, request, bytes = *data] {
+                        // A card scrolled out and reused by then wants
+                        // another cover: a fast scroll would queue them all.
+                        if (*requests != request)
+                            return;
+                        auto cover = scaledCover(bytes);
+                        platform::mainAsync(
+                            [self, identifier, version, requests, request, cover = std::move(cover)] {
+                                if (!self || *requests != request)
+                                    return;
+                                if (cover) {
+                                    const ImageCacheItem images = coverImages(*cover);
+                                    BookCoverCache::shared().insert(identifier, version, images);
+                                    self->showCover(images.image, images.blurredImage);
+                                    return;
+                                }
+                                const QImage fallback
+                                    = self->appConfig_ && !self->appConfig_->libraryDefaultBookCover.isNull()
+                                    ? self->appConfig_->libraryDefaultBookCover
+                                    : platform::AssetCatalog::image(QStringLiteral("missing_image"));
+                                self->showCover(fallback, fallback);
+                            });
+                    });
                 })
                 .disposed(disposeBag_);
         }

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -98,6 +100,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The card's shadow, under its box.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void setupAppearance();
@@ -123,6 +127,10 @@ private:
     bool mouseOverByMouse_ = false;
     int height_ = cardHeight;
     int titleHeight_ = 0;
+    // Counts the configurations, for the workers too: a cover is neither
+    // decoded nor shown for an earlier one.
+    std::shared_ptr<std::atomic<std::uint64_t>> coverRequests_
+        = std::make_shared<std::atomic<std::uint64_t>>(0);
     QString titleLabelToolTip_, authorLabelToolTip_, infoButtonToolTip_, searchButtonToolTip_,
         shadedCoverButtonToolTip_, downloadButtonToolTip_;
     rx::DisposeBag disposeBag_;

@@ -9,8 +9,13 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QTest>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace viewstest;
 using library::BookCardViewItem;
@@ -290,6 +295,102 @@ TEST_F(BookCardTest, coversAreDecodedOncePerBookAndVersionAndTheCacheIsBounded)
     EXPECT_FALSE(cache.contains("y", "1"));
     EXPECT_FALSE(cache.contains("x", "2"));
     EXPECT_EQ(cache.size(), 2u);
+}
+
+// The card's shadow is drawn under its box once per size instead of by an
+// effect that renders the whole card offscreen at every paint: each kind of
+// card looks as it does with the drop-shadow effect on its box.
+TEST_F(BookCardTest, theShadowUnderACardLooksAsTheDropShadowEffectDrawsIt)
+{
+    auto book = lib.add("a", "Atoms");
+    book->cover = coverImage(Qt::darkBlue);
+    lib.add("l", QStringLiteral("A long title about cells and tissues that takes more than two lines here"));
+    lib.publish();
+    struct Case {
+        const char* name;
+        QString id;
+        QString query;
+        bool hovered;
+    };
+    const Case cases[] = {
+        { "plain", "a", {}, false },
+        { "hovered", "a", {}, true },
+        { "search result", "l", QStringLiteral("cells"), false },
+        { "all assignments", {}, {}, false },
+    };
+    for (const auto& c : cases) {
+        QWidget backdrop;
+        backdrop.setAutoFillBackground(true);
+        QPalette palette = backdrop.palette();
+        palette.setColor(QPalette::Window, QColor(0xF6, 0xF6, 0xF6));
+        backdrop.setPalette(palette);
+        auto* card = new BookCardViewItem(&backdrop);
+        card->configure(item(c.id.isEmpty() ? nullptr : lib.model_(c.id), 0, c.query));
+        card->resize(BookCardViewItem::cardWidth, card->cardHeightNow());
+        backdrop.resize(card->size() + QSize(20, 20));
+        card->move(10, 10);
+        backdrop.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop)) << c.name;
+        if (!c.id.isEmpty()) {
+            ASSERT_TRUE(time.pump([&] { return !card->coverImageView()->image().isNull(); })) << c.name;
+        }
+        if (c.hovered)
+            card->applyMouseOver(true);
+        EXPECT_EQ(card->outerBox()->graphicsEffect(), nullptr) << c.name;
+        const QImage drawn = backdrop.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        auto grabWith = [&](double offset, double blur) {
+            auto* effect = new QGraphicsDropShadowEffect(card->outerBox());
+            effect->setColor(QColor(0xDA, 0xDA, 0xDA));
+            effect->setOffset(0, offset);
+            effect->setBlurRadius(blur);
+            card->outerBox()->setGraphicsEffect(effect);
+            return backdrop.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage expected = grabWith(2, 2);
+        const QImage unshadowed = grabWith(0, 0);
+        ASSERT_EQ(drawn.size(), expected.size()) << c.name;
+        int worst = 0;
+        int shadowPixels = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b)) });
+                if (b != unshadowed.pixel(x, y))
+                    ++shadowPixels;
+            }
+        EXPECT_LE(worst, 2) << c.name;
+        // The shadow shows at all, so that the comparison means something.
+        EXPECT_GT(shadowPixels, 0) << c.name;
+    }
+}
+
+// Covers are decoded on a worker: a card reused for another book while the
+// earlier book's cover decodes shows the new book's cover, whichever ends
+// first.
+TEST_F(BookCardTest, aCoverDecodedForTheEarlierBookOfAReusedCardIsNotShown)
+{
+    auto slow = lib.add("r", "Red");
+    slow->cover = coverImage(Qt::red, 3000, 4000);
+    auto quick = lib.add("b", "Blue");
+    quick->cover = coverImage(Qt::blue);
+    lib.publish();
+    BookCardViewItem card;
+    card.configure(item(lib.model_("r")));
+    ASSERT_TRUE(time.pump([&] { return lib.model_("r")->_coverImageData.value().has_value(); }));
+    // The red bytes reach the card, which hands them to a worker.
+    turn();
+    card.configure(item(lib.model_("b")));
+    ASSERT_TRUE(time.pump([&] { return library::BookCoverCache::shared().contains("b", "1"); }));
+    // The red cover, begun first, ends last.
+    QThreadPool::globalInstance()->waitForDone();
+    turn();
+    EXPECT_FALSE(library::BookCoverCache::shared().contains("r", "1"));
+    const QImage shown = card.coverImageView()->image();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
+    EXPECT_EQ(shown.cacheKey(), library::BookCoverCache::shared().find("b", "1")->image.cacheKey());
 }
 
 // A side-loaded book without a cover image shows the brand's default cover,

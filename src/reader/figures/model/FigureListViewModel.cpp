@@ -62,8 +62,18 @@ std::shared_ptr<FigureViewModel> FigureViewModel::make(KRFigureCollection collec
     const std::weak_ptr<FigureViewModel> weak = model;
     model->disposeBag.add(model->figureImageAction.elements().subscribe(
         rx::weakly(weak, [](FigureViewModel& self, const std::shared_ptr<KRImage>& image) {
-            self._figureImageData.accept(
-                image ? std::optional<QByteArray>(image->getPNGData()) : std::nullopt);
+            if (!image) {
+                self._figureImageData.accept(std::nullopt);
+                return;
+            }
+            // The loader decoded the bytes already: the tiles and the
+            // viewer take its image instead of decoding them again.
+            const QByteArray bytes = image->getPNGData();
+            if (!bytes.isEmpty() && !image->image().isNull()) {
+                self.decodedBytes_ = bytes;
+                self.decoded_ = image->image();
+            }
+            self._figureImageData.accept(bytes);
         })));
     model->disposeBag.add(model->didBecomeActive().subscribe(
         rx::weakly(weak, [](FigureViewModel& self, rx::Unit) { run(self.figureImageAction.execute()); })));

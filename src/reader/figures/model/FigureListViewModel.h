@@ -58,7 +58,8 @@ public:
     std::optional<KRBookLocation> bookLocation() const { return collection.getBookLocation(token); }
 
     // The bytes decoded into an image, the last decoding kept so that a
-    // tile laid out again does not decode the same bytes again.
+    // tile laid out again does not decode the same bytes again; the bytes
+    // the model loaded come with their image, decoded by the loader.
     QImage decode(const QByteArray& bytes) const;
 
     FigureViewModel(KRFigureCollection collection, KRFigureToken token);

@@ -220,7 +220,13 @@ TEST_F(FigureListViewModelTest, FigureImagesLoadWhenActiveAndDropWhenInactive)
     figure->setActive(true);
     drain();
     ASSERT_TRUE(figure->_figureImageData.value());
-    EXPECT_FALSE(figure->decode(*figure->_figureImageData.value()).isNull());
+    // The image handed out with the bytes is the bytes' own picture.
+    const QByteArray bytes = *figure->_figureImageData.value();
+    const QImage decoded = figure->decode(bytes);
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32),
+        QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(figure->decode(bytes).cacheKey(), decoded.cacheKey());
     figure->setActive(false);
     EXPECT_FALSE(figure->_figureImageData.value());
     std::shared_ptr<KRImage> thumb;
