@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -68,8 +69,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    previousHandler = qInstallMessageHandler(messageHandler);
     // A process that a test starts from this program (a death test's child,
     // a child killed on purpose) may end without its destructors: its
     // scratch folder, and every temporary file or folder it makes, lie
@@ -77,7 +76,7 @@ int main(int argc, char** argv)
     static const char parentScratch[] = "RD_TEST_PARENT_SCRATCH";
     const QString parent = qEnvironmentVariable(parentScratch);
     QTemporaryDir dir(parent.isEmpty()
-            ? QDir(QDir::tempPath()).filePath(QCoreApplication::applicationName() + "-XXXXXX")
+            ? QDir(QDir::tempPath()).filePath(QFileInfo(QFile::decodeName(argv[0])).fileName() + "-XXXXXX")
             : QDir(parent).filePath(QStringLiteral("child-XXXXXX")));
     if (!dir.isValid()) {
         std::fprintf(stderr, "no scratch folder: %s\n", qPrintable(dir.errorString()));
@@ -87,6 +86,16 @@ int main(int argc, char** argv)
     if (!parent.isEmpty())
         qputenv("TMPDIR", QFile::encodeName(dir.path()));
     qputenv(parentScratch, QFile::encodeName(dir.path()));
+    // A session's runtime folder, as a desktop session has one (Qt warns
+    // without it); a program that a test starts shares it.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir(dir.path()).filePath(QStringLiteral("runtime"));
+        if (QDir().mkpath(runtime)
+            && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+    QApplication app(argc, argv);
+    previousHandler = qInstallMessageHandler(messageHandler);
     // Every test process gets its own data folder and user defaults.
     platform::StandardPaths::setRootForTesting(dir.path());
     // The desktop's keychain is never touched by a test unless it asks.
