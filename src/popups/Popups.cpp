@@ -329,7 +329,11 @@ QRect Popups::placedNextToAnchor(const QSize& size) const
     QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
     QRect placed(besideAnchor(at, size, screen), size);
     const QWidget* owner = anchor_->window();
-    const QRect area = owner ? owner->geometry() : QRect();
+    // The part of the window on the screen: a window partly past the
+    // screen's edge does not take its popup past it.
+    QRect area = owner ? owner->geometry() : QRect();
+    if (screen)
+        area &= screen->availableGeometry();
     if (area.isValid() && placed.width() <= area.width())
         placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
     return placed;
