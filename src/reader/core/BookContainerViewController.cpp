@@ -1,5 +1,6 @@
 #include "reader/core/BookContainerViewController.h"
 
+#include "assignments/AssignmentViews.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
@@ -1252,17 +1253,31 @@ std::int32_t BookContainerViewController::updateAssignmentDrawer()
     drawerViewXofXLabel->setText(QStringLiteral("%1/%2").arg(progress.completed).arg(progress.readings));
     drawerViewReadingsTable->clear();
     for (const auto& reading : assignment_->readings) {
-        const QString state = reading.completion > 99 ? platform::localized(QStringLiteral("Complete"))
-                                                      : platform::localized(QStringLiteral("In progress"));
-        auto* item = new QListWidgetItem(reading.desc + QStringLiteral(" \u2014 ") + state);
+        auto* item = new QListWidgetItem(drawerViewReadingsTable);
         item->setToolTip(reading.desc);
-        drawerViewReadingsTable->addItem(item);
+        auto* row = new assignments::ReadingsCellView;
+        row->configure(reading.desc, true, reading.completion == 100,
+            reading.completion > 99 ? platform::localized(QStringLiteral("Complete"))
+                                    : platform::localized(QStringLiteral("In progress")),
+            reading.desc, this, reading, appConfig_, false, reading.completion);
+        row->setAccessibleName(reading.desc);
+        item->setSizeHint(QSize(0, row->minimumHeight()));
+        drawerViewReadingsTable->setItemWidget(item, row);
     }
     const std::size_t shown = std::size_t(selectedReading.value_or(0));
     if (shown < assignment_->readings.size())
         assignmentNavBarShowDrawerButton->setText(assignment_->readings[shown].desc);
     setDrawerCircle(progress.average, progress.average > 99);
     return progress.average;
+}
+
+void BookContainerViewController::onSingleClick(QWidget*, const toolkit::Context& context)
+{
+    if (!assignment_)
+        return;
+    if (const auto* reading = std::any_cast<assignments::AssignmentReadingViewModel>(&context))
+        if (const auto index = assignment_->indexOfReading(*reading))
+            selectReading(*index);
 }
 
 void BookContainerViewController::selectReading(int index)

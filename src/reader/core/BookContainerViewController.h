@@ -13,6 +13,7 @@
 #include "reader/core/model/ReaderViewModel.h"
 #include "rx/Rx.h"
 #include "shell/config/AppConfiguration.h"
+#include "toolkit/views/Protocols.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -38,7 +39,9 @@ class HeightAnimation;
 // the bottom navigation bar with its chapter and page buttons, location
 // slider, page-number field, jump buttons and the brand's tool bar; the page
 // toast; keyboard page turns.
-class BookContainerViewController : public platform::ViewController, public popups::GoToPageProtocol {
+class BookContainerViewController : public platform::ViewController,
+                                    public popups::GoToPageProtocol,
+                                    public toolkit::MouseClickProtocol {
     Q_OBJECT
 public:
     static inline const QString navBarOpenKey = QStringLiteral("NavBarOpenKey");
@@ -68,6 +71,8 @@ public:
     // A page label chosen or typed elsewhere (the go-to-page popup, the
     // assignment's page list).
     void goToPage(const QString& label) override;
+    // A click on a reading row of the assignment drawer selects that reading.
+    void onSingleClick(QWidget* sender, const toolkit::Context& context) override;
     // A tap on play/pause of the read-aloud bar.
     void playPause();
     // The slider moved to a fraction by the keyboard or a command.

@@ -1,5 +1,6 @@
 #include "reader/core/ReaderCoreTestSupport.h"
 
+#include "assignments/AssignmentViews.h"
 #include "assignments/BookAndAssignmentViewController.h"
 #include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
@@ -163,7 +164,25 @@ TEST_F(AssignmentReadingTest, TheDrawerCountsReadingsAndNextReadingWraps)
     EXPECT_EQ(progress.completed, 1);
     EXPECT_EQ(container->drawerViewXofXLabel->text(), "1/3");
     ASSERT_EQ(container->drawerViewReadingsTable->count(), 3);
-    EXPECT_TRUE(container->drawerViewReadingsTable->item(0)->text().endsWith("Complete"));
+    // Each reading is a readings row: its title and, beside the check box,
+    // "Complete" or "In progress".
+    const struct {
+        int row;
+        const char* title;
+        bool checked;
+        const char* state;
+    } rows[] = { { 0, "Reading 1", true, "Complete" }, { 1, "Reading 2", false, "In progress" },
+        { 2, "Reading 3", false, "In progress" } };
+    for (const auto& r : rows) {
+        auto* cell = qobject_cast<assignments::ReadingsCellView*>(
+            container->drawerViewReadingsTable->itemWidget(container->drawerViewReadingsTable->item(r.row)));
+        ASSERT_NE(cell, nullptr) << r.row;
+        EXPECT_EQ(cell->labelButton->text(), r.title);
+        EXPECT_EQ(cell->checkBoxButton->text(), r.state);
+        EXPECT_EQ(!cell->checkBoxButton->isHidden(), r.checked) << "the check mark shows on complete rows";
+        EXPECT_TRUE(container->drawerViewReadingsTable->item(r.row)->text().isEmpty())
+            << "no plain text under the row";
+    }
     EXPECT_EQ(container->assignmentNavBarShowDrawerButton->text(), "Reading 1");
 
     EXPECT_EQ(container->nextReadingIndex(), 1);
@@ -177,6 +196,16 @@ TEST_F(AssignmentReadingTest, TheDrawerCountsReadingsAndNextReadingWraps)
     const QRect row = table->visualItemRect(table->item(1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
     EXPECT_EQ(container->selectedReading, 1);
+    EXPECT_FALSE(container->isAssignmentDrawerOpen());
+
+    // So does a click on a row's title.
+    QTest::mouseClick(container->assignmentNavBarShowDrawerButton, Qt::LeftButton);
+    ASSERT_TRUE(container->isAssignmentDrawerOpen());
+    auto* third = qobject_cast<assignments::ReadingsCellView*>(table->itemWidget(table->item(2)));
+    ASSERT_NE(third, nullptr);
+    EXPECT_GT(third->labelButton->width(), 0) << "the row is laid out across the table";
+    QTest::mouseClick(third->labelButton, Qt::LeftButton);
+    EXPECT_EQ(container->selectedReading, 2);
     EXPECT_FALSE(container->isAssignmentDrawerOpen());
 }
 
