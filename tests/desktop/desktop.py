@@ -231,6 +231,16 @@ class Desktop:
         with open(output, "rb") as f:
             return status, f.read().decode("utf-8", "replace")
 
+    def hand_over(self, path, title, cwd=None):
+        """Hands a book to a second start and waits until the running one
+        has opened it in a tab titled title."""
+        before = self.log_size()
+        status, output = self.run_second_start(path, cwd=cwd)
+        if status != 0:
+            raise Failure("the second start ended with %d:\n%s" % (status, output))
+        self.wait_for_log(r"Opened Book", timeout=60, after=before)
+        self.find_tab(title, timeout=30)
+
     def fixture(self, name, file_name):
         """Writes one of the test books of epubgen (textbook, short-chapters,
         closing-page, …) into a folder of this desktop; answers its path."""

@@ -11,23 +11,14 @@ FIRST = "A Closing Page"
 SECOND = "Many Short Chapters"
 
 
-def hand_over(d, path, title, cwd=None):
-    before = d.log_size()
-    status, output = d.run_second_start(path, cwd=cwd)
-    if status != 0:
-        raise Failure("the second start ended with %d:\n%s" % (status, output))
-    d.wait_for_log(r"Opened Book", timeout=60, after=before)
-    d.find_tab(title, timeout=30)
-
-
 def main(d):
     first = d.fixture("closing-page", "closing.epub")
     second = d.fixture("short-chapters", "short chapters.epub")
     d.start_app()
     d.sign_in()
-    hand_over(d, first, FIRST)
+    d.hand_over(first, FIRST)
     # A path relative to the second start's working folder.
-    hand_over(d, os.path.basename(second), SECOND, cwd=os.path.dirname(second))
+    d.hand_over(os.path.basename(second), SECOND, cwd=os.path.dirname(second))
     wait_for("both books in tabs", lambda: {FIRST, SECOND} <= set(d.tabs()), 30)
     d.screenshot("two-tabs")
 

@@ -8,22 +8,13 @@ FIRST = "A Closing Page"
 SECOND = "Many Short Chapters"
 
 
-def hand_over(d, path, title):
-    before = d.log_size()
-    status, output = d.run_second_start(path)
-    if status != 0:
-        raise Failure("the second start ended with %d:\n%s" % (status, output))
-    d.wait_for_log(r"Opened Book", timeout=60, after=before)
-    d.find_tab(title, timeout=30)
-
-
 def main(d):
     first = d.fixture("closing-page", "closing.epub")
     second = d.fixture("short-chapters", "short chapters.epub")
     d.start_app()
     d.sign_in()
-    hand_over(d, first, FIRST)
-    hand_over(d, second, SECOND)
+    d.hand_over(first, FIRST)
+    d.hand_over(second, SECOND)
     d.click_element(d.find("Library", role="push button", timeout=10))
     try:
         wait_for("the last-read book " + SECOND, lambda: d.find_all("Last read book: " + SECOND), 10)
