@@ -2,10 +2,14 @@
 // and the images of figures.
 
 #include "engine/books/BookNavigation.h"
+#include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/books/OnWorker.h"
 #include "engine/library/KRBookSearch.h"
 #include "engine/service/BackgroundCall.h"
+
+#include <QBuffer>
+#include <QImageReader>
 
 #include <algorithm>
 
@@ -21,6 +25,28 @@ std::shared_ptr<KRImage> withPng(const std::shared_ptr<KRImage>& image)
     return std::make_shared<KRImage>(image->image(), image->getPNGData());
 }
 
+// A figure's picture with its PNG bytes, made on the worker. A PNG resource
+// hands its own bytes through; any other format is encoded once.
+std::shared_ptr<KRImage> figureImage(const KRBook& book, const QString& path)
+{
+    const auto content = book.content();
+    if (!content)
+        return nullptr;
+    const std::optional<QByteArray> data = content->readResource(path);
+    if (!data)
+        return nullptr;
+    QBuffer buffer;
+    buffer.setData(*data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage image = reader.read();
+    if (image.isNull())
+        return nullptr;
+    if (reader.format() == "png")
+        return std::make_shared<KRImage>(std::move(image), *data);
+    return withPng(std::make_shared<KRImage>(std::move(image)));
+}
+
 } // namespace
 
 rx::Observable<std::shared_ptr<KRImage>> KRFigureCollection::loadImage(const KRFigureToken& token) const
@@ -29,7 +55,7 @@ rx::Observable<std::shared_ptr<KRImage>> KRFigureCollection::loadImage(const KRF
     if (!book_ || path.isEmpty())
         return rx::just(std::shared_ptr<KRImage>());
     const auto book = book_;
-    return onWorker<std::shared_ptr<KRImage>>([book, path] { return withPng(book->image(path)); });
+    return onWorker<std::shared_ptr<KRImage>>([book, path] { return figureImage(*book, path); });
 }
 
 rx::Observable<std::shared_ptr<KRImage>> KRFigureCollection::loadThumbnail(const KRFigureToken& token) const

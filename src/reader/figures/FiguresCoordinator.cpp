@@ -302,14 +302,10 @@ void FiguresCoordinator::performSearch(const QString& term)
     topPanelPaneViewController_->showLoading(true);
     _searchQueryInput.accept(term);
     _searchQueryQueries.accept(term.isEmpty() ? std::nullopt : std::optional<QString>(term));
-    if (term.isEmpty()) {
-        // Nothing to search: the chapters come back.
+    // The model's query binding has started the search; nothing to search
+    // brings the chapters back.
+    if (term.isEmpty())
         cancelSearch();
-        return;
-    }
-    figureListViewModel_->searchFiguresAction
-        .execute(FigureListViewModel::SearchInput(term, figureListViewModel_->filter))
-        .subscribe([](const FigureListViewModel::SearchResult&) {}, [](const rx::Error&) {});
 }
 
 void FiguresCoordinator::cancelSearch()

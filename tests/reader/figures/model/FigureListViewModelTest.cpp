@@ -1,6 +1,7 @@
 #include "reader/figures/model/FigureListViewModel.h"
 #include "reader/figures/model/FigureTestBooks.h"
 
+#include "engine/books/EpubBook.h"
 #include "engine/highlights/KRCollectionUtil.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,22 @@ TEST_F(FigureListViewModelTest, FigureImagesLoadWhenActiveAndDropWhenInactive)
     drain();
     ASSERT_TRUE(thumb);
     EXPECT_LE(thumb->image().width(), 256);
+}
+
+// A PNG figure's bytes are the book's own, not an encoding of its picture.
+TEST_F(FigureListViewModelTest, PngFiguresHandTheBooksBytesThrough)
+{
+    auto model = active();
+    for (const auto& figure : model->_items.value()) {
+        figure->loadImageIfNeeded();
+        drain();
+        ASSERT_TRUE(figure->_figureImageData.value());
+        const auto stored = book->content()->readResource(figure->imageDataPath());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(*figure->_figureImageData.value(), *stored) << figure->imageDataPath().toStdString();
+        EXPECT_EQ(figure->decode(*stored).convertToFormat(QImage::Format_ARGB32),
+            QImage::fromData(*stored).convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 } // namespace
