@@ -16,6 +16,7 @@
 #include "platform/Window.h"
 #include "platform/dictionary/DictionaryLookup.h"
 #include "shell/fatal/PresentFatalError.h"
+#include "toolkit/accessibility/ToolkitAccessibility.h"
 #include "toolkit/views/FatalError.h"
 #include "windows/MainViewController.h"
 
@@ -27,6 +28,9 @@ namespace app {
 
 void registerStoryboards(AppDelegate& delegate)
 {
+    // Before any window: a scroll area made before the first toolkit table
+    // would otherwise get Qt's own interface, which reads past its children.
+    toolkit::installToolkitAccessibility();
     platform::Storyboard::registerController(
         "Main", "MainViewController", [] { return new windows::MainViewController; });
     platform::Storyboard::registerInitialController("Main", "MainViewController");

@@ -4,8 +4,9 @@ namespace app {
 
 class AppDelegate;
 
-// Registers the application's view controllers with the storyboards; the top
-// coordinator the main window's controller makes talks to the delegate.
+// Registers the application's view controllers with the storyboards and the
+// toolkit's accessibility interfaces; the top coordinator the main window's
+// controller makes talks to the delegate.
 void registerStoryboards(AppDelegate& delegate);
 
 // What the main storyboard does on launch: makes the main window with its

@@ -7,11 +7,16 @@
 #include "platform/Window.h"
 #include "windows/MainViewController.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +101,36 @@ TEST(Launch, StartsLogsSendsTheStartupEventsAndEndsCleanly)
     EXPECT_TRUE(application.isTerminating());
     EXPECT_FALSE(platform::UserDefaults::standard().boolForKey("AppDirtyExit"));
     delete window;
+}
+
+// A plain scroll area made at start-up, before any toolkit table, gets the
+// interface that answers no child past its last (a screen reader asks with
+// the count it read before the scroll bar went).
+TEST(Launch, aScrollAreaMadeBeforeAnyTableAnswersNoChildPastItsLast)
+{
+    int argc = 1;
+    char name[] = "reading-desk";
+    char* argv[] = { name, nullptr };
+    platform::Application application(argc, argv);
+    app::AppDelegate delegate;
+    app::registerStoryboards(delegate);
+
+    QScrollArea area;
+    auto* content = new QLabel(QStringLiteral("Rows"));
+    content->setFixedSize(200, 2000);
+    area.setWidget(content);
+    area.resize(240, 300);
+    area.show();
+    QApplication::processEvents();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_TRUE(iface);
+    const int withScrollBar = iface->childCount();
+    ASSERT_GE(withScrollBar, 2);
+
+    content->setFixedSize(200, 100);
+    QApplication::processEvents();
+    ASSERT_FALSE(area.verticalScrollBar()->isVisible());
+    for (int i = iface->childCount(); i < withScrollBar + 64; ++i)
+        EXPECT_EQ(iface->child(i), nullptr) << i;
+    EXPECT_TRUE(iface->child(0));
 }

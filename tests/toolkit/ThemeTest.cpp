@@ -107,4 +107,36 @@ TEST_F(ThemeTest, EveryWidgetUnderTheRootFollowsTheThemeAlsoOnesAddedOrRecoloure
     EXPECT_EQ(ThemeScope::resolve(QColor(Qt::white), &outside), QColor(Qt::white));
 }
 
+// A widget kept in day colours, with those under it, paints its layer and
+// text in day colours in Night, also one added under it later; its
+// neighbours follow the theme.
+TEST_F(ThemeTest, AWidgetKeptInDayColoursStaysSoInNight)
+{
+    ColorView root;
+    root.resize(200, 100);
+    auto* scope = new ThemeScope(&root);
+    auto* veil = new ColorView(&root);
+    veil->setWantsLayer(true);
+    veil->layer()->setBackgroundColor(Qt::black);
+    veil->resize(50, 50);
+    ThemeScope::keepDayColors(veil);
+    QLabel* onVeil = labelWithColour(veil, Qt::white);
+    QLabel* beside = labelWithColour(&root, Qt::black);
+    root.show();
+
+    scope->setTheme(Theme::Night);
+    QLabel* later = labelWithColour(veil, Qt::white);
+    EXPECT_EQ(ThemeScope::themeOf(veil), Theme::Day);
+    EXPECT_EQ(ThemeScope::themeOf(later), Theme::Day);
+    EXPECT_EQ(paintedGround(veil), QColor(Qt::black));
+    EXPECT_EQ(textColour(onVeil), QColor(Qt::white));
+    EXPECT_EQ(textColour(later), QColor(Qt::white));
+    EXPECT_EQ(textColour(beside), nightColor(Qt::black));
+
+    scope->setTheme(Theme::Day);
+    EXPECT_EQ(paintedGround(veil), QColor(Qt::black));
+    EXPECT_EQ(textColour(onVeil), QColor(Qt::white));
+    EXPECT_EQ(textColour(beside), QColor(Qt::black));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "reader/figures/FiguresItemViewController.h"
 
+#include "toolkit/palette/Theme.h"
 #include "toolkit/text/ElidingLabel.h"
 
 #include "reader/figures/FiguresStyle.h"
@@ -55,6 +56,8 @@ void FiguresItemViewController::loadView()
     overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
     shadedView = new toolkit::ColorView(containerView);
     shadedView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The veil and its white texts over the picture are the same at night.
+    toolkit::ThemeScope::keepDayColors(shadedView);
     chapterTitleTextField = new QLabel(shadedView);
     chapterTitleTextField->setTextFormat(Qt::PlainText);
     chapterTitleTextField->setWordWrap(true);

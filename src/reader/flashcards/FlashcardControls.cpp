@@ -2,6 +2,7 @@
 
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 
 namespace flashcards {
 
@@ -60,6 +62,34 @@ CardFace::CardFace(QWidget* parent, QList<int> activationKeys)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, color);
+    colours.setColor(QPalette::Text, color);
+    widget->setPalette(colours);
+}
+
+void CardFace::setTileColors(const QColor& fill, const QColor& border, double cornerRadius)
+{
+    fill_ = fill;
+    border_ = border;
+    cornerRadius_ = cornerRadius;
+    update();
+}
+
+void CardFace::paintEvent(QPaintEvent* event)
+{
+    if (fill_.isValid()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(toolkit::ThemeScope::resolve(border_, this), 1));
+        painter.setBrush(toolkit::ThemeScope::resolve(fill_, this));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_, cornerRadius_);
+    }
+    QFrame::paintEvent(event);
 }
 
 void CardFace::mouseReleaseEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QIcon>
@@ -17,6 +18,10 @@ public:
     // activationKeys: Space alone for a card; Space and Return for a tile.
     explicit CardFace(QWidget* parent = nullptr, QList<int> activationKeys = { Qt::Key_Space });
 
+    // Draws the face as a rounded tile of a fill and a one-pixel border,
+    // given in day terms: a Night panel draws their night counterparts.
+    void setTileColors(const QColor& fill, const QColor& border, double cornerRadius);
+
 signals:
     void clicked();
     void activated();
@@ -30,10 +35,18 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QList<int> activationKeys_;
+    QColor fill_;
+    QColor border_;
+    double cornerRadius_ = 0;
 };
+
+// Gives a label's or a field's text a colour in day terms through its
+// palette, so that a Night panel draws the night counterpart.
+void setTextColor(QWidget* widget, const QColor& color);
 
 // A small borderless button for an icon, 26 × 26 with an 18-point icon; its
 // tool tip is also its accessible name.

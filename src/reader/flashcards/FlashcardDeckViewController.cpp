@@ -93,8 +93,7 @@ void FlashcardDeckViewController::loadView()
     outerLayout->setContentsMargins(14, 6, 13, 6);
     innerView = new DeckTileBody(outer, { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter });
     innerView->setObjectName(QStringLiteral("deckTileBody"));
-    innerView->setStyleSheet(QStringLiteral(
-        "#deckTileBody { background: #FFFFFF; border: 1px solid #DADADA; border-radius: 4px; }"));
+    innerView->setTileColors(QColor(0xFF, 0xFF, 0xFF), QColor(0xDA, 0xDA, 0xDA), 4);
     innerView->setMinimumHeight(150);
     outer->setBody(innerView);
     outerLayout->addWidget(innerView);
@@ -120,14 +119,14 @@ void FlashcardDeckViewController::loadView()
     QFont nameFont = deckNameTextField->font();
     nameFont.setPointSizeF(17);
     deckNameTextField->setFont(nameFont);
-    deckNameTextField->setStyleSheet(QStringLiteral("color: #3C3C3C"));
+    setTextColor(deckNameTextField, QColor(0x3C, 0x3C, 0x3C));
     deckNameTextField->installEventFilter(this);
     body->addWidget(deckNameTextField);
 
     numberOfCardsLabel = new QLabel(innerView);
     numberOfCardsLabel->setObjectName(QStringLiteral("numberOfCardsLabel"));
     numberOfCardsLabel->setAlignment(Qt::AlignCenter);
-    numberOfCardsLabel->setStyleSheet(QStringLiteral("color: #3C3C3C"));
+    setTextColor(numberOfCardsLabel, QColor(0x3C, 0x3C, 0x3C));
     body->addWidget(numberOfCardsLabel);
     addCardsButton = new QPushButton(platform::localized(QStringLiteral("Add cards")), innerView);
     addCardsButton->setObjectName(QStringLiteral("addCardsButton"));

@@ -3,6 +3,7 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
+#include "reader/flashcards/FlashcardControls.h"
 #include "toolkit/text/ElidingLabel.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ QLabel* label(QWidget* parent, int points, const char* color, const char* name, 
     QFont font = l->font();
     font.setPointSizeF(points);
     l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(color)));
+    setTextColor(l, QColor(QLatin1String(color)));
     l->setObjectName(QLatin1String(name));
     return l;
 }

@@ -38,6 +38,12 @@ constexpr std::array<std::pair<QRgb, QRgb>, 17> nightTable { {
 } };
 
 const char* const scopeProperty = "rdThemeScope";
+const char* const dayProperty = "rdThemeKeepsDay";
+
+bool keepsDay(const QWidget* widget)
+{
+    return widget->property(dayProperty).toBool();
+}
 
 QPalette mapped(const QPalette& palette, QColor (*map)(const QColor&))
 {
@@ -100,11 +106,18 @@ ThemeScope::~ThemeScope()
 ThemeScope* ThemeScope::of(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (keepsDay(w))
+            return nullptr;
         const QVariant v = w->property(scopeProperty);
         if (v.isValid())
             return qobject_cast<ThemeScope*>(v.value<QObject*>());
     }
     return nullptr;
+}
+
+void ThemeScope::keepDayColors(QWidget* widget)
+{
+    widget->setProperty(dayProperty, true);
 }
 
 Theme ThemeScope::themeOf(const QWidget* widget)
@@ -172,6 +185,8 @@ void ThemeScope::apply(QWidget* widget)
 
 void ThemeScope::applyTree(QWidget* widget)
 {
+    if (keepsDay(widget))
+        return;
     apply(widget);
     for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         applyTree(child);
@@ -179,6 +194,8 @@ void ThemeScope::applyTree(QWidget* widget)
 
 void ThemeScope::restoreTree(QWidget* widget)
 {
+    if (keepsDay(widget))
+        return;
     if (widget->testAttribute(Qt::WA_SetPalette)) {
         const QPalette day = mapped(widget->palette(), dayColor);
         if (day != widget->palette())

@@ -39,8 +39,11 @@ public:
     QWidget* root() const { return root_; }
 
     // The scope a widget lies in (its own or the nearest over it); none
-    // when it lies in none.
+    // when it lies in none or under a widget that keeps its day colours.
     static ThemeScope* of(const QWidget* widget);
+    // Keeps a widget and those under it in their day colours in every theme:
+    // a dark veil with white text over a picture reads the same at night.
+    static void keepDayColors(QWidget* widget);
     // The theme a widget is drawn in: Day outside every scope.
     static Theme themeOf(const QWidget* widget);
     // The colour as painted on the device: a colour given in day terms is

@@ -4,14 +4,42 @@
 #include "popups/ButtonRows.h"
 #include "popups/TextRows.h"
 #include "reader/navigation/BookTabContentsViewController.h"
+#include "toolkit/palette/ColorPalette.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <cmath>
 
 using namespace figures;
 using namespace figurestest;
 
 namespace {
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of the text drawn in a part of an image: the pixel farthest in
+// contrast from the background.
+QColor inkOf(const QImage& image, const QColor& background)
+{
+    QColor ink = background;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); contrast(c, background) > contrast(ink, background))
+                ink = c;
+    return ink;
+}
 
 class FiguresPanelTest : public FiguresTab {
 protected:
@@ -269,3 +297,36 @@ TEST_F(FiguresWithoutFiguresTest, ABookWithoutFiguresLeavesTheLoadingViewWithNoF
 }
 
 } // namespace
+
+// In Night a chapter tile stands on the dark panel, and its caption band
+// stays a dark veil with light text over the picture; back in Day the same.
+TEST_F(FiguresPanelTest, InNightAChapterTilesCaptionStaysDarkWithLightText)
+{
+    coordinator->readerViewModel()->_splitVCStatus.accept(
+        reader::SplitViewControllerStatus::open(reader::SplitViewControllerMasterVCType::figures));
+    auto panel = coordinator->figuresCoordinator();
+    ASSERT_TRUE(
+        waitUntil([&] { return tiles(*panel->contentsStackViewController()->krStack()).size() == 3; }));
+    QWidget* side = coordinator->tabContents()->panelSide();
+    auto* theme = toolkit::ThemeScope::of(side);
+    ASSERT_TRUE(theme);
+    auto* tile = tiles(*panel->contentsStackViewController()->krStack()).front();
+    QLabel* title = tile->chapterTitleTextField;
+    QWidget* band = title->parentWidget();
+    ASSERT_TRUE(title->isVisible());
+
+    for (const toolkit::Theme mode : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        theme->setTheme(mode);
+        QApplication::processEvents();
+        const QImage image = side->grab().toImage();
+        const QColor veil
+            = image.pixelColor(band->mapTo(side, QPoint(band->width() - 3, band->height() / 2)));
+        EXPECT_LT(luminance(veil), 0.3) << int(mode);
+        const QColor ink = inkOf(image.copy(QRect(title->mapTo(side, QPoint(0, 0)), title->size())), veil);
+        EXPECT_GT(luminance(ink), luminance(veil)) << int(mode);
+        EXPECT_GE(contrast(ink, veil), 4.5) << int(mode);
+        const QColor ground = image.pixelColor(tile->view()->mapTo(side, QPoint(1, 1)));
+        EXPECT_EQ(ground.name(),
+            (mode == toolkit::Theme::Night ? toolkit::nightPageColor() : QColor(Qt::white)).name());
+    }
+}

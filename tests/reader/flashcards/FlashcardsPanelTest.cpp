@@ -6,6 +6,8 @@
 #include "reader/flashcards/FlashcardsCoordinator.h"
 #include "shell/adapters/StudyProtocols.h"
 #include "support/TestEnvironment.h"
+#include "toolkit/palette/ColorPalette.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace reader;
 using namespace readertest;
 using namespace flashcards;
@@ -25,6 +29,30 @@ using namespace flashcards;
 namespace {
 
 using flashcardstest::waitUntil;
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of the text drawn in a part of an image: the pixel farthest in
+// contrast from the background.
+QColor inkOf(const QImage& image, const QColor& background)
+{
+    QColor ink = background;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); contrast(c, background) > contrast(ink, background))
+                ink = c;
+    return ink;
+}
 
 // A reader tab over a generated book whose identifier has a deck in the
 // fixture account, on a fixed clock.
@@ -107,6 +135,52 @@ TEST_F(FlashcardsPanelTest, ADeckTileAtRestDrawsItsShadowAndBlursOnlyWhileLifted
     EXPECT_TRUE(waitUntil([&] { return shadow->blurRadius() == 2; }));
     EXPECT_FALSE(shadow->isEnabled());
     EXPECT_TRUE(shadowDrawn()) << "the thin shadow again once the tile is down";
+}
+
+// The deck list's header and tiles follow the side pane's theme.
+TEST_F(FlashcardsPanelTest, InNightTheHeaderAndTheDeckTilesAreDarkWithLightText)
+{
+    auto panel = openPanel();
+    auto* tile = panel->tileFor("deck-1");
+    ASSERT_TRUE(tile);
+    QWidget* side = coordinator->tabContents()->panelSide();
+    auto* theme = toolkit::ThemeScope::of(side);
+    ASSERT_TRUE(theme);
+    QWidget* header = panel->decksHeader()->view();
+    auto* title = header->findChild<QLabel*>(QStringLiteral("titleLabel"));
+    auto* synced = header->findChild<QLabel*>(QStringLiteral("lastSyncedLabel"));
+    ASSERT_TRUE(title && synced);
+
+    // In Night the header and the tile lie on the night page's colour with
+    // light, readable text; back in Day the tile is white and the texts dark
+    // on their day grounds again.
+    for (const toolkit::Theme mode : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        const bool night = mode == toolkit::Theme::Night;
+        theme->setTheme(mode);
+        QApplication::processEvents();
+        const QImage image = side->grab().toImage();
+        const auto at = [&](QWidget* w, QPoint p) { return image.pixelColor(w->mapTo(side, p)); };
+        const auto area
+            = [&](QWidget* w) { return image.copy(QRect(w->mapTo(side, QPoint(0, 0)), w->size())); };
+        const QColor headerGround = at(header, QPoint(header->width() - 3, 3));
+        const QColor tileGround = at(tile->innerView, QPoint(4, tile->innerView->height() / 2));
+        if (night) {
+            EXPECT_EQ(headerGround.name(), toolkit::nightPageColor().name());
+            EXPECT_EQ(tileGround.name(), toolkit::nightPageColor().name());
+        } else {
+            EXPECT_GT(luminance(headerGround), 0.8);
+            EXPECT_EQ(tileGround.name(), QColor(Qt::white).name());
+        }
+        const std::pair<QWidget*, QColor> texts[] = { { title, headerGround }, { synced, headerGround },
+            { tile->numberOfCardsLabel, tileGround }, { tile->deckNameTextField, tileGround } };
+        for (const auto& [text, ground] : texts) {
+            const QColor ink = inkOf(area(text), ground);
+            EXPECT_EQ(luminance(ink) > luminance(ground), night) << text->objectName().toStdString();
+            if (night) {
+                EXPECT_GE(contrast(ink, ground), 4.5) << text->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(FlashcardsPanelTest, ADeckOpensByClickShowsItsCardsAndACardTurns)
