@@ -5,6 +5,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "reader/flashcards/FlashcardsCoordinator.h"
 #include "shell/adapters/StudyProtocols.h"
+#include "support/Contrast.h"
 #include "support/TestEnvironment.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/Theme.h"
@@ -26,33 +27,13 @@ using namespace reader;
 using namespace readertest;
 using namespace flashcards;
 
+using testsupport::contrast;
+using testsupport::inkOf;
+using testsupport::luminance;
+
 namespace {
 
 using flashcardstest::waitUntil;
-
-double luminance(const QColor& c)
-{
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The colour of the text drawn in a part of an image: the pixel farthest in
-// contrast from the background.
-QColor inkOf(const QImage& image, const QColor& background)
-{
-    QColor ink = background;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (const QColor c = image.pixelColor(x, y); contrast(c, background) > contrast(ink, background))
-                ink = c;
-    return ink;
-}
 
 // A reader tab over a generated book whose identifier has a deck in the
 // fixture account, on a fixed clock.

@@ -13,6 +13,7 @@
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "shell/config/AppConfiguration.h"
+#include "support/Contrast.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/Theme.h"
 #include "toolkit/views/ColorView.h"
@@ -33,6 +34,10 @@
 
 using namespace notebook;
 using namespace notebooktest;
+
+using testsupport::contrast;
+using testsupport::inkOf;
+using testsupport::luminance;
 
 namespace {
 
@@ -173,34 +178,6 @@ TEST_F(NotebookPanel, ASubscribedHighlightIsUnderlinedWithItsPublisherAndReadOnl
     EXPECT_EQ(row->menuCoordinator()->menuHeight(), 32);
     row->menuCoordinator()->closePopup();
 }
-
-namespace {
-
-double luminance(const QColor& c)
-{
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The colour of the text drawn in a part of an image: the pixel farthest in
-// contrast from the background.
-QColor inkOf(const QImage& image, const QColor& background)
-{
-    QColor ink = background;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (const QColor c = image.pixelColor(x, y); contrast(c, background) > contrast(ink, background))
-                ink = c;
-    return ink;
-}
-
-} // namespace
 
 // In a side pane in Night the panel is dark, and the texts drawn on its own
 // ground (a passage without a highlighter colour, "Add Note") are light and
