@@ -807,9 +807,11 @@ private:
             const ComputedStyle& s = block->style;
             f.setAlignment(alignmentOf(s));
             f.setTextIndent(s.textIndent);
-            if (s.lineHeight > 0)
-                f.setLineHeight(
-                    std::clamp(s.lineHeight / 1.2, 0.5, 8.0) * 100, QTextBlockFormat::ProportionalHeight);
+            // The book's line height is the pitch of the block's lines;
+            // taller content (an image, larger text) makes its line taller
+            // (growLineFor).
+            if (const double pitch = s.linePitch(); pitch > 0)
+                f.setLineHeight(std::min(pitch, 2000.0), QTextBlockFormat::FixedHeight);
             if (s.direction == css::Direction::RightToLeft)
                 f.setLayoutDirection(Qt::RightToLeft);
             else if (s.direction == css::Direction::LeftToRight)
@@ -874,6 +876,7 @@ private:
         pendingBreak_ = false;
         pendingSpace_ = false;
         lineStart_ = true;
+        blockPitch_ = format.lineHeightType() == QTextBlockFormat::FixedHeight ? format.lineHeight() : 0;
         if (item && item->listPending && item->style.listStyle != css::ListStyle::None) {
             item->listPending = false;
             const int parent = content_.tree.node(item->node).parent;
@@ -936,6 +939,25 @@ private:
         pendingSpace_ = false;
     }
 
+    // Content whose own line is taller than the block's pitch: the block's
+    // lines become at least the pitch (as a browser's line boxes grow round
+    // an image or larger text) instead of exactly it.
+    void growLineFor(double height)
+    {
+        if (blockPitch_ <= 0 || height <= blockPitch_ + 0.5)
+            return;
+        QTextBlockFormat grow;
+        grow.setLineHeight(blockPitch_, QTextBlockFormat::MinimumHeight);
+        cursor_.mergeBlockFormat(grow);
+        blockPitch_ = 0;
+    }
+
+    static double lineOf(const ComputedStyle& s)
+    {
+        const double pitch = s.linePitch();
+        return pitch > 0 ? pitch : s.fontSize * 1.2;
+    }
+
     void insertText(const QString& raw, Frame& frame)
     {
         const ComputedStyle& s = frame.style;
@@ -988,6 +1010,7 @@ private:
         }
         if (s.hyphens && !keepSpaces)
             text = Hyphenator::hyphenate(text, s.language);
+        growLineFor(lineOf(s));
         cursor_.insertText(text, format);
         lastFormat_ = format;
         lineStart_ = text.endsWith(QChar::LineSeparator);
@@ -1030,6 +1053,7 @@ private:
             image.setWidth(width);
         if (height > 0)
             image.setHeight(height);
+        growLineFor(height > 0 ? height : 1e9);
         cursor_.insertImage(image);
         lineStart_ = false;
         lastFormat_ = charFormatOf(frame);
@@ -1435,6 +1459,7 @@ private:
     bool pendingBreak_ = false;
     double pendingTop_ = 0;
     double pendingBottom_ = 0;
+    double blockPitch_ = 0; // the fixed pitch of the cursor's block's lines; 0 when none
     int inlineCount_ = 0;
 };
 
