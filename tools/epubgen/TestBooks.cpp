@@ -133,7 +133,7 @@ BookSpec documentationBook()
         "div.body h1, div.body h2 { background-color: #f2f2f2; font-weight: normal; color: #20435c;"
         " border-bottom: 1px solid #cccccc; margin: 20px -20px 10px -20px; padding: 3px 0 3px 10px }\n"
         "div.body h1 { font-size: 200% } div.body h2 { font-size: 160% }\n"
-        "span.pnum { float: right; font-size: 80%; color: #999999 }\n"
+        "span.pnum { float: right; font-size: 80%; color: #b0308a }\n"
         "img.figure-right { float: right; margin: 0 0 8px 12px }\n"
         "pre { line-height: 125%; padding: 5px; margin: 1em 0 }\n"
         ".highlight { background: #eeffcc }\n"
