@@ -657,3 +657,27 @@ TEST_F(NotebookPanel, AnOpenLongChapterMakesViewsOnlyForTheRowsInSight)
     ASSERT_GT(inSight, 0);
     EXPECT_TRUE(inner->viewAtRow(inSight, false));
 }
+
+TEST_F(NotebookPanel, ANoteThatCannotBeSavedOnAFullDiskIsToldEveryTimeAndKeptInTheEditor)
+{
+    seedBook();
+    open();
+    platform::ScriptedAlertPresenter alerts;
+    // The store cannot grow, as on a full disk: a long note needs room.
+    ASSERT_TRUE(app->database()->limitSizeForTesting());
+    auto* row = itemRow(chapterRow(contentsTable(), 0)->nestedTableView(), 2);
+    QTest::mouseClick(row->addNoteButton(), Qt::LeftButton);
+    row->noteEditor()->insertPlainText(QString(20000, 'n'));
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        QTest::keyClicks(row->noteEditor(), QStringLiteral(" more"));
+        const QString typed = row->noteEditor()->toPlainText();
+        QTest::mouseClick(row->saveButton(), Qt::LeftButton);
+        ASSERT_EQ(alerts.shown().size(), std::size_t(attempt)) << "attempt " << attempt;
+        EXPECT_EQ(alerts.shown().back().alert.messageText, QStringLiteral("Could Not Save"));
+        EXPECT_TRUE(alerts.shown().back().alert.informativeText.startsWith(
+            QStringLiteral("Your note could not be saved.")));
+        EXPECT_TRUE(row->inEditMode()) << "attempt " << attempt;
+        EXPECT_EQ(row->noteEditor()->toPlainText(), typed) << "attempt " << attempt;
+        EXPECT_TRUE(highlights().getNoteText({ b }).isEmpty());
+    }
+}
