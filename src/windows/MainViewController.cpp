@@ -194,7 +194,8 @@ std::string logStamp(std::chrono::system_clock::time_point time)
 
 bool startsWithLogStamp(std::string_view line)
 {
-    static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\+0000"));
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\+0000"));
     return line.size() >= 25 && stamp.match(QString::fromUtf8(line.data(), 25)).hasMatch();
 }
 
@@ -207,7 +208,8 @@ std::string logTextUntil(const std::string& text, std::chrono::system_clock::tim
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find('\n', start);
-        const std::string_view line(text.data() + start, (end == std::string::npos ? text.size() : end) - start);
+        const std::string_view line(
+            text.data() + start, (end == std::string::npos ? text.size() : end) - start);
         if (startsWithLogStamp(line) && line.substr(0, last.size()) > last)
             return text.substr(0, start);
         if (end == std::string::npos)
@@ -238,7 +240,8 @@ std::string MainViewController::recentLogText(
     return decoded.toStdString();
 }
 
-std::vector<crash::ErrorAttachmentLog> MainViewController::attachmentsWithCrashes(const crash::ErrorReport& report)
+std::vector<crash::ErrorAttachmentLog> MainViewController::attachmentsWithCrashes(
+    const crash::ErrorReport& report)
 {
     // The log as it was at the crash, not what this run has added since.
     std::vector<crash::ErrorAttachmentLog> attachments;

@@ -371,12 +371,13 @@ TEST(InstanceChannel, AReceiverThatRunsANestedLoopWhileTheSenderHangsUpIsSafe)
     platform::InstanceChannel first(name);
     ASSERT_TRUE(first.listen());
     int answered = 0;
-    QObject::connect(&first, &platform::InstanceChannel::argumentsReceived, [&](const QStringList&, const QString&) {
-        QEventLoop question;
-        QTimer::singleShot(400, &question, &QEventLoop::quit);
-        question.exec();
-        ++answered;
-    });
+    QObject::connect(
+        &first, &platform::InstanceChannel::argumentsReceived, [&](const QStringList&, const QString&) {
+            QEventLoop question;
+            QTimer::singleShot(400, &question, &QEventLoop::quit);
+            question.exec();
+            ++answered;
+        });
     for (int round = 0; round < 3; ++round) {
         platform::InstanceChannel second(name);
         EXPECT_TRUE(second.sendToRunningInstance({ "book.epub" }, "/home/reader"));

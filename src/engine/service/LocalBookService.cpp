@@ -86,12 +86,24 @@ QString LocalBookService::defaultCatalogueFolder()
         const QString setting = engineSetting(QStringLiteral("CatalogueFolder"));
         if (!setting.isEmpty())
             return setting;
+        if (const QString installed = installedCatalogueFolder(QCoreApplication::applicationDirPath());
+            !installed.isEmpty())
+            return installed;
     }
 #ifdef RD_DEMO_CATALOGUE_DIR
     return QStringLiteral(RD_DEMO_CATALOGUE_DIR);
 #else
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("catalogue"));
 #endif
+}
+
+QString LocalBookService::installedCatalogueFolder(const QString& programFolder)
+{
+    if (programFolder.isEmpty())
+        return {};
+    const QString folder = QDir::cleanPath(
+        QDir(programFolder).filePath(QStringLiteral("../share/reading-desk/catalogue/demo")));
+    return QFileInfo(QDir(folder).filePath(QStringLiteral("accounts.json"))).isFile() ? folder : QString();
 }
 
 void LocalBookService::setClockForTesting(std::function<qint64()> nowSeconds)

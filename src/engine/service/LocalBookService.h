@@ -36,8 +36,13 @@ public:
     const Catalogue& catalogue() const { return catalogue_; }
 
     // The catalogue folder of the application: the "CatalogueFolder" setting
-    // when it is set, else the demo catalogue of the build.
+    // when it is set, else the demo catalogue installed with the program,
+    // else the one of the build.
     static QString defaultCatalogueFolder();
+    // The demo catalogue installed with a program in programFolder
+    // ("<prefix>/bin" -> "<prefix>/share/reading-desk/catalogue/demo"), when
+    // there is one.
+    static QString installedCatalogueFolder(const QString& programFolder);
 
     ServiceSession signIn(const QString& login, const QString& password) override;
     ServiceSession signInWithSsoToken(const QString& token) override;
