@@ -507,6 +507,7 @@ void ReaderCoordinator::embedReaderView(KRBookReaderProtocol& page)
     if (view->parentWidget() == container_->contentsView)
         return;
     container_->contentsView->layout()->addWidget(view);
+    container_->pageViewEmbedded(view);
 }
 
 void ReaderCoordinator::start()
