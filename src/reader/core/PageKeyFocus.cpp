@@ -155,7 +155,15 @@ void PageKeyFocus::focusChanged(QWidget* old, QWidget* now)
         return;
     if (now && !inBar(now) && !(owner_ && owner_->isAncestorOf(now)))
         return;
-    givePageTheFocus();
+    // After Qt has finished its own move.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || inBar(focused))
+                givePageTheFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 void PageKeyFocus::givePageTheFocus()
