@@ -10,12 +10,12 @@ import desktop
 from desktop import Failure
 
 
-def reach(d, name=None, pattern=None, back=False, presses=30):
+def reach(d, name=None, pattern=None, back=False, presses=30, role=None):
     """Tab (or Shift-Tab) until the focus is on the element named so."""
     regex = re.compile(pattern) if pattern else None
     for _ in range(presses):
         f = d.focused()
-        if f is not None and (f.name == name or (regex and regex.search(f.name))):
+        if f is not None and (f.name == name or (regex and regex.search(f.name))) and role in (None, f.role):
             return f
         if back:
             d.shift_tab_released_first()
@@ -41,7 +41,7 @@ def main(d):
     reach(d, "Open Flashcards Panel", back=True)
     d.key("space")
     d.find("Close Flashcards Panel", role="push button", timeout=20)
-    reach(d, "Add deck", back=True)
+    reach(d, "Add deck", presses=40)
     d.key("space")
     alerts.wait_for("the alert \"New deck added\"",
                     lambda kind, role, name, detail: role == "alert" and name == "New deck added" and detail == 1)
@@ -53,7 +53,7 @@ def main(d):
     reach(d, "Add cards")
     d.key("space")
     d.wait_for_focus()
-    reach(d, "Front of card", pattern=r"^Front of card$", back=True)
+    reach(d, "Front of card", presses=40, role="text")
     d.type("North")
     d.key("Tab")
     d.wait_for_focus("text", "Back of card")
