@@ -3,6 +3,7 @@
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/library/KRLibrary.h"
+#include "engine/net/Reachability.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/Screen.h"
@@ -218,6 +219,18 @@ std::shared_ptr<WindowManagerProtocol> WindowManager::startSession()
 void WindowManager::bindSession()
 {
     const std::weak_ptr<WindowManager> weak = weak_from_this();
+    // A sign-in that ends by itself (a changed signing key) shows the
+    // sign-in form in this window: its size is no library window's to keep.
+    if (userViewModel_)
+        userViewModel_->_signedIn.asObservable()
+            .filter([](bool signedIn) { return !signedIn; })
+            .take(1)
+            .subscribe(rx::weakly(weak,
+                [](WindowManager& self, bool) {
+                    LOG_INFO("the sign-in ended: the window's frame is no longer kept");
+                    self.saveWindowResizes = false;
+                }))
+            .disposed(disposeBag_);
     _windowScreenAndFrame.asObservable()
         .observeOn(rx::MainScheduler::instance())
         .throttle(frameSaveInterval, true, rx::MainScheduler::instance())
@@ -983,11 +996,19 @@ void WindowManager::reopenBooks(const std::optional<BookViewModelList>& books)
 void WindowManager::runReopenStep(const BookViewModelList& books)
 {
     if (books.empty()) {
-        if (bookOpenHistory && bookOpenHistory->bookHistoryEntity)
+        // An empty list offline is no empty library: the history stays for
+        // a start that can read the account's books.
+        if (bookOpenHistory && bookOpenHistory->bookHistoryEntity && Reachability::shared().isReachable())
             bookOpenHistory->bookHistoryEntity->clear();
         reopenedBooksFromLastSession = true;
         return;
     }
+    // A book the user opened meanwhile (a file given at start) stays in
+    // front of the books reopened.
+    std::shared_ptr<BookViewModel> inFront;
+    if (selectedTabNumber > 0 && selectedTabNumber < static_cast<int>(tabs.size())
+        && tabs[selectedTabNumber].tabType.kind == TabKind::Book)
+        inFront = tabs[selectedTabNumber].tabType.book;
     if (!bookOpenHistory) {
         reopenedBooksFromLastSession = true;
         return;
@@ -1015,7 +1036,8 @@ void WindowManager::runReopenStep(const BookViewModelList& books)
         ask = false;
         openBook(book);
     }
-    const QString focus = bookOpenHistory->bookHistoryEntity
+    const QString focus = inFront ? inFront->identifier()
+        : bookOpenHistory->bookHistoryEntity
         ? bookOpenHistory->bookHistoryEntity->getText(bookOpenHistoryEntityName + "_focusedItemISBN")
         : QString();
     if (focus.isEmpty()) {
@@ -1028,6 +1050,7 @@ void WindowManager::runReopenStep(const BookViewModelList& books)
                 break;
             }
     }
+    LOG_INFO("the books open at the last quit were reopened");
     reopenedBooksFromLastSession = true;
 }
 

@@ -942,7 +942,10 @@ void BookCardWrapperViewItem::setFocusRing(bool on)
 void BookCardWrapperViewItem::focusCoverButton()
 {
     setFocusRing(true);
-    if (window())
+    // A window of the program that has the keys (the download-complete
+    // popup) keeps them: the card takes the focus of its own window, which
+    // it has once that window is active again.
+    if (window() && !QApplication::activeWindow())
         window()->activateWindow();
     card_->shadedCoverButton()->setFocus(Qt::OtherFocusReason);
 }

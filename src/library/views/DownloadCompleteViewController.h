@@ -40,6 +40,7 @@ public:
     // The popup while it is up; none after it closed.
     popups::Popups* currentPopup() const;
     QLabel* messageLabel() const { return message_; }
+    QLabel* coverLabel() const { return cover_; }
 
 protected:
     void loadView() override;
@@ -51,6 +52,7 @@ private:
     // Shows the popup at the first window's top-right corner once no
     // question is open.
     void placeWhenClear(std::uint64_t shown);
+    void closeLater(std::uint64_t shown);
 
     QLabel* cover_ = nullptr;
     QLabel* message_ = nullptr;

@@ -432,6 +432,14 @@ void LibraryViewController::setSubViewToDrillDownViewController()
     }
     isDrilledDown_ = true;
     showSubViewController(drillDown_);
+    // The header button clicked on the home screen went with it: the keys go
+    // to the drill-down's own header, "My Books (n)", rather than to the
+    // next button of the window.
+    const QPointer<DrillDownViewController> drill = drillDown_;
+    platform::mainAsync([drill] {
+        if (drill && drill->headerLeftButton() && drill->headerLeftButton()->isVisible())
+            drill->headerLeftButton()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void LibraryViewController::setSubViewToAssignmentsDrillDownViewController()
