@@ -223,12 +223,14 @@ void WindowManager::bindSession()
     // sign-in form in this window: its size is no library window's to keep.
     if (userViewModel_)
         userViewModel_->_signedIn.asObservable()
-            .filter([](bool signedIn) { return !signedIn; })
-            .take(1)
             .subscribe(rx::weakly(weak,
-                [](WindowManager& self, bool) {
-                    LOG_INFO("the sign-in ended: the window's frame is no longer kept");
-                    self.saveWindowResizes = false;
+                [](WindowManager& self, bool signedIn) {
+                    if (signedIn) {
+                        self.sawSignedIn_ = true;
+                    } else if (self.sawSignedIn_ && self.saveWindowResizes) {
+                        LOG_INFO("the sign-in ended: the window's frame is no longer kept");
+                        self.saveWindowResizes = false;
+                    }
                 }))
             .disposed(disposeBag_);
     _windowScreenAndFrame.asObservable()
@@ -1054,9 +1056,16 @@ void WindowManager::runReopenStep(const BookViewModelList& books)
     reopenedBooksFromLastSession = true;
 }
 
+bool WindowManager::signInEnded() const
+{
+    return sawSignedIn_ && userViewModel_ && !userViewModel_->_signedIn.value();
+}
+
 void WindowManager::windowFrameChanged()
 {
-    if (!signedIn || !saveWindowResizes)
+    // The sign-in form that follows a sign-in ended by itself sizes this
+    // window: that is no library frame to keep.
+    if (!signedIn || !saveWindowResizes || signInEnded())
         return;
     if (!windowSizeRestored) {
         restoreWindowFrame();
@@ -1116,6 +1125,8 @@ void WindowManager::restoreWindowFrame()
     if (least.width > screenFrame.width() || least.height > screenFrame.height())
         window->setMinSize(
             { std::min(least.width, screenFrame.width()), std::min(least.height, screenFrame.height()) });
+    LOG_DEBUG("the window's frame restored: {} {} {} {}", frame.minX(), frame.minY(), frame.width(),
+        frame.height());
     if (frame == window->frame())
         return;
     _windowScreenAndFrame.accept({ screenIndex, frame });
@@ -1124,7 +1135,7 @@ void WindowManager::restoreWindowFrame()
 
 void WindowManager::saveWindowFrame(const ScreenAndFrame& value)
 {
-    if (!userStorageEntity || !windowSizeRestored || !value.first || !value.second)
+    if (!userStorageEntity || !windowSizeRestored || !value.first || !value.second || signInEnded())
         return;
     userStorageEntity->setInt(*value.first, "window-pos-screen");
     userStorageEntity->setFloat(value.second->minX(), "window-pos-minX");

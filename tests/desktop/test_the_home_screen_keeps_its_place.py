@@ -63,6 +63,8 @@ class PopupWatch(threading.Thread):
 def main(d):
     d.start_app()
     d.sign_in()
+    # A screen reader names the search field.
+    d.find("Search library and downloaded titles", role="text", timeout=10)
     title = hero(d).name[len("Last read book: "):]
     y0 = hero(d).extents()[1]
     watch = PopupWatch(d, d.main_window())

@@ -165,6 +165,8 @@ void LibraryViewController::viewDidLoad()
 {
     auto* root = static_cast<toolkit::ColorView*>(view());
     searchField_->setPlaceholderText(localized(QStringLiteral("Search library and downloaded titles")));
+    // A screen reader names the field by what its placeholder says.
+    Accessibility::setLabel(searchField_, searchField_->placeholderText());
     // The strip's cancel button takes the place of the field's own.
     searchField_->setClearButtonEnabled(false);
     overlay_->titleLabel()->setText(localized(QStringLiteral("Searching your books,")));
