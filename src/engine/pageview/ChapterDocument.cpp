@@ -298,6 +298,31 @@ void ChapterDocument::sizeImages()
     fitImages();
 }
 
+// A floated image's frame is as wide as the image.
+static void sizeFloatedImages(QTextFrame* frame)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        sizeFloatedImages(child);
+        QTextFrameFormat format = child->frameFormat();
+        if (!format.hasProperty(kFloatedImageProperty))
+            continue;
+        for (QTextFrame::iterator it = child->begin(); !it.atEnd(); ++it) {
+            const QTextBlock block = it.currentBlock();
+            if (!block.isValid())
+                continue;
+            double width = 0;
+            for (auto f = block.begin(); !f.atEnd(); ++f)
+                if (f.fragment().charFormat().isImageFormat())
+                    width += f.fragment().charFormat().toImageFormat().width() * f.fragment().length();
+            if (width > 0 && format.width().rawValue() != width) {
+                format.setWidth(QTextLength(QTextLength::FixedLength, width));
+                child->setFrameFormat(format);
+            }
+            break;
+        }
+    }
+}
+
 void ChapterDocument::fitImages()
 {
     QTextCursor cursor(document_.get());
@@ -312,6 +337,7 @@ void ChapterDocument::fitImages()
         format.setHeight(size.height());
         cursor.mergeCharFormat(format);
     }
+    sizeFloatedImages(document_->rootFrame());
 }
 
 bool ChapterDocument::relayout(const ChapterStyle& style)

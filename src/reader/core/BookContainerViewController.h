@@ -26,10 +26,13 @@
 class QAbstractButton;
 class QLabel;
 class QListWidget;
-class QProgressBar;
 class QVBoxLayout;
 class QLineEdit;
 class QSlider;
+
+namespace toolkit {
+class PercentCircleView;
+}
 
 namespace reader {
 
@@ -50,6 +53,8 @@ public:
     static inline const QString hasSeenContinuousScrollingKey
         = QStringLiteral("UserHasSeenContinuousScrollingTooltip");
     static constexpr int bottomBarShownSize = 50;
+    static constexpr int drawerOpenHeight = 445;
+    static constexpr int drawerRingSide = 170;
     static constexpr int bottomBarCollapsedSize = 5;
     // The slider's steps for the fraction 0 to 1.
     static constexpr int sliderSteps = 1000;
@@ -144,7 +149,7 @@ public:
     QPointer<QLabel> drawerViewAssignmentLabel;
     QPointer<QLabel> drawerViewBookTitle;
     QPointer<QLabel> drawerViewBookVersion;
-    QPointer<QProgressBar> drawerViewProgressCircle;
+    QPointer<toolkit::PercentCircleView> drawerViewProgressCircle;
     QPointer<QListWidget> drawerViewReadingsTable;
     popups::Popups* assignmentPageSelectPopup() const { return assignmentPageSelectPopup_.get(); }
 
