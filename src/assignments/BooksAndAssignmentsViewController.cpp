@@ -1,6 +1,7 @@
 #include "assignments/BooksAndAssignmentsViewController.h"
 
 #include "library/views/TrackingHelpers.h"
+#include "library/views/WindowActivation.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
@@ -943,7 +944,7 @@ void BooksAndAssignmentsViewController::focusBook(const std::shared_ptr<BookView
                 return;
             // Another window of the program that has the keys (the
             // download-complete popup) keeps them.
-            if (auto* window = self->continueReadingButton->window(); window && !QApplication::activeWindow())
+            if (auto* window = self->continueReadingButton->window(); library::mayActivateWindow(window))
                 window->activateWindow();
             const int screenY = self->scrollView->verticalScrollBar()->value();
             self->continueReadingButton->setFocus(Qt::OtherFocusReason);

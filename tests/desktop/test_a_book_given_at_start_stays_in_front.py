@@ -18,7 +18,8 @@ def main(d):
     d.start_app(book)
     d.find_tab(TITLE, timeout=60)
     d.wait_for_log(r"didNavigate to page", timeout=60, after=before)
-    d.wait_for_log(r"the books open at the last quit were reopened", timeout=30, after=before)
+    # The books of the last session are reopened (none here) a moment later.
+    d.wait_for_log(r"have bookOpenHistory", timeout=30, after=before)
     # The page is what shows, not the library.
     try:
         wait_for("the book's page in front", lambda: d.find_all("View options", role="push button")

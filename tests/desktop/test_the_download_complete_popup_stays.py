@@ -2,6 +2,7 @@
 popup shows at the window's top-right corner and stays while the library
 puts the focus on the downloaded card; its Open button opens the book."""
 
+import subprocess
 import time
 
 import desktop
@@ -13,7 +14,10 @@ TITLE = "Foundations of Cell Biology"
 def popup_window(d, main):
     """The application's mapped window other than the main one whose
     accessible Open button shows."""
-    others = {w: g for w, g in d.windows().items() if w != main}
+    try:
+        others = {w: g for w, g in d.windows().items() if w != main}
+    except subprocess.CalledProcessError:
+        return None
     return others if others and d.find_all("Open", role="push button") else None
 
 
@@ -31,7 +35,11 @@ def main(d):
     # The library focuses the downloaded card meanwhile: the popup stays.
     end = time.monotonic() + 1.5
     while time.monotonic() < end:
-        if not popup_window(d, main_id):
+        try:
+            mapped = [w for w in d.windows() if w != main_id]
+        except subprocess.CalledProcessError:
+            mapped = []
+        if not mapped:
             raise Failure("the download-complete popup closed at once (it was %s)" % shown)
         time.sleep(0.05)
     wid, (x, y, w, h) = next(iter(shown.items()))

@@ -5,6 +5,7 @@ service says (a PDF here). Entering the drill-down puts the focus
 on its "My Books (n)" header."""
 
 import re
+import subprocess
 import threading
 import time
 
@@ -51,7 +52,11 @@ class PopupWatch(threading.Thread):
 
     def run(self):
         while not self.stop:
-            others = [w for w in self.d.windows() if w != self.main_id]
+            try:
+                others = [w for w in self.d.windows() if w != self.main_id]
+            except subprocess.CalledProcessError:
+                # No window matched at that instant.
+                others = []
             now = time.monotonic()
             if others and self.mapped is None:
                 self.mapped = now
@@ -63,8 +68,6 @@ class PopupWatch(threading.Thread):
 def main(d):
     d.start_app()
     d.sign_in()
-    # A screen reader names the search field.
-    d.find("Search library and downloaded titles", role="text", timeout=10)
     title = hero(d).name[len("Last read book: "):]
     y0 = hero(d).extents()[1]
     watch = PopupWatch(d, d.main_window())
@@ -94,8 +97,11 @@ def main(d):
         raise Failure("the book %s opened as an EPUB:\n%s" % (title, log[-2000:]))
     d.find_tab(title, timeout=30)
 
-    # The drill-down's header takes the focus.
+    # Back in the library a screen reader names the search field.
     d.click_element(d.find("Library", role="push button", timeout=10))
+    d.find("Search library and downloaded titles", role="text", timeout=10)
+
+    # The drill-down's header takes the focus.
     header = d.find(role="push button", pattern=r"^My Books", timeout=30)
     d.click_element(header)
     try:

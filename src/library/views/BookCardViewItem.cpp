@@ -1,6 +1,7 @@
 #include "library/views/BookCardViewItem.h"
 
 #include "library/model/DownloadButtonAction.h"
+#include "library/views/WindowActivation.h"
 
 #include "library/views/BookCoverCache.h"
 #include "library/views/TrackingHelpers.h"
@@ -945,7 +946,7 @@ void BookCardWrapperViewItem::focusCoverButton()
     // A window of the program that has the keys (the download-complete
     // popup) keeps them: the card takes the focus of its own window, which
     // it has once that window is active again.
-    if (window() && !QApplication::activeWindow())
+    if (mayActivateWindow(window()))
         window()->activateWindow();
     card_->shadedCoverButton()->setFocus(Qt::OtherFocusReason);
 }

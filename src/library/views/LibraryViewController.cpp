@@ -1,5 +1,6 @@
 #include "library/views/LibraryViewController.h"
 #include "library/views/TypeAheadKeyboard.h"
+#include "library/views/WindowActivation.h"
 
 #include "library/model/BookNotifications.h"
 #include "library/views/TrackingHelpers.h"
@@ -537,7 +538,9 @@ void LibraryViewController::focusOnBook(const std::shared_ptr<BookViewModel>& bo
                 self->current_->focusBook(book);
             return;
         }
-        if (self->searchField_ && self->searchField_->window())
+        // Each new list comes here: a window of the program that shows over
+        // the library (the download-complete popup) keeps the keys.
+        if (self->searchField_ && mayActivateWindow(self->searchField_->window()))
             self->searchField_->window()->activateWindow();
     });
 }
