@@ -12,13 +12,16 @@ TITLE = "Foundations of Cell Biology"
 
 
 def popup_window(d, main):
-    """The application's mapped window other than the main one whose
-    accessible Open button shows."""
+    """The application's mapped windows other than the main one, with the
+    popup's accessible Open button, once both show."""
     try:
         others = {w: g for w, g in d.windows().items() if w != main}
     except subprocess.CalledProcessError:
         return None
-    return others if others and d.find_all("Open", role="push button") else None
+    if not others:
+        return None
+    buttons = d.find_all("Open", role="push button")
+    return (others, buttons[0]) if buttons else None
 
 
 def main(d):
@@ -30,7 +33,7 @@ def main(d):
     if not d.click_within(card, library):
         raise Failure("the card of %s does not show" % TITLE)
     d.find("Book card for downloaded book: " + TITLE, role="frame", timeout=120)
-    shown = wait_for("the download-complete popup", lambda: popup_window(d, main_id), 30)
+    shown, open_button = wait_for("the download-complete popup", lambda: popup_window(d, main_id), 30)
     d.screenshot("popup")
     # The library focuses the downloaded card meanwhile: the popup stays.
     end = time.monotonic() + 1.5
@@ -47,7 +50,7 @@ def main(d):
     if abs((x + w) - (mx + mw)) > 8:
         raise Failure("the popup's right edge %d is not the window's %d" % (x + w, mx + mw))
     before = d.log_size()
-    d.click_element(d.find("Open", role="push button", timeout=5))
+    d.click_element(open_button)
     d.wait_for_log(r"Opened Book", timeout=60, after=before)
     d.find_tab(TITLE, timeout=30)
 
