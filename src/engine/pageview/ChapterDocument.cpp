@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -255,6 +256,22 @@ void ChapterDocument::preloadImages(int page)
         }
 }
 
+// The book's backgrounds of boxes and floats give way to the reading
+// mode's page, as its text colours give way to the mode's.
+static void clearFrameBackgrounds(QTextFrame* frame)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        clearFrameBackgrounds(child);
+        if (qobject_cast<QTextTable*>(child))
+            continue; // the cells' backgrounds went with the text's
+        QTextFrameFormat format = child->frameFormat();
+        if (format.hasProperty(QTextFormat::BackgroundBrush)) {
+            format.clearBackground();
+            child->setFrameFormat(format);
+        }
+    }
+}
+
 void ChapterDocument::applyStyle()
 {
     QTextCursor cursor(document_.get());
@@ -276,6 +293,8 @@ void ChapterDocument::applyStyle()
             block.setBackground(Qt::NoBrush);
         cursor.mergeBlockFormat(block);
     }
+    if (style_.mode != 0)
+        clearFrameBackgrounds(document_->rootFrame());
 }
 
 void ChapterDocument::sizeImages()

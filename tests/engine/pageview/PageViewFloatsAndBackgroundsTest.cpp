@@ -155,3 +155,20 @@ TEST(PageViewFloatsAndBackgrounds, ADocumentationToolsPageLooksAsItsSheetSays)
     EXPECT_GE(beside.height(), 80) << "the paragraph's lines beside the image";
     EXPECT_LE(image.left() - beside.right(), 40) << "the text comes up to the image, its margin between";
 }
+
+TEST(PageViewFloatsAndBackgrounds, InNightTheBooksBoxBackgroundsGiveWayToThePage)
+{
+    // The code block's light background under the mode's light text would
+    // leave the code unreadable: in Night the page's own ground is behind it.
+    OpenPageView pv(
+        writeBook(epubgen::documentationBook(), QStringLiteral("pv-documentation-night")), QSize(700, 900));
+    drainWorkers();
+    const QColor light(0xee, 0xff, 0xcc);
+    ASSERT_FALSE(bandOf(pv.grab().convertToFormat(QImage::Format_RGB32), light, 300).isNull());
+    pv.view->contentControls()->setMode(1);
+    drainWorkers();
+    testsupport::saveScreenshot(pv.canvas(), QStringLiteral("page-view-documentation-night"));
+    const QImage page = pv.grab().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(bandOf(page, light, 300).isNull());
+    EXPECT_TRUE(extentOf(page, colour(light)).isNull());
+}
