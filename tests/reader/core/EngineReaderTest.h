@@ -65,8 +65,8 @@ protected:
     // A book of a file that the library does not know, titled "Hostile".
     static std::shared_ptr<RecordingBook> hostileBook(const QString& name, const QString& path)
     {
-        return std::make_shared<RecordingBook>(KRBookAdapter::wrap(std::make_shared<KRBook>(
-            KRBookInfo { name, QStringLiteral("Hostile"), {}, {}, {}, {}, {}, {}, path, false })));
+        return std::make_shared<RecordingBook>(KRBookAdapter::wrap(std::make_shared<KRBook>(KRBookInfo {
+            name, QStringLiteral("Hostile"), {}, {}, {}, {}, {}, {}, path, false, std::nullopt })));
     }
 
     const QString userId;

@@ -147,7 +147,7 @@ TEST_F(ReaderHostileEpubTest, PageLabelsOfAPackageReadAfterTheTabIsMadeArrive)
     // The library's own book, whose package nobody has read yet.
     auto book
         = KRBookAdapter::wrap(std::make_shared<KRBook>(KRBookInfo { QStringLiteral("reader-late-labels"),
-            QStringLiteral("Late labels"), {}, {}, {}, {}, {}, {}, path, false }));
+            QStringLiteral("Late labels"), {}, {}, {}, {}, {}, {}, path, false, std::nullopt }));
     ASSERT_TRUE(open(book));
     auto* container = coordinator->bookContainerVC();
     const auto& model = coordinator->readerBookModel();
@@ -243,7 +243,7 @@ TEST_F(ReaderHostileEpubTest, AJumpBeforeLatePageLabelsIsTitledWithItsPageOnceTh
     Reachability::shared().setOverride(Reachability::Connection::wifi);
     const auto online = qScopeGuard([] { Reachability::shared().setOverride(std::nullopt); });
     auto book = KRBookAdapter::wrap(std::make_shared<KRBook>(KRBookInfo { QStringLiteral("reader-late-jump"),
-        QStringLiteral("Late jump"), {}, {}, {}, {}, {}, {}, path, false }));
+        QStringLiteral("Late jump"), {}, {}, {}, {}, {}, {}, path, false, std::nullopt }));
     ASSERT_TRUE(open(book));
     auto* container = coordinator->bookContainerVC();
     const auto& model = coordinator->readerBookModel();

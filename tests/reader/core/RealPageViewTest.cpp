@@ -57,8 +57,9 @@ TEST_F(RealPageViewTest, ABrokenBookIsOfferedForDownloadAgain)
 {
     const QString path = QDir(testsupport::scratchDir()).filePath("real-broken.epub");
     ASSERT_TRUE(epubgen::writeEpub(epubgen::sampleBook(), path, epubgen::Breakage::BadOpfXml));
-    auto book = std::make_shared<RecordingBook>(KRBookAdapter::wrap(std::make_shared<KRBook>(KRBookInfo {
-        QStringLiteral("broken-book"), QStringLiteral("Broken"), {}, {}, {}, {}, {}, {}, path, false })));
+    auto book = std::make_shared<RecordingBook>(
+        KRBookAdapter::wrap(std::make_shared<KRBook>(KRBookInfo { QStringLiteral("broken-book"),
+            QStringLiteral("Broken"), {}, {}, {}, {}, {}, {}, path, false, std::nullopt })));
     platform::ScriptedAlertPresenter alerts;
     alerts.queueAnswer(platform::Alert::SecondButtonReturn);
     // Its package is read on a worker: the tab is made meanwhile, and goes
