@@ -85,8 +85,8 @@ void CardFace::paintEvent(QPaintEvent* event)
     if (fill_.isValid()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(toolkit::ThemeScope::resolve(border_, this), 1));
-        painter.setBrush(toolkit::ThemeScope::resolve(fill_, this));
+        painter.setPen(QPen(border_, 1));
+        painter.setBrush(fill_);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_, cornerRadius_);
     }
     QFrame::paintEvent(event);
