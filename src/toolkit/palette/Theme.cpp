@@ -113,10 +113,18 @@ public:
         widget_->setStyleSheet(themedStyleSheet(sheet_, ThemeScope::themeOf(widget_)));
     }
 
-    void addSetter(ColorRole role, const QColor& day, std::function<void(const QColor&)> set)
+    void addSetter(ColorRole role, const QColor& day, std::function<void(const QColor&)> set, const QString& key)
     {
         set(themeColor(role, ThemeScope::themeOf(widget_), day));
-        setters_.push_back({ role, day, std::move(set) });
+        if (!key.isEmpty()) {
+            for (Setter& setter : setters_) {
+                if (setter.key == key) {
+                    setter = { role, day, std::move(set), key };
+                    return;
+                }
+            }
+        }
+        setters_.push_back({ role, day, std::move(set), key });
     }
 
     void clearPart(QPalette::ColorRole part) { parts_.remove(part); }
@@ -182,6 +190,7 @@ private:
         ColorRole role;
         QColor day;
         std::function<void(const QColor&)> set;
+        QString key;
     };
     std::vector<Setter> setters_;
     Theme theme_ = Theme::Day;
@@ -303,12 +312,13 @@ void setThemedStyleSheet(QWidget* widget, const QString& sheet)
 
 void onThemeColor(QWidget* widget, ColorRole role, std::function<void(const QColor&)> set)
 {
-    ThemeBinding::of(widget)->addSetter(role, QColor(), std::move(set));
+    ThemeBinding::of(widget)->addSetter(role, QColor(), std::move(set), QString());
 }
 
-void onThemeColor(QWidget* widget, ColorRole role, const QColor& day, std::function<void(const QColor&)> set)
+void onThemeColor(QWidget* widget, ColorRole role, const QColor& day, std::function<void(const QColor&)> set,
+    const QString& key)
 {
-    ThemeBinding::of(widget)->addSetter(role, day, std::move(set));
+    ThemeBinding::of(widget)->addSetter(role, day, std::move(set), key);
 }
 
 void repaintOnThemeChange(QWidget* widget)

@@ -49,8 +49,10 @@ QColor themeColor(ColorRole role, Theme theme, const QColor& day);
 // Any other colour a widget holds (a layer, a painted tile): the setter gets
 // the role's colour now and at each change of theme.
 void onThemeColor(QWidget* widget, ColorRole role, std::function<void(const QColor&)> set);
-// The same with the screen's own day colour.
-void onThemeColor(QWidget* widget, ColorRole role, const QColor& day, std::function<void(const QColor&)> set);
+// The same with the screen's own day colour; a setter given again under the
+// same key replaces the earlier one.
+void onThemeColor(QWidget* widget, ColorRole role, const QColor& day, std::function<void(const QColor&)> set,
+    const QString& key = QString());
 // The widget is repainted at each change of theme (for colours it asks for
 // with themeColor while it paints).
 void repaintOnThemeChange(QWidget* widget);

@@ -88,6 +88,15 @@ void BasicTableCellView::setup(bool useFocusMe, const Context& ctx, WeakRef<Keyb
         l->setBackgroundColor(background);
 }
 
+void BasicTableCellView::setupOnGround(bool useFocusMe, const Context& ctx,
+    WeakRef<KeyboardPressedProtocol> keyboard, WeakRef<MouseClickProtocol> mouse, ColorRole background)
+{
+    setup(useFocusMe, ctx, std::move(keyboard), std::move(mouse), themeColor(background, Theme::Day));
+    setBackgroundColorRole(background);
+    if (Layer* l = layer())
+        l->setBackgroundColorRole(background);
+}
+
 void BasicTableCellView::takeAction()
 {
     auto d = mouseClickDelegate.lock();
