@@ -1,5 +1,7 @@
 #include "reader/flashcards/FlashcardDeckViewController.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
@@ -45,7 +47,7 @@ void ConfidenceRingButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF ring = QRectF(rect()).adjusted(5, 5, -5, -5);
-    p.setPen(QPen(QColor(QStringLiteral("#ECECEC")), 6));
+    p.setPen(QPen(toolkit::themeColor(toolkit::ColorRole::BandGround, this), 6));
     p.drawEllipse(ring);
     int start = 90 * 16;
     auto arc = [&](int percent, const char* color) {
@@ -93,7 +95,7 @@ void FlashcardDeckViewController::loadView()
     outerLayout->setContentsMargins(14, 6, 13, 6);
     innerView = new DeckTileBody(outer, { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter });
     innerView->setObjectName(QStringLiteral("deckTileBody"));
-    innerView->setTileColors(QColor(0xFF, 0xFF, 0xFF), QColor(0xDA, 0xDA, 0xDA), 4);
+    innerView->setTileColorRoles(toolkit::ColorRole::Ground, toolkit::ColorRole::Separator, 4);
     innerView->setMinimumHeight(150);
     outer->setBody(innerView);
     outerLayout->addWidget(innerView);
@@ -119,14 +121,15 @@ void FlashcardDeckViewController::loadView()
     QFont nameFont = deckNameTextField->font();
     nameFont.setPointSizeF(17);
     deckNameTextField->setFont(nameFont);
-    setTextColor(deckNameTextField, QColor(0x3C, 0x3C, 0x3C));
+    setTextColor(deckNameTextField, toolkit::ColorRole::DarkText);
+    toolkit::setRoleColor(deckNameTextField, QPalette::Base, toolkit::ColorRole::Ground);
     deckNameTextField->installEventFilter(this);
     body->addWidget(deckNameTextField);
 
     numberOfCardsLabel = new QLabel(innerView);
     numberOfCardsLabel->setObjectName(QStringLiteral("numberOfCardsLabel"));
     numberOfCardsLabel->setAlignment(Qt::AlignCenter);
-    setTextColor(numberOfCardsLabel, QColor(0x3C, 0x3C, 0x3C));
+    setTextColor(numberOfCardsLabel, toolkit::ColorRole::DarkText);
     body->addWidget(numberOfCardsLabel);
     addCardsButton = new QPushButton(platform::localized(QStringLiteral("Add cards")), innerView);
     addCardsButton->setObjectName(QStringLiteral("addCardsButton"));
@@ -375,8 +378,9 @@ void FlashcardDeckViewController::showConfidenceLevels()
     // Drawn over the window's content, beside the ring.
     popup = new QFrame(window);
     popup->setObjectName(QStringLiteral("confidencePopover"));
-    popup->setStyleSheet(
-        QStringLiteral("#confidencePopover { background: #FFFFFF; border: 1px solid #DADADA; }"));
+    toolkit::ThemeScope::lend(popup, confidenceLevelButton);
+    toolkit::setThemedStyleSheet(
+        popup, QStringLiteral("#confidencePopover { background: {Ground}; border: 1px solid {Separator}; }"));
     auto* layout = new QVBoxLayout(popup);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     auto line = [&](int count, const char* one, const char* many, const char* color, const char* name) {
@@ -385,12 +389,12 @@ void FlashcardDeckViewController::showConfidenceLevels()
                                     : platform::localizedFormat(QLatin1String(many), QString::number(count)),
                 popup);
         l->setObjectName(QLatin1String(name));
-        l->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(color)));
+        toolkit::setThemedStyleSheet(l, QStringLiteral("color: %1").arg(QLatin1String(color)));
         layout->addWidget(l);
     };
-    line(numberCorrect, "1 correct card", "%d correct cards", "#3C3C3C", "correct");
-    line(numberIncorrect, "1 wrong card", "%d wrong cards", "#3C3C3C", "wrong");
-    line(numberUnanswered, "1 unanswered card", "%d unanswered cards", "#3C3C3C", "unanswered");
+    line(numberCorrect, "1 correct card", "%d correct cards", "{DarkText}", "correct");
+    line(numberIncorrect, "1 wrong card", "%d wrong cards", "{DarkText}", "wrong");
+    line(numberUnanswered, "1 unanswered card", "%d unanswered cards", "{DarkText}", "unanswered");
     popup->adjustSize();
     popup->move(confidenceLevelButton->mapTo(window, QPoint(confidenceLevelButton->width() + 4, 0)));
     popup->show();

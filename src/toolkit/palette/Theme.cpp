@@ -348,13 +348,11 @@ ThemeScope* ThemeScope::of(const QWidget* widget)
         const QVariant v = w->property(scopeProperty);
         if (v.isValid())
             return qobject_cast<ThemeScope*>(v.value<QObject*>());
-        if (w->isWindow()) {
-            if (w->property(placeProperty).isValid()) {
-                const auto* link
-                    = w->findChild<PlaceLink*>(QString::fromLatin1(placeProperty), Qt::FindDirectChildrenOnly);
-                w = link ? link->place.data() : nullptr;
-                continue;
-            }
+        if (w->property(placeProperty).isValid()) {
+            const auto* link
+                = w->findChild<PlaceLink*>(QString::fromLatin1(placeProperty), Qt::FindDirectChildrenOnly);
+            w = link ? link->place.data() : nullptr;
+            continue;
         }
         w = w->parentWidget();
     }

@@ -79,8 +79,8 @@ public:
     // Keeps a widget and those under it in their day colours in every theme:
     // a dark veil with white text over a picture reads the same at night.
     static void keepDayColors(QWidget* widget);
-    // A window of its own (a popover) drawn in the theme of the place it
-    // opens from.
+    // A popover (a window of its own, or one drawn over the window's
+    // content) drawn in the theme of the place it opens from.
     static void lend(QWidget* window, const QWidget* place);
     // The theme a widget is drawn in: Day outside every scope.
     static Theme themeOf(const QWidget* widget);
