@@ -61,7 +61,9 @@ void TagCollectionViewItem::configure(const KRTagCollectionDataSourceItem& item)
     tagNameLabel->setText(item.tag && item.tag->name ? *item.tag->name : QString());
     const QColor fill = selected_ && item.appConfig ? item.appConfig->themeColorA(1) : QColor("#FFFFFF");
     innerView->setBackgroundColor(fill);
-    const QColor text = selected_ ? QColor("#FFFFFF") : QColor("#1C1C1C");
+    // Only the box changes colour with the selection: the name keeps its dark
+    // text, which reads on the light highlight as on white.
+    const QColor text("#1C1C1C");
     innerView->setStyleSheet(
         QStringLiteral("background: %1; border: 1px solid #DADADA; border-radius: 4px;").arg(fill.name()));
     tagNameLabel->setStyleSheet(

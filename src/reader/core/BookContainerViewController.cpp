@@ -8,6 +8,7 @@
 #include "popups/AlertPresentable.h"
 #include "reader/core/HeightAnimation.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -768,6 +769,8 @@ void BookContainerViewController::toolbarButtonTapped(
 void BookContainerViewController::refreshAppearance(int mode)
 {
     contentMode = mode;
+    if (drawerTheme_)
+        drawerTheme_->setTheme(toolkit::themeForReadingMode(mode));
     if (!isViewLoaded())
         return;
     QPalette palette = view()->palette();
@@ -1046,9 +1049,10 @@ void BookContainerViewController::buildAssignmentViews(QWidget* root, QVBoxLayou
     assignmentDrawerView = new QWidget(root);
     assignmentDrawerView->setObjectName(QStringLiteral("assignmentDrawerView"));
     assignmentDrawerView->setAutoFillBackground(true);
-    QPalette drawerPalette = assignmentDrawerView->palette();
-    drawerPalette.setColor(QPalette::Window, QColor(QStringLiteral("#F6F6F6")));
-    assignmentDrawerView->setPalette(drawerPalette);
+    toolkit::setRoleColor(assignmentDrawerView, QPalette::Window, toolkit::ColorRole::SunkenGround);
+    // The drawer follows the page's reading mode, as the side panels do.
+    drawerTheme_ = new toolkit::ThemeScope(assignmentDrawerView);
+    drawerTheme_->setTheme(toolkit::themeForReadingMode(contentMode));
     auto* drawer = new QVBoxLayout(assignmentDrawerView);
     drawerViewAssignmentLabel = new QLabel(assignmentDrawerView);
     drawerViewAssignmentLabel->setObjectName(QStringLiteral("drawerViewAssignmentLabel"));

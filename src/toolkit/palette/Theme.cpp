@@ -4,6 +4,7 @@
 #include "toolkit/palette/ColorPalette.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QMap>
 #include <QRegularExpression>
@@ -331,6 +332,7 @@ ThemeScope::ThemeScope(QWidget* root)
     , root_(root)
 {
     root->setProperty(scopeProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+    follow(root);
 }
 
 ThemeScope::~ThemeScope()
@@ -414,13 +416,38 @@ void ThemeScope::setTheme(Theme theme)
     root_->update();
 }
 
+void ThemeScope::follow(QWidget* widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        follow(child);
+}
+
+bool ThemeScope::eventFilter(QObject* watched, QEvent* event)
+{
+    // A view built elsewhere and placed in the scope (a row given to a
+    // table) takes the scope's theme with everything under it.
+    if (event->type() == QEvent::ChildAdded) {
+        auto* child = static_cast<QChildEvent*>(event)->child();
+        if (child && child->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(child);
+            follow(widget);
+            if (auto* own = widget->findChild<ThemeBinding*>(QString::fromLatin1(bindingName), Qt::FindDirectChildrenOnly))
+                own->refresh();
+            for (ThemeBinding* binding : widget->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName)))
+                binding->refresh();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void ThemeScope::refreshTree(QWidget* widget)
 {
     // Bindings of popups lent to a place in the scope are refreshed with it.
     QList<ThemeBinding*> bindings = widget->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName));
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->property(placeProperty).isValid() && of(top) == this)
-            bindings += top->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName));
+    for (QWidget* lent : QApplication::allWidgets()) {
+        if (lent->property(placeProperty).isValid() && of(lent) == this)
+            bindings += lent->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName));
     }
     for (ThemeBinding* binding : bindings)
         binding->refresh(true);

@@ -85,7 +85,11 @@ public:
     // The theme a widget is drawn in: Day outside every scope.
     static Theme themeOf(const QWidget* widget);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void follow(QWidget* widget);
     void refreshTree(QWidget* widget);
 
     QPointer<QWidget> root_;
