@@ -111,7 +111,15 @@ public:
     {
         sheet_ = sheet;
         hasSheet_ = true;
-        widget_->setStyleSheet(themedStyleSheet(sheet_, ThemeScope::themeOf(widget_)));
+        const QString themed = themedStyleSheet(sheet_, ThemeScope::themeOf(widget_));
+        if (widget_->styleSheet() == themed)
+            return;
+        widget_->setStyleSheet(themed);
+        // A new sheet polishes the views under it again, which drops their
+        // palettes: they take their roles again.
+        for (ThemeBinding* binding : widget_->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName)))
+            if (binding != this)
+                binding->applyParts(ThemeScope::themeOf(binding->widget_));
     }
 
     void addSetter(ColorRole role, const QColor& day, std::function<void(const QColor&)> set, const QString& key)
@@ -132,23 +140,50 @@ public:
 
     void setRepaints() { repaints_ = true; }
 
-    void refresh(bool force = false)
+    // Whether the theme the widget is drawn in is not the one last applied.
+    bool stale() const { return !applied_ || ThemeScope::themeOf(widget_) != theme_; }
+
+    // Style sheets first: a sheet set on a view polishes the views under it
+    // again, so their palettes are given after every sheet of a tree.
+    void refreshSheet()
+    {
+        if (!hasSheet_)
+            return;
+        const QString sheet = themedStyleSheet(sheet_, ThemeScope::themeOf(widget_));
+        if (widget_->styleSheet() != sheet)
+            widget_->setStyleSheet(sheet);
+    }
+
+    void refreshColors()
     {
         const Theme theme = ThemeScope::themeOf(widget_);
-        if (!force && applied_ && theme == theme_)
-            return;
         theme_ = theme;
         applied_ = true;
         applyParts(theme);
-        if (hasSheet_) {
-            const QString sheet = themedStyleSheet(sheet_, theme);
-            if (widget_->styleSheet() != sheet)
-                widget_->setStyleSheet(sheet);
-        }
         for (const Setter& setter : setters_)
             setter.set(themeColor(setter.role, theme, setter.day));
         if (repaints_)
             widget_->update();
+    }
+
+    void refresh(bool force = false)
+    {
+        if (!force && !stale())
+            return;
+        refreshSheet();
+        refreshColors();
+    }
+
+    static void refreshAll(const QList<ThemeBinding*>& bindings, bool force)
+    {
+        QList<ThemeBinding*> due;
+        for (ThemeBinding* binding : bindings)
+            if (force || binding->stale())
+                due.push_back(binding);
+        for (ThemeBinding* binding : due)
+            binding->refreshSheet();
+        for (ThemeBinding* binding : due)
+            binding->refreshColors();
     }
 
 protected:
@@ -158,8 +193,17 @@ protected:
             switch (event->type()) {
             case QEvent::ParentChange:
             case QEvent::Show:
-            case QEvent::Polish:
                 refresh();
+                break;
+            case QEvent::Polish:
+                if (stale())
+                    refresh();
+                break;
+            case QEvent::PaletteChange:
+                // A style sheet's polish gives the view another palette: the
+                // bound parts keep their roles' colours.
+                if (!applying_ && applied_)
+                    applyParts(theme_);
                 break;
             default:
                 break;
@@ -173,13 +217,16 @@ private:
     {
         theme_ = theme;
         applied_ = true;
-        if (parts_.isEmpty())
+        if (parts_.isEmpty() || applying_)
             return;
         QPalette palette = widget_->palette();
         for (auto it = parts_.cbegin(); it != parts_.cend(); ++it)
             palette.setColor(it.key(), themeColor(it.value(), theme));
-        if (palette != widget_->palette() || !widget_->testAttribute(Qt::WA_SetPalette))
+        if (palette != widget_->palette() || !widget_->testAttribute(Qt::WA_SetPalette)) {
+            applying_ = true;
             widget_->setPalette(palette);
+            applying_ = false;
+        }
     }
 
     QWidget* widget_;
@@ -187,6 +234,7 @@ private:
     QString sheet_;
     bool hasSheet_ = false;
     bool repaints_ = false;
+    bool applying_ = false;
     struct Setter {
         ColorRole role;
         QColor day;
@@ -432,10 +480,8 @@ bool ThemeScope::eventFilter(QObject* watched, QEvent* event)
         if (child && child->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(child);
             follow(widget);
-            if (auto* own = widget->findChild<ThemeBinding*>(QString::fromLatin1(bindingName), Qt::FindDirectChildrenOnly))
-                own->refresh();
-            for (ThemeBinding* binding : widget->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName)))
-                binding->refresh();
+            ThemeBinding::refreshAll(
+                widget->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName)), false);
         }
     }
     return QObject::eventFilter(watched, event);
@@ -449,8 +495,7 @@ void ThemeScope::refreshTree(QWidget* widget)
         if (lent->property(placeProperty).isValid() && of(lent) == this)
             bindings += lent->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName));
     }
-    for (ThemeBinding* binding : bindings)
-        binding->refresh(true);
+    ThemeBinding::refreshAll(bindings, true);
 }
 
 } // namespace toolkit
