@@ -206,7 +206,7 @@ TEST(GiveFeedbackForm, ASelectedChipsNameReadsOnItsBox)
         auto* label = chip->findChild<QLabel*>();
         ASSERT_TRUE(label);
         const QRect area(label->mapTo(chip, QPoint(0, 0)), label->size());
-        const QColor box = image.pixelColor(area.left() + 1, area.top() + 1);
+        const QColor box = image.pixelColor(area.left() + 4, area.center().y());
         EXPECT_EQ(box.name(), chip->boxColor().name()) << index;
         const QColor ink = testsupport::inkOf(image.copy(area), box);
         EXPECT_GE(testsupport::contrast(ink, box), 4.5) << chip->name().toStdString() << " selected " << index;
