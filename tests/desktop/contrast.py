@@ -26,7 +26,7 @@ class Screen:
     """The root window's pixels at one moment."""
 
     def __init__(self, desktop):
-        data = subprocess.run(["import", "-window", "root", "ppm:-"], env=desktop.env, check=True,
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=desktop.env, check=True,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout
         # Header: P6, width, height, maximum value, each separated by blanks.
         fields = []
@@ -40,6 +40,8 @@ class Screen:
             fields.append(data[i:j])
             i = j
         self.width, self.height = int(fields[1]), int(fields[2])
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise ValueError("not an 8-bit PPM: %r" % fields)
         self.pixels = data[i + 1:]
 
     def pixel(self, x, y):

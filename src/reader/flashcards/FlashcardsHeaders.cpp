@@ -61,6 +61,8 @@ void HeaderForFlashcardDecksViewController::loadView()
 {
     auto* root = new QWidget();
     root->setObjectName(QStringLiteral("flashcardDecksHeader"));
+    // The header paints the panel's ground of the reading theme.
+    root->setAutoFillBackground(true);
     toolkit::setGroundRole(root, toolkit::ColorRole::Ground);
     root->setFixedHeight(72);
     auto* row = new QHBoxLayout(root);
@@ -100,6 +102,8 @@ void HeaderForFlashcardsViewController::loadView()
 {
     auto* root = new QWidget();
     root->setObjectName(QStringLiteral("flashcardsHeader"));
+    // The header paints the panel's ground of the reading theme.
+    root->setAutoFillBackground(true);
     toolkit::setGroundRole(root, toolkit::ColorRole::Ground);
     root->setFixedHeight(104);
     auto* row = new QHBoxLayout(root);
