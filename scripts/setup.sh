@@ -17,7 +17,7 @@ RD_PACKAGES=(
   openbox xdotool x11-utils imagemagick python3 python3-gi gir1.2-atspi-2.0 at-spi2-core
   fonts-dejavu-core fonts-wqy-microhei
   qt6-pdf-dev fonts-liberation2 fonts-urw-base35 fonts-opendyslexic fonts-kacst-one
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
   wordnet-base
   qt6-image-formats-plugins
   libhyphen-dev hyphen-en-us hyphen-de hyphen-fr libfontconfig-dev

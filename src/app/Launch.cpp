@@ -11,6 +11,7 @@
 #include "engine/pageview/PrintImages.h"
 #include "log/Log.h"
 #include "platform/Application.h"
+#include "platform/StandardPaths.h"
 #include "platform/Storyboard.h"
 #include "platform/WebModule.h"
 #include "platform/Window.h"
@@ -66,6 +67,8 @@ int launch(int argc, char** argv)
     StartupProbe::markNow("launch");
     toolkit::setFatalErrorHandler(shell::presentFatalError);
     QCoreApplication::setApplicationName("reading-desk");
+    // The user's highlights, notes and settings are nobody else's.
+    platform::StandardPaths::makePrivate();
     // The browser engine is loaded with the first web view.
     platform::WebModule::prepare(
         { QStringLiteral("qzk"), QStringLiteral(RD_BUNDLE_URL_SCHEME), QStringLiteral("emitmessage") });

@@ -1,9 +1,11 @@
 #include "platform/Alert.h"
 
 #include "platform/Localization.h"
+#include "platform/Window.h"
 #include "platform/assets/AssetCatalog.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -23,9 +25,25 @@ QMessageBox::Icon iconFor(AlertStyle style)
     return QMessageBox::NoIcon;
 }
 
+// Alerts are read at the width of a sentence or two: a narrower box wraps a
+// two-line text into five.
+constexpr int minimumTextWidth = 420;
+
+// The window manager draws a title over every alert: the application's, as
+// its main window carries it, not the program's file name.
+QString frameTitle(QWidget* parent)
+{
+    if (parent && !parent->window()->windowTitle().isEmpty())
+        return parent->window()->windowTitle();
+    const Window* main = Window::mainWindow();
+    return main ? main->title() : QString();
+}
+
 QMessageBox* makeBox(const Alert& alert, QWidget* parent)
 {
     auto* box = new QMessageBox(parent);
+    if (const QString title = frameTitle(parent); !title.isEmpty())
+        box->setWindowTitle(title);
     box->setText(alert.messageText);
     box->setInformativeText(alert.informativeText);
     switch (alert.icon.kind) {
@@ -43,8 +61,8 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent)
             break;
         }
         const qreal ratio = box->devicePixelRatio();
-        QPixmap pixmap = QPixmap::fromImage(
-            image.scaled(QSize(Alert::iconSize, Alert::iconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        QPixmap pixmap = QPixmap::fromImage(image.scaled(
+            QSize(Alert::iconSize, Alert::iconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         pixmap.setDevicePixelRatio(ratio);
         box->setIconPixmap(pixmap);
         break;
@@ -64,6 +82,10 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent)
         if (int(i) == Alert::cancelButtonIndex(buttons))
             box->setEscapeButton(button);
     }
+    // Last: setting the texts and icon lays the box out anew.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(minimumTextWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     return box;
 }
 

@@ -118,7 +118,15 @@ bool InstanceChannel::listen()
                 QString workingDirectory;
                 QDataStream blockStream(block);
                 blockStream >> arguments >> workingDirectory;
-                emit argumentsReceived(arguments, workingDirectory);
+                // Handed on after this handler has returned: a receiver may ask
+                // the user something in a nested event loop, in which the second
+                // start hangs up and this socket is deleted.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, arguments = std::move(arguments), workingDirectory = std::move(workingDirectory)] {
+                        emit argumentsReceived(arguments, workingDirectory);
+                    },
+                    Qt::QueuedConnection);
             });
         }
     });

@@ -1,7 +1,11 @@
 #include "platform/StandardPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -23,6 +27,33 @@ QString underRoot(const QString& name)
     return ensure(QDir(testRoot()).filePath(name));
 }
 
+// Takes the group's and others' rights from path (not through a link).
+void tighten(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status { };
+    if (::lstat(name.constData(), &status) != 0 || S_ISLNK(status.st_mode) || (status.st_mode & 077) == 0)
+        return;
+    ::chmod(name.constData(), status.st_mode & 07700);
+}
+
+// One of the application's own folders: made the user's only.
+QString ensurePrivate(const QString& path)
+{
+    ensure(path);
+    tighten(path);
+    return path;
+}
+
+void tightenTree(const QString& folder)
+{
+    tighten(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        tighten(it.next());
+}
+
 } // namespace
 
 QString StandardPaths::applicationSupport()
@@ -35,8 +66,8 @@ QString StandardPaths::applicationSupport()
 QString StandardPaths::appData()
 {
     if (isTesting())
-        return underRoot("AppData");
-    return ensure(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        return ensurePrivate(underRoot("AppData"));
+    return ensurePrivate(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 QString StandardPaths::home()
@@ -56,15 +87,22 @@ QString StandardPaths::documents()
 QString StandardPaths::preferences()
 {
     if (isTesting())
-        return underRoot("Preferences");
-    return ensure(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        return ensurePrivate(underRoot("Preferences"));
+    return ensurePrivate(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 QString StandardPaths::caches()
 {
     if (isTesting())
-        return underRoot("Caches");
-    return ensure(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        return ensurePrivate(underRoot("Caches"));
+    return ensurePrivate(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+}
+
+void StandardPaths::makePrivate()
+{
+    ::umask(077);
+    for (const QString& folder : { appData(), preferences(), caches() })
+        tightenTree(folder);
 }
 
 void StandardPaths::setRootForTesting(const QString& root)

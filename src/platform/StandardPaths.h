@@ -20,6 +20,13 @@ public:
     // A cache folder (extracted resources and the like).
     static QString caches();
 
+    // Makes the application's own folders (data, preferences, caches) and
+    // what they hold the user's only: from now on every file the process
+    // makes is 0600 and every folder 0700 (the process's file-mode mask), and
+    // what an earlier run left readable by others is tightened. Once, at
+    // start, after the application's name is set.
+    static void makePrivate();
+
     // Points every folder above into root (tests). An empty root restores the
     // real folders.
     static void setRootForTesting(const QString& root);

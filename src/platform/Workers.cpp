@@ -10,9 +10,16 @@ namespace platform {
 
 namespace {
 
+// The work waiting for one pool: first what was started ahead (in the
+// order started), then the rest.
+struct WorkQueue {
+    std::deque<std::function<void()>> waiting;
+    std::size_t ahead = 0;
+};
+
 struct WorkQueues {
     std::mutex mutex;
-    std::map<QThreadPool*, std::deque<std::function<void()>>> queues;
+    std::map<QThreadPool*, WorkQueue> queues;
 };
 
 // Lives as long as the process: pool threads may still take work at its end.
@@ -29,24 +36,33 @@ void runNext(QThreadPool* pool)
         auto& all = workQueues();
         std::lock_guard lock(all.mutex);
         auto& queue = all.queues[pool];
-        if (queue.empty())
+        if (queue.waiting.empty())
             return;
-        work = std::move(queue.front());
-        queue.pop_front();
+        work = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        if (queue.ahead > 0)
+            --queue.ahead;
     }
     work();
 }
 
 } // namespace
 
-void startWorker(std::function<void()> work, QThreadPool* pool)
+void startWorker(std::function<void()> work, QThreadPool* pool, WorkOrder order)
 {
     if (!pool)
         pool = QThreadPool::globalInstance();
     {
         auto& all = workQueues();
         std::lock_guard lock(all.mutex);
-        all.queues[pool].push_back(std::move(work));
+        auto& queue = all.queues[pool];
+        if (order == WorkOrder::Ahead) {
+            queue.waiting.insert(
+                queue.waiting.begin() + static_cast<std::ptrdiff_t>(queue.ahead), std::move(work));
+            ++queue.ahead;
+        } else {
+            queue.waiting.push_back(std::move(work));
+        }
     }
     // One runner per piece of work; it carries nothing but the pool.
     pool->start(std::function<void()>([pool] { runNext(pool); }));

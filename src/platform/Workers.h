@@ -12,7 +12,10 @@ class QThreadPool;
 
 namespace platform {
 
-// Runs work on the pool (the global one by default), in the order started.
-void startWorker(std::function<void()> work, QThreadPool* pool = nullptr);
+// Runs work on the pool (the global one by default), in the order started;
+// work started ahead goes before every piece still waiting.
+enum class WorkOrder { InTurn, Ahead };
+void startWorker(
+    std::function<void()> work, QThreadPool* pool = nullptr, WorkOrder order = WorkOrder::InTurn);
 
 } // namespace platform

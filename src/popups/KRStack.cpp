@@ -334,7 +334,7 @@ QRectF KRStack::placeItem(std::size_t index, double x, double y, double width, b
             continue;
         bind(entry, item);
         ds->reuseItemViewController(entry->vc, item->item, dataContext_, isLast, this);
-        attach(entry->vc, x, y, width);
+        attach(entry->vc, x, y, width, heightFor(entry->vc->view(), item->item, ds));
         entry->followsWidth = layoutMode_ != LayoutMode::grid && isSubviewOf(entry->vc->view(), itemsView_);
         if (entry->followsWidth)
             entry->vc->view()->resize(itemsView_->width(), entry->vc->view()->height());
@@ -348,7 +348,7 @@ QRectF KRStack::placeItem(std::size_t index, double x, double y, double width, b
     entry->debugID = debugID_++;
     pool_.push_back(entry);
     bind(entry, item);
-    attach(vc, x, y, width);
+    attach(vc, x, y, width, heightFor(vc->view(), item->item, ds));
     entry->followsWidth = layoutMode_ != LayoutMode::grid && isSubviewOf(vc->view(), itemsView_);
     if (entry->followsWidth)
         vc->view()->resize(itemsView_->width(), vc->view()->height());
@@ -362,7 +362,18 @@ void KRStack::bind(
     item->reusableViewController = entry;
 }
 
-void KRStack::attach(platform::ViewController* vc, double x, double y, double width)
+double KRStack::heightFor(QWidget* view, const std::any& item, KRStackDataSource* ds) const
+{
+    // A view that has taken a size of its own (a card that measures its text,
+    // a row sized to its title, a grid cell) keeps its height; a view that
+    // never had one is as tall as its data source says the item is.
+    if (layoutMode_ == LayoutMode::grid || view->testAttribute(Qt::WA_Resized))
+        return view->height();
+    const double height = ds->itemSize(item, dataContext_).height();
+    return height > 0 ? height : view->height();
+}
+
+void KRStack::attach(platform::ViewController* vc, double x, double y, double width, double height)
 {
     if (parentVC_ && vc->parentController() != parentVC_)
         parentVC_->addChild(vc);
@@ -371,7 +382,7 @@ void KRStack::attach(platform::ViewController* vc, double x, double y, double wi
     // view stays there.
     if (view->parentWidget() != itemsView_)
         view->setParent(itemsView_);
-    view->setGeometry(int(x), int(y), int(width), view->height());
+    view->setGeometry(int(x), int(y), int(width), int(height));
     view->show();
 }
 

@@ -123,7 +123,8 @@ private:
     QRectF placeItem(std::size_t index, double x, double y, double width, bool isLast);
     void bind(
         const std::shared_ptr<ReusableViewController>& entry, const std::shared_ptr<DataSourceItem>& item);
-    void attach(platform::ViewController* vc, double x, double y, double width);
+    void attach(platform::ViewController* vc, double x, double y, double width, double height);
+    double heightFor(QWidget* view, const std::any& item, KRStackDataSource* ds) const;
     void free(ReusableViewController& entry);
     void report(std::optional<double> height);
     void layoutInSight(const QRectF& visible, KRStackDataSource* ds);

@@ -182,6 +182,8 @@ QString Popups::frameTitle() const
 {
     if (!title_.isEmpty())
         return title_;
+    if (viewController_ && !viewController_->title().isEmpty())
+        return viewController_->title();
     const platform::Window* main = platform::Window::mainWindow();
     return main && main != window_ ? main->title() : QString();
 }
@@ -203,7 +205,7 @@ void Popups::buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn)
         mask &= ~platform::Window::Resizable;
     if (hideCloseButton)
         mask &= ~platform::Window::Closable;
-    window->setTitle(title_);
+    window->setTitle(frameTitle());
 
     if (hideTitleBar) {
         makeTitleless(window);

@@ -1,6 +1,7 @@
 #include "update/UpdateWindow.h"
 
 #include "platform/Localization.h"
+#include "platform/Window.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace update {
 
@@ -108,6 +110,26 @@ void UpdateWindow::present(State state)
     ok_->setVisible(state == State::UpToDate || state == State::Error);
     message_->setVisible(!message_->text().isEmpty());
     resize(480, state == State::UpdateAvailable ? 400 : 160);
+}
+
+void UpdateWindow::showInFront()
+{
+    QWidget* main = platform::Window::mainWindow();
+    if (main && main != this && main->isVisible()) {
+        winId(); // the native window, for the transient parent
+        if (windowHandle() && main->windowHandle())
+            windowHandle()->setTransientParent(main->windowHandle());
+        if (!isVisible() && !placed_) {
+            adjustSize();
+            QRect frame(QPoint(), size());
+            frame.moveCenter(main->frameGeometry().center());
+            move(frame.topLeft());
+            placed_ = true;
+        }
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 void UpdateWindow::showChecking()

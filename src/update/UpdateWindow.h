@@ -35,6 +35,10 @@ public:
     QString titleText() const;
     QString messageText() const;
 
+    // Shows the window in front, over the application's main window (its
+    // transient child, centred on it the first time).
+    void showInFront();
+
     void showChecking();
     void showUpToDate(const QString& appName, const QString& version);
     void showUpdateAvailable(const QString& appName, const QString& newVersion, const QString& currentVersion,
@@ -60,6 +64,7 @@ private:
     void present(State state);
 
     State state_ = State::Checking;
+    bool placed_ = false;
     QLabel* title_ = nullptr;
     QLabel* message_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -268,16 +268,14 @@ void Updater::startCheck(bool interactive)
         if (interactive && !interactive_) {
             interactive_ = true;
             ensureWindow()->showChecking();
-            window_->show();
-            window_->raise();
+            window_->showInFront();
         }
         return;
     }
     interactive_ = interactive;
     if (interactive) {
         ensureWindow()->showChecking();
-        window_->show();
-        window_->raise();
+        window_->showInFront();
     }
     const QUrl url = feedRequestURL();
     if (!feedURL_ || !isFeedURL(url)) {
@@ -335,7 +333,7 @@ void Updater::finishCheck(QNetworkReply* reply)
         LOG_DEBUG("no newer version in the feed ({} items)", items.size());
         if (interactive_ && window_) {
             window_->showUpToDate(hostName(), hostDisplayVersion());
-            window_->show();
+            window_->showInFront();
         }
         emit checkFinished(CheckOutcome::NoUpdate);
         return;
@@ -350,7 +348,7 @@ void Updater::fail(const QString& message)
 {
     if (interactive_ && window_) {
         window_->showError(message);
-        window_->show();
+        window_->showInFront();
     } else {
         LOG_ERROR("background update check: {}", message);
     }
@@ -363,8 +361,7 @@ void Updater::offer(const AppcastItem& item)
     window->showUpdateAvailable(
         hostName(), item.displayVersion(), hostDisplayVersion(), item.enclosureLength);
     loadReleaseNotes(item);
-    window->show();
-    window->raise();
+    window->showInFront();
 }
 
 void Updater::loadReleaseNotes(const AppcastItem& item)

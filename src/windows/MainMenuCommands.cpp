@@ -164,6 +164,9 @@ MainMenuOutlets buildMainMenuCommands(QMenuBar* bar)
     o.figureViewers = new QAction("Figure Viewers", window);
     platform::setSelector(o.figureViewers, "openFigureViewerSubmenu:");
     auto* viewers = new QMenu(bar);
+    // A shortened viewer title shows whole as the entry's tip.
+    viewers->setToolTipsVisible(true);
+    window->setToolTipsVisible(true);
     item(viewers, "Bring All Figure Viewers to Front", "bringAllFigureViewersToFront:");
     item(viewers, "Cascade Figure Viewers", "cascadeFigureViewers:");
     item(viewers, "Stack Figure Viewers", "stackFigureViewers:");

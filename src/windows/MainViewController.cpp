@@ -27,8 +27,11 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
+#include <ctime>
 #include <iostream>
+#include <string_view>
 
 namespace windows {
 namespace {
@@ -174,7 +177,52 @@ void MainViewController::handleGetURLEvent(const QString& text)
         coordinator->open(url);
 }
 
-std::string MainViewController::recentLogText(std::size_t maxLength) const
+namespace {
+
+// The UTC second stamp that begins every line of the log file
+// ("2026-12-28 23:24:04 +0000 [Info   ] ..."); stamps of one format compare as
+// text.
+std::string logStamp(std::chrono::system_clock::time_point time)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm utc {};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return stamp;
+}
+
+bool startsWithLogStamp(std::string_view line)
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\+0000"));
+    return line.size() >= 25 && stamp.match(QString::fromUtf8(line.data(), 25)).hasMatch();
+}
+
+// The text up to the last line written at or before `until`: the run that
+// follows a crash writes on into the same file, and its lines are no part of
+// the crashed run's log. A line without a stamp continues the one before it.
+std::string logTextUntil(const std::string& text, std::chrono::system_clock::time_point until)
+{
+    const std::string last = logStamp(until);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view line(
+            text.data() + start, (end == std::string::npos ? text.size() : end) - start);
+        if (startsWithLogStamp(line) && line.substr(0, last.size()) > last)
+            return text.substr(0, start);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string MainViewController::recentLogText(
+    std::size_t maxLength, std::optional<std::chrono::system_clock::time_point> until) const
 {
     std::string text;
     auto files = fileLogger->sortedLogFileInfos();
@@ -183,6 +231,8 @@ std::string MainViewController::recentLogText(std::size_t maxLength) const
         if (file.open(QIODevice::ReadOnly))
             text += file.readAll().toStdString();
     }
+    if (until)
+        text = logTextUntil(text, *until);
     // Counted in characters, so the cut never splits one.
     QString decoded = QString::fromStdString(text);
     if (static_cast<std::size_t>(decoded.size()) > maxLength)
@@ -190,9 +240,14 @@ std::string MainViewController::recentLogText(std::size_t maxLength) const
     return decoded.toStdString();
 }
 
-std::vector<crash::ErrorAttachmentLog> MainViewController::attachmentsWithCrashes(const crash::ErrorReport&)
+std::vector<crash::ErrorAttachmentLog> MainViewController::attachmentsWithCrashes(
+    const crash::ErrorReport& report)
 {
-    return logFileAttachments();
+    // The log as it was at the crash, not what this run has added since.
+    std::vector<crash::ErrorAttachmentLog> attachments;
+    if (auto log = crash::ErrorAttachmentLog::text(recentLogText(30000, report.crashTime), "Logfile"))
+        attachments.push_back(std::move(*log));
+    return attachments;
 }
 
 std::vector<crash::ErrorAttachmentLog> MainViewController::logFileAttachments() const

@@ -104,8 +104,10 @@ public:
     QString titleOfItem(int index) override;
     void didSelectItem(int index) override;
 
-    // The last characters of all log files, oldest file first.
-    std::string recentLogText(std::size_t maxLength) const;
+    // The last characters of all log files, oldest file first; with `until`,
+    // of what was written up to that time.
+    std::string recentLogText(std::size_t maxLength,
+        std::optional<std::chrono::system_clock::time_point> until = std::nullopt) const;
     std::vector<crash::ErrorAttachmentLog> logFileAttachments() const;
 
     static const QStringList& commands();

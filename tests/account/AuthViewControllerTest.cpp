@@ -108,6 +108,8 @@ TEST(AuthViewController, FailuresShowTheirMessageBordersAndCount)
         { "jan", "pw", coded(466, "refused"), "Email or password not accepted", 1, 1 },
         { "jan", "pw", coded(1005, "offline"), "Please connect to a network and try again.", 1, 1 },
         { "jan", "pw", coded(12, "odd"), "Unknown error (12)", 1, 1 },
+        { "jan", "pw", coded(1016, "held"), "Too many failed attempts. Please wait a minute and try again.",
+            1, 1 },
         { "jan", "pw", rx::Error(std::runtime_error("other")), "Unknown error", 1, 1 },
     };
     for (const Case& c : cases) {

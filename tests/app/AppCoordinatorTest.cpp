@@ -292,6 +292,44 @@ TEST(AppCoordinator, TheDefaultReaderOfferIsMadeOnceAndNotWhenAlreadyDefault)
     EXPECT_EQ(h.alerts.shown().size(), 1u);
 }
 
+// On the first start the question comes once the library shows, not over
+// the terms screen that the user has just answered.
+TEST(AppCoordinator, TheDefaultReaderOfferComesOverTheLibraryNotTheTerms)
+{
+    CoordinatorHarness h;
+    struct Watching : platform::AlertPresenter {
+        CoordinatorHarness* harness = nullptr;
+        std::vector<bool> libraryShown;
+        int runModal(const platform::Alert& alert) override
+        {
+            if (alert.buttons.size() == 2 && alert.buttons[0].title == "Make Default Reader")
+                libraryShown.push_back(harness->coordinator->windowManager != nullptr
+                    && harness->coordinator->screenShowing == AppCoordinator::ScreenShowing::Library);
+            return platform::Alert::SecondButtonReturn;
+        }
+        void beginSheet(const platform::Alert&, QWidget*, std::function<void(int)> completion) override
+        {
+            if (completion)
+                completion(platform::Alert::FirstButtonReturn);
+        }
+    } watching;
+    watching.harness = &h;
+    platform::AlertPresenter::install(&watching);
+    struct Restore {
+        CoordinatorHarness& h;
+        ~Restore() { platform::AlertPresenter::install(&h.alerts); }
+    } restore { h };
+    platform::Workspace::shared().setCommandRunner([](const QString&, const QStringList& args) {
+        return platform::Workspace::CommandResult { 0,
+            args.value(0) == "query" ? "other-reader.desktop\n" : "" };
+    });
+    platform::UserDefaults::standard().removeObject("DefaultEPUBPromptShown");
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signInToTheLibrary());
+    EXPECT_EQ(watching.libraryShown, std::vector<bool> { true });
+}
+
 TEST(AppCoordinator, NetworkLocationsConfigureTheUpdateFeed)
 {
     CoordinatorHarness h;

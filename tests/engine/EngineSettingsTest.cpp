@@ -32,3 +32,23 @@ TEST(EngineSettingsTest, ReadFromTheUserDefaults)
     while (it.hasNext())
         EXPECT_FALSE(it.next().contains("Unknown Organization"));
 }
+
+// An installed program reads the demo catalogue installed beside it, not the
+// one of the build folder it was made in (which may be moved or gone).
+TEST(EngineSettingsTest, TheDemoCatalogueInstalledWithTheProgramIsFound)
+{
+    const QString prefix = QDir(testsupport::scratchDir()).filePath("installed-prefix");
+    const QString bin = QDir(prefix).filePath("bin");
+    const QString catalogue = QDir(prefix).filePath("share/reading-desk/catalogue/demo");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(engine::LocalBookService::installedCatalogueFolder(bin), QString()) << "none installed";
+    ASSERT_TRUE(QDir().mkpath(catalogue));
+    EXPECT_EQ(engine::LocalBookService::installedCatalogueFolder(bin), QString())
+        << "an empty folder is none";
+    QFile accounts(QDir(catalogue).filePath("accounts.json"));
+    ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
+    accounts.write("[]");
+    accounts.close();
+    EXPECT_EQ(engine::LocalBookService::installedCatalogueFolder(bin), QDir::cleanPath(catalogue));
+    EXPECT_EQ(engine::LocalBookService::installedCatalogueFolder(QString()), QString());
+}

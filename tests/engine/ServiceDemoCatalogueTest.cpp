@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 // The demo catalogue of the build, when it has been assembled.
 TEST(ServiceDemoCatalogue, DemoAccountSignsInWithTheCataloguePassword)
 {
@@ -25,4 +27,20 @@ TEST(ServiceDemoCatalogue, DemoAccountSignsInWithTheCataloguePassword)
     ASSERT_EQ(books.size(), 5u);
     for (const auto& book : books)
         EXPECT_GT(book.size, 0) << book.id.toStdString();
+}
+
+// The password hashes and the signing key are the owner's only: with the key
+// anyone could sign a sign-on token for any account.
+TEST(ServiceDemoCatalogue, SecretFilesAreTheOwnersOnly)
+{
+    engine::LocalBookService service(engine::LocalBookService::defaultCatalogueFolder());
+    if (!service.catalogue().exists())
+        GTEST_SKIP() << "the demo catalogue has not been assembled in this build";
+    for (const char* name : { "accounts.json", "catalogue.json" }) {
+        const QString path = service.catalogue().folder() + QLatin1Char('/') + QLatin1String(name);
+        struct stat status { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << name;
+        EXPECT_EQ(status.st_mode & 0777, 0600u)
+            << name << " has mode " << std::oct << (status.st_mode & 0777);
+    }
 }

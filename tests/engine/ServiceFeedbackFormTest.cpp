@@ -4,6 +4,7 @@
 #include "engine/service/LocalBookService.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -103,4 +104,30 @@ TEST(FeedbackFormDecoding, PlusIsABlankAndPercentBytesAreUtf8)
     EXPECT_EQ(fields[1].second, QString::fromUtf8("\xF0\x9F\x98\x80"));
     EXPECT_EQ(fields[2].second, "");
     EXPECT_EQ(fields[3], std::make_pair(QString("d"), QString()));
+}
+
+TEST_F(ServiceFeedbackFormTest, OversizedReportsAreRefusedAndTheReportsFileStaysBounded)
+{
+    const QUrl form(service->publicLocations().feedbackForm);
+    const QString file = reports.filePath("reports.jsonl");
+    // Reports of a megabyte each, as another local user could post: none is
+    // kept.
+    const QByteArray huge = "entry.2113543303=Bugs+in+App&entry.689310773=&entry.1495804462="
+        + QByteArray(1000 * 1000, 'x') + "&entry.1790631542=Search&entry.1829366444=no";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(post(form, huge), 413) << "post " << i;
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(service->feedbackForm().reports().empty());
+
+    // Many reports of the largest size taken: the file never passes its
+    // bound, the newest report is always in it.
+    const QByteArray large = "entry.2113543303=Bugs+in+App&entry.689310773=&entry.1495804462="
+        + QByteArray(60 * 1000, 'y') + "&entry.1790631542=Search&entry.1829366444=no";
+    const int count = int(engine::FeedbackFormService::maxReportFileBytes / (60 * 1000)) + 10;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(post(form, large), 200) << "post " << i;
+        EXPECT_LE(QFileInfo(file).size(), engine::FeedbackFormService::maxReportFileBytes) << "post " << i;
+    }
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    EXPECT_LE(QFileInfo(file + ".1").size(), engine::FeedbackFormService::maxReportFileBytes);
 }

@@ -128,5 +128,6 @@ TEST_F(ServicePagesTest, MalformedAndOversizedRequestsAreRefused)
         return answer.left(answer.indexOf("\r\n"));
     };
     EXPECT_EQ(raw("NONSENSE\r\n\r\n"), "HTTP/1.1 400 Bad Request");
-    EXPECT_EQ(raw("POST /sign-on HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n"), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(
+        raw("POST /sign-on HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n"), "HTTP/1.1 413 Payload Too Large");
 }

@@ -1,6 +1,7 @@
 // Alerts as the user gets them: a real message box, answered by a click, the
 // Escape key or the window's close button.
 #include "platform/Alert.h"
+#include "platform/Window.h"
 #include "platform/assets/AssetCatalog.h"
 
 #include <QApplication>
@@ -131,3 +132,26 @@ TEST_F(DialogAlerts, ANamedIconShowsTheCataloguesImage)
 }
 
 } // namespace
+
+// A question as the window manager shows it: titled as the application's
+// main window, and wide enough that two sentences stay two lines or so.
+TEST_F(DialogAlerts, AQuestionIsTitledAsTheMainWindowAndReadsAtTheWidthOfASentence)
+{
+    platform::Window main;
+    main.setTitle("Reading Desk");
+    main.resize(900, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    Alert alert = alertWith({ "Yes", "No" });
+    alert.messageText = "Import book";
+    alert.informativeText = "File A Closing Page.epub already exists, do you want to overwrite it?";
+    std::optional<int> answer;
+    alert.beginSheetModal(&main, [&answer](int value) { answer = value; });
+    auto* box = main.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    EXPECT_EQ(box->windowTitle(), "Reading Desk");
+    EXPECT_GE(box->width(), 420);
+    box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click() : box->reject();
+    QTRY_VERIFY(answer.has_value());
+}

@@ -18,9 +18,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -357,6 +359,39 @@ TEST(InstanceChannel, ASecondStartHandsItsArgumentsToTheFirst)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(received, (QStringList { "book.epub", "qzk://x" }));
     EXPECT_EQ(folder, "/home/reader");
+}
+
+// A receiver may ask the user something in a nested event loop (an import
+// question, a download question); the second start hangs up meanwhile, and its
+// socket is deleted inside that loop. The channel must not be inside the
+// socket's own handler then.
+TEST(InstanceChannel, AReceiverThatRunsANestedLoopWhileTheSenderHangsUpIsSafe)
+{
+    const QString name = "reading-desk-test-nested-" + QString::number(QCoreApplication::applicationPid());
+    platform::InstanceChannel first(name);
+    ASSERT_TRUE(first.listen());
+    int answered = 0;
+    QObject::connect(
+        &first, &platform::InstanceChannel::argumentsReceived, [&](const QStringList&, const QString&) {
+            QEventLoop question;
+            QTimer::singleShot(400, &question, &QEventLoop::quit);
+            question.exec();
+            ++answered;
+        });
+    for (int round = 0; round < 3; ++round) {
+        platform::InstanceChannel second(name);
+        EXPECT_TRUE(second.sendToRunningInstance({ "book.epub" }, "/home/reader"));
+        QElapsedTimer t;
+        t.start();
+        while (answered <= round && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Let the deferred deletions and the socket's own signals run out.
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    EXPECT_EQ(answered, 3);
 }
 
 TEST(InstanceChannel, WithoutARunningInstanceNothingIsSent)

@@ -27,7 +27,9 @@ protected:
     void loadView() override
     {
         auto* label = new QLabel;
-        label->resize(50, height_);
+        // A height of 0: a view without a size of its own.
+        if (height_ > 0)
+            label->resize(50, height_);
         setView(label);
     }
 
@@ -58,7 +60,8 @@ public:
     {
         static_cast<Row*>(vc)->text = std::any_cast<QString>(item);
         // A reused row takes the height of the item it now shows.
-        vc->view()->resize(vc->view()->width(), height);
+        if (height > 0)
+            vc->view()->resize(vc->view()->width(), height);
         reused.push_back(std::any_cast<QString>(item));
     }
     void refreshItemViewController(
@@ -147,6 +150,43 @@ TEST_F(KRStackTest, TheFirstListResetsThenMakesOneControllerPerItem)
     EXPECT_EQ(parent.childControllers().size(), 3);
     EXPECT_EQ(rows()[2]->view()->parentWidget(), &itemsView);
     testsupport::saveScreenshot(&itemsView, "krstack-vertical");
+}
+
+// Views that never took a size of their own are as tall as the data source
+// says; views that size themselves keep their height.
+TEST_F(KRStackTest, ItemsWithoutASizeOfTheirOwnTakeTheDataSourcesHeight)
+{
+    struct Case {
+        Mode mode;
+        int rowHeight;
+        int shownHeight;
+    };
+    const Case cases[] = {
+        { Mode::vertical, 0, 158 },
+        { Mode::vertical, 40, 40 },
+        { Mode::horizontal, 0, 158 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rowHeight);
+        source.cell = QSizeF(0, 158);
+        source.height = c.rowHeight;
+        heights.clear();
+        make(c.mode);
+        stack->setItems(list({ "A", "B", "C" }), 1, &source, QRectF(0, 0, 300, 500));
+        ASSERT_EQ(rows().size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            ASSERT_TRUE(rows()[i]);
+            EXPECT_EQ(rows()[i]->view()->geometry().height(), c.shownHeight) << i;
+            EXPECT_EQ(rows()[i]->view()->geometry().y(), int(i) * (c.shownHeight + 6)) << i;
+        }
+        EXPECT_EQ(heights.back(), 3 * c.shownHeight + 3 * 6);
+        // Items that come back to a freed view keep the height it was given.
+        stack->setItems(list({ "A", "C" }), 1, &source, QRectF(0, 0, 300, 500));
+        stack->setItems(list({ "A", "D", "C" }), 1, &source, QRectF(0, 0, 300, 500));
+        ASSERT_TRUE(rows()[1]);
+        EXPECT_EQ(rows()[1]->view()->height(), c.shownHeight);
+        stack.reset();
+    }
 }
 
 TEST_F(KRStackTest, TheSameListAgainRefreshesWithoutMakingControllers)

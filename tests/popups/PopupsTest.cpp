@@ -118,6 +118,24 @@ INSTANTIATE_TEST_SUITE_P(Styles, PopupStyles,
         StyleCase { "noTitleBar", PopupStyle::noTitleBar, false, false, true, false, true, false, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A popup given no title of its own is named for the window manager by its
+// screen's title ("Select Server"), else as the application's main window.
+TEST_F(PopupsTest, APopupWithoutATitleTakesItsScreensTitleElseTheMainWindows)
+{
+    platform::Window main;
+    main.setTitle("Reading Desk");
+    main.show();
+    for (const QString& screenTitle : { QString(), QString("Select Server") }) {
+        auto* content = new ContentController;
+        content->setTitle(screenTitle);
+        Popups popup(PopupStyle::modalNoTitleBar, content, QString());
+        const bool wasUp = showModalAndEscape(popup);
+        EXPECT_TRUE(wasUp);
+        ASSERT_TRUE(popup.window());
+        EXPECT_EQ(popup.window()->title(), screenTitle.isEmpty() ? QString("Reading Desk") : screenTitle);
+    }
+}
+
 // What show(at:) builds for each style that places a window at a point.
 struct AtCase {
     const char* name;

@@ -2,17 +2,19 @@
 
 #include "platform/Alert.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
-TEST(PresentFatalError, EndsTheProgramWithTheMessage)
+TEST(PresentFatalError, EndsTheProgramWithTheMessageAndAFailureStatusNotACrash)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             platform::ScriptedAlertPresenter presenter;
             shell::presentFatalError("Fatal Error", "BrandedAppConfiguration json is missing");
         },
-        "Fatal error: BrandedAppConfiguration json is missing");
+        testing::ExitedWithCode(EXIT_FAILURE), "Fatal error: BrandedAppConfiguration json is missing");
 }
 
 TEST(PresentFatalError, ShowsACriticalAlertWithOneOkButtonFirst)

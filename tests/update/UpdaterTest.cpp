@@ -2,17 +2,19 @@
 #include "update/UpdateTestSupport.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/Window.h"
 #include "support/TestEnvironment.h"
 #include "update/UpdateWindow.h"
 #include "update/Updater.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QFile>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,27 @@ TEST_F(UpdaterTest, InteractiveCheckShowsUpToDate)
     testsupport::saveScreenshot(updater_.window(), "update-up-to-date");
     updater_.window()->okButton()->click();
     EXPECT_FALSE(updater_.window()->isVisible());
+}
+
+// The window a user opens with Check for Updates… belongs to the main
+// window: its transient child, centred on it, not at a corner of the screen.
+TEST_F(UpdaterTest, TheWindowOpensOverTheMainWindowAsItsChild)
+{
+    platform::Window main;
+    main.setGeometry(300, 200, 900, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    server_.route("/feed", { 200, "application/rss+xml", appcast(item("820", "8.2.0")) });
+    updater_.setFeedURL(server_.url("/feed"));
+    updater_.checkForUpdates(&updater_);
+    UpdateWindow* window = updater_.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->transientParent(), main.windowHandle());
+    const QPoint offset = window->frameGeometry().center() - main.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+    window->close();
 }
 
 TEST_F(UpdaterTest, OffersTheNewestVersionAndDownloadOpensTheEnclosure)

@@ -7,7 +7,12 @@
 #include "windows/TabScreens.h"
 #include "windows/WindowMenu.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +125,27 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FigureViewerTitles,
             "combined characters count once", accented, QString("e\u0301").repeated(37) + "...", accented },
         TitleCase { "40 combined characters", QString("e\u0301").repeated(40),
             QString("e\u0301").repeated(40), "" }));
+
+// A shortened entry's full title shows as its tool tip when the pointer
+// rests on it in the open menu.
+TEST_F(FigureViewers, AShortenedEntryShowsItsWholeTitleAsATip)
+{
+    const QString title = QString(40, 'a') + "b";
+    Window* window = viewer({ 100, 100, 400, 300 });
+    windows::addFigureViewerMenuItem(window, title);
+    QMenu* viewers = menu();
+    viewers->popup(QPoint(200, 200));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewers));
+    QAction* item = viewers->actions().at(windows::WindowMenu::fixedFigureViewerItems);
+    const QPoint at = viewers->actionGeometry(item).center();
+    viewers->setActiveAction(item);
+    QHelpEvent help(QEvent::ToolTip, at, viewers->mapToGlobal(at));
+    QApplication::sendEvent(viewers, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), title);
+    QToolTip::hideText();
+    viewers->close();
+}
 
 TEST_F(FigureViewers, EntriesBelongToTheirOwnWindows)
 {

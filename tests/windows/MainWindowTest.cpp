@@ -1,6 +1,7 @@
 #include "WindowsTestSupport.h"
 
 #include "platform/Screen.h"
+#include "shell/logging/MyCustomFormatter.h"
 #include "windows/TabContentViewController.h"
 #include "windows/TransitionViewController.h"
 
@@ -216,6 +217,42 @@ TEST(SignOut, WithoutAWindowManagerStillCleansUp)
     h.main->onSignOut();
     EXPECT_FALSE(platform::UserDefaults::standard().boolForKey("AppDirtyExit"));
     EXPECT_EQ(titles(h.main->recentMenu()), (QStringList { "-", "Open All", "Clear Menu" }));
+}
+
+// A crash report is sent at the next start, which has written on into the
+// same log file by then: the report's log ends where the crashed run's did.
+TEST(CrashReportLog, EndsWithTheLastLineWrittenBeforeTheCrash)
+{
+    windows::MainViewController main;
+    main.fileLogger->setFormatter(std::make_shared<shell::MyCustomFormatter>());
+    // Later than anything other tests of this program have logged.
+    const auto crash = std::chrono::system_clock::now() + std::chrono::hours(1);
+    auto line = [&](std::chrono::seconds offset, std::string text) {
+        logging::Message message;
+        message.flag = logging::FlagInfo;
+        message.timestamp = crash + offset;
+        message.file = "Test";
+        message.line = 1;
+        message.text = std::move(text);
+        main.fileLogger->write(message);
+    };
+    line(std::chrono::seconds(-5), "crashed run: opening a book\nwith a second line");
+    line(std::chrono::seconds(0), "crashed run: the last line");
+    line(std::chrono::seconds(40), "next run: app: started");
+    line(std::chrono::seconds(41), "next run: sending crash reports");
+
+    crash::ErrorReport report;
+    report.crashTime = crash;
+    const auto attachments = main.attachmentsWithCrashes(report);
+    ASSERT_EQ(attachments.size(), 1u);
+    EXPECT_EQ(attachments[0].fileName(), "Logfile");
+    const std::string& text = attachments[0].data();
+    EXPECT_NE(text.find("crashed run: opening a book"), std::string::npos);
+    EXPECT_NE(text.find("with a second line"), std::string::npos);
+    ASSERT_GE(text.size(), 1u);
+    EXPECT_NE(text.find("crashed run: the last line"), std::string::npos);
+    EXPECT_EQ(text.find("next run"), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '\n');
 }
 
 TEST(FullScreen, ThePresentationOptionsAreFixed)

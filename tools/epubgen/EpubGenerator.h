@@ -125,6 +125,12 @@ BookSpec embeddedFontBook();
 // bordered table, an embedded font (the system's DejaVu Sans Mono, when
 // installed, IDPF-obfuscated) and a chapter that starts on a new page.
 BookSpec publisherStyledBook();
+// A manual as a documentation tool-chain writes it: percentage line
+// heights on every paragraph, floated paragraph numbers, a navigation bar
+// with an item floated right, a floated image, highlighted code blocks in
+// a block with a background, headings with negative margins, and a page of
+// metadata that is not well-formed XML.
+BookSpec documentationBook();
 // A textbook of about targetBytes of text in chapterCount chapters, with a
 // figure every few pages.
 BookSpec textbook(int chapterCount = 120, qint64 targetBytes = 10ll * 1024 * 1024);

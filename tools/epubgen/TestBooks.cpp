@@ -108,6 +108,75 @@ BookSpec html5Book()
     return book;
 }
 
+BookSpec documentationBook()
+{
+    BookSpec book = base(QStringLiteral("Project Manual"), QStringLiteral("9780000000987"));
+    QImage image(160, 100, QImage::Format_RGB32);
+    image.fill(QColor(0x20, 0x60, 0xa0));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    book.extraFiles.push_back(
+        { QStringLiteral("images/diagram.png"), png, QStringLiteral("image/png"), false });
+    // As a documentation tool-chain's theme and its highlighter's sheet
+    // write them.
+    book.extraCss = QStringLiteral(
+        "body { font-family: serif; font-size: 100%; margin: 0; padding: 0 }\n"
+        "div.related ul { margin: 0; padding: 0 0 0 10px; list-style: none }\n"
+        "div.related li { display: inline }\n"
+        "div.related li.right { float: right; margin-right: 5px }\n"
+        "div.body { padding: 0 20px 30px 20px }\n"
+        "div.body p, div.body dd, div.body li { text-align: justify; line-height: 130% }\n"
+        "div.body h1, div.body h2 { background-color: #f2f2f2; font-weight: normal; color: #20435c;"
+        " border-bottom: 1px solid #cccccc; margin: 20px -20px 10px -20px; padding: 3px 0 3px 10px }\n"
+        "div.body h1 { font-size: 200% } div.body h2 { font-size: 160% }\n"
+        "span.pnum { float: right; font-size: 80%; color: #b0308a }\n"
+        "img.figure-right { float: right; margin: 0 0 8px 12px }\n"
+        "pre { line-height: 125%; padding: 5px; margin: 1em 0 }\n"
+        ".highlight { background: #eeffcc }\n"
+        ".highlight .k { color: #007020; font-weight: bold }\n"
+        "dl.meta dt { font-weight: bold }\n");
+    const QString words = QStringLiteral(
+        "The tool reads the project's sources and writes its manual in several formats; each "
+        "paragraph of this chapter carries the theme's line height, given as a percentage of its "
+        "font size, and a number of its own in the margin. ");
+    QString body
+        = QStringLiteral("<div class=\"related\" id=\"related\"><ul><li class=\"right\" id=\"nav-index\">"
+                         "<a href=\"docs2.xhtml\">index</a></li><li id=\"nav-home\"><a href=\"docs1.xhtml\">"
+                         "Project 1.0 documentation</a></li></ul></div>\n"
+                         "<div class=\"body\" id=\"body\">\n<h1 id=\"start\">Getting started</h1>\n");
+    for (int i = 1; i <= 3; ++i)
+        body += QStringLiteral("<p id=\"p%1\"><span class=\"pnum\">%1</span>%2%2</p>\n").arg(i).arg(words);
+    body += QStringLiteral(
+        "<div class=\"highlight-python notranslate\"><div class=\"highlight\" id=\"code\">"
+        "<pre><span></span><span class=\"k\">import</span> os\n"
+        "<span class=\"k\">print</span>(os.getcwd())\n</pre></div></div>\n"
+        "<ul id=\"list\"><li>First item of the list</li><li>Second item of the list</li>"
+        "<li>Third item of the list</li></ul>\n"
+        "<h2 id=\"figures\">Figures</h2>\n"
+        "<p id=\"figure\"><img class=\"figure-right\" src=\"../images/diagram.png\" "
+        "alt=\"Diagram\"/>%1%1</p>\n"
+        "<div class=\"highlight-python notranslate\"><div class=\"highlight\">"
+        "<pre><span></span><span class=\"k\">def</span> main():\n    <span class=\"k\">pass</span>\n</pre>"
+        "</div></div>\n")
+                .arg(words);
+    for (int i = 4; i <= 9; ++i)
+        body += QStringLiteral("<p><span class=\"pnum\">%1</span>%2%2</p>\n").arg(i).arg(words);
+    body += QStringLiteral("</div>");
+    addRaw(book, QStringLiteral("docs1"), QStringLiteral("Getting started"), body);
+    // Not well-formed (an unclosed <br>, a named reference without a
+    // DTD): read by HTML rules.
+    addRaw(book, QStringLiteral("docs2"), QStringLiteral("About this manual"),
+        QStringLiteral("<div class=\"body\"><h1>About this manual</h1>\n"
+                       "<dl class=\"meta\"><dt>Maintainer</dt><dd id=\"maintainer\">Project "
+                       "&lt;list@example.org&gt;<br></dd><dt>Copyright</dt><dd>&copy;&nbsp;2020 "
+                       "Project &amp; contributors</dd></dl>\n<p>Fin.</p></div>"));
+    return book;
+}
+
 BookSpec bigContentBook()
 {
     BookSpec book = base(QStringLiteral("Big Things"), QStringLiteral("9780000000932"));

@@ -1,6 +1,6 @@
 // epubgen <folder>: writes the demo books into folder as <isbn>.epub.
 // epubgen --fixture <name> <file>: writes one of the test books (textbook,
-// short-chapters, closing-page, sub-folder, publisher-styled, pre-paginated,
+// short-chapters, closing-page, sub-folder, publisher-styled, documentation, pre-paginated,
 // oversized-pdf) to file.
 
 #include "EpubGenerator.h"
@@ -27,6 +27,8 @@ int writeFixture(const QString& name, const QString& path)
         written = epubgen::writeEpub(epubgen::subFolderBook(), path, epubgen::Breakage::None, &error);
     else if (name == QLatin1String("publisher-styled"))
         written = epubgen::writeEpub(epubgen::publisherStyledBook(), path, epubgen::Breakage::None, &error);
+    else if (name == QLatin1String("documentation"))
+        written = epubgen::writeEpub(epubgen::documentationBook(), path, epubgen::Breakage::None, &error);
     else if (name == QLatin1String("pre-paginated"))
         written = epubgen::writeEpub(epubgen::prePaginatedBook(), path, epubgen::Breakage::None, &error);
     else if (name == QLatin1String("oversized-pdf"))
@@ -56,7 +58,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
             "usage: epubgen <folder>\n  writes the demo books into folder as <isbn>.epub\n"
             "       epubgen --fixture textbook|short-chapters|closing-page|sub-folder|publisher-styled|"
-            "pre-paginated|oversized-pdf <file>\n");
+            "documentation|pre-paginated|oversized-pdf <file>\n");
         return 2;
     }
     const QDir folder(args[1]);

@@ -27,10 +27,14 @@ int fail(const QString& message)
     return 1;
 }
 
-bool writeJson(const QString& path, const QJsonObject& object)
+// The files written here hold the accounts' password hashes and the key
+// that signs sign-on tokens: the owner's only, before anything is written.
+bool writeSecretJson(const QString& path, const QJsonObject& object)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     return file.write(QJsonDocument(object).toJson()) > 0;
 }
@@ -90,7 +94,7 @@ int main(int argc, char** argv)
         list[i] = account;
     }
     accounts[QStringLiteral("accounts")] = list;
-    if (!writeJson(target.filePath(QStringLiteral("accounts.json")), accounts))
+    if (!writeSecretJson(target.filePath(QStringLiteral("accounts.json")), accounts))
         return fail(QStringLiteral("cannot write accounts.json"));
 
     QJsonObject catalogue = readJson(source.filePath(QStringLiteral("catalogue.json")), &ok);
@@ -107,7 +111,7 @@ int main(int argc, char** argv)
         QRandomGenerator::system()->generate(key.begin(), key.end());
     }
     catalogue[QStringLiteral("signingKey")] = QString::fromLatin1(key.toBase64());
-    if (!writeJson(target.filePath(QStringLiteral("catalogue.json")), catalogue))
+    if (!writeSecretJson(target.filePath(QStringLiteral("catalogue.json")), catalogue))
         return fail(QStringLiteral("cannot write catalogue.json"));
     std::printf("catalogue assembled in %s\n", qPrintable(target.absolutePath()));
     return 0;

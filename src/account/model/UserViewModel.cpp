@@ -502,6 +502,8 @@ ErrorMessage UserViewModel::signInError(const std::optional<rx::Error>& error) c
             return { title, localized("Email or password not accepted") };
         if (coded->code() == ReactiveTessalyError::NoNetworkSignIn)
             return { title, localized("Please connect to a network and try again.") };
+        if (coded->code() == ReactiveTessalyError::TooManyAttempts)
+            return { title, localized("Too many failed attempts. Please wait a minute and try again.") };
         return { title, localized("Unknown error") + " (" + QString::number(coded->code()) + ")" };
     }
     return { title, localized("Unknown error") };

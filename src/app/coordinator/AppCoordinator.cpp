@@ -413,7 +413,6 @@ void AppCoordinator::showLibrary()
 {
     if (screenShowing == ScreenShowing::Library)
         return;
-    offerDefaultEPUBReader();
     screenShowing = ScreenShowing::Library;
     LOG_DEBUG("showing Library");
     if (AppDelegate* delegate = environment_.appDelegate; delegate && delegate->signOutUser)
@@ -425,6 +424,8 @@ void AppCoordinator::showLibrary()
         parentController_, session, userViewModel, appConfig, weak_from_this());
     windowManager->readerFactory = reader::makeReaderFactory(windowManager, session);
     windowManagerDelegate = windowManager->startSession();
+    // Asked over the library, once the terms (on a first start) are behind.
+    offerDefaultEPUBReader();
     LOG_DEBUG("done.");
 }
 

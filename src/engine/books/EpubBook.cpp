@@ -3,6 +3,7 @@
 #include "engine/EngineErrors.h"
 #include "engine/books/ArchivePath.h"
 #include "engine/books/EpubParser.h"
+#include "engine/books/SameNamedItems.h"
 #include "log/Log.h"
 
 #include <QFileInfo>
@@ -26,28 +27,9 @@ bool isXhtml(const QString& mediaType)
         || mediaType.isEmpty();
 }
 
-// The one manifest item whose file name is that of path; nothing when none
-// or several are.
-std::optional<QString> manifestItemNamed(const EpubPackageInfo& package, const QString& path)
-{
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name.isEmpty())
-        return std::nullopt;
-    std::optional<QString> found;
-    for (const EpubManifestItem& item : package.manifest) {
-        if (item.path.mid(item.path.lastIndexOf(QLatin1Char('/')) + 1) != name
-            || (found && item.path == *found))
-            continue;
-        if (found)
-            return std::nullopt;
-        found = item.path;
-    }
-    return found;
-}
-
 // A reference as written in the document at fromPath: relative to that
 // document, else relative to the package document, else by its file name
-// among the manifest items when exactly one has it.
+// among the manifest items (SameNamedItems.h).
 std::optional<ArchiveReference> resolveInBook(
     const EpubArchive& archive, const EpubPackageInfo& package, const QString& href, const QString& fromPath)
 {
@@ -59,7 +41,8 @@ std::optional<ArchiveReference> resolveInBook(
     if (auto beside = resolveArchiveHref(href, archiveFolderOf(package.opfPath), fromPath);
         beside && archive.contains(beside->path))
         return beside;
-    if (const auto named = manifestItemNamed(package, reference->path); named && archive.contains(*named))
+    if (const auto named = sameNamedItem(package, reference->path, fromPath);
+        named && archive.contains(*named))
         return ArchiveReference { *named, reference->fragment };
     return std::nullopt;
 }
@@ -239,6 +222,8 @@ std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const Ar
 
     // Targets that name nothing relative to their navigation document are
     // looked up relative to the package document, then by their file name.
+    const QString navigation = navigated ? package.navPath : package.ncxPath;
+    noteNavigation(package, navigation, [&](const QString& path) { return archive->contains(path); });
     const auto retarget = [&](QString& path, QString& fragment, const QString& href) {
         if (path.isEmpty() && href.isEmpty())
             return;
@@ -253,7 +238,7 @@ std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const Ar
         }
         if (path.isEmpty())
             return;
-        if (const auto named = manifestItemNamed(package, path); named && archive->contains(*named)) {
+        if (const auto named = sameNamedItem(package, path, navigation); named && archive->contains(*named)) {
             LOG_DEBUG("Book {}: target \"{}\" found by its file name at {}", filePath, href, *named);
             path = *named;
         }

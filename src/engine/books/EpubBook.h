@@ -83,8 +83,9 @@ public:
     // Resolves a reference (href as written in the document at fromPath) to
     // a container entry: relative to that document; when that names no
     // entry, relative to the package document; then by its file name among
-    // the manifest items when exactly one has it. Nothing when none does or
-    // the reference leaves the container.
+    // the manifest items, choosing among items that share it as
+    // SameNamedItems.h says. Nothing when none fits or the reference leaves
+    // the container.
     std::optional<ArchiveReference> resolveHref(const QString& href, const QString& fromPath) const;
 
     // The location of a target path#fragment (fragment "" = document start):

@@ -67,6 +67,10 @@ struct EpubPackageInfo {
     std::vector<EpubNavEntry> toc;
     std::vector<EpubNavTarget> pageList;
     std::vector<EpubNavTarget> landmarks;
+    // The document the contents were read from, and folder -> how many of
+    // its entries point into that folder as written.
+    QString navigationDocument;
+    QHash<QString, int> navigationFolders;
 };
 
 // A figure of a content document: an image inside <figure>, with its caption.

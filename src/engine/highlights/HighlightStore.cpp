@@ -508,10 +508,14 @@ rx::Observable<KRHighlightCollection> HighlightStore::observeHighlights(
 bool HighlightStore::setNote(std::int32_t highlightId, const QString& note)
 {
     const QSet<QString> books = bookOfHighlight(highlightId);
-    if (database_->exec("UPDATE highlight SET note = ?, modified = ? WHERE id = ? AND user_guid = ? AND "
-                        "published_by = ''",
-            { note.trimmed().isEmpty() ? QString() : note, nowText(), std::int64_t(highlightId), userGuid_ })
-        && database_->changes() > 0) {
+    if (!database_->exec("UPDATE highlight SET note = ?, modified = ? WHERE id = ? AND user_guid = ? AND "
+                         "published_by = ''",
+            { note.trimmed().isEmpty() ? QString() : note, nowText(), std::int64_t(highlightId),
+                userGuid_ })) {
+        LOG_WARN("note of highlight {} not stored: {}", highlightId, database_->lastError().toStdString());
+        return false;
+    }
+    if (database_->changes() > 0) {
         changed(false, books, false);
         return true;
     }

@@ -154,10 +154,10 @@ QString KRHighlightCollection::getNoteText(const KRHighlightToken& token) const
     return r ? r->noteText : QString();
 }
 
-void KRHighlightCollection::setNoteText(const KRHighlightToken& token, const QString& note) const
+bool KRHighlightCollection::setNoteText(const KRHighlightToken& token, const QString& note) const
 {
-    if (auto s = store_.lock())
-        s->setNote(token.id, note);
+    auto s = store_.lock();
+    return s && s->setNote(token.id, note);
 }
 
 void KRHighlightCollection::setHighlighter(

@@ -70,7 +70,9 @@ public:
     // "" when none.
     QString getNoteText(const KRHighlightToken& token) const;
     // Stores the note; "" removes it.
-    void setNoteText(const KRHighlightToken& token, const QString& note) const;
+    // False when the note was not stored (the store failed, or the highlight
+    // is gone or read-only).
+    bool setNoteText(const KRHighlightToken& token, const QString& note) const;
     void setHighlighter(
         const KRHighlightToken& token, const std::shared_ptr<KRHighlighter>& highlighter) const;
     // Null only when the highlighter no longer exists.

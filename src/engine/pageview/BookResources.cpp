@@ -204,13 +204,26 @@ QString BookResources::registerFont(const QString& path)
         return *it;
     QString family;
     if (const auto data = read(path)) {
-        const int id = QFontDatabase::addApplicationFontFromData(deobfuscate(path, *data));
-        if (id >= 0) {
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty())
-                family = families.first();
+        // A face is registered once per process, whatever book or opening
+        // brings it again: the font database keeps every face it was given
+        // (and the font engines of many copies of one face fail).
+        static std::mutex registeredMutex;
+        static QHash<QByteArray, QString> registered; // by the face's digest
+        const QByteArray face = deobfuscate(path, *data);
+        const QByteArray digest = QCryptographicHash::hash(face, QCryptographicHash::Sha256);
+        std::lock_guard registeredLock(registeredMutex);
+        if (const auto known = registered.constFind(digest); known != registered.constEnd()) {
+            family = *known;
         } else {
-            LOG_WARN("Book {}: the font {} cannot be read", book_->filePath(), path);
+            const int id = QFontDatabase::addApplicationFontFromData(face);
+            if (id >= 0) {
+                const QStringList families = QFontDatabase::applicationFontFamilies(id);
+                if (!families.isEmpty())
+                    family = families.first();
+            } else {
+                LOG_WARN("Book {}: the font {} cannot be read", book_->filePath(), path);
+            }
+            registered.insert(digest, family);
         }
     }
     fonts_.insert(path, family);

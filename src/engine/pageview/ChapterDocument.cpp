@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -255,6 +256,22 @@ void ChapterDocument::preloadImages(int page)
         }
 }
 
+// The book's backgrounds of boxes and floats give way to the reading
+// mode's page, as its text colours give way to the mode's.
+static void clearFrameBackgrounds(QTextFrame* frame)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        clearFrameBackgrounds(child);
+        if (qobject_cast<QTextTable*>(child))
+            continue; // the cells' backgrounds went with the text's
+        QTextFrameFormat format = child->frameFormat();
+        if (format.hasProperty(QTextFormat::BackgroundBrush)) {
+            format.clearBackground();
+            child->setFrameFormat(format);
+        }
+    }
+}
+
 void ChapterDocument::applyStyle()
 {
     QTextCursor cursor(document_.get());
@@ -276,6 +293,8 @@ void ChapterDocument::applyStyle()
             block.setBackground(Qt::NoBrush);
         cursor.mergeBlockFormat(block);
     }
+    if (style_.mode != 0)
+        clearFrameBackgrounds(document_->rootFrame());
 }
 
 void ChapterDocument::sizeImages()
@@ -298,6 +317,31 @@ void ChapterDocument::sizeImages()
     fitImages();
 }
 
+// A floated image's frame is as wide as the image.
+static void sizeFloatedImages(QTextFrame* frame)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        sizeFloatedImages(child);
+        QTextFrameFormat format = child->frameFormat();
+        if (!format.hasProperty(kFloatedImageProperty))
+            continue;
+        for (QTextFrame::iterator it = child->begin(); !it.atEnd(); ++it) {
+            const QTextBlock block = it.currentBlock();
+            if (!block.isValid())
+                continue;
+            double width = 0;
+            for (auto f = block.begin(); !f.atEnd(); ++f)
+                if (f.fragment().charFormat().isImageFormat())
+                    width += f.fragment().charFormat().toImageFormat().width() * f.fragment().length();
+            if (width > 0 && format.width().rawValue() != width) {
+                format.setWidth(QTextLength(QTextLength::FixedLength, width));
+                child->setFrameFormat(format);
+            }
+            break;
+        }
+    }
+}
+
 void ChapterDocument::fitImages()
 {
     QTextCursor cursor(document_.get());
@@ -312,6 +356,7 @@ void ChapterDocument::fitImages()
         format.setHeight(size.height());
         cursor.mergeCharFormat(format);
     }
+    sizeFloatedImages(document_->rootFrame());
 }
 
 bool ChapterDocument::relayout(const ChapterStyle& style)

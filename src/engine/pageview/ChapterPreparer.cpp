@@ -124,7 +124,11 @@ void ChapterPreparer::prepareDocument(int spineIndex, const ChapterStyle& style,
             owned->arrive();
             ready(std::move(owned));
         },
-        [this, spineIndex](std::exception_ptr) { documents_.erase(spineIndex); });
+        [this, spineIndex](std::exception_ptr) { documents_.erase(spineIndex); },
+        // A turn over a chapter's end needs the next chapter before the
+        // reader gets there: it goes ahead of the page tables of the whole
+        // book and of the application's other work.
+        platform::WorkOrder::Ahead);
 }
 
 bool ChapterPreparer::isPreparingDocument(int spineIndex) const

@@ -412,9 +412,34 @@ public:
             return entered();
         }
         if (element.is(u"img") && html) {
+            const bool floated = frame.style.floating != css::Float::None && canFloat();
             frames_.push_back(std::move(frame));
-            insertImage(element, frames_.back());
+            if (floated) {
+                Frame& image = frames_.back();
+                image.kind = Frame::Kind::Box;
+                openFloat(image, -1);
+                insertImage(element, image);
+                closeBox(image);
+                image.box = nullptr;
+                image.kind = Frame::Kind::Inline;
+            } else {
+                insertImage(element, frames_.back());
+            }
             return false;
+        }
+        if (frame.style.floating != css::Float::None && canFloat()) {
+            // A small floated element (a number in the margin, an item of a
+            // bar) sits at its side with the text beside it; a larger one,
+            // or one that comes inside a line, stays where it is.
+            const QString text = content_.tree.textContent(element).simplified();
+            if (!text.isEmpty() && text.size() <= kMaxFloatedText && onlyPhrasing(element)) {
+                frame.kind = Frame::Kind::Box;
+                frames_.push_back(std::move(frame));
+                Frame& floated = frames_.back();
+                const QFontMetricsF metrics(charFormatOf(floated).font());
+                openFloat(floated, std::ceil(metrics.horizontalAdvance(text)) + 2);
+                return entered();
+            }
         }
         if (element.is(u"br") && html) {
             frames_.push_back(std::move(frame));
@@ -438,14 +463,21 @@ public:
                 frame.listItem = true;
                 frame.listPending = true;
             }
-            if (frame.style.hasBorder() && display != Display::ListItem && boxDepth() < kMaxBoxDepth) {
-                // A bordered block is a frame of its own: the layout draws its
-                // border, padding and background around what it holds.
+            const bool background = frame.style.background.isValid() && frame.style.background.alpha() > 0;
+            if ((frame.style.hasBorder() || background) && display != Display::ListItem
+                && boxDepth() < kMaxBoxDepth) {
+                // A bordered block, or one with a background, is a frame of
+                // its own: the layout draws its border, padding and background
+                // around what it holds, its child blocks' margins included.
                 finishBlock();
                 pendingTop_ = std::max(pendingTop_, frame.style.margin[css::Top]);
                 if (frame.style.breakBefore)
                     pendingBreak_ = true;
                 frame.kind = Frame::Kind::Box;
+                frame.collapseTop
+                    = frame.style.padding[css::Top] <= 0 && frame.style.borderWidth[css::Top] <= 0;
+                frame.collapseBottom
+                    = frame.style.padding[css::Bottom] <= 0 && frame.style.borderWidth[css::Bottom] <= 0;
                 frames_.push_back(std::move(frame));
                 openBox(frames_.back());
                 return entered();
@@ -488,9 +520,11 @@ public:
             needBlock_ = false;
             break;
         case Frame::Kind::Block:
+            dropTrailingBreak(frame.style);
             closeBlockBoundary(frame.style);
             break;
         case Frame::Kind::Box:
+            dropTrailingBreak(frame.style);
             closeBox(frame);
             break;
         case Frame::Kind::Row:
@@ -526,6 +560,10 @@ private:
         QString href;
         std::optional<QTextCharFormat> charFormat;
         QTextFrame* box = nullptr; // a bordered block's frame
+        // A box without a border or padding on that side: its first (last)
+        // child's margin reaches through it, as a browser collapses them.
+        bool collapseTop = false;
+        bool collapseBottom = false;
         bool generates = false; // may have ::before and ::after content
         bool generatedText = false; // a ::before or ::after itself
     };
@@ -771,12 +809,28 @@ private:
         return *frame.charFormat;
     }
 
+    // The character format of a new block (what its list marker and an
+    // empty line of it are drawn with): its block element's own.
+    QTextCharFormat blockCharFormat()
+    {
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (it->kind != Frame::Kind::Inline && !it->skipped && it->node >= 0) {
+                QTextCharFormat f = charFormatOf(*it);
+                f.setAnchor(false);
+                f.clearProperty(QTextFormat::AnchorHref);
+                f.clearBackground();
+                f.clearProperty(kGeneratedTextProperty);
+                return f;
+            }
+        return {};
+    }
+
     // The innermost block-level frame (the one whose format a new block takes).
     const Frame* blockFrame() const
     {
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
             if (it->kind == Frame::Kind::Block || it->kind == Frame::Kind::Cell
-                || it->kind == Frame::Kind::Table)
+                || it->kind == Frame::Kind::Table || it->kind == Frame::Kind::Box)
                 return &*it;
         return nullptr;
     }
@@ -807,9 +861,11 @@ private:
             const ComputedStyle& s = block->style;
             f.setAlignment(alignmentOf(s));
             f.setTextIndent(s.textIndent);
-            if (s.lineHeight > 0)
-                f.setLineHeight(
-                    std::clamp(s.lineHeight / 1.2, 0.5, 8.0) * 100, QTextBlockFormat::ProportionalHeight);
+            // The book's line height is the pitch of the block's lines;
+            // taller content (an image, larger text) makes its line taller
+            // (growLineFor).
+            if (const double pitch = s.linePitch(); pitch > 0)
+                f.setLineHeight(std::min(pitch, 2000.0), QTextBlockFormat::FixedHeight);
             if (s.direction == css::Direction::RightToLeft)
                 f.setLayoutDirection(Qt::RightToLeft);
             else if (s.direction == css::Direction::LeftToRight)
@@ -863,17 +919,38 @@ private:
         }
         const int level = listLevel();
         if (fresh_) {
-            cursor_.setBlockFormat(format);
+            // The layout keeps no top margin for a block right after a frame,
+            // nor for the first block inside one: the frame's bottom margin
+            // takes it, or a block without content as tall as it goes first.
+            const double top = format.topMargin();
+            if (top > 0.5 && afterFrame_) {
+                growBottomMargin(afterFrame_, top);
+                format.setTopMargin(0);
+                cursor_.setBlockFormat(format);
+                cursor_.mergeBlockCharFormat(blockCharFormat());
+            } else if (top > 0.5 && firstInFrame()) {
+                QTextBlockFormat spacer;
+                spacer.setLineHeight(top, QTextBlockFormat::FixedHeight);
+                cursor_.setBlockFormat(spacer);
+                format.setTopMargin(0);
+                cursor_.insertBlock(format, blockCharFormat());
+            } else {
+                cursor_.setBlockFormat(format);
+                // Merged: the first block of a table cell carries the cell's format.
+                cursor_.mergeBlockCharFormat(blockCharFormat());
+            }
         } else {
             applyPendingBottom();
-            cursor_.insertBlock(format);
+            cursor_.insertBlock(format, blockCharFormat());
         }
         fresh_ = false;
         needBlock_ = false;
+        afterFrame_ = nullptr;
         pendingTop_ = 0;
         pendingBreak_ = false;
         pendingSpace_ = false;
         lineStart_ = true;
+        blockPitch_ = format.lineHeightType() == QTextBlockFormat::FixedHeight ? format.lineHeight() : 0;
         if (item && item->listPending && item->style.listStyle != css::ListStyle::None) {
             item->listPending = false;
             const int parent = content_.tree.node(item->node).parent;
@@ -895,6 +972,19 @@ private:
         }
     }
 
+    // A preformatted block's last line break ends its last line; it starts
+    // no empty line after it (as a browser shows "<pre>code\n</pre>").
+    void dropTrailingBreak(const ComputedStyle& s)
+    {
+        if (s.whiteSpace == css::WhiteSpace::Normal || s.whiteSpace == css::WhiteSpace::NoWrap || fresh_
+            || needBlock_)
+            return;
+        if (cursor_.atBlockEnd() && cursor_.block().text().endsWith(QChar::LineSeparator)) {
+            cursor_.deletePreviousChar();
+            lineStart_ = cursor_.atBlockStart();
+        }
+    }
+
     // A table's padding on one side; a table whose borders collapse has none.
     static double tablePadding(const ComputedStyle& s, int side)
     {
@@ -903,6 +993,7 @@ private:
 
     void applyPendingBottom()
     {
+        lastBottomMargin_ = 0;
         if (pendingBottom_ <= 0)
             return;
         QTextBlockFormat bottom;
@@ -914,6 +1005,27 @@ private:
     void openBlockBoundary(const ComputedStyle& s)
     {
         finishBlock();
+        if (!frames_.empty() && frames_.back().kind == Frame::Kind::Box && frames_.back().collapseTop
+            && fresh_ && frames_.back().box && s.margin[css::Top] > 0) {
+            // The box's first child: its top margin reaches through the box.
+            Frame& box = frames_.back();
+            if (auto* table = qobject_cast<QTextTable*>(box.box)) {
+                QTextTableFormat format = table->format();
+                format.setTopMargin(std::max(format.topMargin(), s.margin[css::Top]));
+                table->setFormat(format);
+            } else {
+                QTextFrameFormat format = box.box->frameFormat();
+                format.setTopMargin(std::max(format.topMargin(), s.margin[css::Top]));
+                box.box->setFrameFormat(format);
+            }
+            box.collapseTop = false;
+            pendingTop_ = std::max(pendingTop_, s.padding[css::Top] + s.borderWidth[css::Top]);
+            if (s.breakBefore)
+                pendingBreak_ = true;
+            return;
+        }
+        if (!frames_.empty() && frames_.back().kind == Frame::Kind::Box)
+            frames_.back().collapseTop = false;
         pendingTop_
             = std::max(pendingTop_, s.margin[css::Top]) + s.padding[css::Top] + s.borderWidth[css::Top];
         if (s.breakBefore)
@@ -925,6 +1037,7 @@ private:
         finishBlock();
         pendingBottom_ = std::max(
             pendingBottom_, s.margin[css::Bottom] + s.padding[css::Bottom] + s.borderWidth[css::Bottom]);
+        lastBottomMargin_ = std::max(0.0, s.margin[css::Bottom]);
         if (s.breakAfter)
             pendingBreak_ = true;
     }
@@ -934,6 +1047,25 @@ private:
         if (!fresh_)
             needBlock_ = true;
         pendingSpace_ = false;
+    }
+
+    // Content whose own line is taller than the block's pitch: the block's
+    // lines become at least the pitch (as a browser's line boxes grow round
+    // an image or larger text) instead of exactly it.
+    void growLineFor(double height)
+    {
+        if (blockPitch_ <= 0 || height <= blockPitch_ + 0.5)
+            return;
+        QTextBlockFormat grow;
+        grow.setLineHeight(blockPitch_, QTextBlockFormat::MinimumHeight);
+        cursor_.mergeBlockFormat(grow);
+        blockPitch_ = 0;
+    }
+
+    static double lineOf(const ComputedStyle& s)
+    {
+        const double pitch = s.linePitch();
+        return pitch > 0 ? pitch : s.fontSize * 1.2;
     }
 
     void insertText(const QString& raw, Frame& frame)
@@ -988,6 +1120,7 @@ private:
         }
         if (s.hyphens && !keepSpaces)
             text = Hyphenator::hyphenate(text, s.language);
+        growLineFor(lineOf(s));
         cursor_.insertText(text, format);
         lastFormat_ = format;
         lineStart_ = text.endsWith(QChar::LineSeparator);
@@ -1030,6 +1163,7 @@ private:
             image.setWidth(width);
         if (height > 0)
             image.setHeight(height);
+        growLineFor(height > 0 ? height : 1e9);
         cursor_.insertImage(image);
         lineStart_ = false;
         lastFormat_ = charFormatOf(frame);
@@ -1155,10 +1289,10 @@ private:
             format.setBackground(s.background);
         if ((s.breakBefore && !context.boxed) || pendingBreak_)
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        if (!fresh_) {
+        // A frame (or table) goes right after the block before it: an empty
+        // block between the two would stand as an empty line.
+        if (!fresh_)
             applyPendingBottom();
-            cursor_.insertBlock(QTextBlockFormat());
-        }
         pendingTop_ = 0;
         pendingBreak_ = false;
         QTextTable* table = cursor_.insertTable(grid.rows, grid.columns, format);
@@ -1297,6 +1431,89 @@ private:
         }
     }
 
+    static constexpr qsizetype kMaxFloatedText = 80;
+
+    // A float is honoured where it starts a block (nothing of the line is
+    // written yet) outside tables; elsewhere it stays in its line.
+    bool canFloat() const
+    {
+        return inBody_ && tables_.empty() && (fresh_ || needBlock_) && boxDepth() < kMaxBoxDepth;
+    }
+
+    // Whether everything below an element is text and phrasing elements
+    // (a link, an emphasis), so that it floats as one small piece.
+    bool onlyPhrasing(const HtmlNode& element, int depth = 0) const
+    {
+        static const QSet<QString> phrasing = { QStringLiteral("a"), QStringLiteral("span"),
+            QStringLiteral("em"), QStringLiteral("strong"), QStringLiteral("b"), QStringLiteral("i"),
+            QStringLiteral("code"), QStringLiteral("small"), QStringLiteral("sup"), QStringLiteral("sub"),
+            QStringLiteral("abbr"), QStringLiteral("cite"), QStringLiteral("kbd"), QStringLiteral("samp"),
+            QStringLiteral("var"), QStringLiteral("u"), QStringLiteral("s"), QStringLiteral("mark"),
+            QStringLiteral("q"), QStringLiteral("tt") };
+        if (depth > 8)
+            return false;
+        for (int c = element.firstChild; c >= 0; c = content_.tree.node(c).nextSibling) {
+            const HtmlNode& child = content_.tree.node(c);
+            if (child.isElement()
+                && (child.ns != HtmlNamespace::Html || !phrasing.contains(child.name)
+                    || !onlyPhrasing(child, depth + 1)))
+                return false;
+        }
+        return true;
+    }
+
+    // A frame at the left or right of the text that follows it; width < 0:
+    // a floated image's, set once the image is sized.
+    void openFloat(Frame& frame, double width)
+    {
+        const ComputedStyle& s = frame.style;
+        QTextFrameFormat format;
+        format.setPosition(
+            s.floating == css::Float::Left ? QTextFrameFormat::FloatLeft : QTextFrameFormat::FloatRight);
+        format.setBorder(0);
+        format.setPadding(0);
+        format.setBottomMargin(std::max(0.0, s.margin[css::Bottom]));
+        // At the side of the block it stands in, not of the page.
+        format.setLeftMargin(std::max(0.0, outerIndent(css::Left) + s.margin[css::Left]));
+        format.setRightMargin(std::max(0.0, outerIndent(css::Right) + s.margin[css::Right]));
+        // Room for the text's own rounding as it is laid out.
+        if (width >= 0)
+            format.setWidth(
+                QTextLength(QTextLength::FixedLength, width + format.leftMargin() + format.rightMargin()));
+        else
+            format.setProperty(kFloatedImageProperty, true);
+        if (s.background.isValid() && s.background.alpha() > 0)
+            format.setBackground(s.background);
+        // The space above the float and the text beside it (the layout keeps
+        // no top margin for a block that follows a frame): a block without
+        // content as tall as the margins between.
+        double gap = std::max(0.0, std::max(pendingBottom_, pendingTop_));
+        if (fresh_ && afterFrame_) {
+            growBottomMargin(afterFrame_, gap); // right after a frame: its margin is the gap
+            gap = 0;
+        }
+        QTextBlockFormat spacer;
+        spacer.setLineHeight(gap, QTextBlockFormat::FixedHeight);
+        if (pendingBreak_)
+            spacer.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        if (fresh_)
+            cursor_.setBlockFormat(spacer);
+        else
+            cursor_.insertBlock(spacer);
+        pendingBottom_ = 0;
+        pendingTop_ = 0;
+        pendingBreak_ = false;
+        frame.box = cursor_.insertFrame(format);
+        fresh_ = true;
+        needBlock_ = false;
+        pendingSpace_ = false;
+        lineStart_ = true;
+        // Its own lines: no indent or justification of the paragraph it
+        // came from.
+        frame.style.textIndent = 0;
+        frame.style.textAlign = css::TextAlign::Left;
+    }
+
     // A block bordered differently on its sides (a rule under a heading, a
     // bar beside a quote): a table of one cell, whose collapsed borders the
     // layout draws side by side.
@@ -1316,10 +1533,10 @@ private:
         format.setRightMargin(std::max(0.0, outerIndent(css::Right) + s.margin[css::Right]));
         if (pendingBreak_)
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        if (!fresh_) {
+        // A frame (or table) goes right after the block before it: an empty
+        // block between the two would stand as an empty line.
+        if (!fresh_)
             applyPendingBottom();
-            cursor_.insertBlock(QTextBlockFormat());
-        }
         pendingTop_ = 0;
         pendingBottom_ = 0;
         pendingBreak_ = false;
@@ -1343,7 +1560,9 @@ private:
     void openBox(Frame& frame)
     {
         const ComputedStyle& s = frame.style;
-        if (!uniformBorder(s)) {
+        const bool evenPadding = s.padding[css::Top] == s.padding[css::Right]
+            && s.padding[css::Top] == s.padding[css::Bottom] && s.padding[css::Top] == s.padding[css::Left];
+        if (!uniformBorder(s) || !evenPadding) {
             openSidedBox(frame);
             return;
         }
@@ -1371,10 +1590,10 @@ private:
             format.setBackground(s.background);
         if (pendingBreak_)
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        if (!fresh_) {
+        // A frame (or table) goes right after the block before it: an empty
+        // block between the two would stand as an empty line.
+        if (!fresh_)
             applyPendingBottom();
-            cursor_.insertBlock(QTextBlockFormat());
-        }
         pendingTop_ = 0;
         pendingBottom_ = 0;
         pendingBreak_ = false;
@@ -1389,16 +1608,67 @@ private:
     {
         if (!frame.box)
             return;
+        if (frame.collapseBottom && pendingBottom_ > 0 && lastBottomMargin_ > 0) {
+            // The last child's bottom margin reaches through a box without
+            // a bottom border or padding (its padding stays inside).
+            const double out = std::min(lastBottomMargin_, pendingBottom_);
+            growBottomMargin(frame.box, out);
+            pendingBottom_ -= out;
+        }
+        if (pendingBottom_ > 0.5 && !fresh_) {
+            // The layout keeps no bottom margin for the last block of a
+            // frame: a block without content as tall as it ends the frame.
+            QTextBlockFormat spacer;
+            spacer.setLineHeight(pendingBottom_, QTextBlockFormat::FixedHeight);
+            cursor_.insertBlock(spacer);
+            pendingBottom_ = 0;
+        }
         applyPendingBottom();
         cursor_.setPosition(frame.box->lastPosition() + 1);
         fresh_ = cursor_.block().length() <= 1;
         needBlock_ = !fresh_;
+        if (fresh_)
+            markSeparator();
+        afterFrame_ = fresh_ ? frame.box : nullptr;
         pendingTop_ = 0;
         pendingBottom_ = 0;
         pendingSpace_ = false;
         lineStart_ = true;
         if (frame.style.breakAfter)
             pendingBreak_ = true;
+    }
+
+    static void growBottomMargin(QTextFrame* frame, double margin)
+    {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setBottomMargin(std::max(format.bottomMargin(), margin));
+            table->setFormat(format);
+        } else {
+            QTextFrameFormat format = frame->frameFormat();
+            format.setBottomMargin(std::max(format.bottomMargin(), margin));
+            frame->setFrameFormat(format);
+        }
+    }
+
+    // The cursor's block is the first of a frame or a table cell.
+    bool firstInFrame() const
+    {
+        const int at = cursor_.block().position();
+        if (QTextTable* table = cursor_.currentTable())
+            return table->cellAt(cursor_).firstPosition() == at;
+        const QTextFrame* frame = cursor_.currentFrame();
+        return frame && frame != document_.rootFrame() && frame->firstPosition() == at;
+    }
+
+    // The block the layout keeps after a frame or table: until content
+    // goes into it (and gives it its own format) it takes no room, or it
+    // would stand as an empty line between the frame and what follows.
+    void markSeparator()
+    {
+        QTextBlockFormat separator;
+        separator.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        cursor_.setBlockFormat(separator);
     }
 
     void leaveTable()
@@ -1410,6 +1680,9 @@ private:
         cursor_.setPosition(context.table->lastPosition() + 1);
         fresh_ = cursor_.block().length() <= 1;
         needBlock_ = !fresh_;
+        if (fresh_)
+            markSeparator();
+        afterFrame_ = fresh_ ? context.table : nullptr;
         pendingBottom_ = 0;
         pendingSpace_ = false;
         lineStart_ = true;
@@ -1435,6 +1708,10 @@ private:
     bool pendingBreak_ = false;
     double pendingTop_ = 0;
     double pendingBottom_ = 0;
+    // The frame or table just closed, while nothing follows it yet.
+    QTextFrame* afterFrame_ = nullptr;
+    double lastBottomMargin_ = 0; // the margin part of pendingBottom_'s last block
+    double blockPitch_ = 0; // the fixed pitch of the cursor's block's lines; 0 when none
     int inlineCount_ = 0;
 };
 

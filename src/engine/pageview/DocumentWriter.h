@@ -46,6 +46,9 @@ QStringList resolveFamilies(const QStringList& families, const QHash<QString, QS
 // The character property that marks text a ::before or ::after rule wrote
 // (the book's text has none of it).
 constexpr int kGeneratedTextProperty = QTextFormat::UserProperty + 1;
+// The frame property that marks a floated image's frame whose width is the
+// image's, known once the image is sized.
+constexpr int kFloatedImageProperty = QTextFormat::UserProperty + 2;
 
 // pageWidth: the width the page lays its text out in (layout units), what
 // the book's percentages of a width are of.

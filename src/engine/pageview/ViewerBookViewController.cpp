@@ -582,6 +582,32 @@ struct ViewerBookViewController::State {
         return start < limit->end() && limit->start() < end;
     }
 
+    // A location the limit lets the view show: the location itself, else
+    // the start of the range.
+    KRBookLocation within(const KRBookLocation& location) const
+    {
+        if (!limit || limit->contains(location))
+            return location;
+        return locationAt(limit->start().spineIndex(), std::max(0, limit->start().offset()));
+    }
+
+    // A limit set while the view shows none of its range moves the view to
+    // the range's start, as though the reader had been shown it from there.
+    void enterLimit()
+    {
+        if (!limit || !laidOut || stillOpening() || allowed(current(), shownEnd()))
+            return;
+        const int index = limit->start().spineIndex();
+        if (index < 0 || index >= (pdf ? pdf->pageCount() : epub->spineCount()))
+            return;
+        const KRBookLocation start = locationAt(index, std::max(0, limit->start().offset()));
+        dismissSelection(true);
+        show(start);
+        anchor = start;
+        remember();
+        didNavigate.onNext(current());
+    }
+
     // --- Events --------------------------------------------------------------------
 
     // Where the book reopens.
@@ -630,6 +656,7 @@ struct ViewerBookViewController::State {
         if (const auto target = std::exchange(openingTarget, std::nullopt);
             target && target->spineIndex() >= 0 && target->spineIndex() < count)
             start = locationAt(target->spineIndex(), std::max(0, target->offset()));
+        start = within(start);
         show(start);
         anchor = start;
         preparePageTables();
@@ -2330,21 +2357,7 @@ public:
         const auto span = shown();
         return span ? QStringLiteral("%1:%2-%3").arg(span->spine).arg(span->from).arg(span->to) : QString();
     }
-    QString text() const override
-    {
-        const auto span = shown();
-        if (!span)
-            return {};
-        QTextCursor cursor(state_->chapter(span->spine).document());
-        cursor.setPosition(span->from);
-        cursor.setPosition(span->to, QTextCursor::KeepAnchor);
-        // One character per document position: the paragraph and line
-        // separators read as line breaks.
-        QString text = cursor.selectedText();
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-        return text;
-    }
+    QString text() const override { return heard().text; }
     std::optional<std::pair<int, int>> selection() const override
     {
         const auto span = shown();
@@ -2355,18 +2368,22 @@ public:
             = std::clamp(std::min(state_->selectionAnchor, state_->selectionPosition), span->from, span->to);
         const int to
             = std::clamp(std::max(state_->selectionAnchor, state_->selectionPosition), span->from, span->to);
-        if (from == to)
+        const Heard page = heard(*span);
+        const int start = page.offsetOf(from);
+        const int end = page.offsetOf(to);
+        if (start == end)
             return std::nullopt;
-        return std::make_pair(from - span->from, to - span->from);
+        return std::make_pair(start, end);
     }
     void setSelection(int start, int end) override
     {
         const auto span = shown();
         if (!span)
             return;
+        const Heard page = heard(*span);
         state_->selectionSpine = span->spine;
-        state_->selectionAnchor = std::clamp(span->from + start, span->from, span->to);
-        state_->selectionPosition = std::clamp(span->from + end, span->from, span->to);
+        state_->selectionAnchor = std::clamp(page.positionOf(start), span->from, span->to);
+        state_->selectionPosition = std::clamp(page.positionOf(end), span->from, span->to);
         state_->update();
         state_->emitSelection(false);
     }
@@ -2374,9 +2391,13 @@ public:
     QRect characterRect(int offset) const override
     {
         const auto span = shown();
-        if (!span || offset < 0 || span->from + offset >= span->to)
+        if (!span)
             return {};
-        return state_->screenRect(span->from + offset, span->from + offset + 1);
+        const Heard page = heard(*span);
+        if (offset < 0 || offset >= page.text.size())
+            return {};
+        const int position = page.positionOf(offset);
+        return state_->screenRect(position, position + 1);
     }
     int offsetAt(const QPoint& point) const override
     {
@@ -2384,7 +2405,7 @@ public:
         const auto hit = state_->hitAt(point);
         if (!span || !hit.valid || hit.position < span->from || hit.position > span->to)
             return -1;
-        return hit.position - span->from;
+        return heard(*span).offsetOf(hit.position);
     }
 
 private:
@@ -2393,6 +2414,66 @@ private:
         int from = 0; // document positions
         int to = 0;
     };
+    // The shown text as a reader hears it: without the marks the layout
+    // keeps around frames and objects, and without the hyphenator's soft
+    // hyphens; text the book's style writes (::before, ::after) reads as
+    // it shows. Each character remembers its document position.
+    struct Heard {
+        QString text;
+        std::vector<int> positions; // by offset in text, and the span's end last
+        int positionOf(int offset) const
+        {
+            return positions[static_cast<std::size_t>(std::clamp(offset, 0, static_cast<int>(text.size())))];
+        }
+        // The offset of the first character at or after a document position.
+        int offsetOf(int position) const
+        {
+            const auto it = std::lower_bound(positions.begin(), positions.end() - 1, position);
+            return static_cast<int>(it - positions.begin());
+        }
+    };
+    static bool unheard(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC || u == 0x00AD || u == 0xFEFF;
+    }
+    Heard heard() const
+    {
+        const auto span = shown();
+        return span ? heard(*span) : Heard { {}, { 0 } };
+    }
+    Heard heard(const Span& span) const
+    {
+        // One character per document position; the paragraph and line
+        // separators read as line breaks.
+        const QTextDocument* document = state_->chapter(span.spine).document();
+        QString raw;
+        raw.reserve(span.to - span.from);
+        for (int p = span.from; p < span.to; ++p)
+            raw += document->characterAt(p);
+        Heard out;
+        out.text.reserve(raw.size());
+        out.positions.reserve(static_cast<std::size_t>(raw.size()) + 1);
+        // A frame's or a table cell's edge parts what stands on either side
+        // as a paragraph's end does: once, as one line break.
+        bool broken = true;
+        for (int i = 0; i < raw.size(); ++i) {
+            const QChar c = raw.at(i);
+            const bool edge = c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+            const bool end = c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+            if ((edge && broken) || (!edge && unheard(c)))
+                continue;
+            if (end && broken && i > 0
+                && (raw.at(i - 1).unicode() == 0xFDD0 || raw.at(i - 1).unicode() == 0xFDD1))
+                continue;
+            out.text += edge || end ? QChar(u'\n') : c;
+            out.positions.push_back(span.from + i);
+            broken = edge || end;
+        }
+        out.positions.push_back(span.to);
+        return out;
+    }
+
     // Reflowable books only: a fixed-layout page is a picture.
     std::optional<Span> shown() const
     {
@@ -2879,6 +2960,7 @@ void ViewerBookViewController::previousChapter()
 void ViewerBookViewController::setContentLimit(std::optional<KRBookTextRange> limit)
 {
     state_->limit = std::move(limit);
+    state_->enterLimit();
 }
 std::optional<KRBookTextRange> ViewerBookViewController::contentLimit() const
 {

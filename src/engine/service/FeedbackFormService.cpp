@@ -3,6 +3,7 @@
 #include "log/Log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <algorithm>
 
@@ -52,6 +53,12 @@ LoopbackHttpServer::Response FeedbackFormService::formResponse(const LoopbackHtt
     if (request.path != QLatin1String(path)) {
         return LoopbackHttpServer::Response::notFound();
     }
+    if (request.body.size() > maxReportBytes) {
+        LOG_WARN("feedback form response of {} bytes refused", request.body.size());
+        response.status = 413;
+        response.body = "report too large\n";
+        return response;
+    }
     const auto fields = decodeForm(request.body);
     QJsonObject report;
     for (int i = 0; i < fieldKeys().size(); ++i) {
@@ -66,9 +73,18 @@ LoopbackHttpServer::Response FeedbackFormService::formResponse(const LoopbackHtt
         report.insert(fieldNames()[i], it->second);
     }
     reports_.push_back(report);
+    // In memory only the latest.
+    constexpr std::size_t kKeptInMemory = 100;
+    if (reports_.size() > kKeptInMemory)
+        reports_.erase(reports_.begin());
     const QByteArray line = QJsonDocument(report).toJson(QJsonDocument::Compact);
-    LOG_INFO("feedback report: {}", line.toStdString());
+    LOG_INFO("feedback report of {} bytes, tags: {}", line.size(),
+        report.value(QStringLiteral("tags")).toString().left(200).toStdString());
     if (!reportFile_.isEmpty()) {
+        if (QFileInfo(reportFile_).size() + line.size() + 1 > maxReportFileBytes) {
+            QFile::remove(reportFile_ + QStringLiteral(".1"));
+            QFile::rename(reportFile_, reportFile_ + QStringLiteral(".1"));
+        }
         QFile file(reportFile_);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
             file.write(line + '\n');

@@ -86,12 +86,24 @@ QString LocalBookService::defaultCatalogueFolder()
         const QString setting = engineSetting(QStringLiteral("CatalogueFolder"));
         if (!setting.isEmpty())
             return setting;
+        if (const QString installed = installedCatalogueFolder(QCoreApplication::applicationDirPath());
+            !installed.isEmpty())
+            return installed;
     }
 #ifdef RD_DEMO_CATALOGUE_DIR
     return QStringLiteral(RD_DEMO_CATALOGUE_DIR);
 #else
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("catalogue"));
 #endif
+}
+
+QString LocalBookService::installedCatalogueFolder(const QString& programFolder)
+{
+    if (programFolder.isEmpty())
+        return {};
+    const QString folder = QDir::cleanPath(
+        QDir(programFolder).filePath(QStringLiteral("../share/reading-desk/catalogue/demo")));
+    return QFileInfo(QDir(folder).filePath(QStringLiteral("accounts.json"))).isFile() ? folder : QString();
 }
 
 void LocalBookService::setClockForTesting(std::function<qint64()> nowSeconds)
@@ -138,20 +150,76 @@ ServiceSession LocalBookService::sessionFor(const CatalogueAccount& account)
     return ServiceSession { toServiceAccount(account), signToken(claims, signingKey()) };
 }
 
+void LocalBookService::setPasswordCheckHookForTesting(std::function<void()> hook)
+{
+    std::lock_guard lock(attemptsMutex_);
+    passwordCheckHook_ = std::move(hook);
+}
+
+PasswordHash LocalBookService::unknownAccountHash()
+{
+    // An unknown account costs what the catalogue's accounts do, so that the
+    // time of the answer does not tell which user names exist.
+    int iterations = 0;
+    for (const CatalogueAccount& account : catalogue_.accounts())
+        if (account.password.isValid())
+            iterations = std::max(iterations, account.password.iterations);
+    if (iterations == 0)
+        iterations = PasswordHash::kDefaultIterations;
+    std::lock_guard lock(attemptsMutex_);
+    if (unknownAccountHash_.iterations != iterations)
+        unknownAccountHash_
+            = PasswordHash::create(QStringLiteral("no account has this password"), iterations);
+    return unknownAccountHash_;
+}
+
+void LocalBookService::checkPassword(
+    const QString& key, const std::optional<CatalogueAccount>& account, const QString& password)
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(attemptsMutex_);
+        hook = passwordCheckHook_;
+        const auto it = failures_.find(key);
+        if (it != failures_.end() && it->second.count >= freeAttempts
+            && now() - it->second.last < lockSeconds) {
+            LOG_INFO("sign-in refused unchecked after {} failures", it->second.count);
+            throw ReactiveTessalyError(ReactiveTessalyError::TooManyAttempts,
+                QStringLiteral("Too many failed attempts. Please wait a minute and try again."));
+        }
+    }
+    if (hook)
+        hook();
+    const bool known = account && account->password.isValid();
+    const bool ok
+        = known ? account->password.verify(password) : (unknownAccountHash().verify(password), false);
+    std::lock_guard lock(attemptsMutex_);
+    if (ok) {
+        failures_.erase(key);
+        return;
+    }
+    Failures& failures = failures_[key];
+    ++failures.count;
+    failures.last = now();
+    // Bounded: the oldest failures are forgotten first.
+    constexpr std::size_t kMaxKept = 4096;
+    while (failures_.size() > kMaxKept) {
+        const auto oldest = std::min_element(failures_.begin(), failures_.end(),
+            [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
+        failures_.erase(oldest);
+    }
+    LOG_INFO("sign-in refused by the book service");
+    throw ReactiveTessalyError(
+        ReactiveTessalyError::CredentialsRefused, QStringLiteral("The user name or password is incorrect."));
+}
+
 ServiceSession LocalBookService::signIn(const QString& login, const QString& password)
 {
     requireReachable(ReactiveTessalyError::NoNetworkSignIn);
     const auto account = catalogue_.accountByLogin(login);
-    // Hash even for an unknown account so that timing does not tell which
-    // user names exist.
-    const bool ok = account
-        ? account->password.verify(password)
-        : (PasswordHash::derive(password, QByteArrayLiteral("unknown-account"), 1000), false);
-    if (!ok) {
-        LOG_INFO("sign-in refused by the book service");
-        throw ReactiveTessalyError(ReactiveTessalyError::CredentialsRefused,
-            QStringLiteral("The user name or password is incorrect."));
-    }
+    checkPassword(account ? QStringLiteral("account:") + account->userId
+                          : QStringLiteral("name:") + login.trimmed().toLower(),
+        account, password);
     return sessionFor(*account);
 }
 
@@ -314,7 +382,10 @@ bool LocalBookService::startPageServer(quint16 port)
     if (!pageServer_->listen(port))
         return false;
     pageServer_->addRoute("GET", "/", [this](const auto& request) { return cataloguePage(request); });
-    pageServer_->addRoute("POST", "/sign-on", [this](const auto& request) { return signOnPage(request); });
+    // The password check takes a while: off the main thread.
+    pageServer_->addRoute(
+        "POST", "/sign-on", [this](const auto& request) { return signOnPage(request); },
+        LoopbackHttpServer::RunsOn::Worker);
     if (feedbackForm_.reportFile().isEmpty())
         feedbackForm_.setReportFile(
             QDir(platform::StandardPaths::appData()).filePath(QStringLiteral("FeedbackReports.jsonl")));
@@ -363,18 +434,22 @@ LoopbackHttpServer::Response LocalBookService::signOnPage(const LoopbackHttpServ
     const QString login = form.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded);
     const QString password = form.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
     std::optional<ServiceSession> session;
+    bool locked = false;
     try {
         session = signIn(login, password);
     } catch (const ReactiveTessalyError& error) {
         LOG_INFO("web sign-on refused ({})", error.code());
+        locked = error.code() == ReactiveTessalyError::TooManyAttempts;
     }
     if (!session) {
+        const QByteArray message = locked ? "Too many failed attempts. Please wait a minute and try again."
+                                          : "Email or password not accepted.";
         LoopbackHttpServer::Response response;
         response.status = 200;
         response.body
             = "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sign in</title>"
-              "</head><body><h1>Sign in</h1><p id=\"error\">Email or password not accepted.</p>"
-              "<p><a href=\"/pages/sign-in.html\">Try again</a></p></body></html>";
+              "</head><body><h1>Sign in</h1><p id=\"error\">"
+            + message + "</p><p><a href=\"/pages/sign-in.html\">Try again</a></p></body></html>";
         return response;
     }
     const QString token = issueSsoToken(session->account.userId);

@@ -25,13 +25,24 @@ public:
     // session token does not open the account for ever).
     static constexpr qint64 sessionSeconds = 30 * 24 * 3600;
 
+    // After this many failed sign-ins in a row for one account (or one
+    // unknown name), each further attempt waits lockSeconds from the last
+    // failure and is refused unchecked until then.
+    static constexpr int freeAttempts = 5;
+    static constexpr qint64 lockSeconds = 60;
+
     explicit LocalBookService(QString catalogueFolder);
 
     const Catalogue& catalogue() const { return catalogue_; }
 
     // The catalogue folder of the application: the "CatalogueFolder" setting
-    // when it is set, else the demo catalogue of the build.
+    // when it is set, else the demo catalogue installed with the program,
+    // else the one of the build.
     static QString defaultCatalogueFolder();
+    // The demo catalogue installed with a program in programFolder
+    // ("<prefix>/bin" -> "<prefix>/share/reading-desk/catalogue/demo"), when
+    // there is one.
+    static QString installedCatalogueFolder(const QString& programFolder);
 
     ServiceSession signIn(const QString& login, const QString& password) override;
     ServiceSession signInWithSsoToken(const QString& token) override;
@@ -83,6 +94,8 @@ public:
     void setDownloadChunkDelayForTesting(int milliseconds) { chunkDelayMs_ = milliseconds; }
     // The clock may be moved while calls run on other threads.
     void setClockForTesting(std::function<qint64()> nowSeconds);
+    // Tests: called on the thread that checks a password, before the check.
+    void setPasswordCheckHookForTesting(std::function<void()> hook);
 
 private:
     CatalogueAccount accountForSession(const QString& sessionToken, int offlineCode);
@@ -105,6 +118,19 @@ private:
     std::map<QString, std::map<QString, bool>> archived_; // user id → assignment uuid → archived
     // user id → (assignment uuid, reading uuid) → progress
     std::map<QString, std::map<std::pair<QString, QString>, int>> progress_;
+    // Failed sign-ins by account (or by the name given, when no account has
+    // it): how many in a row and when the last was (under attemptsMutex_).
+    struct Failures {
+        int count = 0;
+        qint64 last = 0;
+    };
+    std::mutex attemptsMutex_;
+    std::map<QString, Failures> failures_;
+    std::function<void()> passwordCheckHook_; // under attemptsMutex_
+    PasswordHash unknownAccountHash_; // under attemptsMutex_
+    PasswordHash unknownAccountHash();
+    void checkPassword(
+        const QString& key, const std::optional<CatalogueAccount>& account, const QString& password);
     mutable std::mutex clockMutex_;
     std::function<qint64()> now_; // guarded by clockMutex_
     // The stored assignment state: loaded on first use, written after every

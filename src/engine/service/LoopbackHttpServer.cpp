@@ -3,9 +3,16 @@
 #include "engine/service/RequestPath.h"
 #include "log/Log.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
-#include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <map>
 
 namespace engine {
 namespace {
@@ -25,8 +32,14 @@ QByteArray reason(int status)
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
     default:
         return "Status";
     }
@@ -41,19 +54,14 @@ std::string loggable(const QByteArray& rawPath)
     return out;
 }
 
-// Parses a whole request from the bytes read so far; false while more bytes
-// are needed.
-bool parse(const QByteArray& data, LoopbackHttpServer::Request* request, bool* malformed)
+// Reads the request line and the headers (the bytes before the blank line);
+// false when they are malformed.
+bool parseHead(const QByteArray& head, LoopbackHttpServer::Request* request)
 {
-    const qsizetype end = data.indexOf("\r\n\r\n");
-    if (end < 0)
-        return false;
-    const QList<QByteArray> lines = data.left(end).split('\n');
+    const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    if (first.size() != 3 || !first[2].startsWith("HTTP/1.")) {
-        *malformed = true;
-        return true;
-    }
+    if (first.size() != 3 || !first[2].startsWith("HTTP/1."))
+        return false;
     request->method = first[0];
     // The target is read here and nowhere else: "/path?query" (a fragment
     // never reaches a server; one that does is part of the refused path).
@@ -70,22 +78,34 @@ bool parse(const QByteArray& data, LoopbackHttpServer::Request* request, bool* m
             continue;
         const QByteArray name = line.left(colon).trimmed().toLower();
         // Two names for one request: which one would count is anybody's guess.
-        if ((name == "host" || name == "origin") && request->headers.contains(name)) {
-            *malformed = true;
-            return true;
-        }
+        if ((name == "host" || name == "origin") && request->headers.contains(name))
+            return false;
         request->headers.insert(name, line.mid(colon + 1).trimmed());
     }
-    bool ok = true;
-    const qint64 length = request->headers.value("content-length", "0").toLongLong(&ok);
-    if (!ok || length < 0 || length > LoopbackHttpServer::maxRequestSize) {
-        *malformed = true;
-        return true;
-    }
-    if (data.size() - (end + 4) < length)
-        return false;
-    request->body = data.mid(end + 4, length);
     return true;
+}
+
+QByteArray page(const QByteArray& title)
+{
+    return "<!DOCTYPE html><html><body><h1>" + title + "</h1></body></html>";
+}
+
+LoopbackHttpServer::Response status(int code, const QByteArray& title)
+{
+    LoopbackHttpServer::Response response;
+    response.status = code;
+    response.body = page(title);
+    return response;
+}
+
+qint64 monotonicMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.elapsed();
 }
 
 } // namespace
@@ -115,37 +135,320 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::redirect(const QStrin
     return response;
 }
 
+// The server's connections, on the server's own thread. Each connection is
+// read until its request is whole, handed to the main thread, and closed once
+// its answer is written.
+class LoopbackHttpServer::Connections : public QObject {
+public:
+    Connections(LoopbackHttpServer* owner, LoopbackHttpServer::Limits limits)
+        : owner_(owner)
+        , limits_(limits)
+    {
+        connect(&server_, &QTcpServer::newConnection, this, &Connections::accept);
+        // Out of descriptors (something else took them): wait a little
+        // instead of trying again at once, for ever.
+        connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+            if (!acceptPaused_) {
+                LOG_WARN("service connections not accepted for now: {}", server_.errorString().toStdString());
+                acceptPaused_ = true;
+                server_.pauseAccepting();
+                QTimer::singleShot(500, this, [this] {
+                    acceptPaused_ = false;
+                    server_.resumeAccepting();
+                });
+            }
+        });
+        const int tick = std::clamp(
+            std::min({ limits_.headerTimeoutMs, limits_.idleTimeoutMs, limits_.lingerMs }) / 4, 10, 250);
+        sweep_.setInterval(tick);
+        connect(&sweep_, &QTimer::timeout, this, &Connections::sweep);
+    }
+
+    quint16 listen(quint16 port)
+    {
+        server_.setMaxPendingConnections(64);
+        if (!server_.listen(QHostAddress::LocalHost, port)) {
+            LOG_WARN("the service pages are not served: {}", server_.errorString().toStdString());
+            return 0;
+        }
+        sweep_.start();
+        return server_.serverPort();
+    }
+
+    void closeAll()
+    {
+        sweep_.stop();
+        server_.close();
+        while (!open_.empty())
+            drop(open_.begin()->first);
+    }
+
+    void answer(quint64 id, const Response& response)
+    {
+        const auto it = open_.find(id);
+        if (it == open_.end())
+            return;
+        Connection& connection = it->second;
+        QByteArray head
+            = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason(response.status) + "\r\n";
+        head += "Content-Type: " + response.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += "Cache-Control: no-store\r\nConnection: close\r\n";
+        for (const auto& [name, value] : response.headers)
+            head += name + ": " + value + "\r\n";
+        connection.answered = true;
+        connection.handedOver = true;
+        connection.since = monotonicMs();
+        connection.buffer.clear();
+        connection.socket->write(head + "\r\n" + response.body);
+        connection.socket->disconnectFromHost();
+    }
+
+private:
+    struct Connection {
+        QTcpSocket* socket = nullptr;
+        QByteArray buffer;
+        qint64 accepted = 0;
+        qint64 lastByte = 0;
+        qint64 since = 0; // when the answer was written
+        qsizetype headEnd = -1; // where the blank line after the headers starts
+        qint64 bodyLength = 0;
+        Request request;
+        bool handedOver = false; // the request is being answered
+        bool answered = false;
+    };
+
+    int maxConnections() const
+    {
+        return limits_.maxConnections > 0 ? limits_.maxConnections
+                                          : LoopbackHttpServer::defaultMaxConnections();
+    }
+
+    void accept()
+    {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            if (static_cast<int>(open_.size()) >= maxConnections()) {
+                // The oldest that is still sending gives way; when every one
+                // is being answered the newcomer is refused.
+                const auto oldest = std::find_if(
+                    open_.begin(), open_.end(), [](const auto& entry) { return !entry.second.handedOver; });
+                if (oldest != open_.end()) {
+                    drop(oldest->first);
+                } else {
+                    socket->abort();
+                    delete socket;
+                    ++refusedSinceLog_;
+                    continue;
+                }
+                ++closedAtLimitSinceLog_;
+            }
+            const quint64 id = nextId_++;
+            Connection& connection = open_[id];
+            connection.socket = socket;
+            connection.accepted = connection.lastByte = monotonicMs();
+            owner_->open_.store(static_cast<int>(open_.size()));
+            connect(socket, &QTcpSocket::readyRead, this, [this, id] { read(id); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id); });
+            if (socket->bytesAvailable() > 0)
+                read(id);
+        }
+    }
+
+    void drop(quint64 id)
+    {
+        const auto it = open_.find(id);
+        if (it == open_.end())
+            return;
+        QTcpSocket* socket = it->second.socket;
+        open_.erase(it);
+        owner_->open_.store(static_cast<int>(open_.size()));
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    void refuse(quint64 id, int code, const QByteArray& title)
+    {
+        ++refusalsSinceLog_[code];
+        answer(id, status(code, title));
+    }
+
+    void read(quint64 id)
+    {
+        const auto it = open_.find(id);
+        if (it == open_.end())
+            return;
+        Connection& connection = it->second;
+        if (connection.handedOver) {
+            // Nothing more is read from a request being answered.
+            connection.socket->read(connection.socket->bytesAvailable());
+            return;
+        }
+        const qsizetype before = connection.buffer.size();
+        connection.buffer += connection.socket->readAll();
+        connection.lastByte = monotonicMs();
+        if (connection.headEnd < 0) {
+            connection.headEnd = connection.buffer.indexOf("\r\n\r\n", std::max<qsizetype>(0, before - 3));
+            if (connection.headEnd < 0) {
+                if (connection.buffer.size() > limits_.maxHeaderBytes)
+                    refuse(id, 431, "Request header fields too large");
+                return;
+            }
+            if (connection.headEnd + 4 > limits_.maxHeaderBytes) {
+                refuse(id, 431, "Request header fields too large");
+                return;
+            }
+            if (!parseHead(connection.buffer.left(connection.headEnd), &connection.request)) {
+                refuse(id, 400, "Bad request");
+                return;
+            }
+            bool ok = true;
+            const qint64 length = connection.request.headers.value("content-length", "0").toLongLong(&ok);
+            if (!ok || length < 0) {
+                refuse(id, 400, "Bad request");
+                return;
+            }
+            if (length > limits_.maxBodyBytes) {
+                refuse(id, 413, "Payload too large");
+                return;
+            }
+            connection.bodyLength = length;
+        }
+        const qint64 received = connection.buffer.size() - (connection.headEnd + 4);
+        if (received < connection.bodyLength)
+            return;
+        connection.request.body = connection.buffer.mid(connection.headEnd + 4, connection.bodyLength);
+        connection.buffer.clear();
+        connection.handedOver = true;
+        QMetaObject::invokeMethod(
+            owner_,
+            [owner = owner_, id, request = std::move(connection.request)] { owner->handle(id, request); },
+            Qt::QueuedConnection);
+    }
+
+    void sweep()
+    {
+        const qint64 now = monotonicMs();
+        std::vector<std::pair<quint64, int>> late; // id, 0 to close or the status to answer
+        for (const auto& [id, connection] : open_) {
+            if (connection.answered) {
+                if (now - connection.since > limits_.lingerMs)
+                    late.emplace_back(id, 0);
+            } else if (!connection.handedOver) {
+                if (now - connection.lastByte > limits_.idleTimeoutMs)
+                    late.emplace_back(id, connection.buffer.isEmpty() ? 0 : 408);
+                else if (connection.headEnd < 0 && now - connection.accepted > limits_.headerTimeoutMs)
+                    late.emplace_back(id, 408);
+                else if (now - connection.accepted > limits_.requestTimeoutMs)
+                    late.emplace_back(id, 408);
+            }
+        }
+        for (const auto& [id, code] : late) {
+            if (code == 0) {
+                drop(id);
+                ++timedOutSinceLog_;
+            } else {
+                refuse(id, code, "Request timeout");
+            }
+        }
+        // What the server refused is logged once in a while, with counts, so
+        // that a flood does not fill the log.
+        if (now - lastLog_ >= 10000) {
+            lastLog_ = now;
+            if (closedAtLimitSinceLog_ || refusedSinceLog_)
+                LOG_WARN("service connections at their limit of {}: {} oldest closed, {} refused",
+                    maxConnections(), closedAtLimitSinceLog_, refusedSinceLog_);
+            for (const auto& [code, count] : refusalsSinceLog_)
+                LOG_INFO("service requests answered {}: {}", code, count);
+            if (timedOutSinceLog_)
+                LOG_INFO("service connections closed after their time-out: {}", timedOutSinceLog_);
+            closedAtLimitSinceLog_ = refusedSinceLog_ = timedOutSinceLog_ = 0;
+            refusalsSinceLog_.clear();
+        }
+    }
+
+    LoopbackHttpServer* owner_;
+    const LoopbackHttpServer::Limits limits_;
+    // Children, so that they move to the server's thread with it.
+    QTcpServer server_ { this };
+    QTimer sweep_ { this };
+    std::map<quint64, Connection> open_; // by id, the oldest first
+    quint64 nextId_ = 1;
+    bool acceptPaused_ = false;
+    qint64 lastLog_ = 0;
+    int closedAtLimitSinceLog_ = 0;
+    int refusedSinceLog_ = 0;
+    int timedOutSinceLog_ = 0;
+    std::map<int, int> refusalsSinceLog_;
+};
+
+int LoopbackHttpServer::defaultMaxConnections()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 128;
+    return static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur / 4, 8, 128));
+}
+
 LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
     : QObject(parent)
 {
-    connect(&server_, &QTcpServer::newConnection, this, &LoopbackHttpServer::accept);
+    thread_.setObjectName(QStringLiteral("service connections"));
+    // The sign-on page's password checks: one at a time, whoever asks.
+    workers_.setMaxThreadCount(1);
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    workers_.waitForDone();
+    if (connections_) {
+        QMetaObject::invokeMethod(
+            connections_, [connections = connections_] { connections->closeAll(); },
+            Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+        delete connections_;
+    }
+}
+
+void LoopbackHttpServer::setLimits(const Limits& limits)
+{
+    limits_ = limits;
 }
 
 bool LoopbackHttpServer::listen(quint16 port)
 {
-    if (server_.isListening())
+    if (port_ != 0)
         return true;
-    if (!server_.listen(QHostAddress::LocalHost, port)) {
-        LOG_WARN("the service pages are not served: {}", server_.errorString().toStdString());
-        return false;
+    if (!connections_) {
+        connections_ = new Connections(this, limits_);
+        connections_->moveToThread(&thread_);
+        thread_.start();
     }
-    LOG_INFO("service pages served on port {}", server_.serverPort());
+    quint16 opened = 0;
+    QMetaObject::invokeMethod(
+        connections_, [&] { opened = connections_->listen(port); }, Qt::BlockingQueuedConnection);
+    if (opened == 0)
+        return false;
+    port_ = opened;
+    LOG_INFO("service pages served on port {}", port_);
     return true;
 }
 
 QUrl LoopbackHttpServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_));
 }
 
-void LoopbackHttpServer::addRoute(const QByteArray& method, const QString& prefix, Handler handler)
+void LoopbackHttpServer::addRoute(
+    const QByteArray& method, const QString& prefix, Handler handler, RunsOn runsOn)
 {
-    routes_.push_back({ method, prefix, std::move(handler) });
+    routes_.push_back({ method, prefix, std::move(handler), runsOn });
 }
 
 bool LoopbackHttpServer::isOwnAuthority(const QByteArray& authority) const
 {
-    const QByteArray port = ":" + QByteArray::number(server_.serverPort());
+    const QByteArray port = ":" + QByteArray::number(port_);
     const QByteArray lower = authority.toLower();
     return lower == "127.0.0.1" + port || lower == "localhost" + port;
 }
@@ -169,87 +472,65 @@ bool LoopbackHttpServer::isAllowed(const Request& request) const
     return true;
 }
 
-LoopbackHttpServer::Response LoopbackHttpServer::dispatch(const Request& request) const
+std::optional<LoopbackHttpServer::Response> LoopbackHttpServer::refusal(const Request& request) const
 {
-    if (!isAllowed(request)) {
-        Response response;
-        response.status = 403;
-        response.body = "<!DOCTYPE html><html><body><h1>Forbidden</h1></body></html>";
-        return response;
-    }
+    if (!isAllowed(request))
+        return status(403, "Forbidden");
     if (request.path.isEmpty()) {
         LOG_INFO("service path refused: {}", loggable(request.rawPath));
         return Response::notFound();
     }
-    Response response = route(request);
-    if (response.status == 404)
-        LOG_INFO("service path not served: {}", loggable(request.rawPath));
-    return response;
+    return std::nullopt;
 }
 
-LoopbackHttpServer::Response LoopbackHttpServer::route(const Request& request) const
+const LoopbackHttpServer::Route* LoopbackHttpServer::route(const Request& request, bool* pathKnown) const
 {
     const Route* best = nullptr;
-    bool pathKnown = false;
+    *pathKnown = false;
     for (const Route& route : routes_) {
         if (!request.path.startsWith(route.prefix))
             continue;
-        pathKnown = true;
+        *pathKnown = true;
         if (route.method == request.method && (!best || route.prefix.size() > best->prefix.size()))
             best = &route;
     }
-    if (best)
-        return best->handler(request);
-    if (!pathKnown)
-        return Response::notFound();
-    Response response;
-    response.status = 405;
-    response.body = "<!DOCTYPE html><html><body><h1>Method not allowed</h1></body></html>";
-    return response;
+    return best;
 }
 
-void LoopbackHttpServer::accept()
+void LoopbackHttpServer::handle(quint64 id, const Request& request)
 {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        auto buffer = std::make_shared<QByteArray>();
-        QPointer<QTcpSocket> guard(socket);
-        connect(socket, &QTcpSocket::readyRead, this, [this, guard, buffer] {
-            if (!guard)
-                return;
-            buffer->append(guard->readAll());
-            if (buffer->size() > maxRequestSize + 16 * 1024) {
-                Response response;
-                response.status = 413;
-                answer(guard, response);
-                return;
-            }
-            Request request;
-            bool malformed = false;
-            if (!parse(*buffer, &request, &malformed))
-                return;
-            if (malformed) {
-                Response response;
-                response.status = 400;
-                answer(guard, response);
-                return;
-            }
-            answer(guard, dispatch(request));
-        });
+    const auto send = [connections = connections_, id](const Response& response) {
+        QMetaObject::invokeMethod(
+            connections, [connections, id, response] { connections->answer(id, response); },
+            Qt::QueuedConnection);
+    };
+    if (const auto refused = refusal(request)) {
+        send(*refused);
+        return;
     }
-}
-
-void LoopbackHttpServer::answer(QTcpSocket* socket, const Response& response)
-{
-    QByteArray head
-        = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason(response.status) + "\r\n";
-    head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    head += "Cache-Control: no-store\r\nConnection: close\r\n";
-    for (const auto& [name, value] : response.headers)
-        head += name + ": " + value + "\r\n";
-    socket->write(head + "\r\n" + response.body);
-    socket->disconnectFromHost();
+    bool pathKnown = false;
+    const Route* best = route(request, &pathKnown);
+    if (!best) {
+        if (!pathKnown)
+            LOG_INFO("service path not served: {}", loggable(request.rawPath));
+        send(pathKnown ? status(405, "Method not allowed") : Response::notFound());
+        return;
+    }
+    const auto run = [handler = best->handler, request, rawPath = request.rawPath]() {
+        try {
+            Response response = handler(request);
+            if (response.status == 404)
+                LOG_INFO("service path not served: {}", loggable(rawPath));
+            return response;
+        } catch (const std::exception& e) {
+            LOG_ERROR("service request failed: {}", e.what());
+            return status(500, "Internal server error");
+        }
+    };
+    if (best->runsOn == RunsOn::Worker)
+        workers_.start([run, send] { send(run()); });
+    else
+        send(run());
 }
 
 } // namespace engine

@@ -4,11 +4,14 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
+#include <atomic>
+
 namespace engine {
 
 namespace {
 const QString kAlgorithm = QStringLiteral("pbkdf2-sha256");
 constexpr int kMaxIterations = 10000000;
+std::atomic<qint64> g_verifiedRounds { 0 };
 } // namespace
 
 QByteArray PasswordHash::derive(const QString& password, const QByteArray& salt, int iterations)
@@ -33,7 +36,13 @@ bool PasswordHash::verify(const QString& password) const
 {
     if (!isValid())
         return false;
+    g_verifiedRounds += iterations;
     return constantTimeEquals(derive(password, salt, iterations), hash);
+}
+
+qint64 PasswordHash::verifiedRounds()
+{
+    return g_verifiedRounds.load();
 }
 
 QJsonObject PasswordHash::toJson() const

@@ -23,6 +23,9 @@ struct PasswordHash {
 
     // Constant-time comparison of the derived key with the stored one.
     bool verify(const QString& password) const;
+    // The rounds all verifications of the process have run (the work a
+    // sign-in costs, for tests).
+    static qint64 verifiedRounds();
     bool isValid() const { return iterations > 0 && !salt.isEmpty() && hash.size() == kKeyLength; }
 
     QJsonObject toJson() const;

@@ -22,6 +22,9 @@ public:
     static constexpr std::int32_t PrintRangeRefused = 1014;
     // Ours: an operation that needs a signed-in user ran without one.
     static constexpr std::int32_t NotSignedIn = 1015;
+    // Ours: a sign-in refused without a check after repeated failures for
+    // the account.
+    static constexpr std::int32_t TooManyAttempts = 1016;
 
     ReactiveTessalyError(std::int32_t code, QString message);
 

@@ -120,12 +120,31 @@ bool startsWith(const char* sql, const char* prefix)
     return std::strncmp(sql, prefix, std::strlen(prefix)) == 0;
 }
 
+thread_local int t_callerTells = 0;
+
 } // namespace
+
+SqliteDatabase::CallerTellsFailures::CallerTellsFailures()
+{
+    ++t_callerTells;
+}
+
+SqliteDatabase::CallerTellsFailures::~CallerTellsFailures()
+{
+    --t_callerTells;
+}
 
 void SqliteDatabase::reportWriteFailure(const char* sql, int rc) const
 {
     if (!isStorageFailure(rc))
         return;
+    if (t_callerTells > 0) {
+        const int thing = storedThing(sql);
+        LOG_ERROR("Storage {}: {} could not be stored ({}); the user is told by the editor", filePath_,
+            thing == kUnknownThing ? "data" : kStoredThings[thing].second,
+            QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+        return;
+    }
     // Once for a stretch of failures: again only after a write was kept and
     // a while has passed (on a nearly full disk some writes still fit).
     constexpr std::int64_t kQuietMs = 60 * 1000;

@@ -74,6 +74,18 @@ public:
     using WriteFailureHandler = std::function<void(const QString& what, const QString& reason)>;
     void setWriteFailureHandler(WriteFailureHandler handler) { writeFailureHandler_ = std::move(handler); }
 
+    // While one lives, the failed writes of this thread are told to the user
+    // by the caller (an editor that keeps what was typed and says so at every
+    // failure): they are logged with their reason but not handed to the
+    // write failure handler.
+    class CallerTellsFailures {
+    public:
+        CallerTellsFailures();
+        ~CallerTellsFailures();
+        CallerTellsFailures(const CallerTellsFailures&) = delete;
+        CallerTellsFailures& operator=(const CallerTellsFailures&) = delete;
+    };
+
     // Folds the write-ahead log into the database file and empties it (at a
     // clean end). False when it could not be done completely.
     bool checkpoint();

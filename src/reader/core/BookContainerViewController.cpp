@@ -7,15 +7,16 @@
 #include "platform/assets/AssetCatalog.h"
 #include "popups/AlertPresentable.h"
 #include "reader/core/HeightAnimation.h"
+#include "toolkit/buttons/ProgressButtons.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/Theme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -1053,35 +1054,70 @@ void BookContainerViewController::buildAssignmentViews(QWidget* root, QVBoxLayou
     // The drawer follows the page's reading mode, as the side panels do.
     drawerTheme_ = new toolkit::ThemeScope(assignmentDrawerView);
     drawerTheme_->setTheme(toolkit::themeForReadingMode(contentMode));
-    auto* drawer = new QVBoxLayout(assignmentDrawerView);
+    // Open, the drawer is 445 high: the assignment, the book and the ring
+    // of the average completion with the count of finished readings on the
+    // left, the readings on the right.
+    assignmentDrawerView->setFixedHeight(drawerOpenHeight);
+    auto* drawer = new QHBoxLayout(assignmentDrawerView);
+    drawer->setContentsMargins(20, 14, 20, 14);
+    drawer->setSpacing(24);
+    auto* summary = new QVBoxLayout;
+    summary->setSpacing(4);
     drawerViewAssignmentLabel = new QLabel(assignmentDrawerView);
     drawerViewAssignmentLabel->setObjectName(QStringLiteral("drawerViewAssignmentLabel"));
     QFont bold = drawerViewAssignmentLabel->font();
     bold.setBold(true);
+    bold.setPointSize(16);
     drawerViewAssignmentLabel->setFont(bold);
     drawerViewBookTitle = new QLabel(assignmentDrawerView);
     drawerViewBookTitle->setObjectName(QStringLiteral("drawerViewBookTitle"));
+    QFont title = bold;
+    title.setPointSize(24);
+    drawerViewBookTitle->setFont(title);
     drawerViewBookVersion = new QLabel(assignmentDrawerView);
     drawerViewBookVersion->setObjectName(QStringLiteral("drawerViewBookVersion"));
-    drawerViewProgressCircle = new QProgressBar(assignmentDrawerView);
+    QFont version = drawerViewBookVersion->font();
+    version.setPointSize(18);
+    drawerViewBookVersion->setFont(version);
+    for (QLabel* label :
+        { drawerViewAssignmentLabel.data(), drawerViewBookTitle.data(), drawerViewBookVersion.data() }) {
+        label->setWordWrap(true);
+        toolkit::setTextRole(label, toolkit::ColorRole::StrongText);
+        summary->addWidget(label);
+    }
+    auto* ring = new QWidget(assignmentDrawerView);
+    ring->setObjectName(QStringLiteral("drawerViewRing"));
+    ring->setFixedSize(drawerRingSide, drawerRingSide);
+    auto* ringLayout = new QGridLayout(ring);
+    ringLayout->setContentsMargins(0, 0, 0, 0);
+    drawerViewProgressCircle = new toolkit::PercentCircleView(ring);
     drawerViewProgressCircle->setObjectName(QStringLiteral("drawerViewProgressCircle"));
-    drawerViewProgressCircle->setRange(0, 100);
     drawerViewProgressCircle->setAccessibleName(platform::localized(QStringLiteral("Assignment progress")));
-    drawerViewXofXLabel = new QLabel(assignmentDrawerView);
+    drawerViewProgressCircle->setFocusPolicy(Qt::StrongFocus);
+    drawerViewXofXLabel = new QLabel(ring);
     drawerViewXofXLabel->setObjectName(QStringLiteral("drawerViewXofXLabel"));
     drawerViewXofXLabel->setAlignment(Qt::AlignCenter);
     QFont big = drawerViewXofXLabel->font();
-    big.setPointSize(32);
+    big.setPointSize(40);
     drawerViewXofXLabel->setFont(big);
+    toolkit::setTextRole(drawerViewXofXLabel, toolkit::ColorRole::StrongText);
+    ringLayout->addWidget(drawerViewProgressCircle, 0, 0);
+    ringLayout->addWidget(drawerViewXofXLabel, 0, 0);
+    summary->addSpacing(10);
+    summary->addWidget(ring, 0, Qt::AlignHCenter);
+    summary->addStretch(1);
+    drawer->addLayout(summary, 2);
+    auto* readings = new QVBoxLayout;
     auto* readingsLabel = new QLabel(platform::localized(QStringLiteral("Readings")), assignmentDrawerView);
-    readingsLabel->setFont(bold);
+    QFont readingsFont = bold;
+    readingsFont.setPointSize(16);
+    readingsLabel->setFont(readingsFont);
     drawerViewReadingsTable = new QListWidget(assignmentDrawerView);
     drawerViewReadingsTable->setObjectName(QStringLiteral("drawerViewReadingsTable"));
     drawerViewReadingsTable->setAccessibleName(platform::localized(QStringLiteral("Readings")));
-    for (QWidget* widget : std::initializer_list<QWidget*> { drawerViewAssignmentLabel, drawerViewBookTitle,
-             drawerViewBookVersion, drawerViewProgressCircle, drawerViewXofXLabel, readingsLabel,
-             drawerViewReadingsTable })
-        drawer->addWidget(widget);
+    readings->addWidget(readingsLabel);
+    readings->addWidget(drawerViewReadingsTable, 1);
+    drawer->addLayout(readings, 3);
     assignmentDrawerView->hide();
     layout->addWidget(assignmentDrawerView);
     connect(drawerViewReadingsTable, &QListWidget::itemClicked, this,
@@ -1243,10 +1279,9 @@ void BookContainerViewController::setDrawerCircle(std::int32_t average, bool com
     const QColor color = complete ? QColor(QStringLiteral("#21A921"))
         : appConfig_              ? appConfig_->themeColorB(5)
                                   : QColor(QStringLiteral("#E06107"));
-    QPalette palette = drawerViewProgressCircle->palette();
-    palette.setColor(QPalette::Highlight, color);
-    drawerViewProgressCircle->setPalette(palette);
-    drawerViewProgressCircle->setValue(std::clamp<int>(average, 0, 100));
+    drawerViewProgressCircle->percent = float(std::clamp<int>(average, 0, 100)) / 100.0f;
+    drawerViewProgressCircle->setFillColor(color);
+    drawerViewProgressCircle->setProgress(drawerViewProgressCircle->percent);
 }
 
 std::int32_t BookContainerViewController::updateAssignmentDrawer()

@@ -27,14 +27,13 @@
 class QAbstractButton;
 class QLabel;
 class QListWidget;
-
-namespace toolkit {
-class ThemeScope;
-}
-class QProgressBar;
 class QVBoxLayout;
 class QLineEdit;
 class QSlider;
+
+namespace toolkit {
+class PercentCircleView;
+}
 
 namespace reader {
 
@@ -55,6 +54,8 @@ public:
     static inline const QString hasSeenContinuousScrollingKey
         = QStringLiteral("UserHasSeenContinuousScrollingTooltip");
     static constexpr int bottomBarShownSize = 50;
+    static constexpr int drawerOpenHeight = 445;
+    static constexpr int drawerRingSide = 170;
     static constexpr int bottomBarCollapsedSize = 5;
     // The slider's steps for the fraction 0 to 1.
     static constexpr int sliderSteps = 1000;
@@ -149,7 +150,7 @@ public:
     QPointer<QLabel> drawerViewAssignmentLabel;
     QPointer<QLabel> drawerViewBookTitle;
     QPointer<QLabel> drawerViewBookVersion;
-    QPointer<QProgressBar> drawerViewProgressCircle;
+    QPointer<toolkit::PercentCircleView> drawerViewProgressCircle;
     QPointer<QListWidget> drawerViewReadingsTable;
     QPointer<toolkit::ThemeScope> drawerTheme_;
     popups::Popups* assignmentPageSelectPopup() const { return assignmentPageSelectPopup_.get(); }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,12 +97,13 @@ void FlashcardDeckViewController::loadView()
     innerView = new DeckTileBody(outer, { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter });
     innerView->setObjectName(QStringLiteral("deckTileBody"));
     innerView->setTileColorRoles(toolkit::ColorRole::Ground, toolkit::ColorRole::Separator, 4);
-    innerView->setMinimumHeight(150);
     outer->setBody(innerView);
     outerLayout->addWidget(innerView);
 
+    // The stack gives a tile its height; everything fits in it.
     auto* body = new QVBoxLayout(innerView);
-    body->setContentsMargins(10, 6, 10, 10);
+    body->setContentsMargins(10, 6, 10, 6);
+    body->setSpacing(2);
     auto* actions = new QHBoxLayout();
     deleteButton = iconButton(
         innerView, "deleteButton", platform::localized(QStringLiteral("Delete deck")), Qt::StrongFocus);
@@ -374,40 +376,58 @@ void FlashcardDeckViewController::unhighlightDeck()
 void FlashcardDeckViewController::showConfidenceLevels()
 {
     closeConfidenceLevels();
-    auto* window = view()->window();
-    // Drawn over the window's content, beside the ring.
-    popup = new QFrame(window);
-    popup->setObjectName(QStringLiteral("confidencePopover"));
-    toolkit::ThemeScope::lend(popup, confidenceLevelButton);
-    toolkit::setThemedStyleSheet(
-        popup, QStringLiteral("#confidencePopover { background: {Ground}; border: 1px solid {Separator}; }"));
-    auto* layout = new QVBoxLayout(popup);
-    layout->setSizeConstraint(QLayout::SetNoConstraint);
-    auto line = [&](int count, const char* one, const char* many, const char* color, const char* name) {
-        auto* l
-            = new QLabel(count == 1 ? platform::localized(QLatin1String(one))
-                                    : platform::localizedFormat(QLatin1String(many), QString::number(count)),
-                popup);
-        l->setObjectName(QLatin1String(name));
-        toolkit::setThemedStyleSheet(l, QStringLiteral("color: %1").arg(QLatin1String(color)));
-        layout->addWidget(l);
-    };
-    line(numberCorrect, "1 correct card", "%d correct cards", "{DarkText}", "correct");
-    line(numberIncorrect, "1 wrong card", "%d wrong cards", "{DarkText}", "wrong");
-    line(numberUnanswered, "1 unanswered card", "%d unanswered cards", "{DarkText}", "unanswered");
+    if (!confidenceLevelButton || !confidenceLevelButton->window()->isVisible())
+        return;
+    if (!popupVC) {
+        popupVC = new FlashcardConfidenceViewController(this);
+        popupVC->view();
+    }
+    popupVC->configure(numberCorrect, numberUnanswered, numberIncorrect);
+    if (!popup) {
+        // A title-less window that neither takes the focus nor the clicks:
+        // the mouse stays on the ring that opened it.
+        popup = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        popup->setObjectName(QStringLiteral("confidencePopoverWindow"));
+        popup->setAttribute(Qt::WA_ShowWithoutActivating);
+        popup->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* layout = new QVBoxLayout(popup);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(popupVC->view());
+    }
     popup->adjustSize();
-    popup->move(confidenceLevelButton->mapTo(window, QPoint(confidenceLevelButton->width() + 4, 0)));
+    popup->setGeometry(confidencePopoverFrame(popup->sizeHint()));
     popup->show();
     popup->raise();
 }
 
+QRect FlashcardDeckViewController::confidencePopoverFrame(const QSize& size) const
+{
+    const QRect ring(confidenceLevelButton->mapToGlobal(QPoint(0, 0)), confidenceLevelButton->size());
+    QRect frame(QPoint(ring.right() + 1, ring.center().y() - size.height() / 2), size);
+    const QScreen* screen = confidenceLevelButton->screen();
+    QRect bounds = screen ? screen->availableGeometry() : QRect();
+    if (const QWidget* window = confidenceLevelButton->window(); window && !bounds.isEmpty()) {
+        const QRect inWindow = window->geometry().intersected(bounds);
+        if (inWindow.height() >= size.height() && inWindow.width() >= size.width())
+            bounds = inWindow;
+    }
+    if (bounds.isEmpty())
+        return frame;
+    if (frame.right() > bounds.right())
+        frame.moveRight(bounds.right());
+    if (frame.left() < bounds.left())
+        frame.moveLeft(bounds.left());
+    if (frame.bottom() > bounds.bottom())
+        frame.moveBottom(bounds.bottom());
+    if (frame.top() < bounds.top())
+        frame.moveTop(bounds.top());
+    return frame;
+}
+
 void FlashcardDeckViewController::closeConfidenceLevels()
 {
-    if (popup) {
+    if (popup)
         popup->hide();
-        popup->deleteLater();
-        popup = nullptr;
-    }
 }
 
 } // namespace flashcards

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ViewController.h"
+#include "reader/flashcards/FlashcardConfidenceViewController.h"
 #include "reader/flashcards/FlashcardControls.h"
 
 #include <QAbstractButton>
@@ -74,7 +75,10 @@ public:
     QPointer<ConfidenceRingButton> confidenceLevelButton;
     QPointer<QPushButton> cancelButton;
     QPointer<QPushButton> saveButton;
-    QPointer<QFrame> popup;
+    // The confidence popover: its panel, made on first use, and the
+    // title-less window that shows it beside the ring.
+    QPointer<FlashcardConfidenceViewController> popupVC;
+    QPointer<QWidget> popup;
 
     bool haveCards = false;
     int numberUnanswered = 0;
@@ -106,6 +110,9 @@ public:
     void unhighlightDeck();
     void showConfidenceLevels();
     void closeConfidenceLevels();
+    // Where the popover of a size goes: beside the ring, centred on it, and
+    // inside the tile's window and its screen where it fits.
+    QRect confidencePopoverFrame(const QSize& size) const;
 
 protected:
     void loadView() override;

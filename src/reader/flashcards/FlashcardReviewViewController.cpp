@@ -279,6 +279,10 @@ void FlashcardReviewViewController::loadView()
         arrow->setFixedSize(44, 44);
         arrow->setFlat(true);
         arrow->setIconSize(QSize(44, 44));
+        // A hidden arrow keeps its room: the marks and Flip stay in place.
+        QSizePolicy policy = arrow->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        arrow->setSizePolicy(policy);
     }
     controls->addWidget(previousButton);
     controls->addSpacing(24);
@@ -812,6 +816,8 @@ void FlashcardReviewViewController::bindReview()
             return;
         self->reviewCount = count;
         self->updateProgress(true, false);
+        // The first card is shown before the run knows its length.
+        self->updateNextButtonTip();
     }));
     bag.add(run->_currentReviewedFlashcard.asObservable().skip(1).subscribe(
         [self](const std::shared_ptr<FlashcardCardReviewViewModel>& card) {

@@ -251,6 +251,7 @@ void FlashcardViewController::loadView()
         backErrorLabel->hide();
         grow(frontTextView);
         updateFigureButtons();
+        editorResized();
     });
     connect(backTextView, &QPlainTextEdit::textChanged, this, [this, grow] {
         const QString t = backTextView->toPlainText();
@@ -259,6 +260,7 @@ void FlashcardViewController::loadView()
         backErrorLabel->hide();
         grow(backTextView);
         updateFigureButtons();
+        editorResized();
     });
     connect(innerView, &CardBody::clicked, this, [this] {
         if (!isEditing())
@@ -347,9 +349,13 @@ void FlashcardViewController::configure(std::shared_ptr<FlashcardCardViewModel> 
     frontCardData->originalRecord = card ? std::optional(card->card.front) : std::nullopt;
     backCardData->originalRecord = card ? std::optional(card->card.back) : std::nullopt;
     if (card) {
-        loadCard();
+        // A view handed on from an editor leaves edit mode before it draws
+        // the card's face.
         saveButton->hide();
         editArea->hide();
+        frontErrorLabel->hide();
+        backErrorLabel->hide();
+        loadCard();
     } else {
         setNewCardContent(text, imagePath, imageLocation, altText);
         startEditing();
@@ -527,17 +533,31 @@ void FlashcardViewController::updateCardHeight()
     if (!innerView || !view())
         return;
     if (isEditing()) {
-        // The editor grows with its text areas.
-        innerView->setMinimumHeight(0);
-        innerView->setMaximumHeight(QWIDGETSIZE_MAX);
-        view()->setMinimumHeight(0);
-        view()->setMaximumHeight(QWIDGETSIZE_MAX);
+        // The editor grows with its text areas and makes room for the
+        // messages under them.
+        const int areas = (frontCardData->isText ? frontTextView->height() : 116)
+            + (backCardData->isText ? backTextView->height() : 116);
+        innerView->layout()->invalidate();
+        const int target = std::max(
+            static_cast<int>(editingCardHeight) + areas + 5, innerView->layout()->minimumSize().height());
+        innerView->setFixedHeight(target);
+        view()->setFixedHeight(target + static_cast<int>(cardMargin));
         return;
     }
     const double card = open_ ? viewingCardHeight + contentHeight_ - 80 : viewingCardHeight;
     const double target = card + (hovered_ ? hoverGrowth : 0);
     innerView->setFixedHeight(static_cast<int>(target));
     view()->setFixedHeight(static_cast<int>(target + cardMargin));
+}
+
+void FlashcardViewController::editorResized()
+{
+    if (!isEditing())
+        return;
+    const int before = view()->height();
+    updateCardHeight();
+    if (view()->height() != before && sizeChangedMethod)
+        sizeChangedMethod();
 }
 
 void FlashcardViewController::updateFigureButtons()
@@ -689,8 +709,10 @@ bool FlashcardViewController::endEditing(bool save)
     if (!isEditing())
         return false;
     if (save) {
-        if (!validate())
+        if (!validate()) {
+            editorResized();
             return false;
+        }
         saveButton->hide();
         editArea->hide();
         saveCard();

@@ -91,6 +91,8 @@ public:
     // Card panel heights in view mode, in points.
     static constexpr double viewingCardHeight = 165;
     static constexpr double hoverGrowth = 5;
+    // The editor's card panel without its two text areas.
+    static constexpr double editingCardHeight = 125;
     // The view around the card panel is this much higher.
     static constexpr double cardMargin = 8;
 
@@ -174,6 +176,8 @@ private:
 
     void updateFigureButtons();
     void updateCardHeight();
+    // The editor's height again; the stack hears when it changed.
+    void editorResized();
 
     rx::DisposeBag cardDisposeBag_;
     rx::DisposeBag figureDisposeBag_;

@@ -5,7 +5,9 @@
 #include "engine/books/KRBook.h"
 #include "engine/pageview/KRBookReaderProtocol.h"
 #include "engine/speech/KRBookSpeechController.h"
+#include "engine/storage/SqliteDatabase.h"
 #include "log/Log.h"
+#include "platform/Alert.h"
 #include "platform/Geometry.h"
 #include "platform/Localization.h"
 #include "platform/Workspace.h"
@@ -31,6 +33,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace highlighters {
@@ -404,7 +407,9 @@ void HighlightViewController::updateContent()
         lookupButton_->setToolTip(ui("Get the definition and more of the highlight"));
         wikipediaButton_->setToolTip(ui("Get the definition and more of the highlight"));
         readOnly_ = highlight_->collection.isSubscribed(highlight_->token);
-        const QString note = highlight_->collection.getNoteText(highlight_->token);
+        const QString note = unsavedNote_ && unsavedNote_->first == highlight_->token.id
+            ? unsavedNote_->second
+            : highlight_->collection.getNoteText(highlight_->token);
         noteTextView_->setPlainText(note);
         noteTextView_->setToolTip(note.isEmpty() ? ui("Enter a note to add to the highlight") : note);
         noteTextView_->setReadOnly(readOnly_);
@@ -503,7 +508,7 @@ void HighlightViewController::highlightSelected(QAbstractButton* sender)
             // An edited note goes with the move.
             const QString note = noteTextView_->toPlainText();
             if (note != highlight_->collection.getNoteText(highlight_->token))
-                highlight_->collection.setNoteText(highlight_->token, note);
+                storeNote(note);
             selectHighlighter(k);
         } else {
             makeHighlight(k);
@@ -552,6 +557,27 @@ void HighlightViewController::deleteHighlight()
         highlight_->collection.remove(highlight_->token);
 }
 
+void HighlightViewController::storeNote(const QString& text)
+{
+    const engine::SqliteDatabase::CallerTellsFailures told;
+    if (highlight_->collection.setNoteText(highlight_->token, text)) {
+        if (unsavedNote_ && unsavedNote_->first == highlight_->token.id)
+            unsavedNote_.reset();
+        return;
+    }
+    unsavedNote_ = { highlight_->token.id, text };
+    // Told once the popover has finished what it was doing (it may be
+    // closing).
+    QTimer::singleShot(0, this, [] {
+        platform::Alert alert;
+        alert.messageText = platform::localized(QStringLiteral("Could Not Save"));
+        alert.informativeText = platform::localized(
+            QStringLiteral("Your note could not be saved. Free some space on the disk that holds the "
+                           "application's data, then save it again; what you typed is kept."));
+        alert.runModal();
+    });
+}
+
 void HighlightViewController::saveNote()
 {
     if (readOnly_ || noteSaveSuppressed_)
@@ -559,7 +585,7 @@ void HighlightViewController::saveNote()
     const QString text = noteTextView_->toPlainText();
     if (highlight_) {
         if (text != highlight_->collection.getNoteText(highlight_->token))
-            highlight_->collection.setNoteText(highlight_->token, text);
+            storeNote(text);
         return;
     }
     if (!text.isEmpty() && defaultHighlightNumber_ && !noteHighlightMade_) {

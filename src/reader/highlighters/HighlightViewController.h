@@ -185,6 +185,12 @@ private:
     bool noteSaveSuppressed_ = false;
     // The note of a selection already made its highlight in this showing.
     bool noteHighlightMade_ = false;
+    // A note the store could not keep (highlight id, text): shown again in
+    // the field for that highlight until it is saved.
+    std::optional<std::pair<std::int32_t, QString>> unsavedNote_;
+    // Stores the note of the shown highlight; a failure is told and the
+    // text kept.
+    void storeNote(const QString& text);
     QColor buttonHighlightColor_ { 0xEA, 0xF7, 0xFC };
     QStringList decks_;
     std::optional<int> selectedFlashcardDeck_;

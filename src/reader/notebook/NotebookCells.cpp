@@ -359,8 +359,18 @@ void NotebookItemCellView::save()
         setEditMode(false);
         return;
     }
-    if (text != before && saveMethod_)
-        saveMethod_(text, *highlight_);
+    if (text != before && saveMethod_ && !saveMethod_(text, *highlight_)) {
+        // Nothing of what was typed is lost: the editor keeps it until it
+        // is saved or the user discards it.
+        savedNoteText_ = before;
+        platform::Alert alert;
+        alert.messageText = platform::localized(QStringLiteral("Could Not Save"));
+        alert.informativeText = platform::localized(
+            QStringLiteral("Your note could not be saved. Free some space on the disk that holds the "
+                           "application's data, then save it again; what you typed is kept."));
+        alert.beginSheetModal(window(), [](int) {});
+        return;
+    }
     inEditMode_ = false;
     showNote(text);
     setEditMode(false);

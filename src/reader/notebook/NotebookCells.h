@@ -49,7 +49,9 @@ class NotebookItemCellView : public toolkit::BasicTableCellView,
                              public toolkit::KeyboardPressedProtocol {
     Q_OBJECT
 public:
-    using SaveMethod = std::function<void(const QString& note, const reader::HighlightItem& item)>;
+    // False when the note could not be stored: the editor stays open with the
+    // typed text and the user is told.
+    using SaveMethod = std::function<bool(const QString& note, const reader::HighlightItem& item)>;
     using ResizedMethod = std::function<void(NotebookItemCellView* cell)>;
 
     struct Content {

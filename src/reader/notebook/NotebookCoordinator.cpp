@@ -1,5 +1,7 @@
 #include "reader/notebook/NotebookCoordinator.h"
 
+#include "engine/storage/SqliteDatabase.h"
+
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
@@ -530,9 +532,11 @@ QWidget* NotebookCoordinator::makeItemCell(
         [](const QString& note, const HighlightItem& saved) {
             const auto& c = reader::collectionOf(saved);
             const auto t = reader::tokenOf(saved);
-            // Only a changed note is written.
-            if (!c.isSubscribed(t) && note != c.getNoteText(t))
-                c.setNoteText(t, note);
+            // Only a changed note is written; the cell tells a failure.
+            if (c.isSubscribed(t) || note == c.getNoteText(t))
+                return true;
+            const engine::SqliteDatabase::CallerTellsFailures told;
+            return c.setNoteText(t, note);
         });
     return cell;
 }

@@ -316,6 +316,15 @@ platform::ViewController* NotebookOptionsCoordinator::makeSubPage(const QString&
                 return;
             highlighters ? model_->setAllHighlighters(on) : model_->setAllChapters(on);
         });
+        // The model's value drives the toggle: it turns on again once every
+        // row is on, and off when one is turned off.
+        const auto& allState = highlighters ? model_->_allHighlightersOn : model_->_allChaptersOn;
+        subPageBag_->add(allState.asObservable().subscribe([box = QPointer<QCheckBox>(all)](bool value) {
+            if (box && box->isChecked() != value) {
+                const QSignalBlocker blocker(box);
+                box->setChecked(value);
+            }
+        }));
         column->addSpacing(6);
     }
     if (sections.size() > 1 && relays) {

@@ -5,19 +5,22 @@
 #include "platform/Localization.h"
 #include "platform/Window.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/assets/AssetCatalog.h"
 #include "popups/AlertPresentable.h"
 #include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
+#include "popups/Toast.h"
 #include "reader/printing/PageImageFetch.h"
 #include "reader/printing/PrintJobDelegate.h"
 #include "shell/adapters/BookProtocol.h"
+#include "toolkit/images/ImageHelpers.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QProgressBar>
+#include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +32,7 @@ namespace reader::printing {
 namespace {
 
 constexpr int toastWidth = 320;
+constexpr int iconSize = 32;
 
 void printLine(const QString& text)
 {
@@ -58,6 +62,16 @@ void PrintToastViewController::loadView()
     auto* row = new QHBoxLayout(root);
     auto* icon = new QLabel(root);
     icon->setObjectName(QStringLiteral("image"));
+    // The printer, tinted as the toast's text.
+    const QImage printer = platform::AssetCatalog::image(QStringLiteral("icon_print"));
+    if (!printer.isNull()) {
+        const qreal ratio = root->devicePixelRatioF();
+        QPixmap pixmap = QPixmap::fromImage(
+            toolkit::tintedImage(printer, QColor(QStringLiteral("#1C1C1C")))
+                .scaled(QSize(iconSize, iconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+        icon->setPixmap(pixmap);
+    }
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     headerLabel_ = new QLabel(root);
@@ -66,10 +80,7 @@ void PrintToastViewController::loadView()
     texts->addWidget(headerLabel_);
     texts->addWidget(descriptionLabel_);
     row->addLayout(texts, 1);
-    workingSpinner_ = new QProgressBar(root);
-    workingSpinner_->setRange(0, 0);
-    workingSpinner_->setTextVisible(false);
-    workingSpinner_->setFixedWidth(24);
+    workingSpinner_ = new popups::ToastSpinner(root);
     workingSpinner_->hide();
     row->addWidget(workingSpinner_);
     root->setFixedSize(toastWidth, 72);
@@ -140,6 +151,7 @@ void PrintToastViewController::show(const QString& header, const QString& descri
         currentPopup_->close();
     view();
     workingSpinner_->show();
+    workingSpinner_->startAnimation();
     QFont headerFont = headerLabel_->font();
     headerFont.setPointSizeF(13);
     headerLabel_->setFont(headerFont);
@@ -323,8 +335,10 @@ void PrintToastViewController::finishPrintJob()
     endPrintJob();
     if (auto reader = readerDelegate_.lock())
         reader->printJobFinished(context_);
-    if (workingSpinner_)
+    if (workingSpinner_) {
+        workingSpinner_->stopAnimation();
         workingSpinner_->hide();
+    }
     if (currentPopup_)
         currentPopup_->close();
 }

@@ -19,11 +19,11 @@
 
 class BookProtocol;
 class QLabel;
-class QProgressBar;
 
 namespace popups {
 class Popups;
-}
+class ToastSpinner;
+} // namespace popups
 
 namespace platform {
 class Window;
@@ -76,7 +76,7 @@ private:
 
     QPointer<QLabel> headerLabel_;
     QPointer<QLabel> descriptionLabel_;
-    QPointer<QProgressBar> workingSpinner_;
+    QPointer<popups::ToastSpinner> workingSpinner_;
     std::unique_ptr<popups::Popups> currentPopup_;
     rx::DisposeBag disposeBag_;
     rx::DisposeBag printServiceDisposeBag_;

@@ -27,7 +27,10 @@ void presentFatalError(const QString& title, const QString& message)
     const QByteArray reason = ("Fatal error: " + message).toUtf8();
     std::fprintf(stderr, "%s\n", reason.constData());
     std::fflush(stderr);
-    std::abort();
+    // A configuration error, not a crash: end with a failure status, so that
+    // the next start files no crash report for it. Nothing more of this
+    // program runs (no exit handlers, no destructors of a half-made state).
+    std::_Exit(EXIT_FAILURE);
 }
 
 } // namespace shell

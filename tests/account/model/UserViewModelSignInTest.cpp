@@ -44,6 +44,8 @@ TEST(UserViewModelSignIn, ValidationAndEngineFailuresGiveTheirMessages)
         { "jan", "secret", coded(466, "refused"), "Email or password not accepted" },
         { "jan", "secret", coded(1005, "offline"), "Please connect to a network and try again." },
         { "jan", "secret", coded(12, "odd"), "Unknown error (12)" },
+        { "jan", "secret", coded(1016, "held"),
+            "Too many failed attempts. Please wait a minute and try again." },
         { "jan", "secret", rx::Error(std::runtime_error("other")), "Unknown error" },
     };
     for (const Case& c : cases) {

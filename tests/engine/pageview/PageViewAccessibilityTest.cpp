@@ -8,6 +8,9 @@
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace pageviewtest;
@@ -249,5 +252,65 @@ TEST_F(PageViewAccessibility, TheShownTextEndsWithThePagesOwnText)
             << "not with the next page's: " << shown.right(30).toStdString();
         EXPECT_EQ(shown.remove(QStringLiteral("Item: ")).simplified(), own);
         pv.view->nextPage();
+    }
+}
+
+TEST_F(PageViewAccessibility, TheShownTextIsWhatAReaderHears)
+{
+    // Headings ruled or boxed (laid out as frames and tables), a hyphenated
+    // paragraph, text the style writes before a paragraph.
+    OpenPageView pv(
+        writeBook(epubgen::publisherStyledBook(), QStringLiteral("pv-a11y-heard")), QSize(900, 1600));
+    QAccessibleInterface* page = document(pv);
+    ASSERT_TRUE(page && page->textInterface());
+    auto* text = page->textInterface();
+    struct Case {
+        int spine;
+        const char* heard; // words the page reads as one run
+    };
+    const std::vector<Case> cases = {
+        { 0, "The Opening\nLead paragraph" },
+        { 0, "Comprehensive understanding of characteristically interdisciplinary responsibilities" },
+        { 0, "Donaudampfschifffahrtsgesellschaft verhandelt Versicherungsbedingungen" },
+        { 0, "Boxed aside." },
+        { 2, "Ruled Heading\nNote:\u00a0Mind the gap\u00a0here." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heard);
+        pv.view->navigate(KRBookLocation(c.spine, 0));
+        drainWorkers();
+        const QString shown = allText(page);
+        for (const char16_t mark : { u'\uFDD0', u'\uFDD1', u'\u00AD', u'\uFFFC' })
+            EXPECT_FALSE(shown.contains(QChar(mark))) << "U+" << QString::number(mark, 16).toStdString();
+        const QString words = QString::fromUtf8(c.heard);
+        const int at = static_cast<int>(shown.indexOf(words));
+        ASSERT_GE(at, 0) << shown.left(400).toStdString();
+        EXPECT_EQ(text->text(at, at + static_cast<int>(words.size())), words);
+        EXPECT_EQ(text->characterCount(), shown.size());
+
+        // The screen reader's offsets are the page's: a selection made by
+        // them selects those words, and the page's selection reads back as
+        // the same offsets.
+        const QString first = words.section(QRegularExpression(QStringLiteral("[\\s\u00a0]")), 0, 0);
+        text->setSelection(0, at, at + static_cast<int>(first.size()));
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        EXPECT_EQ(start, at);
+        EXPECT_EQ(end, at + first.size());
+        pv.view->copySelection(std::nullopt);
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().simplified().endsWith(first))
+            << QGuiApplication::clipboard()->text().toStdString();
+        const QRect where = text->characterRect(at);
+        const QString chapter = pv.book->openContent()->documentText(c.spine);
+        const int offset = static_cast<int>(chapter.indexOf(first, 0, Qt::CaseInsensitive));
+        ASSERT_GE(offset, 0);
+        const auto engineRect = pv.view->rectForRange(KRBookTextRange(KRBookLocation(c.spine, offset),
+            KRBookLocation(c.spine, offset + static_cast<int>(first.size()))));
+        ASSERT_TRUE(engineRect);
+        EXPECT_EQ(pv.canvas()->mapFromGlobal(where.topLeft()).y() / 4, engineRect->top() / 4)
+            << "the first character sits on the word's line";
+        EXPECT_EQ(text->offsetAtPoint(where.center()), at);
+        text->removeSelection(0);
     }
 }

@@ -1,6 +1,12 @@
 #include "PageViewFixture.h"
 
+#include "platform/Workers.h"
+
+#include <QElapsedTimer>
+#include <QThreadPool>
+
 #include <functional>
+#include <future>
 
 using namespace pageviewtest;
 
@@ -111,4 +117,40 @@ TEST(PageViewLayAhead, EveryLayoutChangeIsReportedOnceAfterThePageShowsInIt)
         EXPECT_EQ(nextAtEvent[0], view.hasNextPage()) << c.what << ": the pages are known when it arrives";
     }
     sub.dispose();
+}
+
+TEST(PageViewLayAhead, TheNextChapterIsLaidOutAheadOfTheWorkWaitingForTheWorkers)
+{
+    OpenPageView pv(
+        writeBook(epubgen::shortChaptersBook(40, true), QStringLiteral("pv-ahead-of-work")), QSize(700, 900));
+    drainWorkers();
+    ASSERT_TRUE(pv.view->arePageTablesComplete());
+
+    // Every worker busy, and more of the application's work waiting for
+    // them, as while a book's index is built.
+    std::promise<void> busy;
+    std::promise<void> waiting;
+    const std::shared_future<void> busyEnds = busy.get_future().share();
+    const std::shared_future<void> waitingEnds = waiting.get_future().share();
+    const int workers = QThreadPool::globalInstance()->maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        platform::startWorker([busyEnds] { busyEnds.wait(); });
+    for (int i = 0; i < 2 * workers; ++i)
+        platform::startWorker([waitingEnds] { waitingEnds.wait(); });
+
+    pv.view->navigate(KRBookLocation(20, 0));
+    ASSERT_EQ(shownSpine(pv), 20);
+    ASSERT_FALSE(pv.view->isChapterLaidOut(21));
+    busy.set_value();
+    // The first worker free lays the next chapter out; the work that was
+    // waiting before it comes after.
+    QElapsedTimer bound;
+    bound.start();
+    while (!pv.view->isChapterLaidOut(21) && bound.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(pv.view->isChapterLaidOut(21)) << "the next chapter waited behind the other work";
+    waiting.set_value();
+    drainWorkers();
+    pv.view->nextPage();
+    EXPECT_EQ(shownSpine(pv), 21);
 }

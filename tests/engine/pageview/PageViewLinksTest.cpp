@@ -3,7 +3,10 @@
 #include "engine/books/KRBookCollections.h"
 #include "log/Log.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <zip.h>
 
 #include <mutex>
 
@@ -165,15 +168,155 @@ TEST(PageViewLinks, AReferenceResolvesBesideItsDocumentThenThePackageThenByItsFi
     }
 }
 
-TEST(PageViewLinks, AFileNameThatSeveralItemsShareNamesNone)
+namespace {
+
+// A book built in many languages, as documentation tool-chains build them:
+// the same chapter.xhtml in a folder per language, a root page whose link
+// names only "chapter.xhtml#setup", and contents that do the same.
+struct LanguagesBook {
+    const char* name;
+    QStringList inSpine; // the language folders whose chapter.xhtml is in the spine
+    QString navFolder; // where the navigation document sits, under OEBPS/
+    QString navIntoFolder; // a folder the contents also point into, as written
+    QString language; // dc:language
+    const char* expected; // the folder meant; nullptr: none can be told
+};
+
+const QStringList kLanguages = { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr"),
+    QStringLiteral("es"), QStringLiteral("it"), QStringLiteral("ja"), QStringLiteral("pt_BR") };
+
+QByteArray xhtml(const QString& lang, const QString& body)
 {
-    // Two documents called the same in different folders: a reference by
-    // the bare name cannot tell them apart.
-    epubgen::BookSpec spec = epubgen::subFolderBook();
-    spec.extraFiles.push_back({ QStringLiteral("extra/ch01.xhtml"),
-        QByteArrayLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>x</p></body></html>"),
-        QStringLiteral("application/xhtml+xml") });
-    const auto book = engine::EpubBook::open(writeBook(spec, QStringLiteral("pv-resolve-twice")));
-    EXPECT_FALSE(book->resolveHref(QStringLiteral("nowhere/ch01.xhtml"), QStringLiteral("OEBPS/nav.xhtml")));
-    EXPECT_TRUE(book->resolveHref(QStringLiteral("nowhere/ch02.xhtml"), QStringLiteral("OEBPS/nav.xhtml")));
+    return QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html "
+        "xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" "
+        "lang=\"%1\" xml:lang=\"%1\"><head><title>t</title></head><body>%2</body></html>")
+        .arg(lang, body)
+        .toUtf8();
+}
+
+QString writeLanguagesBook(const LanguagesBook& spec)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    files.push_back({ QStringLiteral("mimetype"), QByteArrayLiteral("application/epub+zip") });
+    files.push_back({ QStringLiteral("META-INF/container.xml"),
+        QByteArrayLiteral("<?xml version=\"1.0\"?><container version=\"1.0\" "
+                          "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles><rootfile "
+                          "full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+                          "</rootfiles></container>") });
+    QString manifest
+        = QStringLiteral("<item id=\"nav\" href=\"%1nav.xhtml\" media-type=\"application/xhtml+xml\" "
+                         "properties=\"nav\"/><item id=\"index\" href=\"index.xhtml\" "
+                         "media-type=\"application/xhtml+xml\"/>")
+              .arg(spec.navFolder);
+    QString spine = QStringLiteral("<itemref idref=\"index\"/>");
+    for (const QString& lang : kLanguages) {
+        for (const QString& file : { QStringLiteral("chapter"), QStringLiteral("intro") }) {
+            manifest += QStringLiteral(
+                "<item id=\"%1-%2\" href=\"%1/%2.xhtml\" media-type=\"application/xhtml+xml\"/>")
+                            .arg(lang, file);
+            if (spec.inSpine.contains(lang))
+                spine += QStringLiteral("<itemref idref=\"%1-%2\"/>").arg(lang, file);
+        }
+        files.push_back({ QStringLiteral("OEBPS/%1/chapter.xhtml").arg(lang),
+            xhtml(lang,
+                QStringLiteral("<h1>Chapter</h1><p>Opening words.</p><p id=\"setup\">Setup in %1.</p>")
+                    .arg(lang)) });
+        files.push_back({ QStringLiteral("OEBPS/%1/intro.xhtml").arg(lang),
+            xhtml(lang, QStringLiteral("<h1>Introduction</h1><p>Intro in %1.</p>").arg(lang)) });
+    }
+    files.push_back({ QStringLiteral("OEBPS/content.opf"),
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+            "version=\"3.0\" unique-identifier=\"id\"><metadata "
+            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:identifier "
+            "id=\"id\">urn:uuid:%1</dc:identifier>"
+            "<dc:title>Languages</dc:title><dc:language>%2</dc:language></metadata><manifest>%3</manifest>"
+            "<spine>%4</spine></package>")
+            .arg(QString::fromLatin1(spec.name), spec.language, manifest, spine)
+            .toUtf8() });
+    const int depth = static_cast<int>(spec.navFolder.count(QLatin1Char('/')));
+    const QString up = QStringLiteral("../").repeated(depth);
+    QString entries = QStringLiteral("<li><a href=\"%1index.xhtml\">Home</a></li>").arg(up);
+    if (!spec.navIntoFolder.isEmpty())
+        entries += QStringLiteral("<li><a href=\"%1%2/intro.xhtml\">Introduction</a></li>")
+                       .arg(up, spec.navIntoFolder);
+    entries += QStringLiteral("<li><a href=\"chapter.xhtml#setup\">Setup</a></li>");
+    files.push_back({ QStringLiteral("OEBPS/%1nav.xhtml").arg(spec.navFolder),
+        xhtml(
+            QStringLiteral("en"), QStringLiteral("<nav epub:type=\"toc\"><ol>%1</ol></nav>").arg(entries)) });
+    files.push_back({ QStringLiteral("OEBPS/index.xhtml"),
+        xhtml(QStringLiteral("en"),
+            QStringLiteral(
+                "<h1>Home</h1><p>Read <a href=\"chapter.xhtml#setup\">the setup chapter</a> first.</p>")) });
+
+    const QString path = QDir(testsupport::scratchDir())
+                             .filePath(QStringLiteral("languages-%1.epub").arg(QLatin1String(spec.name)));
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    EXPECT_TRUE(zip) << code;
+    if (!zip)
+        return path;
+    for (const auto& [name, data] : files) {
+        zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, nullptr);
+        zip_source_begin_write(source);
+        zip_source_write(source, data.constData(), static_cast<zip_uint64_t>(data.size()));
+        zip_source_commit_write(source);
+        const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE);
+        EXPECT_GE(index, 0);
+        if (index >= 0)
+            zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    EXPECT_EQ(zip_close(zip), 0);
+    return path;
+}
+
+} // namespace
+
+TEST(PageViewLinks, AFileNameThatSeveralFoldersHoldIsTheOneACarefulReaderMeans)
+{
+    const QStringList all = kLanguages;
+    const LanguagesBook cases[] = {
+        { "spine", { QStringLiteral("fr") }, QString(), QString(), QStringLiteral("en"), "fr" },
+        { "contents", all, QString(), QStringLiteral("de"), QStringLiteral("en"), "de" },
+        { "navfolder", all, QStringLiteral("ja/toc/"), QString(), QStringLiteral("en"), "ja" },
+        { "language", all, QString(), QString(), QStringLiteral("pt-BR"), "pt_BR" },
+        { "primary", all, QString(), QString(), QStringLiteral("it-CH"), "it" },
+        { "none", all, QString(), QString(), QStringLiteral("nl"), nullptr },
+    };
+    for (const LanguagesBook& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenPageView pv(writeLanguagesBook(c), QSize(700, 900));
+        pv.book->index().wait();
+        const auto epub = pv.book->openContent();
+        const auto toc = pv.book->tableOfContents();
+        std::vector<KRTableOfContentsToken> entries;
+        collect(toc, toc.tokens(1), entries);
+        const auto setup = std::find_if(entries.begin(), entries.end(),
+            [&](const auto& token) { return toc.getTitle(token) == QLatin1String("Setup"); });
+        ASSERT_NE(setup, entries.end());
+        const auto target = toc.getBookLocation(*setup);
+
+        // The link in the text follows the same rule.
+        pv.view->navigate(KRBookLocation(0, 0));
+        std::vector<KRBookLocation> navigated;
+        auto sub = pv.view->didNavigate().subscribe([&](const KRBookLocation& l) { navigated.push_back(l); });
+        ASSERT_TRUE(clickWords(pv, QStringLiteral("the setup chapter")));
+        sub.dispose();
+        if (!c.expected) {
+            EXPECT_FALSE(target) << "seven folders and nothing to tell them apart";
+            EXPECT_TRUE(navigated.empty());
+            continue;
+        }
+        const QString document = QStringLiteral("OEBPS/%1/chapter.xhtml").arg(QLatin1String(c.expected));
+        ASSERT_TRUE(target) << "the entry goes somewhere";
+        EXPECT_EQ(epub->spineItem(target->spineIndex()).path, document);
+        EXPECT_EQ(target->offset(), epub->locationOf(document, QStringLiteral("setup"))->offset());
+        pv.view->navigate(*target);
+        const QString words = QStringLiteral("Setup in %1.").arg(QLatin1String(c.expected));
+        EXPECT_TRUE(shownText(pv).contains(words)) << shownText(pv).toStdString();
+        ASSERT_EQ(navigated.size(), 1u);
+        EXPECT_EQ(epub->spineItem(navigated[0].spineIndex()).path, document);
+        EXPECT_EQ(navigated[0], *epub->locationOf(document, QStringLiteral("setup")));
+    }
 }

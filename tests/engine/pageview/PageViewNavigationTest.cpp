@@ -2,6 +2,8 @@
 
 #include "rx/TestScheduler.h"
 
+#include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QNativeGestureEvent>
@@ -100,6 +102,66 @@ TEST(PageViewNavigation, OutsideTheContentLimitEveryMoveIsRefusedOnce)
     pv.view->navigate(KRBookLocation(3, 0));
     EXPECT_EQ(pv.view->currentLocation()->spineIndex(), 3);
     EXPECT_EQ(before.spineIndex(), 1);
+}
+
+TEST(PageViewNavigation, ALimitSetOutsideTheShownPageMovesTheViewToTheRangesStart)
+{
+    OpenPageView pv(writeBook(epubgen::textbook(4, 40000), QStringLiteral("pv-limit-enter")));
+    auto epub = pv.book->openContent();
+    Recorder<KRBookLocation> navigated(pv.view->didNavigate());
+    Recorder<KRBookLocation> blocked(pv.view->didBlockNavigation());
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(pv.canvas());
+    ASSERT_TRUE(page && page->textInterface());
+    const auto pageText
+        = [&] { return page->textInterface()->text(0, page->textInterface()->characterCount()); };
+    // The start of a chapter's text and of a stretch within it, as the page
+    // shows them.
+    const auto opening = [&](int spine, int offset) {
+        return epub->documentText(spine).mid(offset, 400).simplified().left(60);
+    };
+    ASSERT_EQ(pv.view->currentLocation()->spineIndex(), 0);
+
+    struct Case {
+        const char* name;
+        KRBookTextRange range;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        { "a reading after the shown page", KRBookTextRange(KRBookLocation(2, 0), KRBookLocation(2, 6000)),
+            true },
+        { "the next reading, further on", KRBookTextRange(KRBookLocation(3, 4000), KRBookLocation(3, 9000)),
+            true },
+        { "a reading before the shown page", KRBookTextRange(KRBookLocation(1, 0), KRBookLocation(1, 8000)),
+            true },
+        { "a reading that holds the shown page", KRBookTextRange(KRBookLocation(0, 0), KRBookLocation(2, 0)),
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KRBookLocation before = *pv.view->currentLocation();
+        const auto navigations = navigated.values.size();
+        pv.view->setContentLimit(c.range);
+        const KRBookLocation now = *pv.view->currentLocation();
+        if (!c.moves) {
+            EXPECT_EQ(now, before);
+            EXPECT_EQ(navigated.values.size(), navigations);
+            continue;
+        }
+        EXPECT_EQ(now.spineIndex(), c.range.start().spineIndex());
+        EXPECT_LE(now.offset(), c.range.start().offset());
+        EXPECT_TRUE(pageText().simplified().contains(opening(now.spineIndex(), c.range.start().offset())))
+            << "the page shows the range's first words: " << pageText().left(120).toStdString();
+        ASSERT_EQ(navigated.values.size(), navigations + 1) << "the reader learns where the view went";
+        EXPECT_EQ(navigated.values.back(), now);
+        // The next page is the range's, not a refusal.
+        pv.view->nextPage();
+        EXPECT_TRUE(blocked.values.empty());
+        EXPECT_TRUE(c.range.contains(*pv.view->currentLocation()))
+            << now.spineIndex() << ":" << now.offset() << " -> " << pv.view->currentLocation()->spineIndex()
+            << ":" << pv.view->currentLocation()->offset() << " blocked " << blocked.values.size();
+        pv.view->previousPage();
+    }
+    EXPECT_TRUE(pv.view->backNavigationList().empty()) << "none of it was the reader's jump";
 }
 
 TEST(PageViewNavigation, LinksJumpInsideAndLeaveThroughOpenUrl)

@@ -652,3 +652,21 @@ TEST(PublisherFormat, ATablesOwnBorderIsDrawnOnceNotAddedToItsMargins)
         below = gapBelow;
     }
 }
+
+TEST(PublisherFormat, ADocumentReadByHtmlRulesShowsItsReferencesDecodedOnce)
+{
+    // The manual's metadata page is not well-formed XML (an unclosed <br>, a
+    // named reference without a DTD): it is read by HTML rules, and each
+    // reference stands for its character once.
+    const StyledBook sb = styledBook(epubgen::documentationBook(), QStringLiteral("pf-lenient-references"));
+    const auto doc = sb.chapter(1);
+    ASSERT_TRUE(doc);
+    const QString shown = doc->document()->toRawText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Project <list@example.org>"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\u00a9\u00a02020 Project & contributors")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("&lt;")) || shown.contains(QStringLiteral("&amp;"))
+        || shown.contains(QStringLiteral("&copy")))
+        << shown.toStdString();
+    EXPECT_EQ(sb.epub->documentText(1).contains(QStringLiteral("Project <list@example.org>")), true);
+}

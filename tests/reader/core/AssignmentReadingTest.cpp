@@ -4,6 +4,9 @@
 #include "assignments/BookAndAssignmentViewController.h"
 #include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
+#include "support/Contrast.h"
+#include "support/TestEnvironment.h"
+#include "toolkit/buttons/ProgressButtons.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -368,4 +371,35 @@ TEST_F(AssignmentReadingTest, BooksWithoutAnAssignmentIgnoreBlockedPages)
     page->blockedEvents.onNext(KRBookLocation(5, 0));
     EXPECT_FALSE(coordinator->currentPopup());
     EXPECT_TRUE(coordinator->tocEnabled);
+}
+
+// Open, the drawer is 445 high; the average shows as a ring, and the count of
+// finished readings inside it reads against the drawer's ground.
+TEST_F(AssignmentReadingTest, TheOpenDrawerShowsTheAverageAsARingWithAReadableCount)
+{
+    open();
+    auto assignment = assignmentOf({ 100, 0 });
+    coordinator->openAssignment(assignment, assignment->readings[1], 1);
+    // The reading itself, as "Continue" shows it.
+    tabView->showBookContainer();
+    QTest::mouseClick(container->assignmentNavBarShowDrawerButton, Qt::LeftButton);
+    ASSERT_TRUE(container->isAssignmentDrawerOpen());
+    QApplication::processEvents();
+    ASSERT_TRUE(container->assignmentDrawerView->isVisible());
+    EXPECT_EQ(container->assignmentDrawerView->height(), 445);
+    QWidget* ring = container->drawerViewProgressCircle;
+    ASSERT_TRUE(ring);
+    EXPECT_STREQ(ring->metaObject()->className(), "toolkit::PercentCircleView");
+    EXPECT_GE(ring->width(), 120);
+    EXPECT_EQ(ring->width(), ring->height()) << "a circle";
+    EXPECT_FLOAT_EQ(container->drawerViewProgressCircle->percent, 0.5f);
+    EXPECT_EQ(container->drawerViewXofXLabel->text(), "1/2");
+    const QRect inDrawer(ring->mapTo(container->assignmentDrawerView, QPoint(0, 0)), ring->size());
+    EXPECT_TRUE(container->assignmentDrawerView->rect().contains(inDrawer)) << "the ring shows whole";
+    const QImage shot = container->assignmentDrawerView->grab().toImage();
+    const QColor ground = shot.pixelColor(4, shot.height() - 4);
+    QLabel* count = container->drawerViewXofXLabel;
+    const QRect at(count->mapTo(container->assignmentDrawerView, QPoint(0, 0)), count->size());
+    EXPECT_GE(testsupport::contrast(testsupport::inkOf(shot.copy(at), ground), ground), 4.5);
+    testsupport::saveScreenshot(container->assignmentDrawerView, "assignment-drawer-open");
 }

@@ -1,7 +1,9 @@
 #include "reader/flashcards/model/FakeFlashcards.h"
 
 #include "platform/Alert.h"
+#include "platform/accessibility/Accessibility.h"
 #include "reader/flashcards/FlashcardsCoordinator.h"
+#include "support/Contrast.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -151,13 +153,42 @@ TEST_F(FlashcardsCoordinatorTest, TilesShowTheirCountsAndRings)
     auto* tile = bringDeckIntoSight("3");
     ASSERT_TRUE(tile);
     tile->showConfidenceLevels();
-    ASSERT_TRUE(tile->popup);
-    EXPECT_EQ(tile->popup->findChild<QLabel*>("correct")->text(), "3 correct cards");
-    EXPECT_EQ(tile->popup->findChild<QLabel*>("wrong")->text(), "1 wrong card");
-    EXPECT_EQ(tile->popup->findChild<QLabel*>("unanswered")->text(), "0 unanswered cards");
+    ASSERT_TRUE(tile->popup && tile->popupVC);
+    ASSERT_TRUE(tile->popup->isVisible());
+    auto* panelView = tile->popupVC.data();
+    // Rows top to bottom: correct, unanswered, wrong; caption and number.
+    const struct {
+        QLabel* caption;
+        QLabel* number;
+        const char* text;
+        const char* count;
+    } rows[] = { { panelView->correctLabel, panelView->correctNumberLabel, "correct", "3" },
+        { panelView->unansweredLabel, panelView->unansweredNumberLabel, "unanswered", "0" },
+        { panelView->wrongLabel, panelView->wrongNumberLabel, "wrong", "1" } };
+    int lastY = -1;
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.caption->text(), r.text);
+        EXPECT_EQ(r.number->text(), r.count);
+        const int y = r.caption->mapTo(tile->popup, QPoint(0, 0)).y();
+        EXPECT_GT(y, lastY) << r.text;
+        lastY = y;
+    }
+    EXPECT_EQ(platform::Accessibility::help(panelView->correctLabel), "3 correct cards");
+    EXPECT_EQ(platform::Accessibility::label(panelView->unansweredLabel), "0 unanswered cards");
+    EXPECT_EQ(platform::Accessibility::help(panelView->wrongLabel), "1 wrong card");
+    // The dark panel, its captions and digits readable on it.
+    const QImage shot = tile->popup->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(2, shot.height() / 2).name(), "#2f2f39");
+    for (QLabel* text : { panelView->correctLabel.data(), panelView->wrongNumberLabel.data() }) {
+        const QRect at(text->mapTo(tile->popup, QPoint(0, 0)), text->size());
+        EXPECT_GE(
+            testsupport::contrast(testsupport::inkOf(shot.copy(at), QColor("#2f2f39")), QColor("#2f2f39")),
+            4.5)
+            << text->objectName().toStdString();
+    }
     testsupport::saveScreenshot(tile->popup, "flashcards-popover");
     tile->closeConfidenceLevels();
-    EXPECT_FALSE(tile->popup);
+    EXPECT_FALSE(tile->popup->isVisible());
     testsupport::saveScreenshot(window.get(), "flashcards-tiles");
 }
 

@@ -74,6 +74,16 @@ TEST_F(FlashcardsPanelTest, TheDeckListShowsTheBooksDecksWithTheirCountsAndSyncT
     EXPECT_EQ(text(panel->decksHeader()->view(), "titleLabel"), "Flashcards");
     EXPECT_EQ(text(panel->decksHeader()->view(), "lastSyncedLabel"), "Last synced 03/07/21 at 4:05 PM");
     EXPECT_TRUE(panel->decksHeader()->addDeckButton->isEnabled());
+    QApplication::processEvents();
+    // The stack gives the tile its height, and all of the tile fits in it.
+    EXPECT_EQ(tile->view()->geometry(), QRect(0, 0, tile->view()->parentWidget()->width(), 158));
+    EXPECT_TRUE(tile->view()->rect().contains(tile->innerView->geometry()));
+    for (QWidget* part : tile->innerView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (part->isVisible()) {
+            EXPECT_TRUE(tile->innerView->rect().contains(part->geometry()))
+                << part->objectName().toStdString();
+        }
+    }
     testsupport::saveScreenshot(window.get(), "flashcards-decks");
 
     // Hover and keyboard focus show the tile's buttons.
@@ -292,6 +302,22 @@ TEST_F(FlashcardsPanelTest, TheEditorRefusesAnEmptyBackAndSavesANewCard)
     EXPECT_TRUE(editor->isEditing());
     EXPECT_TRUE(editor->backErrorLabel->isVisibleTo(editor->view()));
     EXPECT_EQ(editor->backErrorLabel->text(), "Text field can't be blank");
+    QApplication::processEvents();
+    {
+        // The message stands under the back's field, clear of its border,
+        // inside the card.
+        auto frameIn
+            = [&](QWidget* w) { return QRect(w->mapTo(editor->innerView, QPoint(0, 0)), w->size()); };
+        const QRect message = frameIn(editor->backErrorLabel);
+        const QRect field = frameIn(editor->backTextView);
+        EXPECT_GE(message.top(), field.bottom() + 1)
+            << "message " << message.y() << " field ends " << field.bottom();
+        EXPECT_GE(message.height(), editor->backErrorLabel->sizeHint().height())
+            << "the message has its room";
+        EXPECT_TRUE(editor->innerView->rect().contains(message));
+        EXPECT_TRUE(editor->innerView->rect().contains(frameIn(editor->saveButton)));
+        EXPECT_LE(editor->innerView->geometry().bottom(), editor->view()->height());
+    }
     testsupport::saveScreenshot(window.get(), "flashcards-editor-refused");
     QTest::keyClicks(editor->backTextView, "A positive particle");
     EXPECT_FALSE(editor->backErrorLabel->isVisibleTo(editor->view()));
@@ -301,6 +327,37 @@ TEST_F(FlashcardsPanelTest, TheEditorRefusesAnEmptyBackAndSavesANewCard)
     EXPECT_EQ(deck.cards[0].front.value(), "Proton");
     EXPECT_EQ(deck.cards[0].back.value(), "A positive particle");
     EXPECT_TRUE(waitUntil([&] { return panel->cardStack()->krStack()->itemCount() == 2u; }));
+    // The new card at the top shows its front, its buttons at its top.
+    QPointer<FlashcardViewController> shown;
+    EXPECT_TRUE(waitUntil([&] {
+        QApplication::processEvents();
+        shown = qobject_cast<FlashcardViewController*>(panel->cardStack()->krStack()->viewControllerAt(0));
+        return shown && shown->card && shown->card->card.front.value() == "Proton";
+    }));
+    ASSERT_TRUE(shown);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown->view()->isVisible());
+    EXPECT_FALSE(shown->isEditing());
+    EXPECT_TRUE(shown->viewOnlyTextLabel->isVisible());
+    EXPECT_EQ(shown->viewOnlyTextLabel->text(), "Proton");
+    EXPECT_GT(shown->viewOnlyTextLabel->width(), 0);
+    EXPECT_GT(shown->viewOnlyTextLabel->height(), 0);
+    // 165, or 170 in the hover look the click on Save may leave it in.
+    EXPECT_TRUE(shown->innerView->height() == 165 || shown->innerView->height() == 170)
+        << shown->innerView->height();
+    EXPECT_EQ(shown->view()->height(), shown->innerView->height() + 8);
+    EXPECT_EQ(shown->view()->y(), 0);
+    const int buttonsAt = shown->editButton->mapTo(shown->innerView, QPoint(0, 0)).y();
+    EXPECT_LT(buttonsAt, 20) << "the card's buttons stand at its top";
+    const QRect label(
+        shown->viewOnlyTextLabel->mapTo(shown->innerView, QPoint(0, 0)), shown->viewOnlyTextLabel->size());
+    EXPECT_TRUE(shown->innerView->rect().contains(label));
+    const QImage face = shown->innerView->grab().toImage();
+    EXPECT_GE(
+        testsupport::contrast(testsupport::inkOf(face.copy(label), QColor("#FFFFFF")), QColor("#FFFFFF")),
+        4.5)
+        << "the front's text is drawn";
+    testsupport::saveScreenshot(window.get(), "flashcards-new-card-saved");
 }
 
 TEST_F(FlashcardsPanelTest, CreateFlashcardFromTheReaderFillsTheEditorOfANewDeck)
@@ -313,6 +370,21 @@ TEST_F(FlashcardsPanelTest, CreateFlashcardFromTheReaderFillsTheEditorOfANewDeck
     ASSERT_TRUE(waitUntil([&] { return panel->newCardView() && panel->newCardView()->isEditing(); }));
     EXPECT_EQ(panel->newCardView()->frontTextView->toPlainText(), "Cells are the units of life.");
     testsupport::saveScreenshot(window.get(), "flashcards-editor-new");
+    // Saved, the card shows its front on a laid-out face.
+    auto* editor = panel->newCardView();
+    QTest::keyClicks(editor->backTextView, "Cell theory");
+    QTest::mouseClick(editor->saveButton, Qt::LeftButton);
+    QPointer<FlashcardViewController> shown;
+    ASSERT_TRUE(waitUntil([&] {
+        QApplication::processEvents();
+        shown = qobject_cast<FlashcardViewController*>(panel->cardStack()->krStack()->viewControllerAt(0));
+        return shown && shown->card && shown->card->card.back.value() == "Cell theory";
+    }));
+    QApplication::processEvents();
+    EXPECT_TRUE(shown->viewOnlyTextLabel->isVisible());
+    EXPECT_EQ(shown->viewOnlyTextLabel->text(), "Cells are the units of life.");
+    EXPECT_GT(shown->viewOnlyTextLabel->height(), 0);
+    EXPECT_LT(shown->editButton->mapTo(shown->innerView, QPoint(0, 0)).y(), 20);
 }
 
 } // namespace

@@ -380,9 +380,23 @@ TEST_F(ReviewTabTest, NextAndPreviousMoveTheRingAndTheLastCardLeadsToTheRestartM
     ASSERT_TRUE(s);
     ASSERT_TRUE(time.pump([&] { return cardShown(s); }));
     EXPECT_TRUE(s->previousButton->isHidden());
+    // Card 1 of 8: Next leads on to card 2, for the eye and the screen reader.
+    EXPECT_EQ(s->nextButton->toolTip(), "Show next card");
+    EXPECT_EQ(Accessibility::label(s->nextButton), "Show next card");
+    // The marks and Flip stand where they will stand once Previous shows.
+    const auto placeOf = [&](QWidget* w) { return w->mapTo(&h.window, QPoint(0, 0)); };
+    const QPoint marksOnCardOne[] = { placeOf(s->dontKnowButton), placeOf(s->flipButton),
+        placeOf(s->knowButton), placeOf(s->nextButton) };
     for (int i = 0; i < 3; ++i) {
         click(s->nextButton);
         settle();
+        if (i == 0) {
+            EXPECT_FALSE(s->previousButton->isHidden());
+            const QPoint marksOnCardTwo[] = { placeOf(s->dontKnowButton), placeOf(s->flipButton),
+                placeOf(s->knowButton), placeOf(s->nextButton) };
+            for (std::size_t b = 0; b < std::size(marksOnCardTwo); ++b)
+                EXPECT_EQ(marksOnCardTwo[b], marksOnCardOne[b]) << "button " << b;
+        }
     }
     EXPECT_EQ(s->xOfXLabel->text(), "4/8");
     EXPECT_EQ(s->xOfXLabel->toolTip(), "Card 4 of 8");

@@ -547,10 +547,20 @@ TEST_F(NotebookPanel, OptionsFilterAndSortTheContents)
     ASSERT_TRUE(second);
     testsupport::saveScreenshot(
         options->panelViewController()->view(), QStringLiteral("notebook-options-chapters"));
+    auto* allChapters = chapters->findChild<QCheckBox*>(QStringLiteral("toggle-all"));
+    ASSERT_TRUE(allChapters);
+    EXPECT_TRUE(allChapters->isChecked());
     QTest::mouseClick(second, Qt::LeftButton);
     settleUi();
     EXPECT_EQ(count(), QStringLiteral("4 Highlights & Notes"));
-    QTest::mouseClick(chapters->findChild<QCheckBox*>(QStringLiteral("toggle-all")), Qt::LeftButton);
+    // "All Chapters" follows the model while the popover stays open: off with
+    // one chapter off, on again once every chapter is on.
+    EXPECT_FALSE(allChapters->isChecked());
+    QTest::mouseClick(second, Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(count(), QStringLiteral("5 Highlights & Notes"));
+    EXPECT_TRUE(allChapters->isChecked());
+    QTest::mouseClick(allChapters, Qt::LeftButton);
     settleUi();
     EXPECT_EQ(count(), QStringLiteral("0 Highlights & Notes"));
     EXPECT_FALSE(second->isChecked());
@@ -569,10 +579,14 @@ TEST_F(NotebookPanel, OptionsFilterAndSortTheContents)
     auto swatches = options->visiblePage()->findChildren<QLabel*>(QStringLiteral("swatch"));
     ASSERT_EQ(swatches.size(), 3);
     EXPECT_TRUE(swatches[1]->styleSheet().contains(QColor(store->highlighters()[1]->getHexColor()).name()));
+    auto* allHighlighters = options->visiblePage()->findChild<QCheckBox*>(QStringLiteral("toggle-all"));
+    ASSERT_TRUE(allHighlighters);
+    EXPECT_TRUE(allHighlighters->isChecked());
     QTest::mouseClick(
         options->visiblePage()->findChild<QCheckBox*>(QStringLiteral("toggle-1")), Qt::LeftButton);
     settleUi();
     EXPECT_EQ(count(), QStringLiteral("4 Highlights & Notes"));
+    EXPECT_FALSE(allHighlighters->isChecked());
     store->createHighlighter(QStringLiteral("Blue"), 2, false);
     settle();
     settleUi();
@@ -643,4 +657,28 @@ TEST_F(NotebookPanel, AnOpenLongChapterMakesViewsOnlyForTheRowsInSight)
     }
     ASSERT_GT(inSight, 0);
     EXPECT_TRUE(inner->viewAtRow(inSight, false));
+}
+
+TEST_F(NotebookPanel, ANoteThatCannotBeSavedOnAFullDiskIsToldEveryTimeAndKeptInTheEditor)
+{
+    seedBook();
+    open();
+    platform::ScriptedAlertPresenter alerts;
+    // The store cannot grow, as on a full disk: a long note needs room.
+    ASSERT_TRUE(app->database()->limitSizeForTesting());
+    auto* row = itemRow(chapterRow(contentsTable(), 0)->nestedTableView(), 2);
+    QTest::mouseClick(row->addNoteButton(), Qt::LeftButton);
+    row->noteEditor()->insertPlainText(QString(20000, 'n'));
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        QTest::keyClicks(row->noteEditor(), QStringLiteral(" more"));
+        const QString typed = row->noteEditor()->toPlainText();
+        QTest::mouseClick(row->saveButton(), Qt::LeftButton);
+        ASSERT_EQ(alerts.shown().size(), std::size_t(attempt)) << "attempt " << attempt;
+        EXPECT_EQ(alerts.shown().back().alert.messageText, QStringLiteral("Could Not Save"));
+        EXPECT_TRUE(alerts.shown().back().alert.informativeText.startsWith(
+            QStringLiteral("Your note could not be saved.")));
+        EXPECT_TRUE(row->inEditMode()) << "attempt " << attempt;
+        EXPECT_EQ(row->noteEditor()->toPlainText(), typed) << "attempt " << attempt;
+        EXPECT_TRUE(highlights().getNoteText({ b }).isEmpty());
+    }
 }

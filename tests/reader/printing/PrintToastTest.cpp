@@ -8,6 +8,7 @@
 #include "platform/printing/PrintOperation.h"
 #include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
+#include "popups/Toast.h"
 #include "reader/printing/PrintJobDelegate.h"
 #include "reader/printing/PrintToastViewController.h"
 #include "shell/adapters/BookProtocol.h"
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QPdfDocument>
 #include <QTest>
+
+#include "popups/Toast.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +324,39 @@ public:
 // The toast sits in the application window's corner even while the print
 // dialog (a popup window elsewhere) has the focus, and its description is
 // never cut.
+// While the pages come the toast shows the printer and a spinner that turns:
+// two frames a moment apart differ where it is drawn.
+TEST_F(PrintToastTest, TheToastShowsThePrinterAndASpinnerThatTurns)
+{
+    book->stalls = true;
+    auto window = std::make_unique<platform::Window>();
+    window->setFrame(platform::Rect(100, 100, 900, 600));
+    window->show();
+    PrintToastViewController toast;
+    toast.view();
+    toast.startPrintJob(QStringLiteral("i"), QStringLiteral("2"), 0, 0, book, QString(), reader, {});
+    ASSERT_TRUE(toast.isWorking());
+    auto* icon = toast.view()->findChild<QLabel*>(QStringLiteral("image"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_FALSE(icon->pixmap().isNull()) << "no printer icon";
+    const QImage printer = icon->pixmap().toImage();
+    int dark = 0;
+    for (int y = 0; y < printer.height(); ++y)
+        for (int x = 0; x < printer.width(); ++x)
+            if (qAlpha(printer.pixel(x, y)) > 128 && qGray(printer.pixel(x, y)) < 80)
+                ++dark;
+    EXPECT_GT(dark, 20) << "the printer is drawn in the text colour";
+
+    auto* spinner = toast.view()->findChild<popups::ToastSpinner*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisible());
+    const QImage first = spinner->grab().toImage();
+    QTest::qWait(150);
+    const QImage second = spinner->grab().toImage();
+    EXPECT_NE(first, second) << "the spinner stands still";
+    book->stalls = false;
+}
+
 TEST_F(PrintToastTest, TheToastSitsInTheReadersWindowNotOverTheDialog)
 {
     using platform::Rect;

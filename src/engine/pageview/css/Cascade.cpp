@@ -21,6 +21,8 @@ ComputedStyle ComputedStyle::inherited() const
     out.textAlign = textAlign;
     out.textIndent = textIndent;
     out.lineHeight = lineHeight;
+    out.lineHeightPx = lineHeightPx;
+    out.rootFontSize = rootFontSize;
     out.whiteSpace = whiteSpace;
     out.textTransform = textTransform;
     out.hyphens = hyphens;
@@ -130,6 +132,7 @@ enum Property : int {
     PBorderCollapse,
     PWidth,
     PContent,
+    PFloat,
     PCount
 };
 
@@ -189,6 +192,7 @@ const QHash<QString, int>& longhands()
         { QStringLiteral("border-collapse"), PBorderCollapse },
         { QStringLiteral("width"), PWidth },
         { QStringLiteral("content"), PContent },
+        { QStringLiteral("float"), PFloat },
     };
     return names;
 }
@@ -469,7 +473,7 @@ void applyValue(
             field = inheritedValue;
         else if (reset || v == QLatin1String("auto"))
             field = initialValue;
-        else if (const auto px = parseLength(v, em, percentBase)) {
+        else if (const auto px = parseLength(v, em, percentBase, s.rootFontSize)) {
             field = *px;
             if (v.endsWith(QLatin1Char('%')))
                 s.percentOfWidth = true;
@@ -619,14 +623,24 @@ void applyValue(
                                           : VerticalAlign::Baseline;
         break;
     case PLineHeight:
-        if (inherit)
+        // A number is inherited as the number (each child multiplies its
+        // own font size); a length or percentage is computed here, of this
+        // element's font size, and inherited as that length.
+        if (inherit) {
             s.lineHeight = parent.lineHeight;
-        else if (reset || v == QLatin1String("normal"))
+            s.lineHeightPx = parent.lineHeightPx;
+        } else if (reset || v == QLatin1String("normal")) {
             s.lineHeight = 0;
-        else if (bool ok = false; v.toDouble(&ok), ok)
-            s.lineHeight = std::clamp(v.toDouble(), 0.0, 10.0);
-        else if (const auto px = parseLength(v, em, em * 100); px && em > 0)
-            s.lineHeight = std::clamp(*px / em, 0.0, 10.0);
+            s.lineHeightPx = 0;
+        } else if (bool ok = false; v.toDouble(&ok), ok) {
+            if (const double n = v.toDouble(); n >= 0) {
+                s.lineHeight = std::min(n, 10.0);
+                s.lineHeightPx = 0;
+            }
+        } else if (const auto px = parseLength(v, em, em, s.rootFontSize); px && *px >= 0) {
+            s.lineHeight = 0;
+            s.lineHeightPx = std::min(*px, em * 10);
+        }
         break;
     case PListStyleType:
         s.listStyle = inherit ? parent.listStyle : reset ? ListStyle::Disc : listStyleOf(v, s.listStyle);
@@ -680,7 +694,7 @@ void applyValue(
             const double pct = v.chopped(1).toDouble(&ok);
             s.widthPercent = ok ? std::clamp(pct, 0.0, 100.0) : -1;
             s.width = -1;
-        } else if (const auto px = parseLength(v, em, 0)) {
+        } else if (const auto px = parseLength(v, em, 0, s.rootFontSize)) {
             s.width = std::max(0.0, *px);
             s.widthPercent = -1;
         } else {
@@ -689,6 +703,11 @@ void applyValue(
         break;
     case PContent:
         s.content = raw.trimmed();
+        break;
+    case PFloat:
+        s.floating = v == QLatin1String("left") || v == QLatin1String("inline-start") ? Float::Left
+            : v == QLatin1String("right") || v == QLatin1String("inline-end")         ? Float::Right
+                                                                                      : Float::None;
         break;
     default:
         break;
@@ -790,7 +809,7 @@ QString contentText(QStringView value, const HtmlNode& element)
 
 } // namespace
 
-std::optional<double> parseLength(QStringView value, double fontSize, double percentBase)
+std::optional<double> parseLength(QStringView value, double fontSize, double percentBase, double rootFontSize)
 {
     const QString v = value.trimmed().toString().toLower();
     if (v.isEmpty())
@@ -813,7 +832,7 @@ std::optional<double> parseLength(QStringView value, double fontSize, double per
     else if (unit == QLatin1String("em"))
         px = number * fontSize;
     else if (unit == QLatin1String("rem"))
-        px = number * 16;
+        px = number * rootFontSize;
     else if (unit == QLatin1String("ex") || unit == QLatin1String("ch"))
         px = number * fontSize * 0.5;
     else if (unit == QLatin1String("%"))
@@ -976,7 +995,7 @@ ComputedStyle Cascade::initialStyle() const
 ComputedStyle Cascade::styleOf(int node, const ComputedStyle* parent, double containingWidth) const
 {
     const ComputedStyle top = initialStyle();
-    return compute(node, parent ? *parent : top, containingWidth, buckets_, true);
+    return compute(node, parent ? *parent : top, containingWidth, buckets_, true, parent == nullptr);
 }
 
 std::optional<ComputedStyle> Cascade::pseudoStyleOf(
@@ -985,7 +1004,7 @@ std::optional<ComputedStyle> Cascade::pseudoStyleOf(
     const Buckets& buckets = which == PseudoElement::Before ? beforeBuckets_ : afterBuckets_;
     if (buckets.empty || which == PseudoElement::None)
         return std::nullopt;
-    ComputedStyle s = compute(node, element, containingWidth, buckets, false);
+    ComputedStyle s = compute(node, element, containingWidth, buckets, false, false);
     s.content = contentText(s.content, index_.tree().node(node));
     if (s.content.isEmpty() || s.display == Display::None)
         return std::nullopt;
@@ -993,7 +1012,7 @@ std::optional<ComputedStyle> Cascade::pseudoStyleOf(
 }
 
 ComputedStyle Cascade::compute(int node, const ComputedStyle& from, double containingWidth,
-    const Buckets& buckets, bool ownDeclarations) const
+    const Buckets& buckets, bool ownDeclarations, bool topElement) const
 {
     const HtmlNode& element = index_.tree().node(node);
     ComputedStyle s = from.inherited();
@@ -1085,10 +1104,15 @@ ComputedStyle Cascade::compute(int node, const ComputedStyle& from, double conta
             s.fontSize = from.fontSize;
         else if (v == QLatin1String("initial") || v == QLatin1String("unset"))
             s.fontSize = 16;
-        else if (const auto px = parseLength(v, from.fontSize, from.fontSize))
-            s.fontSize = *px;
+        else if (const auto px = parseLength(v, from.fontSize, from.fontSize, from.rootFontSize);
+                 px && *px >= 0 && (*px == 0 || v.back().isLetter() || v.back() == QLatin1Char('%')))
+            s.fontSize = *px; // a negative size, or one without its unit, is not a size
         s.fontSize = std::clamp(s.fontSize, 1.0, 400.0);
     }
+    // The top element's font size is what rem is of, below it and for its
+    // own other lengths.
+    if (topElement)
+        s.rootFontSize = s.fontSize;
     // The direction first too: text-align: end reads it.
     if (winners.set[PDirection])
         applyValue(PDirection, winners.values[PDirection], s, from, containingWidth);

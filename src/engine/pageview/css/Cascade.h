@@ -61,7 +61,7 @@ private:
         void add(const Rule& rule, int origin);
     };
     ComputedStyle compute(int node, const ComputedStyle& from, double containingWidth, const Buckets& buckets,
-        bool ownDeclarations) const;
+        bool ownDeclarations, bool topElement) const;
 
     ElementIndex index_;
     Buckets buckets_;
@@ -72,9 +72,10 @@ private:
 
 // Value readers, shared with the document writer.
 std::optional<QColor> parseColor(QStringView value);
-// A length in px; em relative to fontSize, % of percentBase; nothing for
-// anything else.
-std::optional<double> parseLength(QStringView value, double fontSize, double percentBase);
+// A length in px; em relative to fontSize, rem to rootFontSize, % of
+// percentBase; nothing for anything else.
+std::optional<double> parseLength(
+    QStringView value, double fontSize, double percentBase, double rootFontSize = 16);
 // The families of a font-family value, unquoted, in order.
 QStringList parseFamilies(QStringView value);
 

@@ -42,6 +42,7 @@ enum class ListStyle : std::uint8_t {
     None
 };
 enum class Direction : std::uint8_t { Unset, LeftToRight, RightToLeft };
+enum class Float : std::uint8_t { None, Left, Right };
 enum class BorderStyle : std::uint8_t { None, Solid, Dashed, Dotted, Double, Groove, Ridge, Inset, Outset };
 
 // Sides in CSS order.
@@ -57,7 +58,13 @@ struct ComputedStyle {
     QColor color; // invalid: the page's text colour
     TextAlign textAlign = TextAlign::Start;
     double textIndent = 0;
-    double lineHeight = 0; // multiple of the font size; 0 for normal
+    // A number: a multiple of each element's own font size, inherited as
+    // the number; 0 for normal (or when lineHeightPx holds the length).
+    double lineHeight = 0;
+    // A length (px, em, %, …) computed once where it is given and
+    // inherited as that length; 0 when the line height is a number.
+    double lineHeightPx = 0;
+    double rootFontSize = 16; // the top element's font size, what rem is of
     WhiteSpace whiteSpace = WhiteSpace::Normal;
     TextTransform textTransform = TextTransform::None;
     bool hyphens = false; // hyphens: auto
@@ -78,6 +85,7 @@ struct ComputedStyle {
     std::array<QColor, 4> borderColor {};
     QColor background; // invalid: none
     VerticalAlign verticalAlign = VerticalAlign::Baseline;
+    Float floating = Float::None;
     bool breakBefore = false;
     bool breakAfter = false;
     bool borderCollapse = false; // inherited in CSS; only tables read it
@@ -88,6 +96,9 @@ struct ComputedStyle {
     // A pseudo-element's content: the value as written, then (once the
     // cascade resolved it for its element) the text it shows.
     QString content;
+
+    // The distance between the baselines of its lines, in px; 0 for normal.
+    double linePitch() const { return lineHeightPx > 0 ? lineHeightPx : lineHeight * fontSize; }
 
     bool isBlockLevel() const
     {
