@@ -209,7 +209,8 @@ TEST(GiveFeedbackForm, ASelectedChipsNameReadsOnItsBox)
         const QColor box = image.pixelColor(area.left() + 4, area.center().y());
         EXPECT_EQ(box.name(), chip->boxColor().name()) << index;
         const QColor ink = testsupport::inkOf(image.copy(area), box);
-        EXPECT_GE(testsupport::contrast(ink, box), 4.5) << chip->name().toStdString() << " selected " << index;
+        EXPECT_GE(testsupport::contrast(ink, box), 4.5)
+            << chip->name().toStdString() << " selected " << index;
     }
     f.shoot("chip-selected");
 }

@@ -56,8 +56,8 @@ TEST_F(ThemeTest, EachRoleHasItsDayColourAndANightColourThatReadsOnTheNightGroun
     for (const Theme theme : { Theme::Day, Theme::Night }) {
         for (const ColorRole text : { ColorRole::StrongText, ColorRole::Text, ColorRole::DarkText,
                  ColorRole::PanelText, ColorRole::SecondaryText, ColorRole::Link }) {
-            for (const ColorRole ground : { ColorRole::Ground, ColorRole::RaisedGround, ColorRole::SunkenGround,
-                     ColorRole::BandGround, ColorRole::SelectionGround }) {
+            for (const ColorRole ground : { ColorRole::Ground, ColorRole::RaisedGround,
+                     ColorRole::SunkenGround, ColorRole::BandGround, ColorRole::SelectionGround }) {
                 // By day the texts are the palette's own, drawn on white.
                 if (theme == Theme::Day && ground != ColorRole::Ground)
                     continue;
@@ -74,14 +74,19 @@ TEST_F(ThemeTest, EachRoleHasItsDayColourAndANightColourThatReadsOnTheNightGroun
     EXPECT_EQ(themeColor(ColorRole::Page, Theme::Cyan), QColor(0xD8, 0xE8, 0xF0));
     for (int mode = 0; mode < 5; ++mode)
         EXPECT_EQ(themeForReadingMode(mode),
-            mode == 1 ? Theme::Night : mode == 2 ? Theme::Sepia : mode == 3 ? Theme::Cyan : Theme::Day);
+            mode == 1       ? Theme::Night
+                : mode == 2 ? Theme::Sepia
+                : mode == 3 ? Theme::Cyan
+                            : Theme::Day);
 }
 
 TEST_F(ThemeTest, StyleSheetsTakeTheirRolesColours)
 {
     const QString sheet = QStringLiteral("QLabel { color: {Text}; background: {SelectionGround}; }");
-    EXPECT_EQ(themedStyleSheet(sheet, Theme::Day), QStringLiteral("QLabel { color: #ff1c1c1c; background: #ffeaf7fc; }"));
-    EXPECT_EQ(themedStyleSheet(sheet, Theme::Night), QStringLiteral("QLabel { color: #ffededef; background: #ff2b4350; }"));
+    EXPECT_EQ(themedStyleSheet(sheet, Theme::Day),
+        QStringLiteral("QLabel { color: #ff1c1c1c; background: #ffeaf7fc; }"));
+    EXPECT_EQ(themedStyleSheet(sheet, Theme::Night),
+        QStringLiteral("QLabel { color: #ffededef; background: #ff2b4350; }"));
 }
 
 // Widgets under the root take their roles' colours, also widgets made or
@@ -202,7 +207,8 @@ TEST_F(ThemeTest, APopoverLentToAPlaceAndRoleTextsFollowThePlacesTheme)
     EXPECT_EQ(ThemeScope::themeOf(popover), Theme::Day);
     scope->setTheme(Theme::Night);
     EXPECT_EQ(ThemeScope::themeOf(line), Theme::Night);
-    EXPECT_TRUE(line->styleSheet().contains(themeColor(ColorRole::DarkText, Theme::Night).name(QColor::HexArgb)));
+    EXPECT_TRUE(
+        line->styleSheet().contains(themeColor(ColorRole::DarkText, Theme::Night).name(QColor::HexArgb)));
 
     AttributedString title { QStringLiteral("Contents"), {} };
     title.attributes.foregroundRole = ColorRole::PanelText;

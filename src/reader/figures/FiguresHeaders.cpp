@@ -237,7 +237,8 @@ void HeaderForFiguresViewController::loadView()
     headerWithBackLabel = new toolkit::BasicButton(root);
     headerWithBackLabel->setObjectName(QStringLiteral("backButton"));
     headerWithBackLabel->setFlat(true);
-    toolkit::setThemedStyleSheet(headerWithBackLabel, QStringLiteral("text-align: left; background: {Ground};"));
+    toolkit::setThemedStyleSheet(
+        headerWithBackLabel, QStringLiteral("text-align: left; background: {Ground};"));
     column->addWidget(headerWithBackLabel);
     column->addWidget(line(root));
     auto* row = new QHBoxLayout;

@@ -79,8 +79,8 @@ void setTextColor(QWidget* widget, const QColor& color)
 
 void CardFace::setTileColorRoles(toolkit::ColorRole fill, toolkit::ColorRole border, double cornerRadius)
 {
-    setTileColors(toolkit::themeColor(fill, toolkit::Theme::Day), toolkit::themeColor(border, toolkit::Theme::Day),
-        cornerRadius);
+    setTileColors(toolkit::themeColor(fill, toolkit::Theme::Day),
+        toolkit::themeColor(border, toolkit::Theme::Day), cornerRadius);
     fillRole_ = fill;
     borderRole_ = border;
 }

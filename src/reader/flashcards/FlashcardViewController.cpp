@@ -134,7 +134,8 @@ void FlashcardViewController::loadView()
     innerView = new CardBody(outer);
     innerView->setObjectName(QStringLiteral("cardBody"));
     toolkit::setThemedStyleSheet(innerView,
-        QStringLiteral("#cardBody { background: {Ground}; border: 1px solid {Separator}; border-radius: 8px; }"));
+        QStringLiteral(
+            "#cardBody { background: {Ground}; border: 1px solid {Separator}; border-radius: 8px; }"));
     outer->setBody(innerView);
     outerLayout->addWidget(innerView);
 

@@ -116,8 +116,8 @@ void BookmarksCoordinator::showRows(const BookmarkList& items)
 {
     itemBag_.emplace();
     const toolkit::ColorRole grey = textLight;
-    const QImage deleteImage = toolkit::tintedImage(
-        platform::AssetCatalog::image(QStringLiteral("delete")), toolkit::themeColor(grey, toolkit::Theme::Day));
+    const QImage deleteImage = toolkit::tintedImage(platform::AssetCatalog::image(QStringLiteral("delete")),
+        toolkit::themeColor(grey, toolkit::Theme::Day));
     panels::PanelViewModels rows;
     QPointer<BookmarksCoordinator> self(this);
     for (const auto& bookmark : items) {
@@ -129,7 +129,8 @@ void BookmarksCoordinator::showRows(const BookmarkList& items)
         } else {
             values.leadingToolTip = QString();
         }
-        values.mainText = styled(bookmark->chapterTitle, toolkit::systemFont16(), toolkit::ColorRole::StrongText);
+        values.mainText
+            = styled(bookmark->chapterTitle, toolkit::systemFont16(), toolkit::ColorRole::StrongText);
         values.mainToolTip = platform::localizedFormat(QStringLiteral("Chapter %@"), bookmark->chapterTitle);
         values.date = styled(bookmark->createdDate, toolkit::systemFont11(), grey);
         values.dateToolTip

@@ -180,7 +180,8 @@ QLabel* NotebookItemCellView::passageLabel() const
 void NotebookItemCellView::configure(const Content& content, const HighlightItem& highlight,
     std::weak_ptr<NotebookReaderDelegate> reader, ResizedMethod resized, SaveMethod save)
 {
-    setupOnGround(true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, toolkit::ColorRole::Ground);
+    setupOnGround(
+        true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, toolkit::ColorRole::Ground);
     highlight_ = highlight;
     reader_ = std::move(reader);
     resizedMethod_ = std::move(resized);
@@ -495,7 +496,8 @@ NotebookChapterCellView::NotebookChapterCellView(QWidget* parent)
 void NotebookChapterCellView::configure(const HighlightListSection& section, bool expanded,
     toolkit::BasicTableView* parentTable, ExpandingMethod expanding, SizeChangedMethod sizeChanged)
 {
-    setupOnGround(true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, toolkit::ColorRole::Ground);
+    setupOnGround(
+        true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, toolkit::ColorRole::Ground);
     section_ = section;
     parentTable_ = parentTable;
     expanding_ = std::move(expanding);
@@ -648,7 +650,8 @@ void NotebookSegmentedCellView::showState()
     const QString on = QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; }")
                            .arg(theme_.name());
     const QString off
-        = QStringLiteral("QPushButton { background: {Ground}; color: %1; border: 1px solid %1; }").arg(theme_.name());
+        = QStringLiteral("QPushButton { background: {Ground}; color: %1; border: 1px solid %1; }")
+              .arg(theme_.name());
     first_->setChecked(firstChosen_);
     second_->setChecked(!firstChosen_);
     toolkit::setThemedStyleSheet(first_, firstChosen_ ? on : off);
@@ -681,7 +684,8 @@ NotebookSearchResultsCellView::NotebookSearchResultsCellView(QWidget* parent)
 void NotebookSearchResultsCellView::configure(
     const QString& title, std::function<void(const QString&)> action)
 {
-    setupOnGround(true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, toolkit::ColorRole::Ground);
+    setupOnGround(
+        true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, toolkit::ColorRole::Ground);
     title_ = title;
     action_ = std::move(action);
     // QPushButton treats "&" as a mnemonic; the title is shown as typed.

@@ -80,10 +80,11 @@ void styleLink(QPushButton* button, const std::shared_ptr<shell::AppConfiguratio
         [target, normal, hover, centred](const QColor& link) {
             if (!target)
                 return;
-            target->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: %3; }"
-                                                 "QPushButton:hover { color: %2; }")
-                                      .arg(link.name(), (link == normal ? hover : link).name(),
-                                          centred ? QStringLiteral("center") : QStringLiteral("left")));
+            target->setStyleSheet(
+                QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: %3; }"
+                               "QPushButton:hover { color: %2; }")
+                    .arg(link.name(), (link == normal ? hover : link).name(),
+                        centred ? QStringLiteral("center") : QStringLiteral("left")));
         },
         QStringLiteral("link"));
 }
@@ -157,10 +158,10 @@ void SegmentedControlCellView::showState()
 {
     first_->setChecked(firstChosenState);
     second_->setChecked(!firstChosenState);
-    const QString style
-        = QStringLiteral("QPushButton { border: 1px solid %1; color: %1; background: {Ground}; padding: 2px; }"
-                         "QPushButton:checked { background: %1; color: #FFFFFF; }")
-              .arg(theme_.name());
+    const QString style = QStringLiteral(
+        "QPushButton { border: 1px solid %1; color: %1; background: {Ground}; padding: 2px; }"
+        "QPushButton:checked { background: %1; color: #FFFFFF; }")
+                              .arg(theme_.name());
     toolkit::setThemedStyleSheet(first_, style);
     toolkit::setThemedStyleSheet(second_, style);
 }
@@ -317,7 +318,8 @@ void NotebookResultCellView::configure(const Content& content,
         }));
     }
     // The panel's ground, or the row's own colour (kept by day).
-    const auto role = content.backgroundColor ? toolkit::ColorRole::SelectionGround : toolkit::ColorRole::Ground;
+    const auto role
+        = content.backgroundColor ? toolkit::ColorRole::SelectionGround : toolkit::ColorRole::Ground;
     setBackgroundColorRole(role, content.backgroundColor.value_or(QColor()));
     setWantsLayer(true);
     setAutoFillBackground(true);

@@ -65,7 +65,8 @@ void embed(platform::ViewController* viewController, QWidget* container, double*
     if (toolkit::Layer* containerLayer = layerOf(container)) {
         toolkit::Layer* viewLayer = layerOf(view);
         if (viewLayer && viewLayer->backgroundColorRole())
-            containerLayer->setBackgroundColorRole(*viewLayer->backgroundColorRole(), viewLayer->backgroundColor());
+            containerLayer->setBackgroundColorRole(
+                *viewLayer->backgroundColorRole(), viewLayer->backgroundColor());
         else
             containerLayer->setBackgroundColor(viewLayer ? viewLayer->backgroundColor() : QColor());
     }

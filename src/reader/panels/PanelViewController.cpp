@@ -305,8 +305,8 @@ void PanelViewController::configure(const Configuration& c)
         if (c.title->attributes.font)
             headerLabel->setFont(*c.title->attributes.font);
         toolkit::setRoleColor(headerLabel, QPalette::Base, toolkit::ColorRole::Ground);
-        toolkit::applyForeground(
-            headerLabel, c.title->attributes.foregroundColor, c.title->attributes.foregroundRole, { QPalette::Text });
+        toolkit::applyForeground(headerLabel, c.title->attributes.foregroundColor,
+            c.title->attributes.foregroundRole, { QPalette::Text });
         topOfTable = 63;
         if (c.information) {
             topOfTable = 118;

@@ -95,8 +95,8 @@ void setLabel(const QVariantMap& info, const std::optional<AttributedString>& ti
         label->setText(title->string);
         if (title->attributes.font)
             label->setFont(*title->attributes.font);
-        applyForeground(
-            label, title->attributes.foregroundColor, title->attributes.foregroundRole, { QPalette::WindowText });
+        applyForeground(label, title->attributes.foregroundColor, title->attributes.foregroundRole,
+            { QPalette::WindowText });
     }
 }
 

@@ -96,7 +96,8 @@ public:
 
     static ThemeBinding* of(QWidget* widget)
     {
-        if (auto* found = widget->findChild<ThemeBinding*>(QString::fromLatin1(bindingName), Qt::FindDirectChildrenOnly))
+        if (auto* found
+            = widget->findChild<ThemeBinding*>(QString::fromLatin1(bindingName), Qt::FindDirectChildrenOnly))
             return found;
         return new ThemeBinding(widget);
     }
@@ -122,7 +123,8 @@ public:
                 binding->applyParts(ThemeScope::themeOf(binding->widget_));
     }
 
-    void addSetter(ColorRole role, const QColor& day, std::function<void(const QColor&)> set, const QString& key)
+    void addSetter(
+        ColorRole role, const QColor& day, std::function<void(const QColor&)> set, const QString& key)
     {
         set(themeColor(role, ThemeScope::themeOf(widget_), day));
         if (!key.isEmpty()) {
@@ -278,8 +280,8 @@ QColor themeColor(ColorRole role, Theme theme)
     }
     const RoleEntry& entry = entryOf(role);
     if (theme == Theme::Night) {
-        if (const auto night = platform::AssetCatalog::color(
-                QString::fromLatin1(entry.asset), platform::Appearance::Dark))
+        if (const auto night
+            = platform::AssetCatalog::color(QString::fromLatin1(entry.asset), platform::Appearance::Dark))
             return *night;
     }
     return entry.day();
@@ -334,15 +336,16 @@ void setGroundRole(QWidget* widget, ColorRole role)
 
 void setFixedColor(QWidget* widget, QPalette::ColorRole part, const QColor& color)
 {
-    if (auto* binding = widget->findChild<ThemeBinding*>(QString::fromLatin1(bindingName), Qt::FindDirectChildrenOnly))
+    if (auto* binding
+        = widget->findChild<ThemeBinding*>(QString::fromLatin1(bindingName), Qt::FindDirectChildrenOnly))
         binding->clearPart(part);
     QPalette palette = widget->palette();
     palette.setColor(part, color);
     widget->setPalette(palette);
 }
 
-void applyForeground(QWidget* widget, const std::optional<QColor>& color, const std::optional<ColorRole>& role,
-    std::initializer_list<QPalette::ColorRole> parts)
+void applyForeground(QWidget* widget, const std::optional<QColor>& color,
+    const std::optional<ColorRole>& role, std::initializer_list<QPalette::ColorRole> parts)
 {
     if (!widget)
         return;
@@ -416,7 +419,8 @@ void ThemeScope::keepDayColors(QWidget* widget)
 
 void ThemeScope::lend(QWidget* window, const QWidget* place)
 {
-    auto* link = window->findChild<PlaceLink*>(QString::fromLatin1(placeProperty), Qt::FindDirectChildrenOnly);
+    auto* link
+        = window->findChild<PlaceLink*>(QString::fromLatin1(placeProperty), Qt::FindDirectChildrenOnly);
     if (!link)
         link = new PlaceLink(window);
     link->place = const_cast<QWidget*>(place);
@@ -446,7 +450,8 @@ void ThemeScope::setTheme(Theme theme)
         for (const auto part : { QPalette::Window, QPalette::Base, QPalette::Button })
             night.setColor(part, themeColor(ColorRole::Ground, theme));
         night.setColor(QPalette::AlternateBase, themeColor(ColorRole::RaisedGround, theme));
-        for (const auto part : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText })
+        for (const auto part :
+            { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText })
             night.setColor(part, themeColor(ColorRole::StrongText, theme));
         night.setColor(QPalette::PlaceholderText, themeColor(ColorRole::SecondaryText, theme));
         night.setColor(QPalette::Mid, themeColor(ColorRole::Separator, theme));

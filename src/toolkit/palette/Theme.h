@@ -39,8 +39,8 @@ void setGroundRole(QWidget* widget, ColorRole role);
 void setFixedColor(QWidget* widget, QPalette::ColorRole part, const QColor& color);
 // The text colour a text's attributes give, for the palette parts named:
 // its role when it has one, else its fixed colour; nothing when it has none.
-void applyForeground(QWidget* widget, const std::optional<QColor>& color, const std::optional<ColorRole>& role,
-    std::initializer_list<QPalette::ColorRole> parts);
+void applyForeground(QWidget* widget, const std::optional<QColor>& color,
+    const std::optional<ColorRole>& role, std::initializer_list<QPalette::ColorRole> parts);
 // A style sheet whose "{Role}" names take the colours of the theme.
 void setThemedStyleSheet(QWidget* widget, const QString& sheet);
 // A role with a day colour of the screen's own (a brand colour): Day, Sepia

@@ -47,7 +47,8 @@ void showAttributed(QLabel* label, const AttributedString& text)
     label->setProperty(fullTextProperty, text.string);
     label->setText(text.string);
     label->setFont(text.attributes.effectiveFont());
-    applyForeground(label, text.attributes.foregroundColor, text.attributes.foregroundRole, { QPalette::WindowText });
+    applyForeground(
+        label, text.attributes.foregroundColor, text.attributes.foregroundRole, { QPalette::WindowText });
 }
 
 void setToolTipAndHelp(QWidget* w, const QString& text)

@@ -32,8 +32,9 @@ void AttributedString::drawIn(QPainter& painter, const QRectF& rect) const
     painter.setFont(font);
     if (attributes.foregroundRole) {
         const QPaintDevice* device = painter.device();
-        const QWidget* widget
-            = device && device->devType() == QInternal::Widget ? static_cast<const QWidget*>(device) : nullptr;
+        const QWidget* widget = device && device->devType() == QInternal::Widget
+            ? static_cast<const QWidget*>(device)
+            : nullptr;
         painter.setPen(themeColor(*attributes.foregroundRole, widget));
     } else {
         painter.setPen(attributes.foregroundColor.value_or(QColor(Qt::black)));

@@ -123,7 +123,8 @@ TEST_F(PanelSearch, TypingShowsTheRecentSearchesAndChoosingOneSearchesIt)
     EXPECT_EQ(panel->recentSearchPanel[0]->mainText.string, "Recent Searches");
     // The heading and the terms by role: #525252 and #1C1C1C by day, light
     // at night.
-    for (const auto& [index, day] : { std::pair { 0, QColor("#525252") }, std::pair { 1, QColor("#1C1C1C") } }) {
+    for (const auto& [index, day] :
+        { std::pair { 0, QColor("#525252") }, std::pair { 1, QColor("#1C1C1C") } }) {
         const auto role = panel->recentSearchPanel[std::size_t(index)]->mainText.attributes.foregroundRole;
         ASSERT_TRUE(role);
         EXPECT_EQ(toolkit::themeColor(*role, toolkit::Theme::Day), day);
