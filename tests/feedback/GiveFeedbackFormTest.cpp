@@ -190,7 +190,8 @@ TEST(GiveFeedbackForm, ChipsWithKeysAndClicksAndSubmitFollowsTheSelection)
 }
 
 // A selected chip's box takes the brand's highlight colour and its name
-// stays readable on it, as the name of a chip that is not selected.
+// reads on it as the name of a chip that is not selected reads on white;
+// on the shipped brand's light highlight (#E8F1FA) the name stays dark.
 TEST(GiveFeedbackForm, ASelectedChipsNameReadsOnItsBox)
 {
     FormFixture f;
@@ -209,9 +210,11 @@ TEST(GiveFeedbackForm, ASelectedChipsNameReadsOnItsBox)
         const QColor box = image.pixelColor(area.left() + 4, area.center().y());
         EXPECT_EQ(box.name(), chip->boxColor().name()) << index;
         const QColor ink = testsupport::inkOf(image.copy(area), box);
-        EXPECT_GE(testsupport::contrast(ink, box), 4.5)
-            << chip->name().toStdString() << " selected " << index;
+        EXPECT_GE(testsupport::contrast(ink, box), 4.5) << chip->name().toStdString() << " selected " << index;
     }
+    const QColor shipped(QStringLiteral("#E8F1FA"));
+    EXPECT_EQ(feedback::TagCollectionViewItem::nameColor(shipped).name(), QStringLiteral("#1c1c1c"));
+    EXPECT_GE(testsupport::contrast(feedback::TagCollectionViewItem::nameColor(shipped), shipped), 4.5);
     f.shoot("chip-selected");
 }
 
