@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+#include <cmath>
+
 namespace feedback {
 
 TagCollectionViewItem::TagCollectionViewItem(QWidget* parent)
@@ -61,13 +63,30 @@ void TagCollectionViewItem::configure(const KRTagCollectionDataSourceItem& item)
     tagNameLabel->setText(item.tag && item.tag->name ? *item.tag->name : QString());
     const QColor fill = selected_ && item.appConfig ? item.appConfig->themeColorA(1) : QColor("#FFFFFF");
     innerView->setBackgroundColor(fill);
-    const QColor text = selected_ ? QColor("#FFFFFF") : QColor("#1C1C1C");
+    const QColor text = nameColor(fill);
     innerView->setStyleSheet(
         QStringLiteral("background: %1; border: 1px solid #DADADA; border-radius: 4px;").arg(fill.name()));
     tagNameLabel->setStyleSheet(
         QStringLiteral("background: %1; color: %2; border: none;").arg(fill.name(), text.name()));
     setAccessibleName(name());
     setAccessibleDescription(selected_ ? QStringLiteral("selected") : QString());
+}
+
+QColor TagCollectionViewItem::nameColor(const QColor& box)
+{
+    // The selection changes the box's colour; the name keeps its dark text
+    // where that reads on the box (a light highlight), else turns white.
+    const QColor dark("#1C1C1C");
+    const QColor white("#FFFFFF");
+    const auto luminance = [](const QColor& c) {
+        const auto channel
+            = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double ground = luminance(box);
+    const double onDark = (ground + 0.05) / (luminance(dark) + 0.05);
+    const double onWhite = (luminance(white) + 0.05) / (ground + 0.05);
+    return onDark >= onWhite ? dark : white;
 }
 
 void TagCollectionViewItem::resizeEvent(QResizeEvent* event)

@@ -58,6 +58,8 @@ public:
     bool isSelected() const { return selected_; }
     QString name() const;
     QColor boxColor() const;
+    // The colour of the name on a box of that colour: the one that reads.
+    static QColor nameColor(const QColor& box);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

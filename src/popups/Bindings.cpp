@@ -1,5 +1,7 @@
 #include "popups/Bindings.h"
 
+#include "toolkit/palette/Theme.h"
+
 namespace popups {
 
 void applyTextAttributes(QWidget* widget, const toolkit::TextAttributes& attributes, QPalette::ColorRole role)
@@ -8,11 +10,7 @@ void applyTextAttributes(QWidget* widget, const toolkit::TextAttributes& attribu
         return;
     if (attributes.font)
         widget->setFont(*attributes.font);
-    if (attributes.foregroundColor) {
-        QPalette p = widget->palette();
-        p.setColor(role, *attributes.foregroundColor);
-        widget->setPalette(p);
-    }
+    toolkit::applyForeground(widget, attributes.foregroundColor, attributes.foregroundRole, { role });
 }
 
 void setAttributedText(QLabel* label, const toolkit::AttributedString& text)

@@ -7,6 +7,7 @@
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/buttons/MouseOver.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/text/ElidingLabel.h"
 #include "toolkit/views/BasicView.h"
 #include "toolkit/views/Layer.h"
@@ -35,12 +36,22 @@ toolkit::BasicButton* makeImageButton(QWidget* parent)
     return button;
 }
 
-void setLayerColors(toolkit::Layer* layer, const QColor& background, const QColor& border)
+// A row's ground: the panel's ground, or the highlight (the screen's colour
+// by day) under the pointer; the border the same as the ground, or kept.
+void setRowGround(toolkit::Layer* layer, bool highlighted, const QColor& highlight, bool borderToo)
 {
     if (!layer)
         return;
-    layer->setBackgroundColor(background);
-    layer->setBorderColor(border);
+    if (highlighted)
+        layer->setBackgroundColorRole(toolkit::ColorRole::SelectionGround, highlight);
+    else
+        layer->setBackgroundColorRole(toolkit::ColorRole::Ground);
+    if (borderToo) {
+        if (highlighted)
+            layer->setBorderColorRole(toolkit::ColorRole::SelectionGround, highlight);
+        else
+            layer->setBorderColorRole(toolkit::ColorRole::Ground);
+    }
 }
 
 } // namespace
@@ -73,10 +84,10 @@ void FocusRingRowController::loadView()
 void FocusRingRowController::viewDidLoad()
 {
     theView_->setWantsLayer(true);
-    setLayerColors(theView_->layer(), RowColors::white, RowColors::white);
+    setRowGround(theView_->layer(), false, QColor(), true);
     innerView_->setWantsLayer(true);
     toolkit::Layer* inner = innerView_->layer();
-    setLayerColors(inner, RowColors::white, RowColors::white);
+    setRowGround(inner, false, QColor(), true);
     inner->setCornerRadius(4);
     inner->setBorderWidth(4);
     theView_->mouseClickDelegate.set(this);
@@ -115,7 +126,7 @@ void FocusRingRowController::focusMe(QWidget*, const toolkit::Context&, bool foc
 void FocusRingRowController::whiteRing()
 {
     if (innerView_ && innerView_->layer())
-        innerView_->layer()->setBorderColor(RowColors::white);
+        innerView_->layer()->setBorderColorRole(toolkit::ColorRole::Ground);
 }
 
 void FocusRingRowController::setInnerViewGeometry(double leading, double trailing, double height)
@@ -296,14 +307,14 @@ bool OneButtonViewController::onSpace(QWidget*, const toolkit::Context&)
 
 void OneButtonViewController::onMouseEntered(QWidget*)
 {
-    setLayerColors(theView_->layer(), highlightColor_, theView_->layer()->borderColor());
-    setLayerColors(innerView_->layer(), highlightColor_, highlightColor_);
+    setRowGround(theView_->layer(), true, highlightColor_, false);
+    setRowGround(innerView_->layer(), true, highlightColor_, true);
 }
 
 void OneButtonViewController::onMouseExited(QWidget*, bool)
 {
-    setLayerColors(theView_->layer(), RowColors::white, theView_->layer()->borderColor());
-    setLayerColors(innerView_->layer(), RowColors::white, RowColors::white);
+    setRowGround(theView_->layer(), false, QColor(), false);
+    setRowGround(innerView_->layer(), false, QColor(), true);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,7 +467,7 @@ void SingleButtonViewController::loadView()
 void SingleButtonViewController::viewDidLoad()
 {
     theView_->setWantsLayer(true);
-    setLayerColors(theView_->layer(), RowColors::white, RowColors::white);
+    setRowGround(theView_->layer(), false, QColor(), true);
 }
 
 void SingleButtonViewController::layoutEntry()
@@ -490,7 +501,7 @@ void SingleButtonViewController::setup(const QString& title, const QColor& textC
     attributed.attributes.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     setButtonTitle(theButton_.data(), attributed);
     theButton_->setWantsLayer(true);
-    theButton_->layer()->setBackgroundColor(RowColors::white);
+    setRowGround(theButton_->layer(), false, QColor(), false);
 
     actionMethod_ = std::move(actionMethod);
     focusMethod_ = std::move(focusMethod);
@@ -539,17 +550,17 @@ void SingleButtonViewController::focusMe(QWidget*, const toolkit::Context&, bool
 void SingleButtonViewController::onMouseEntered(QWidget* view)
 {
     if (auto* basic = qobject_cast<toolkit::BasicView*>(view); basic && basic->layer())
-        basic->layer()->setBackgroundColor(buttonHightlightColor_);
+        setRowGround(basic->layer(), true, buttonHightlightColor_, false);
     if (theButton_ && theButton_->layer())
-        theButton_->layer()->setBackgroundColor(buttonHightlightColor_);
+        setRowGround(theButton_->layer(), true, buttonHightlightColor_, false);
 }
 
 void SingleButtonViewController::onMouseExited(QWidget* view, bool)
 {
     if (auto* basic = qobject_cast<toolkit::BasicView*>(view); basic && basic->layer())
-        basic->layer()->setBackgroundColor(RowColors::white);
+        setRowGround(basic->layer(), false, QColor(), false);
     if (theButton_ && theButton_->layer())
-        theButton_->layer()->setBackgroundColor(RowColors::white);
+        setRowGround(theButton_->layer(), false, QColor(), false);
 }
 
 // ---------------------------------------------------------------------------
@@ -578,10 +589,10 @@ void SimpleButtonViewController::viewDidLoad()
 {
     theView_->setWantsLayer(true);
     theView_->layer()->setCornerRadius(6);
-    theView_->setBackgroundColor(RowColors::white);
-    theView_->layer()->setBackgroundColor(RowColors::white);
+    theView_->setBackgroundColorRole(toolkit::ColorRole::Ground);
+    theView_->layer()->setBackgroundColorRole(toolkit::ColorRole::Ground);
     titleView_->setWantsLayer(true);
-    titleView_->layer()->setBackgroundColor(RowColors::popupGrey);
+    titleView_->layer()->setBackgroundColorRole(toolkit::ColorRole::SunkenGround);
 }
 
 void SimpleButtonViewController::layoutCard()

@@ -1,5 +1,7 @@
 #include "popups/RowSupport.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "popups/Bindings.h"
 
 #include "platform/Localization.h"
@@ -38,7 +40,7 @@ void showBottomLine(QWidget* line)
 {
     if (!line)
         return;
-    setBackground(line, RowColors::separator);
+    setBackground(line, toolkit::ColorRole::Separator);
     line->setFixedHeight(1);
     line->show();
 }
@@ -102,6 +104,14 @@ void setBackground(QWidget* widget, const QColor& color)
     widget->setPalette(p);
 }
 
+void setBackground(QWidget* widget, toolkit::ColorRole role)
+{
+    if (!widget)
+        return;
+    widget->setAutoFillBackground(true);
+    toolkit::setRoleColor(widget, QPalette::Window, role);
+}
+
 QLabel* makeLabel(QWidget* parent, Qt::Alignment alignment, bool wordWrap)
 {
     auto* label = new QLabel(parent);
@@ -115,9 +125,9 @@ void whiteLayer(toolkit::ColorView* view)
 {
     if (!view)
         return;
-    view->setBackgroundColor(RowColors::white);
+    view->setBackgroundColorRole(toolkit::ColorRole::Ground);
     view->setWantsLayer(true);
-    view->layer()->setBackgroundColor(RowColors::white);
+    view->layer()->setBackgroundColorRole(toolkit::ColorRole::Ground);
 }
 
 void setTextColor(QWidget* widget, const QColor& color)
@@ -128,6 +138,14 @@ void setTextColor(QWidget* widget, const QColor& color)
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Text, color);
     widget->setPalette(p);
+}
+
+void setTextColor(QWidget* widget, toolkit::ColorRole role)
+{
+    if (!widget)
+        return;
+    toolkit::setRoleColor(widget, QPalette::WindowText, role);
+    toolkit::setRoleColor(widget, QPalette::Text, role);
 }
 
 std::optional<int> intContext(const toolkit::Context& context)

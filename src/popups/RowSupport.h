@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/palette/ColorRole.h"
+
 #include "toolkit/views/AttributedString.h"
 #include "toolkit/views/Protocols.h"
 
@@ -69,6 +71,8 @@ void setShadow(QWidget* view, const QColor& color, const QPointF& offset, double
 
 // The background a plain widget paints.
 void setBackground(QWidget* widget, const QColor& color);
+// The same by role: the colour follows the reading theme.
+void setBackground(QWidget* widget, toolkit::ColorRole role);
 
 // A plain-text label.
 QLabel* makeLabel(QWidget* parent, Qt::Alignment alignment, bool wordWrap);
@@ -78,6 +82,7 @@ void whiteLayer(toolkit::ColorView* view);
 
 // The colour of a label's text.
 void setTextColor(QWidget* widget, const QColor& color);
+void setTextColor(QWidget* widget, toolkit::ColorRole role);
 
 // The context as an integer, when it holds one.
 std::optional<int> intContext(const toolkit::Context& context);

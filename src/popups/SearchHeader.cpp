@@ -1,5 +1,7 @@
 #include "popups/SearchHeader.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
@@ -76,7 +78,7 @@ void HeaderWithSearchViewController::loadView()
 
 void HeaderWithSearchViewController::viewDidLoad()
 {
-    setBackground(headerLabel_, RowColors::white);
+    setBackground(headerLabel_, toolkit::ColorRole::Ground);
 }
 
 void HeaderWithSearchViewController::viewDidAppear()
@@ -165,14 +167,12 @@ void HeaderWithSearchViewController::setup(const toolkit::AttributedString& titl
     });
 
     searchField_->setFont(toolkit::systemFont14());
-    QPalette palette = searchField_->palette();
-    palette.setColor(QPalette::PlaceholderText, RowColors::placeholderGrey);
-    palette.setColor(QPalette::Text, RowColors::textGrey);
-    searchField_->setPalette(palette);
+    toolkit::setRoleColor(searchField_, QPalette::PlaceholderText, toolkit::ColorRole::SecondaryText);
+    toolkit::setRoleColor(searchField_, QPalette::Text, toolkit::ColorRole::PanelText);
 
     toolkit::AttributedString cancel { platform::localized(QStringLiteral("Cancel")), {} };
     cancel.attributes.font = toolkit::systemFont14();
-    cancel.attributes.foregroundColor = RowColors::textGrey;
+    cancel.attributes.foregroundRole = toolkit::ColorRole::PanelText;
     setButtonTitle(cancelSearchButton_.data(), cancel);
 
     const QString history = platform::localized(QStringLiteral("Show Search History"));

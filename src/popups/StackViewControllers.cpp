@@ -1,5 +1,7 @@
 #include "popups/StackViewControllers.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/accessibility/Accessibility.h"
 #include "popups/LayoutHelpers.h"
 #include "popups/Storyboards.h"
@@ -15,7 +17,7 @@ namespace {
 QWidget* whiteView()
 {
     auto* view = new toolkit::ColorView;
-    view->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
+    view->setBackgroundColorRole(toolkit::ColorRole::Ground);
     view->setWantsLayer(true);
     return view;
 }
@@ -252,7 +254,7 @@ void ScrollingStackViewController::scrollViewChanged()
 ColorStackView::ColorStackView(QWidget* parent)
     : toolkit::ColorView(parent)
 {
-    setBackgroundColor(toolkit::cloud2Color());
+    setBackgroundColorRole(toolkit::ColorRole::SunkenGround);
 }
 
 void embed(platform::ViewController* viewController, QWidget* container, int* heightConstraint)
@@ -279,9 +281,14 @@ void embed(platform::ViewController* viewController, QWidget* container, int* he
     container->show();
     auto* colorContainer = qobject_cast<toolkit::ColorView*>(container);
     auto* colorView = qobject_cast<toolkit::ColorView*>(view);
-    if (colorContainer && colorContainer->layer())
-        colorContainer->layer()->setBackgroundColor(
-            colorView && colorView->layer() ? colorView->layer()->backgroundColor() : QColor());
+    if (colorContainer && colorContainer->layer()) {
+        toolkit::Layer* viewLayer = colorView ? colorView->layer() : nullptr;
+        if (viewLayer && viewLayer->backgroundColorRole())
+            colorContainer->layer()->setBackgroundColorRole(
+                *viewLayer->backgroundColorRole(), viewLayer->backgroundColor());
+        else
+            colorContainer->layer()->setBackgroundColor(viewLayer ? viewLayer->backgroundColor() : QColor());
+    }
 }
 
 } // namespace popups

@@ -3,6 +3,7 @@
 #include "engine/service/FeedbackFormService.h"
 #include "feedback/FeedbackTexts.h"
 #include "platform/accessibility/Accessibility.h"
+#include "support/Contrast.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,35 @@ TEST(GiveFeedbackForm, ChipsWithKeysAndClicksAndSubmitFollowsTheSelection)
     EXPECT_TRUE(f.chips()[0]->isSelected());
     EXPECT_TRUE(f.form->submitButton->isEnabled());
     platform::Accessibility::setFullKeyboardAccessEnabledForTesting(std::nullopt);
+}
+
+// A selected chip's box takes the brand's highlight colour and its name
+// reads on it as the name of a chip that is not selected reads on white;
+// on the shipped brand's light highlight (#E8F1FA) the name stays dark.
+TEST(GiveFeedbackForm, ASelectedChipsNameReadsOnItsBox)
+{
+    FormFixture f;
+    choose(f.form->selectCategoryPopup, "Bugs in App");
+    f.settle();
+    ASSERT_GE(f.chips().size(), 2u);
+    f.clickChip(1);
+    ASSERT_TRUE(f.chips()[1]->isSelected());
+    for (const int index : { 0, 1 }) {
+        auto* chip = f.chips()[std::size_t(index)];
+        QCoreApplication::processEvents();
+        const QImage image = chip->grab().toImage();
+        auto* label = chip->findChild<QLabel*>();
+        ASSERT_TRUE(label);
+        const QRect area(label->mapTo(chip, QPoint(0, 0)), label->size());
+        const QColor box = image.pixelColor(area.left() + 4, area.center().y());
+        EXPECT_EQ(box.name(), chip->boxColor().name()) << index;
+        const QColor ink = testsupport::inkOf(image.copy(area), box);
+        EXPECT_GE(testsupport::contrast(ink, box), 4.5) << chip->name().toStdString() << " selected " << index;
+    }
+    const QColor shipped(QStringLiteral("#E8F1FA"));
+    EXPECT_EQ(feedback::TagCollectionViewItem::nameColor(shipped).name(), QStringLiteral("#1c1c1c"));
+    EXPECT_GE(testsupport::contrast(feedback::TagCollectionViewItem::nameColor(shipped), shipped), 4.5);
+    f.shoot("chip-selected");
 }
 
 // Each chip's name shows whole inside its box ("Notes & Highlights", "Table

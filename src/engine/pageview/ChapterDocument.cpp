@@ -75,9 +75,9 @@ QColor modeBackground(int mode)
     case 1:
         return QColor(0x12, 0x12, 0x12);
     case 2:
-        return QColor(0xF4, 0xEC, 0xD8);
+        return QColor(0xE7, 0xDC, 0xD1);
     case 3:
-        return QColor(0xE0, 0xF4, 0xF7);
+        return QColor(0xD8, 0xE8, 0xF0);
     default:
         return QColor(0xFF, 0xFF, 0xFF);
     }

@@ -10,6 +10,7 @@
 #include "reader/core/PageKeyFocus.h"
 #include "toolkit/buttons/ProgressButtons.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -791,6 +792,8 @@ void BookContainerViewController::toolbarButtonTapped(
 void BookContainerViewController::refreshAppearance(int mode)
 {
     contentMode = mode;
+    if (drawerTheme_)
+        drawerTheme_->setTheme(toolkit::themeForReadingMode(mode));
     if (!isViewLoaded())
         return;
     QPalette palette = view()->palette();
@@ -1069,9 +1072,10 @@ void BookContainerViewController::buildAssignmentViews(QWidget* root, QVBoxLayou
     assignmentDrawerView = new QWidget(root);
     assignmentDrawerView->setObjectName(QStringLiteral("assignmentDrawerView"));
     assignmentDrawerView->setAutoFillBackground(true);
-    QPalette drawerPalette = assignmentDrawerView->palette();
-    drawerPalette.setColor(QPalette::Window, QColor(QStringLiteral("#F6F6F6")));
-    assignmentDrawerView->setPalette(drawerPalette);
+    toolkit::setRoleColor(assignmentDrawerView, QPalette::Window, toolkit::ColorRole::SunkenGround);
+    // The drawer follows the page's reading mode, as the side panels do.
+    drawerTheme_ = new toolkit::ThemeScope(assignmentDrawerView);
+    drawerTheme_->setTheme(toolkit::themeForReadingMode(contentMode));
     // Open, the drawer is 445 high: the assignment, the book and the ring
     // of the average completion with the count of finished readings on the
     // left, the readings on the right.
@@ -1100,9 +1104,7 @@ void BookContainerViewController::buildAssignmentViews(QWidget* root, QVBoxLayou
     for (QLabel* label :
         { drawerViewAssignmentLabel.data(), drawerViewBookTitle.data(), drawerViewBookVersion.data() }) {
         label->setWordWrap(true);
-        QPalette ink = label->palette();
-        ink.setColor(QPalette::WindowText, QColor(QStringLiteral("#000000")));
-        label->setPalette(ink);
+        toolkit::setTextRole(label, toolkit::ColorRole::StrongText);
         summary->addWidget(label);
     }
     auto* ring = new QWidget(assignmentDrawerView);
@@ -1120,9 +1122,7 @@ void BookContainerViewController::buildAssignmentViews(QWidget* root, QVBoxLayou
     QFont big = drawerViewXofXLabel->font();
     big.setPointSize(40);
     drawerViewXofXLabel->setFont(big);
-    QPalette countInk = drawerViewXofXLabel->palette();
-    countInk.setColor(QPalette::WindowText, QColor(QStringLiteral("#000000")));
-    drawerViewXofXLabel->setPalette(countInk);
+    toolkit::setTextRole(drawerViewXofXLabel, toolkit::ColorRole::StrongText);
     ringLayout->addWidget(drawerViewProgressCircle, 0, 0);
     ringLayout->addWidget(drawerViewXofXLabel, 0, 0);
     summary->addSpacing(10);

@@ -13,6 +13,7 @@
 #include "reader/core/model/ReaderViewModel.h"
 #include "rx/Rx.h"
 #include "shell/config/AppConfiguration.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/Protocols.h"
 
 #include <QPointer>
@@ -152,6 +153,7 @@ public:
     QPointer<QLabel> drawerViewBookVersion;
     QPointer<toolkit::PercentCircleView> drawerViewProgressCircle;
     QPointer<QListWidget> drawerViewReadingsTable;
+    QPointer<toolkit::ThemeScope> drawerTheme_;
     popups::Popups* assignmentPageSelectPopup() const { return assignmentPageSelectPopup_.get(); }
 
     // The Go menu's titles of the jump buttons: none while a button is

@@ -42,6 +42,7 @@
 
 #include "platform/Pasteboard.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -757,6 +758,14 @@ void ReaderCoordinator::navigate(std::shared_ptr<KRLink> link, std::optional<KRB
     refreshReaderAppearance();
 }
 
+void ReaderCoordinator::followReadingMode(platform::ViewController* controller)
+{
+    // The review tab is drawn in the book's reading mode, as its side panels.
+    if (controller && controller->isViewLoaded())
+        if (auto* theme = toolkit::ThemeScope::of(controller->view()))
+            theme->setTheme(toolkit::themeForReadingMode(currentContentMode()));
+}
+
 void ReaderCoordinator::refreshReaderAppearance()
 {
     bag_.add(bookVC_->setDelegate(weak_from_this()));
@@ -764,6 +773,7 @@ void ReaderCoordinator::refreshReaderAppearance()
         container_->refreshAppearance(currentContentMode());
     if (tabContents_)
         tabContents_->setContentMode(currentContentMode());
+    followReadingMode(flashcardReviewVC_);
 }
 
 // ---- switches and update checks ---------------------------------------------
@@ -1584,6 +1594,7 @@ platform::ViewController* ReaderCoordinator::flashcardReviewViewController()
                                      flashcards::FlashcardReviewViewController::storyboardIdentifier);
         if (flashcardReviewVC_)
             flashcardReviewVC_->view();
+        followReadingMode(flashcardReviewVC_);
     }
     return flashcardReviewVC_;
 }

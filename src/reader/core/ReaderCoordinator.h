@@ -407,6 +407,8 @@ public:
     QString bookDescription() const;
 
 private:
+    // Gives a screen of the book (the review tab) the book's reading mode.
+    void followReadingMode(platform::ViewController* controller);
     explicit ReaderCoordinator(Arguments arguments);
     bool openBook();
     void reactToOpenError(const BookOpenError& error);

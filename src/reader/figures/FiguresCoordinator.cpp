@@ -52,9 +52,7 @@ popups::ScrollingStackViewController* makeScrollingStackViewController(const QSt
     controller->scrollView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The panel is white behind the tiles too, where the grid does not reach.
     QWidget* viewport = controller->scrollView()->viewport();
-    QPalette white = viewport->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    viewport->setPalette(white);
+    toolkit::setRoleColor(viewport, QPalette::Window, toolkit::ColorRole::Ground);
     viewport->setAutoFillBackground(true);
     return controller;
 }
@@ -491,14 +489,14 @@ void FiguresCoordinator::fill(platform::ViewController* viewController, const st
         if (auto* row = qobject_cast<popups::TextOnlyViewController*>(viewController)) {
             toolkit::AttributedString text { loc("Recent Searches"), {} };
             text.attributes.font = systemFont(13);
-            text.attributes.foregroundColor = hex("#525252");
+            text.attributes.foregroundRole = toolkit::ColorRole::PanelText;
             row->setup(text, std::nullopt, systemFont(13), true, 1);
         }
     } else if (const auto* term = std::any_cast<QString>(&item)) {
         if (auto* row = qobject_cast<popups::OneButtonViewController*>(viewController)) {
             toolkit::AttributedString text { *term, {} };
             text.attributes.font = systemFont(13);
-            text.attributes.foregroundColor = hex("#1C1C1C");
+            text.attributes.foregroundRole = toolkit::ColorRole::Text;
             const std::weak_ptr<FiguresCoordinator> weak = weak_from_this();
             const QString value = *term;
             const QPointer<platform::ViewController> rowPointer(row);

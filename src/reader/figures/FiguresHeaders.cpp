@@ -21,9 +21,7 @@ QWidget* whitePage()
 {
     auto* root = new QWidget;
     root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    root->setPalette(p);
+    toolkit::setRoleColor(root, QPalette::Window, toolkit::ColorRole::Ground);
     return root;
 }
 
@@ -32,7 +30,7 @@ QFrame* line(QWidget* parent)
     auto* frame = new QFrame(parent);
     frame->setFrameShape(QFrame::HLine);
     frame->setFixedHeight(1);
-    frame->setStyleSheet(QStringLiteral("color: #DADADA; background: #DADADA;"));
+    toolkit::setThemedStyleSheet(frame, QStringLiteral("color: {Separator}; background: {Separator};"));
     return frame;
 }
 
@@ -104,9 +102,7 @@ void HeaderForFigureChaptersViewController::loadView()
     column->addWidget(line(root));
     setView(root);
 
-    QPalette title = headerLabel->palette();
-    title.setColor(QPalette::Window, hex("#FFFFFF"));
-    headerLabel->setPalette(title);
+    toolkit::setRoleColor(headerLabel, QPalette::Window, toolkit::ColorRole::Ground);
 
     connect(searchField, &toolkit::SearchField::textDidChange, this, [this] { searchDidFocus(); });
     connect(searchField, &toolkit::SearchField::searchAction, this, [this] { searchFieldAction(); });
@@ -137,7 +133,7 @@ void HeaderForFigureChaptersViewController::setup(const QString& title, const QS
     searchCanceledMethod_ = std::move(searchCanceled);
     filterMethod_ = std::move(filter);
     headerLabel->setText(title);
-    styleLabel(headerLabel, hex("#525252"), systemFont(23));
+    styleLabel(headerLabel, toolkit::ColorRole::PanelText, systemFont(23));
     headerLabel->setToolTip(toolTip);
     headerLabel->setAccessibleDescription(toolTip);
     searchField->setPlaceholderText(placeholder);
@@ -166,7 +162,7 @@ void HeaderForFigureChaptersViewController::setCount(const QString& count)
 {
     view();
     countLabel->setText(count);
-    styleLabel(countLabel, hex("#1C1C1C"), systemFont(13));
+    styleLabel(countLabel, toolkit::ColorRole::Text, systemFont(13));
 }
 
 void HeaderForFigureChaptersViewController::searchFieldAction()
@@ -241,7 +237,8 @@ void HeaderForFiguresViewController::loadView()
     headerWithBackLabel = new toolkit::BasicButton(root);
     headerWithBackLabel->setObjectName(QStringLiteral("backButton"));
     headerWithBackLabel->setFlat(true);
-    headerWithBackLabel->setStyleSheet(QStringLiteral("text-align: left; background: #FFFFFF;"));
+    toolkit::setThemedStyleSheet(
+        headerWithBackLabel, QStringLiteral("text-align: left; background: {Ground};"));
     column->addWidget(headerWithBackLabel);
     column->addWidget(line(root));
     auto* row = new QHBoxLayout;
@@ -281,11 +278,11 @@ void HeaderForFiguresViewController::setup(const QString& title, const QString& 
     headerWithBackLabel->setToolTip(backToolTip);
     headerWithBackLabel->setAccessibleDescription(backToolTip);
     chapterLabel->setText(chapterTitle);
-    styleLabel(chapterLabel, hex("#525252"), systemFont(16, true));
+    styleLabel(chapterLabel, toolkit::ColorRole::PanelText, systemFont(16, true));
     chapterLabel->setToolTip(chapterToolTip);
     chapterLabel->setAccessibleDescription(chapterToolTip);
     countLabel->setText(count);
-    styleLabel(countLabel, hex("#757575"), systemFont(14));
+    styleLabel(countLabel, toolkit::ColorRole::SecondaryText, systemFont(14));
     countLabel->setToolTip(chapterToolTip);
     filterButton->setIcon(QPixmap::fromImage(filterImage));
     filterButton->setToolTip(filterToolTip);
@@ -417,10 +414,10 @@ void ChapterFiguresViewController::configure(const QString& title, const QString
         scrollView->setAccessibleDescription(scrollAccessibilityHelp);
     }
     mainTextField->setText(title);
-    styleLabel(mainTextField, hex("#525252"), systemFont(16, true));
+    styleLabel(mainTextField, toolkit::ColorRole::PanelText, systemFont(16, true));
     mainTextField->setToolTip(toolTip);
     trailingTextField->setText(trailingText);
-    styleLabel(trailingTextField, hex("#757575"), systemFont(16));
+    styleLabel(trailingTextField, toolkit::ColorRole::SecondaryText, systemFont(16));
     trailingTextField->setToolTip(toolTip);
     itemsViewHeightConstraint = itemsHeight;
     applyHeights();

@@ -97,8 +97,8 @@ void FiguresItemViewController::layoutCard()
 void FiguresItemViewController::viewDidLoad()
 {
     theView->setWantsLayer(true);
-    theView->setBackgroundColor(hex("#FFFFFF"));
-    theView->layer()->setBackgroundColor(hex("#FFFFFF"));
+    theView->setBackgroundColorRole(toolkit::ColorRole::Ground);
+    theView->layer()->setBackgroundColorRole(toolkit::ColorRole::Ground);
     shadedView->setWantsLayer(true);
     shadedView->setBackgroundColor(hex("#000000"));
     shadedView->layer()->setBackgroundColor(hex("#000000"));
@@ -109,16 +109,16 @@ void FiguresItemViewController::viewDidLoad()
     containerView->setAcceptsFirst(false);
     openViewerButton->keyboardPressedDelegate = toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this);
     containerView->setWantsLayer(true);
-    containerView->layer()->setBackgroundColor(hex("#FFFFFF"));
+    containerView->layer()->setBackgroundColorRole(toolkit::ColorRole::Ground);
     containerView->layer()->setCornerRadius(8);
-    containerView->layer()->setBorderColor(hex("#FFFFFF"));
+    containerView->layer()->setBorderColorRole(toolkit::ColorRole::Ground);
     containerView->layer()->setBorderWidth(4);
 }
 
 void FiguresItemViewController::viewWillDisappear()
 {
     if (containerView && containerView->layer())
-        containerView->layer()->setBorderColor(hex("#FFFFFF"));
+        containerView->layer()->setBorderColorRole(toolkit::ColorRole::Ground);
 }
 
 void FiguresItemViewController::configure(Configuration c)
@@ -135,17 +135,17 @@ void FiguresItemViewController::configure(Configuration c)
     openViewerButton->context = context_;
 
     containerView->setWantsLayer(true);
-    containerView->setBackgroundColor(hex("#FFFFFF"));
-    containerView->layer()->setBackgroundColor(hex("#FFFFFF"));
-    containerView->layer()->setBorderColor(hex("#FFFFFF"));
+    containerView->setBackgroundColorRole(toolkit::ColorRole::Ground);
+    containerView->layer()->setBackgroundColorRole(toolkit::ColorRole::Ground);
+    containerView->layer()->setBorderColorRole(toolkit::ColorRole::Ground);
 
     figureImageView->setImage(c.image);
     figureImageView->setWantsLayer(true);
     figureImageView->setBackgroundColor(hex("#FFFFFF"));
     figureImageView->setBorderColor(hex("#ECECEC"));
     figureImageView->layer()->setCornerRadius(8);
-    figureImageView->layer()->setBackgroundColor(hex("#FFFFFF"));
-    figureImageView->layer()->setBorderColor(hex("#ECECEC"));
+    figureImageView->layer()->setBackgroundColorRole(toolkit::ColorRole::Ground);
+    figureImageView->layer()->setBorderColorRole(toolkit::ColorRole::BandGround);
     figureImageView->layer()->setBorderWidth(1);
     figureImageView->setDragImageDelegate(this);
 
@@ -180,7 +180,7 @@ void FiguresItemViewController::configure(Configuration c)
     }
     if (c.imageDescription) {
         imageDescriptionTextField->show();
-        styleLabel(imageDescriptionTextField, hex("#000000"), systemFont(13));
+        styleLabel(imageDescriptionTextField, toolkit::ColorRole::StrongText, systemFont(13));
         imageDescriptionTextField->setText(*c.imageDescription);
         imageBottomConstraint = 20;
         imageDescriptionTextField->setToolTip(*c.imageDescription);

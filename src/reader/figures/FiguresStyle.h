@@ -3,6 +3,7 @@
 // Colours, fonts and small text helpers the figures views share.
 
 #include "platform/Localization.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QColor>
 #include <QFont>
@@ -29,6 +30,13 @@ inline void styleLabel(QLabel* label, const QColor& color, const QFont& font)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    label->setFont(font);
+}
+
+// The label's text colour by role: it follows the reading theme.
+inline void styleLabel(QLabel* label, toolkit::ColorRole role, const QFont& font)
+{
+    toolkit::setTextRole(label, role);
     label->setFont(font);
 }
 

@@ -64,6 +64,11 @@ CardFace::CardFace(QWidget* parent, QList<int> activationKeys)
     setAttribute(Qt::WA_Hover);
 }
 
+void setTextColor(QWidget* widget, toolkit::ColorRole role)
+{
+    toolkit::setTextRole(widget, role);
+}
+
 void setTextColor(QWidget* widget, const QColor& color)
 {
     QPalette colours = widget->palette();
@@ -72,10 +77,20 @@ void setTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(colours);
 }
 
+void CardFace::setTileColorRoles(toolkit::ColorRole fill, toolkit::ColorRole border, double cornerRadius)
+{
+    setTileColors(toolkit::themeColor(fill, toolkit::Theme::Day),
+        toolkit::themeColor(border, toolkit::Theme::Day), cornerRadius);
+    fillRole_ = fill;
+    borderRole_ = border;
+}
+
 void CardFace::setTileColors(const QColor& fill, const QColor& border, double cornerRadius)
 {
     fill_ = fill;
     border_ = border;
+    fillRole_.reset();
+    borderRole_.reset();
     cornerRadius_ = cornerRadius;
     update();
 }
@@ -85,8 +100,8 @@ void CardFace::paintEvent(QPaintEvent* event)
     if (fill_.isValid()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(toolkit::ThemeScope::resolve(border_, this), 1));
-        painter.setBrush(toolkit::ThemeScope::resolve(fill_, this));
+        painter.setPen(QPen(borderRole_ ? toolkit::themeColor(*borderRole_, this) : border_, 1));
+        painter.setBrush(fillRole_ ? toolkit::themeColor(*fillRole_, this) : fill_);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_, cornerRadius_);
     }
     QFrame::paintEvent(event);

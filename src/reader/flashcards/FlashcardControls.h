@@ -1,5 +1,9 @@
 #pragma once
 
+#include "toolkit/palette/ColorRole.h"
+
+#include <optional>
+
 #include <QColor>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -21,6 +25,8 @@ public:
     // Draws the face as a rounded tile of a fill and a one-pixel border,
     // given in day terms: a Night panel draws their night counterparts.
     void setTileColors(const QColor& fill, const QColor& border, double cornerRadius);
+    // The tile's fill and border by role: they follow the reading theme.
+    void setTileColorRoles(toolkit::ColorRole fill, toolkit::ColorRole border, double cornerRadius);
 
 signals:
     void clicked();
@@ -41,12 +47,16 @@ private:
     QList<int> activationKeys_;
     QColor fill_;
     QColor border_;
+    std::optional<toolkit::ColorRole> fillRole_;
+    std::optional<toolkit::ColorRole> borderRole_;
     double cornerRadius_ = 0;
 };
 
 // Gives a label's or a field's text a colour in day terms through its
 // palette, so that a Night panel draws the night counterpart.
 void setTextColor(QWidget* widget, const QColor& color);
+// The same by role: the text follows the reading theme.
+void setTextColor(QWidget* widget, toolkit::ColorRole role);
 
 // A small borderless button for an icon, 26 × 26 with an 18-point icon; its
 // tool tip is also its accessible name.

@@ -1,5 +1,7 @@
 #include "reader/flashcards/FlashcardDeckViewController.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
@@ -46,7 +48,7 @@ void ConfidenceRingButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF ring = QRectF(rect()).adjusted(5, 5, -5, -5);
-    p.setPen(QPen(QColor(QStringLiteral("#ECECEC")), 6));
+    p.setPen(QPen(toolkit::themeColor(toolkit::ColorRole::BandGround, this), 6));
     p.drawEllipse(ring);
     int start = 90 * 16;
     auto arc = [&](int percent, const char* color) {
@@ -94,7 +96,7 @@ void FlashcardDeckViewController::loadView()
     outerLayout->setContentsMargins(14, 6, 13, 6);
     innerView = new DeckTileBody(outer, { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter });
     innerView->setObjectName(QStringLiteral("deckTileBody"));
-    innerView->setTileColors(QColor(0xFF, 0xFF, 0xFF), QColor(0xDA, 0xDA, 0xDA), 4);
+    innerView->setTileColorRoles(toolkit::ColorRole::Ground, toolkit::ColorRole::Separator, 4);
     outer->setBody(innerView);
     outerLayout->addWidget(innerView);
 
@@ -121,14 +123,15 @@ void FlashcardDeckViewController::loadView()
     QFont nameFont = deckNameTextField->font();
     nameFont.setPointSizeF(17);
     deckNameTextField->setFont(nameFont);
-    setTextColor(deckNameTextField, QColor(0x3C, 0x3C, 0x3C));
+    setTextColor(deckNameTextField, toolkit::ColorRole::DarkText);
+    toolkit::setRoleColor(deckNameTextField, QPalette::Base, toolkit::ColorRole::Ground);
     deckNameTextField->installEventFilter(this);
     body->addWidget(deckNameTextField);
 
     numberOfCardsLabel = new QLabel(innerView);
     numberOfCardsLabel->setObjectName(QStringLiteral("numberOfCardsLabel"));
     numberOfCardsLabel->setAlignment(Qt::AlignCenter);
-    setTextColor(numberOfCardsLabel, QColor(0x3C, 0x3C, 0x3C));
+    setTextColor(numberOfCardsLabel, toolkit::ColorRole::DarkText);
     body->addWidget(numberOfCardsLabel);
     addCardsButton = new QPushButton(platform::localized(QStringLiteral("Add cards")), innerView);
     addCardsButton->setObjectName(QStringLiteral("addCardsButton"));

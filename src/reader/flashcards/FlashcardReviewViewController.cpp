@@ -14,6 +14,7 @@
 #include "toolkit/layout/LayoutHelpers.h"
 #include "toolkit/layout/ScrollViews.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "windows/MainViewController.h"
 #include "windows/WindowManager.h"
 
@@ -252,6 +253,7 @@ void FlashcardReviewViewController::loadView()
     emptyLabel = makeLabel(emptyView, "emptyLabel");
     emptyLabel->setText(localized(QStringLiteral("There are no cards to study in this deck.")));
     colorLabel(emptyLabel, black, toolkit::systemFont20());
+    toolkit::setTextRole(emptyLabel, toolkit::ColorRole::StrongText);
     emptyLabel->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyLabel);
     emptyCloseButton = makeButton<toolkit::BasicButton>(emptyView, "emptyCloseButton");
@@ -393,13 +395,15 @@ void FlashcardReviewViewController::viewDidLoad()
     auto* root = theView.data();
     // 1. The screen and its clicks.
     root->setWantsLayer(true);
-    root->setBackgroundColor(white);
+    root->setBackgroundColorRole(toolkit::ColorRole::Ground, white);
     root->setAutoFillBackground(true);
+    // The screen follows the book's reading mode (its reader sets it).
+    new toolkit::ThemeScope(root);
     root->mouseClickDelegate.set(this);
     // 2. The card.
     flashcardView->setWantsLayer(true);
-    flashcardView->setBackgroundColor(white);
-    flashcardView->layer()->setBackgroundColor(white);
+    flashcardView->setBackgroundColorRole(toolkit::ColorRole::Ground, white);
+    flashcardView->layer()->setBackgroundColorRole(toolkit::ColorRole::Ground, white);
     flashcardView->layer()->setCornerRadius(4);
     flashcardView->mouseClickDelegate.set(this);
     auto* shadow = new QGraphicsDropShadowEffect(flashcardView);
@@ -584,9 +588,8 @@ void FlashcardReviewViewController::configure(std::weak_ptr<windows::ReaderCoord
     setUpMark(knowButton, "C1EBC3", QStringLiteral("green-selected"), QStringLiteral("green-not-selected"));
     // 9. The card text.
     textView->setAlignment(Qt::AlignCenter);
-    QPalette palette = textView->palette();
-    palette.setColor(QPalette::Text, black);
-    textView->setPalette(palette);
+    toolkit::setRoleColor(textView, QPalette::Text, toolkit::ColorRole::StrongText);
+    toolkit::setRoleColor(textView, QPalette::Base, toolkit::ColorRole::Ground);
     textView->setWordWrapMode(QTextOption::WordWrap);
     textView->mouseClickDelegate.set(this);
     textView->delegate.set(this);
@@ -965,6 +968,18 @@ void FlashcardReviewViewController::updateProgress(bool visible, bool complete)
     xOfXLabel->setToolTip(numberText(QStringLiteral("Card %d of %d"), cardIndex + 1, reviewCount));
     xOfXLabel->setText(QStringLiteral("%1/%2").arg(cardIndex + 1).arg(reviewCount));
     colorLabel(xOfXLabel, themeColor8C(), toolkit::systemFont18());
+    // The brand's colour by day; at night the link colour that reads on the
+    // dark ground.
+    toolkit::onThemeColor(
+        xOfXLabel, toolkit::ColorRole::Link, themeColor8C(),
+        [label = QPointer<QLabel>(xOfXLabel)](const QColor& color) {
+            if (!label)
+                return;
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, color);
+            label->setPalette(palette);
+        },
+        QStringLiteral("count"));
 }
 
 void FlashcardReviewViewController::updateNextButtonTip()

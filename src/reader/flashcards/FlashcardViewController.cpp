@@ -1,5 +1,7 @@
 #include "reader/flashcards/FlashcardViewController.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
@@ -133,8 +135,9 @@ void FlashcardViewController::loadView()
         14, static_cast<int>(cardMargin / 2), 13, static_cast<int>(cardMargin / 2));
     innerView = new CardBody(outer);
     innerView->setObjectName(QStringLiteral("cardBody"));
-    innerView->setStyleSheet(
-        QStringLiteral("#cardBody { background: #FFFFFF; border: 1px solid #DADADA; border-radius: 8px; }"));
+    toolkit::setThemedStyleSheet(innerView,
+        QStringLiteral(
+            "#cardBody { background: {Ground}; border: 1px solid {Separator}; border-radius: 8px; }"));
     outer->setBody(innerView);
     outerLayout->addWidget(innerView);
 
@@ -159,7 +162,7 @@ void FlashcardViewController::loadView()
     viewOnlyTextLabel->setObjectName(QStringLiteral("viewOnlyTextLabel"));
     viewOnlyTextLabel->setWordWrap(true);
     viewOnlyTextLabel->setAlignment(Qt::AlignCenter);
-    viewOnlyTextLabel->setStyleSheet(QStringLiteral("color: #3C3C3C"));
+    toolkit::setThemedStyleSheet(viewOnlyTextLabel, QStringLiteral("color: {DarkText}"));
     QFont textFont = viewOnlyTextLabel->font();
     textFont.setPointSizeF(17);
     viewOnlyTextLabel->setFont(textFont);

@@ -1,5 +1,7 @@
 #include "reader/flashcards/FlashcardsHeaders.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
@@ -29,13 +31,13 @@ QToolButton* iconButton(QWidget* parent, const QString& image, const QString& ti
     return button;
 }
 
-QLabel* label(QWidget* parent, int points, const char* color, const char* name, bool eliding = false)
+QLabel* label(QWidget* parent, int points, toolkit::ColorRole color, const char* name, bool eliding = false)
 {
     auto* l = eliding ? new toolkit::ElidingLabel(parent) : new QLabel(parent);
     QFont font = l->font();
     font.setPointSizeF(points);
     l->setFont(font);
-    setTextColor(l, QColor(QLatin1String(color)));
+    toolkit::setTextRole(l, color);
     l->setObjectName(QLatin1String(name));
     return l;
 }
@@ -59,12 +61,15 @@ void HeaderForFlashcardDecksViewController::loadView()
 {
     auto* root = new QWidget();
     root->setObjectName(QStringLiteral("flashcardDecksHeader"));
+    // The header paints the panel's ground of the reading theme.
+    root->setAutoFillBackground(true);
+    toolkit::setGroundRole(root, toolkit::ColorRole::Ground);
     root->setFixedHeight(72);
     auto* row = new QHBoxLayout(root);
     row->setContentsMargins(16, 8, 12, 8);
     auto* texts = new QVBoxLayout();
-    titleLabel = label(root, 23, "#525252", "titleLabel");
-    lastSyncedLabel = label(root, 11, "#757575", "lastSyncedLabel");
+    titleLabel = label(root, 23, toolkit::ColorRole::PanelText, "titleLabel");
+    lastSyncedLabel = label(root, 11, toolkit::ColorRole::SecondaryText, "lastSyncedLabel");
     texts->addWidget(titleLabel);
     texts->addWidget(lastSyncedLabel);
     row->addLayout(texts, 1);
@@ -97,6 +102,9 @@ void HeaderForFlashcardsViewController::loadView()
 {
     auto* root = new QWidget();
     root->setObjectName(QStringLiteral("flashcardsHeader"));
+    // The header paints the panel's ground of the reading theme.
+    root->setAutoFillBackground(true);
+    toolkit::setGroundRole(root, toolkit::ColorRole::Ground);
     root->setFixedHeight(104);
     auto* row = new QHBoxLayout(root);
     row->setContentsMargins(6, 8, 12, 8);
@@ -107,9 +115,9 @@ void HeaderForFlashcardsViewController::loadView()
     row->addWidget(backButton, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     // A long deck title ends in "…" within the header.
-    titleLabel = label(root, 23, "#525252", "titleLabel", true);
-    countLabel = label(root, 13, "#1C1C1C", "countLabel");
-    lastSyncedLabel = label(root, 11, "#757575", "lastSyncedLabel");
+    titleLabel = label(root, 23, toolkit::ColorRole::PanelText, "titleLabel", true);
+    countLabel = label(root, 13, toolkit::ColorRole::Text, "countLabel");
+    lastSyncedLabel = label(root, 11, toolkit::ColorRole::SecondaryText, "lastSyncedLabel");
     lastSyncedLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
     texts->addWidget(countLabel);

@@ -1,5 +1,7 @@
 #include "reader/flashcards/FlashcardsNullScreenViewController.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/assets/AssetCatalog.h"
 
 #include <QLabel>
@@ -30,7 +32,7 @@ void FlashcardsNullScreenViewController::loadView()
     bold.setBold(true);
     bold.setPointSizeF(20);
     title->setFont(bold);
-    title->setStyleSheet(QStringLiteral("color: #1C1C1C"));
+    toolkit::setThemedStyleSheet(title, QStringLiteral("color: {Text}"));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     layout->addWidget(title);
@@ -39,7 +41,7 @@ void FlashcardsNullScreenViewController::loadView()
     QFont f = instructions->font();
     f.setPointSizeF(16);
     instructions->setFont(f);
-    instructions->setStyleSheet(QStringLiteral("color: #1C1C1C"));
+    toolkit::setThemedStyleSheet(instructions, QStringLiteral("color: {Text}"));
     instructions->setAlignment(Qt::AlignCenter);
     instructions->setWordWrap(true);
     layout->addWidget(instructions);

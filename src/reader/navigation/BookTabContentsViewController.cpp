@@ -124,7 +124,7 @@ void BookTabContentsViewController::loadView()
     readerSide_ = new toolkit::ColorView(splitView_);
     readerSide_->setObjectName(QStringLiteral("readerSide"));
     for (QWidget* pane : { panelSide_.data(), readerSide_.data() }) {
-        static_cast<toolkit::ColorView*>(pane)->setBackgroundColor(paneColor);
+        static_cast<toolkit::ColorView*>(pane)->setBackgroundColorRole(toolkit::ColorRole::Ground, paneColor);
         auto* paneLayout = new QVBoxLayout(pane);
         paneLayout->setContentsMargins(0, 0, 0, 0);
         paneLayout->setSpacing(0);
@@ -143,7 +143,7 @@ void BookTabContentsViewController::setContentMode(int mode)
 {
     contentMode_ = mode;
     if (panelTheme_)
-        panelTheme_->setTheme(mode == 1 ? toolkit::Theme::Night : toolkit::Theme::Day);
+        panelTheme_->setTheme(toolkit::themeForReadingMode(mode));
 }
 
 void BookTabContentsViewController::viewDidLoad()

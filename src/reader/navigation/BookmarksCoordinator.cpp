@@ -1,5 +1,7 @@
 #include "reader/navigation/BookmarksCoordinator.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/Localization.h"
 #include "platform/assets/AssetCatalog.h"
 #include "reader/navigation/NavigationStyle.h"
@@ -113,9 +115,9 @@ void BookmarksCoordinator::showFailure()
 void BookmarksCoordinator::showRows(const BookmarkList& items)
 {
     itemBag_.emplace();
-    const QColor grey = textLight;
-    const QImage deleteImage
-        = toolkit::tintedImage(platform::AssetCatalog::image(QStringLiteral("delete")), grey);
+    const toolkit::ColorRole grey = textLight;
+    const QImage deleteImage = toolkit::tintedImage(platform::AssetCatalog::image(QStringLiteral("delete")),
+        toolkit::themeColor(grey, toolkit::Theme::Day));
     panels::PanelViewModels rows;
     QPointer<BookmarksCoordinator> self(this);
     for (const auto& bookmark : items) {
@@ -127,7 +129,8 @@ void BookmarksCoordinator::showRows(const BookmarkList& items)
         } else {
             values.leadingToolTip = QString();
         }
-        values.mainText = styled(bookmark->chapterTitle, toolkit::systemFont16(), QColor(0, 0, 0));
+        values.mainText
+            = styled(bookmark->chapterTitle, toolkit::systemFont16(), toolkit::ColorRole::StrongText);
         values.mainToolTip = platform::localizedFormat(QStringLiteral("Chapter %@"), bookmark->chapterTitle);
         values.date = styled(bookmark->createdDate, toolkit::systemFont11(), grey);
         values.dateToolTip

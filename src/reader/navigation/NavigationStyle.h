@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/palette/ColorRole.h"
 #include "toolkit/views/AttributedString.h"
 
 #include <QColor>
@@ -10,11 +11,12 @@
 
 namespace navigation {
 
-// The colours the navigation panels write their texts in.
-inline const QColor textGrey { 0x52, 0x52, 0x52 };
-inline const QColor textDark { 0x1C, 0x1C, 0x1C };
-inline const QColor textLight { 0x75, 0x75, 0x75 };
-inline const QColor rowWhite { 0xFF, 0xFF, 0xFF };
+// The colours the navigation panels write their texts in, by role: each
+// follows the reading theme of the panel.
+inline constexpr toolkit::ColorRole textGrey = toolkit::ColorRole::PanelText;
+inline constexpr toolkit::ColorRole textDark = toolkit::ColorRole::Text;
+inline constexpr toolkit::ColorRole textLight = toolkit::ColorRole::SecondaryText;
+inline constexpr toolkit::ColorRole rowWhite = toolkit::ColorRole::Ground;
 
 inline toolkit::AttributedString styled(const QString& text, const QFont& font, const QColor& color,
     std::optional<Qt::Alignment> alignment = std::nullopt, bool truncatesTail = false)
@@ -25,6 +27,15 @@ inline toolkit::AttributedString styled(const QString& text, const QFont& font, 
     result.attributes.foregroundColor = color;
     result.attributes.alignment = alignment;
     result.attributes.truncatesTail = truncatesTail;
+    return result;
+}
+
+inline toolkit::AttributedString styled(const QString& text, const QFont& font, toolkit::ColorRole role,
+    std::optional<Qt::Alignment> alignment = std::nullopt, bool truncatesTail = false)
+{
+    toolkit::AttributedString result = styled(text, font, QColor(), alignment, truncatesTail);
+    result.attributes.foregroundColor = std::nullopt;
+    result.attributes.foregroundRole = role;
     return result;
 }
 

@@ -388,7 +388,7 @@ void TOCCoordinator::highlightCurrentChapter()
     }
     for (auto* row : rows)
         if (row->innerView() && row->innerView()->layer())
-            row->innerView()->layer()->setBackgroundColor(rowWhite);
+            row->innerView()->layer()->setBackgroundColorRole(rowWhite);
     std::function<bool(const KRBookLocation&)> samePage;
     if (deps_.hasPageLabels && deps_.book) {
         const QString here = deps_.book->getPageLabel(*lastLocation);
@@ -400,7 +400,8 @@ void TOCCoordinator::highlightCurrentChapter()
         return;
     auto* row = rows[*marked];
     if (row->innerView() && row->innerView()->layer())
-        row->innerView()->layer()->setBackgroundColor(row->highlightColor());
+        row->innerView()->layer()->setBackgroundColorRole(
+            toolkit::ColorRole::SelectionGround, row->highlightColor());
     row->innerView()->update();
 }
 

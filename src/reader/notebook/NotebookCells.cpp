@@ -1,5 +1,7 @@
 #include "reader/notebook/NotebookCells.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "toolkit/text/ElidingLabel.h"
 
 #include "platform/Alert.h"
@@ -28,16 +30,14 @@ using reader::HighlightListSection;
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent, const QColor& color, double size, bool bold = false)
+QLabel* plainLabel(QWidget* parent, toolkit::ColorRole color, double size, bool bold = false)
 {
     auto* label = new QLabel(parent);
     // Book passages, notes and names are shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
     label->setFont(toolkit::systemFont(
         size, bold ? toolkit::SystemFontWeight::Bold : toolkit::SystemFontWeight::Regular));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    toolkit::setTextRole(label, color);
     return label;
 }
 
@@ -48,9 +48,7 @@ QPushButton* linkButton(QWidget* parent, const QString& title)
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(toolkit::systemFont(14));
     // The colour is the palette's, so that the panel's theme reaches it.
-    QPalette colours = button->palette();
-    colours.setColor(QPalette::ButtonText, QColor(0x00, 0x7F, 0xAD));
-    button->setPalette(colours);
+    toolkit::setRoleColor(button, QPalette::ButtonText, toolkit::ColorRole::Link);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"
                                          "QPushButton:focus { text-decoration: underline; }"));
     return button;
@@ -60,7 +58,7 @@ QFrame* separator(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #DADADA;"));
+    toolkit::setThemedStyleSheet(line, QStringLiteral("background-color: {Separator};"));
     return line;
 }
 
@@ -106,7 +104,7 @@ NotebookItemCellView::NotebookItemCellView(QWidget* parent)
     outer->addLayout(column);
 
     auto* top = new QHBoxLayout;
-    dateLabel_ = plainLabel(this, QColor(QStringLiteral("#525252")), 13);
+    dateLabel_ = plainLabel(this, toolkit::ColorRole::PanelText, 13);
     dateLabel_->setAccessibleName(platform::localized(QStringLiteral("created date")));
     optionsButton_ = new QPushButton(this);
     optionsButton_->setFlat(true);
@@ -135,11 +133,14 @@ NotebookItemCellView::NotebookItemCellView(QWidget* parent)
     noteImage_->setAlignment(Qt::AlignTop);
     auto* noteColumn = new QVBoxLayout;
     noteColumn->setSpacing(2);
-    publisherLabel_ = plainLabel(this, QColor(QStringLiteral("#1C1C1C")), 14);
-    noteLabel_ = plainLabel(this, QColor(QStringLiteral("#1C1C1C")), 14);
+    publisherLabel_ = plainLabel(this, toolkit::ColorRole::Text, 14);
+    noteLabel_ = plainLabel(this, toolkit::ColorRole::Text, 14);
     noteLabel_->setWordWrap(true);
     noteEditor_ = new QPlainTextEdit(this);
     noteEditor_->setFont(toolkit::systemFont(14));
+    toolkit::setRoleColor(noteEditor_, QPalette::Base, toolkit::ColorRole::Ground);
+    toolkit::setRoleColor(noteEditor_, QPalette::Text, toolkit::ColorRole::Text);
+    toolkit::setRoleColor(noteEditor_, QPalette::PlaceholderText, toolkit::ColorRole::SecondaryText);
     noteEditor_->setFixedHeight(145);
     noteEditor_->setTabChangesFocus(false);
     noteEditor_->setAccessibleName(platform::localized(QStringLiteral("Note")));
@@ -180,7 +181,8 @@ QLabel* NotebookItemCellView::passageLabel() const
 void NotebookItemCellView::configure(const Content& content, const HighlightItem& highlight,
     std::weak_ptr<NotebookReaderDelegate> reader, ResizedMethod resized, SaveMethod save)
 {
-    setup(true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, QColor(Qt::white));
+    setupOnGround(
+        true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, toolkit::ColorRole::Ground);
     highlight_ = highlight;
     reader_ = std::move(reader);
     resizedMethod_ = std::move(resized);
@@ -189,7 +191,8 @@ void NotebookItemCellView::configure(const Content& content, const HighlightItem
     inEditMode_ = false;
     savedNoteText_.reset();
     bag_ = std::make_unique<rx::DisposeBag>();
-    setStyleSheet(QStringLiteral("notebook--NotebookItemCellView { background-color: #FFFFFF; }"));
+    toolkit::setThemedStyleSheet(
+        this, QStringLiteral("notebook--NotebookItemCellView { background-color: {Ground}; }"));
 
     dateLabel_->setText(content.date);
     passage_->setText(content.passage);
@@ -204,19 +207,18 @@ void NotebookItemCellView::configure(const Content& content, const HighlightItem
         style += QStringLiteral("border-bottom: 2px solid %1;").arg(content.underlineColor->name());
     // Without a highlighter's colour the text is drawn on the panel's own
     // background, in the palette's colour, which follows the panel's theme.
-    QPalette passageColours = passage_->palette();
-    passageColours.setColor(QPalette::WindowText, QColor(0x1C, 0x1C, 0x1C));
-    passage_->setPalette(passageColours);
-    passage_->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(style));
+    if (!content.passageBackground)
+        style += QStringLiteral("color: {Text};");
+    toolkit::setThemedStyleSheet(passage_, QStringLiteral("QLabel { %1 }").arg(style));
     QFont font = passage_->font();
     font.setUnderline(content.underlineColor.has_value());
     passage_->setFont(font);
     passage_->clicked = [this] { viewInBook(*highlight_); };
 
     publisherLabel_->setText(content.publisher);
-    QPalette p = publisherLabel_->palette();
-    p.setColor(QPalette::WindowText, content.publisherColor);
-    publisherLabel_->setPalette(p);
+    // The sharer's name in the panel's text colour: a highlighter's light
+    // colour does not read on the panel's ground.
+    toolkit::setTextRole(publisherLabel_, toolkit::ColorRole::PanelText);
     publisherLabel_->setVisible(!content.publisher.isEmpty() && content.note);
     showNote(content.note);
 
@@ -475,13 +477,11 @@ NotebookChapterCellView::NotebookChapterCellView(QWidget* parent)
     // A long title ends in "…" at whatever width the row gives it.
     titleLabel_ = new toolkit::ElidingLabel(header);
     titleLabel_->setFont(toolkit::systemFont(16, toolkit::SystemFontWeight::Bold));
-    QPalette titleColours = titleLabel_->palette();
-    titleColours.setColor(QPalette::WindowText, QColor(QStringLiteral("#1C1C1C")));
-    titleLabel_->setPalette(titleColours);
+    toolkit::setTextRole(titleLabel_, toolkit::ColorRole::Text);
     titleLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
     titleLabel_->setMinimumWidth(40);
     titleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    countLabel_ = plainLabel(header, QColor(QStringLiteral("#757575")), 16);
+    countLabel_ = plainLabel(header, toolkit::ColorRole::SecondaryText, 16);
     arrow_ = new QPushButton(header);
     arrow_->setFlat(true);
     arrow_->setObjectName(QStringLiteral("chapterArrow"));
@@ -504,7 +504,8 @@ NotebookChapterCellView::NotebookChapterCellView(QWidget* parent)
 void NotebookChapterCellView::configure(const HighlightListSection& section, bool expanded,
     toolkit::BasicTableView* parentTable, ExpandingMethod expanding, SizeChangedMethod sizeChanged)
 {
-    setup(true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, QColor(Qt::white));
+    setupOnGround(
+        true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, toolkit::ColorRole::Ground);
     section_ = section;
     parentTable_ = parentTable;
     expanding_ = std::move(expanding);
@@ -633,7 +634,7 @@ NotebookSegmentedCellView::NotebookSegmentedCellView(QWidget* parent)
 void NotebookSegmentedCellView::configure(const QString& first, const QString& second, bool firstChosen,
     const QColor& themeColor, SegmentChanged changed)
 {
-    setup(true, {}, {}, {}, QColor(Qt::white));
+    setupOnGround(true, {}, {}, {}, toolkit::ColorRole::Ground);
     first_->setText(first);
     second_->setText(second);
     theme_ = themeColor;
@@ -656,12 +657,13 @@ void NotebookSegmentedCellView::showState()
 {
     const QString on = QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; }")
                            .arg(theme_.name());
-    const QString off = QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; }")
-                            .arg(theme_.name());
+    const QString off
+        = QStringLiteral("QPushButton { background: {Ground}; color: %1; border: 1px solid %1; }")
+              .arg(theme_.name());
     first_->setChecked(firstChosen_);
     second_->setChecked(!firstChosen_);
-    first_->setStyleSheet(firstChosen_ ? on : off);
-    second_->setStyleSheet(firstChosen_ ? off : on);
+    toolkit::setThemedStyleSheet(first_, firstChosen_ ? on : off);
+    toolkit::setThemedStyleSheet(second_, firstChosen_ ? off : on);
 }
 
 // --- Recent search and heading ---
@@ -675,8 +677,9 @@ NotebookSearchResultsCellView::NotebookSearchResultsCellView(QWidget* parent)
     button_ = new QPushButton(this);
     button_->setFlat(true);
     button_->setFixedHeight(36);
-    button_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: #1C1C1C; border: none; }"
-                                          "QPushButton:hover, QPushButton:focus { background: #EAF7FC; }"));
+    toolkit::setThemedStyleSheet(button_,
+        QStringLiteral("QPushButton { text-align: left; color: {Text}; border: none; }"
+                       "QPushButton:hover, QPushButton:focus { background: {SelectionGround}; }"));
     button_->setFont(toolkit::systemFont(13));
     column->addWidget(button_);
     column->addWidget(separator(this));
@@ -689,7 +692,8 @@ NotebookSearchResultsCellView::NotebookSearchResultsCellView(QWidget* parent)
 void NotebookSearchResultsCellView::configure(
     const QString& title, std::function<void(const QString&)> action)
 {
-    setup(true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, QColor(Qt::white));
+    setupOnGround(
+        true, {}, toolkit::WeakRef<toolkit::KeyboardPressedProtocol>(this), {}, toolkit::ColorRole::Ground);
     title_ = title;
     action_ = std::move(action);
     // QPushButton treats "&" as a mnemonic; the title is shown as typed.
@@ -712,14 +716,14 @@ NotebookHeaderCellView::NotebookHeaderCellView(QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(15, 10, 0, 0);
-    label_ = plainLabel(this, QColor(QStringLiteral("#525252")), 13);
+    label_ = plainLabel(this, toolkit::ColorRole::PanelText, 13);
     column->addWidget(label_);
     column->addWidget(separator(this));
 }
 
 void NotebookHeaderCellView::configure(const QString& text)
 {
-    setup(true, {}, {}, {}, QColor(Qt::white));
+    setupOnGround(true, {}, {}, {}, toolkit::ColorRole::Ground);
     label_->setText(text);
 }
 

@@ -348,7 +348,7 @@ popups::NullScreenViewController* NotebookCoordinator::noItemsNullScreenViewCont
         noItems_->view();
         toolkit::AttributedString title { platform::localized(QStringLiteral("Nothing here yet!")), {} };
         title.attributes.font = toolkit::systemFont(20, toolkit::SystemFontWeight::Bold);
-        title.attributes.foregroundColor = QColor(QStringLiteral("#1C1C1C"));
+        title.attributes.foregroundRole = toolkit::ColorRole::Text;
         title.attributes.alignment = Qt::AlignCenter;
         toolkit::AttributedString instructions {
             platform::localized(QStringLiteral(
@@ -356,7 +356,7 @@ popups::NullScreenViewController* NotebookCoordinator::noItemsNullScreenViewCont
             {}
         };
         instructions.attributes.font = toolkit::systemFont(16);
-        instructions.attributes.foregroundColor = QColor(QStringLiteral("#1C1C1C"));
+        instructions.attributes.foregroundRole = toolkit::ColorRole::Text;
         instructions.attributes.alignment = Qt::AlignCenter;
         const QPointer<NotebookCoordinator> weak(this);
         noItems_->setup(args_.appConfig ? std::optional<QImage>(args_.appConfig->noteImage) : std::nullopt,

@@ -1,5 +1,7 @@
 #include "reader/notebook/NotebookCoordinatorOld.h"
 
+#include "toolkit/palette/ColorRole.h"
+
 #include "platform/Localization.h"
 #include "platform/assets/AssetCatalog.h"
 #include "reader/notebook/NotebookOptionsCoordinator.h"
@@ -29,19 +31,20 @@ using reader::NotebookSearchFilterEnum;
 
 namespace {
 
-toolkit::AttributedString styled(const QString& text, const QFont& font, const QColor& color,
+toolkit::AttributedString styled(const QString& text, const QFont& font, toolkit::ColorRole color,
     std::optional<Qt::Alignment> alignment = std::nullopt)
 {
     toolkit::AttributedString s { text, {} };
     s.attributes.font = font;
-    s.attributes.foregroundColor = color;
+    s.attributes.foregroundRole = color;
     s.attributes.alignment = alignment;
     return s;
 }
 
-const QColor textDark { 0x1C, 0x1C, 0x1C };
-const QColor textGrey { 0x52, 0x52, 0x52 };
-const QColor textLight { 0x75, 0x75, 0x75 };
+// The panel's text colours by role: they follow the reading theme.
+constexpr toolkit::ColorRole textDark = toolkit::ColorRole::Text;
+constexpr toolkit::ColorRole textGrey = toolkit::ColorRole::PanelText;
+constexpr toolkit::ColorRole textLight = toolkit::ColorRole::SecondaryText;
 
 } // namespace
 

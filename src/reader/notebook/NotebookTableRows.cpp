@@ -1,5 +1,7 @@
 #include "reader/notebook/NotebookTableRows.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/assets/AssetCatalog.h"
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -44,15 +47,13 @@ double textHeight(const QString& text, const QFont& font, double width, int maxL
     return std::ceil(std::min(bounds.height(), lines));
 }
 
-QLabel* plainLabel(QWidget* parent, const QColor& color, double size)
+QLabel* plainLabel(QWidget* parent, toolkit::ColorRole color, double size)
 {
     auto* label = new QLabel(parent);
     // Passages, notes and names are shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
     label->setFont(toolkit::systemFont(size));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    toolkit::setTextRole(label, color);
     return label;
 }
 
@@ -71,10 +72,21 @@ void styleLink(QPushButton* button, const std::shared_ptr<shell::AppConfiguratio
 {
     const QColor normal = config ? config->themeColorA(6) : QColor(QStringLiteral("#007fad"));
     const QColor hover = config ? config->themeColorA(8) : QColor(QStringLiteral("#005a75"));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: %3; }"
-                       "QPushButton:hover { color: %2; }")
-            .arg(normal.name(), hover.name(), centred ? QStringLiteral("center") : QStringLiteral("left")));
+    // The brand's link colours by day; at night the link colour that reads on
+    // the dark ground.
+    const QPointer<QPushButton> target(button);
+    toolkit::onThemeColor(
+        button, toolkit::ColorRole::Link, normal,
+        [target, normal, hover, centred](const QColor& link) {
+            if (!target)
+                return;
+            target->setStyleSheet(
+                QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: %3; }"
+                               "QPushButton:hover { color: %2; }")
+                    .arg(link.name(), (link == normal ? hover : link).name(),
+                        centred ? QStringLiteral("center") : QStringLiteral("left")));
+        },
+        QStringLiteral("link"));
 }
 
 QFrame* separator(QWidget* parent)
@@ -82,9 +94,7 @@ QFrame* separator(QWidget* parent)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::NoFrame);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, QColor(QStringLiteral("#DADADA")));
-    line->setPalette(p);
+    toolkit::setRoleColor(line, QPalette::Window, toolkit::ColorRole::Separator);
     return line;
 }
 
@@ -120,13 +130,12 @@ void SegmentedControlCellView::setup(const QString& firstTitle, const QString& s
     firstChosenState = firstChosen;
     if (appConfig)
         theme_ = appConfig->themeColorA(6);
-    const QColor background = backgroundColor.value_or(QColor(QStringLiteral("#FFFFFF")));
-    setBackgroundColor(background);
+    // The panel's ground, or the row's own colour (kept by day).
+    const auto role = backgroundColor ? toolkit::ColorRole::SelectionGround : toolkit::ColorRole::Ground;
+    setBackgroundColorRole(role, backgroundColor.value_or(QColor()));
     setWantsLayer(true);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, background);
-    setPalette(p);
+    toolkit::setRoleColor(this, QPalette::Window, role);
     bottomLineLeading_ = bottomLineLeading;
     bottomLine_->setVisible(showBottomLine);
     showState();
@@ -149,12 +158,12 @@ void SegmentedControlCellView::showState()
 {
     first_->setChecked(firstChosenState);
     second_->setChecked(!firstChosenState);
-    const QString style
-        = QStringLiteral("QPushButton { border: 1px solid %1; color: %1; background: #FFFFFF; padding: 2px; }"
-                         "QPushButton:checked { background: %1; color: #FFFFFF; }")
-              .arg(theme_.name());
-    first_->setStyleSheet(style);
-    second_->setStyleSheet(style);
+    const QString style = QStringLiteral(
+        "QPushButton { border: 1px solid %1; color: %1; background: {Ground}; padding: 2px; }"
+        "QPushButton:checked { background: %1; color: #FFFFFF; }")
+                              .arg(theme_.name());
+    toolkit::setThemedStyleSheet(first_, style);
+    toolkit::setThemedStyleSheet(second_, style);
 }
 
 void SegmentedControlCellView::layoutRow()
@@ -182,7 +191,7 @@ NotebookResultCellView::NotebookResultCellView(QWidget* parent)
     : PanelCellView(parent)
     , disposeBag(std::make_unique<rx::DisposeBag>())
 {
-    dateLabel_ = plainLabel(this, QColor(QStringLiteral("#525252")), 13);
+    dateLabel_ = plainLabel(this, toolkit::ColorRole::PanelText, 13);
     optionsButton_ = new QPushButton(this);
     optionsButton_->setFlat(true);
     optionsButton_->setObjectName(QStringLiteral("optionsButton"));
@@ -191,17 +200,20 @@ NotebookResultCellView::NotebookResultCellView(QWidget* parent)
     optionsButton_->setToolTip(platform::localized(QStringLiteral("Highlight Menu")));
     optionsButton_->setAccessibleName(optionsButton_->toolTip());
     optionsButton_->setFocusPolicy(Qt::NoFocus);
-    passage_ = plainLabel(this, QColor(QStringLiteral("#1C1C1C")), 14);
+    passage_ = plainLabel(this, toolkit::ColorRole::Text, 14);
     passage_->setWordWrap(true);
     passage_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     noteImage_ = new QLabel(this);
     noteImage_->setPixmap(QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("note")))
                               .scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    noteLabel_ = plainLabel(this, QColor(QStringLiteral("#1C1C1C")), 14);
+    noteLabel_ = plainLabel(this, toolkit::ColorRole::Text, 14);
     noteLabel_->setWordWrap(true);
     noteLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     editor_ = new QPlainTextEdit(this);
     editor_->setFont(textFont());
+    toolkit::setRoleColor(editor_, QPalette::Base, toolkit::ColorRole::Ground);
+    toolkit::setRoleColor(editor_, QPalette::Text, toolkit::ColorRole::Text);
+    toolkit::setRoleColor(editor_, QPalette::PlaceholderText, toolkit::ColorRole::SecondaryText);
     editor_->setTabChangesFocus(true);
     editor_->installEventFilter(this);
     addNoteButton_ = linkButton(this, platform::localized(QStringLiteral("Add Note")));
@@ -267,7 +279,11 @@ void NotebookResultCellView::configure(const Content& content,
         style += QStringLiteral("background-color: %1;").arg(content.passageBackground->name());
     if (content.underlineColor)
         style += QStringLiteral("border-bottom: 2px solid %1;").arg(content.underlineColor->name());
-    passage_->setStyleSheet(QStringLiteral("QLabel { color: #1C1C1C; %1 }").arg(style));
+    // Dark text on a highlighter's colour in every theme; on the panel's own
+    // ground the panel's text colour.
+    toolkit::setThemedStyleSheet(passage_,
+        QStringLiteral("QLabel { color: %1; %2 }")
+            .arg(content.passageBackground ? QStringLiteral("#1C1C1C") : QStringLiteral("{Text}"), style));
     QFont font = textFont();
     font.setUnderline(content.underlineColor.has_value());
     passage_->setFont(font);
@@ -301,13 +317,13 @@ void NotebookResultCellView::configure(const Content& content,
                 weak->addNote();
         }));
     }
-    const QColor background = content.backgroundColor.value_or(QColor(QStringLiteral("#FFFFFF")));
-    setBackgroundColor(background);
+    // The panel's ground, or the row's own colour (kept by day).
+    const auto role
+        = content.backgroundColor ? toolkit::ColorRole::SelectionGround : toolkit::ColorRole::Ground;
+    setBackgroundColorRole(role, content.backgroundColor.value_or(QColor()));
     setWantsLayer(true);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, background);
-    setPalette(p);
+    toolkit::setRoleColor(this, QPalette::Window, role);
     showNote();
     measuredHeight(width());
 }
@@ -319,12 +335,13 @@ void NotebookResultCellView::showNote()
     noteLabel_->setVisible(hasNote && !editing_);
     QString shown = note_.value_or(QString());
     if (hasNote && !publisher_.isEmpty()) {
-        // The publisher's name in the highlighter's colour, then the note;
-        // both stay plain text.
+        // The publisher's name, then the note, in the label's colour (a
+        // highlighter's light colour does not read on the panel); both stay
+        // plain text.
         noteLabel_->setTextFormat(Qt::RichText);
         noteLabel_->setText(
-            QStringLiteral("<span style=\"color:%1\">%2</span> %3")
-                .arg(publisherColor_.name(), publisher_.toHtmlEscaped(),
+            QStringLiteral("<span>%1</span> %2")
+                .arg(publisher_.toHtmlEscaped(),
                     note_->toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
         shown = publisher_ + QLatin1Char(' ') + *note_;
     } else {

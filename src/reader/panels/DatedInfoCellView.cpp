@@ -117,6 +117,7 @@ void DatedInfoCellView::configure(const Values& v)
 
     hoverDelay = v.hoverDelay;
     highlightColor = v.highlightColor.value_or(RowColors::white);
+    hasOwnHighlight_ = v.highlightColor.has_value();
     paintBackground(highlightColor);
 
     removeButtonTrackingAreas();
@@ -152,7 +153,12 @@ void DatedInfoCellView::configure(const Values& v)
 
 void DatedInfoCellView::paintBackground(const QColor& color)
 {
-    paintRowBackground(this, color);
+    if (color == RowColors::hover)
+        paintRowBackground(this, toolkit::ColorRole::BandGround, color);
+    else if (color == highlightColor && hasOwnHighlight_)
+        paintRowBackground(this, toolkit::ColorRole::SelectionGround, color);
+    else
+        paintRowBackground(this, toolkit::ColorRole::Ground);
     update();
 }
 

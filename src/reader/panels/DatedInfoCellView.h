@@ -76,6 +76,7 @@ public:
     double bottomLineLeadingConstraint = 0;
     std::unique_ptr<rx::DisposeBag> disposeBag;
     QColor highlightColor { 0xFF, 0xFF, 0xFF };
+    bool hasOwnHighlight_ = false;
     bool haveDate = false;
     bool haveTime = false;
     double hoverDelay = 0;

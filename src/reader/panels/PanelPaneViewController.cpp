@@ -30,9 +30,9 @@ toolkit::Layer* layerOf(QWidget* view)
 void whiteLayer(QWidget* view)
 {
     if (auto* colorView = qobject_cast<toolkit::ColorView*>(view)) {
-        colorView->setBackgroundColor(white);
+        colorView->setBackgroundColorRole(toolkit::ColorRole::Ground, white);
         colorView->setWantsLayer(true);
-        colorView->layer()->setBackgroundColor(white);
+        colorView->layer()->setBackgroundColorRole(toolkit::ColorRole::Ground, white);
     }
 }
 
@@ -64,7 +64,11 @@ void embed(platform::ViewController* viewController, QWidget* container, double*
     toolkit::pinToEdges(view, container);
     if (toolkit::Layer* containerLayer = layerOf(container)) {
         toolkit::Layer* viewLayer = layerOf(view);
-        containerLayer->setBackgroundColor(viewLayer ? viewLayer->backgroundColor() : QColor());
+        if (viewLayer && viewLayer->backgroundColorRole())
+            containerLayer->setBackgroundColorRole(
+                *viewLayer->backgroundColorRole(), viewLayer->backgroundColor());
+        else
+            containerLayer->setBackgroundColor(viewLayer ? viewLayer->backgroundColor() : QColor());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "reader/panels/PanelRowSupport.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/accessibility/Accessibility.h"
 #include "popups/Bindings.h"
 #include "toolkit/tables/PanelCellView.h"
@@ -31,19 +33,25 @@ void setToolTipAndHelp(QWidget* widget, const QString& text)
 
 void paintRowBackground(toolkit::PanelCellView* row, const std::optional<QColor>& color)
 {
+    // No colour is the panel's ground; a row's own colour (a highlight) is
+    // kept by day and takes the selection's ground at night.
+    paintRowBackground(row, color ? toolkit::ColorRole::SelectionGround : toolkit::ColorRole::Ground,
+        color.value_or(QColor()));
+}
+
+void paintRowBackground(toolkit::PanelCellView* row, toolkit::ColorRole role, const QColor& day)
+{
     row->setWantsLayer(true);
-    row->setBackgroundColor(color.value_or(RowColors::white));
+    row->setBackgroundColorRole(role, day);
     if (toolkit::Layer* layer = row->layer())
-        layer->setBackgroundColor(row->backgroundColor());
+        layer->setBackgroundColorRole(role, row->backgroundColor());
 }
 
 void styleSeparator(QFrame* line)
 {
     line->setFrameShape(QFrame::NoFrame);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, RowColors::separator);
-    line->setPalette(p);
+    toolkit::setRoleColor(line, QPalette::Window, toolkit::ColorRole::Separator);
 }
 
 void placeSeparator(QFrame* line, const QWidget* row, double indent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/palette/ColorRole.h"
+
 #include "toolkit/views/AttributedString.h"
 
 #include <QColor>
@@ -32,6 +34,8 @@ void setToolTipAndHelp(QWidget* widget, const QString& text);
 // The row becomes layer-backed with the colour (white when none) as its
 // background and its layer's.
 void paintRowBackground(toolkit::PanelCellView* row, const std::optional<QColor>& color);
+// The same by role, with the screen's own day colour when it has one.
+void paintRowBackground(toolkit::PanelCellView* row, toolkit::ColorRole role, const QColor& day = QColor());
 // The separator under a row: one point of #DADADA.
 void styleSeparator(QFrame* line);
 // Places the separator at the bottom of the row from the indent.

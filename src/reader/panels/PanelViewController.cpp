@@ -1,5 +1,7 @@
 #include "reader/panels/PanelViewController.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
@@ -32,13 +34,13 @@ namespace panels {
 
 namespace {
 
-const QColor searchTextColor { 0x52, 0x52, 0x52 };
-const QColor placeholderColor { 0x75, 0x75, 0x75 };
+constexpr toolkit::ColorRole searchTextColor = toolkit::ColorRole::PanelText;
+constexpr toolkit::ColorRole placeholderColor = toolkit::ColorRole::SecondaryText;
 const QColor arrowColor { 0x00, 0x7F, 0xAD };
 const QColor gridColor { 0xF6, 0xF6, 0xF6 };
 const QColor systemGray { 0x8E, 0x8E, 0x93 };
-const QColor recentHeadingColor { 0x52, 0x52, 0x52 };
-const QColor recentItemColor { 0x1C, 0x1C, 0x1C };
+constexpr toolkit::ColorRole recentHeadingColor = toolkit::ColorRole::PanelText;
+constexpr toolkit::ColorRole recentItemColor = toolkit::ColorRole::Text;
 
 constexpr int headerLabelHeight = 36;
 constexpr int headerButtonSize = 30;
@@ -120,13 +122,13 @@ void PanelViewController::loadView()
 void PanelViewController::viewDidLoad()
 {
     theView->setWantsLayer(true);
-    theView->setBackgroundColor(RowColors::white);
-    theView->layer()->setBackgroundColor(RowColors::white);
+    theView->setBackgroundColorRole(toolkit::ColorRole::Ground);
+    theView->layer()->setBackgroundColorRole(toolkit::ColorRole::Ground);
     setSearchCancelVisible(false, false);
     bindControls(disposeBag);
 
     tableView->owner = this;
-    tableView->setBackgroundColor(RowColors::white);
+    tableView->setBackgroundColorRole(toolkit::ColorRole::Ground);
     tableView->setSelectionHighlightStyle(-1);
     tableView->setGridColor(gridColor);
     tableView->registerRowView(DatedInfoCellView::identifier, [] { return new DatedInfoCellView; });
@@ -149,18 +151,16 @@ void PanelViewController::viewDidLoad()
         { platform::localized("Clear Recent Searches"), toolkit::SearchField::clearRecentsTag },
     });
     searchField->setClearButtonEnabled(false);
-    QPalette p = searchField->palette();
-    p.setColor(QPalette::Text, searchTextColor);
-    p.setColor(QPalette::PlaceholderText, placeholderColor);
-    searchField->setPalette(p);
+    toolkit::setRoleColor(searchField, QPalette::Text, searchTextColor);
+    toolkit::setRoleColor(searchField, QPalette::PlaceholderText, placeholderColor);
+    toolkit::setRoleColor(searchField, QPalette::Base, toolkit::ColorRole::Ground);
     searchField->setFont(toolkit::systemFont(14));
     searchField->setPlaceholderText(searchPlaceholder);
     searchField->setTextMargins(fieldButtonSize + 6, 0, fieldButtonSize + 6, 0);
     cancelSearchButton->setText(platform::localized("Cancel"));
     cancelSearchButton->setFont(toolkit::systemFont(14));
-    QPalette cp = cancelSearchButton->palette();
-    cp.setColor(QPalette::ButtonText, searchTextColor);
-    cancelSearchButton->setPalette(cp);
+    toolkit::setRoleColor(cancelSearchButton, QPalette::ButtonText, searchTextColor);
+    toolkit::setRoleColor(cancelSearchButton, QPalette::WindowText, searchTextColor);
     cancelSearchButton->setUseBasicFocusMe(false);
 
     layoutSearchAndActionRows(searchVisible, false);
@@ -292,9 +292,7 @@ void PanelViewController::configure(const Configuration& c)
     setTrailing(trailingButton1, c.trailingButton1Image, c.trailingButton1ToolTip);
     setTrailing(trailingButton2, c.trailingButton2Image, c.trailingButton2ToolTip);
 
-    QPalette ip = informationLabel->palette();
-    ip.setColor(QPalette::Text, placeholderColor);
-    informationLabel->setPalette(ip);
+    toolkit::setRoleColor(informationLabel, QPalette::Text, placeholderColor);
     informationLabel->hide();
     informationLabel->setFont(toolkit::systemFont(12, toolkit::SystemFontWeight::Light));
     refreshButton->hide();
@@ -306,11 +304,9 @@ void PanelViewController::configure(const Configuration& c)
         headerLabel->setText(c.title->string);
         if (c.title->attributes.font)
             headerLabel->setFont(*c.title->attributes.font);
-        QPalette hp = headerLabel->palette();
-        hp.setColor(QPalette::Base, RowColors::white);
-        if (c.title->attributes.foregroundColor)
-            hp.setColor(QPalette::Text, *c.title->attributes.foregroundColor);
-        headerLabel->setPalette(hp);
+        toolkit::setRoleColor(headerLabel, QPalette::Base, toolkit::ColorRole::Ground);
+        toolkit::applyForeground(headerLabel, c.title->attributes.foregroundColor,
+            c.title->attributes.foregroundRole, { QPalette::Text });
         topOfTable = 63;
         if (c.information) {
             topOfTable = 118;
@@ -1040,7 +1036,7 @@ void PanelViewController::showRecentSearches()
     PanelViewModel::TextOnly heading;
     heading.mainText = { platform::localized("Recent Searches"), {} };
     heading.mainText.attributes.font = toolkit::systemFont(13);
-    heading.mainText.attributes.foregroundColor = recentHeadingColor;
+    heading.mainText.attributes.foregroundRole = recentHeadingColor;
     heading.mainTextIndent = 8;
     recentSearchPanel.push_back(PanelViewModel::make()->textOnly(heading));
     QPointer<PanelViewController> self(this);
@@ -1048,7 +1044,7 @@ void PanelViewController::showRecentSearches()
         PanelViewModel::TextOnly values;
         values.mainText = { item, {} };
         values.mainText.attributes.font = toolkit::systemFont(15);
-        values.mainText.attributes.foregroundColor = recentItemColor;
+        values.mainText.attributes.foregroundRole = recentItemColor;
         values.mainTextIndent = 8;
         values.bottomLineIndent = 0;
         auto row = PanelViewModel::make()->textOnly(values);

@@ -1,5 +1,7 @@
 #include "toolkit/buttons/BasicButton.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/accessibility/Accessibility.h"
 #include "platform/input/KeyEvent.h"
 #include "toolkit/accessibility/FocusRing.h"
@@ -154,12 +156,8 @@ void BasicButton::setAttributedTitle(const AttributedString& title)
     setText(title.string);
     // Buttons the style draws take the title's colour and font from the
     // widget, so the title's attributes go there too.
-    if (title.attributes.foregroundColor) {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::ButtonText, *title.attributes.foregroundColor);
-        palette.setColor(QPalette::WindowText, *title.attributes.foregroundColor);
-        setPalette(palette);
-    }
+    applyForeground(this, title.attributes.foregroundColor, title.attributes.foregroundRole,
+        { QPalette::ButtonText, QPalette::WindowText });
     if (title.attributes.font && !drawsItself())
         setFont(*title.attributes.font);
     update();

@@ -1,5 +1,7 @@
 #include "toolkit/buttons/MouseOver.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "toolkit/buttons/DrawnButtons.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/FontPalette.h"
@@ -93,11 +95,8 @@ void setLabel(const QVariantMap& info, const std::optional<AttributedString>& ti
         label->setText(title->string);
         if (title->attributes.font)
             label->setFont(*title->attributes.font);
-        if (title->attributes.foregroundColor) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, *title->attributes.foregroundColor);
-            label->setPalette(palette);
-        }
+        applyForeground(label, title->attributes.foregroundColor, title->attributes.foregroundRole,
+            { QPalette::WindowText });
     }
 }
 

@@ -1,92 +1,381 @@
 #include "toolkit/palette/Theme.h"
 
+#include "platform/assets/AssetCatalog.h"
+#include "toolkit/palette/ColorPalette.h"
+
+#include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
+#include <QMap>
+#include <QRegularExpression>
 #include <QVariant>
 #include <QWidget>
 
 #include <array>
-#include <utility>
+#include <vector>
 
 namespace toolkit {
 
 namespace {
 
-// Day colours of the panels and their night counterparts. The night values
-// are used by no screen in day terms, so that Day can tell them apart.
-constexpr std::array<std::pair<QRgb, QRgb>, 17> nightTable { {
-    // backgrounds: the night page's colour and lighter steps of it
-    { 0xFFFFFF, 0x2F2F38 },
-    { 0xFAFAFA, 0x33333C },
-    { 0xF6F6F6, 0x383841 },
-    { 0xF0F0F0, 0x3B3B44 },
-    { 0xEFEFEF, 0x3C3C45 },
-    { 0xECECEC, 0x41414A },
-    { 0xEAF7FC, 0x2B4350 },
-    { 0xE0E0E0, 0x4A4A53 },
-    { 0xDADADA, 0x50505A },
-    { 0x949494, 0x6A6A74 },
-    // text, darkest first: light text of the same order
-    { 0x000000, 0xF0F0F2 },
-    { 0x1C1C1C, 0xEDEDEF },
-    { 0x3C3C3C, 0xE4E4E7 },
-    { 0x525252, 0xDCDCDF },
-    { 0x646464, 0xBDBDC3 },
-    { 0x757575, 0xB5B5BB },
-    // the blue of buttons and links, lightened to read on the dark ground
-    { 0x007FAD, 0x5AB8E0 },
+struct RoleEntry {
+    ColorRole role;
+    const char* name;
+    QColor (*day)();
+    // The named colour whose dark variant the role takes at night.
+    const char* asset;
+};
+
+QColor white()
+{
+    return neutral2GColor();
+}
+
+QColor panelSelection()
+{
+    return lightBlueHighlightColor();
+}
+
+const std::array<RoleEntry, 16> roleTable { {
+    { ColorRole::StrongText, "StrongText", blackOrWhiteColor, "ReadingStrongText" },
+    { ColorRole::Text, "Text", cloud10Color, "ReadingText" },
+    { ColorRole::DarkText, "DarkText", cloud9Color, "ReadingDarkText" },
+    { ColorRole::PanelText, "PanelText", cloud8Color, "ReadingPanelText" },
+    { ColorRole::SecondaryText, "SecondaryText", cloud6Color, "ReadingSecondaryText" },
+    { ColorRole::IconTint, "IconTint", figureViewerIconColor, "ReadingIconTint" },
+    { ColorRole::Ground, "Ground", white, "ReadingGround" },
+    { ColorRole::RaisedGround, "RaisedGround", cloud1Color, "ReadingRaisedGround" },
+    { ColorRole::SunkenGround, "SunkenGround", cloud2Color, "ReadingSunkenGround" },
+    { ColorRole::BandGround, "BandGround", cloud3Color, "ReadingBandGround" },
+    { ColorRole::HoverGround, "HoverGround", contentMatchHoverColor, "ReadingHoverGround" },
+    { ColorRole::SelectionGround, "SelectionGround", panelSelection, "ReadingSelectionGround" },
+    { ColorRole::Separator, "Separator", cloud4Color, "ReadingSeparator" },
+    { ColorRole::Border, "Border", midGreyBorderColor, "ReadingBorder" },
+    { ColorRole::Link, "Link", defaultColor6A, "ReadingLink" },
+    { ColorRole::Page, "Page", dayPageColor, "ReadingPage" },
 } };
+
+const RoleEntry& entryOf(ColorRole role)
+{
+    return roleTable[static_cast<size_t>(role)];
+}
 
 const char* const scopeProperty = "rdThemeScope";
 const char* const dayProperty = "rdThemeKeepsDay";
+const char* const placeProperty = "rdThemePlace";
+const char* const bindingName = "rdThemeBinding";
 
 bool keepsDay(const QWidget* widget)
 {
     return widget->property(dayProperty).toBool();
 }
 
-QPalette mapped(const QPalette& palette, QColor (*map)(const QColor&))
-{
-    QPalette out = palette;
-    for (int g = 0; g < QPalette::NColorGroups; ++g) {
-        const auto group = static_cast<QPalette::ColorGroup>(g);
-        for (int r = 0; r < QPalette::NColorRoles; ++r) {
-            const auto role = static_cast<QPalette::ColorRole>(r);
-            if (role == QPalette::NoRole)
-                continue;
-            const QColor before = palette.color(group, role);
-            const QColor after = map(before);
-            if (after != before)
-                out.setColor(group, role, after);
+// The place a popup window is drawn in the theme of.
+class PlaceLink : public QObject {
+public:
+    explicit PlaceLink(QWidget* window)
+        : QObject(window)
+    {
+        setObjectName(QString::fromLatin1(placeProperty));
+    }
+    QPointer<QWidget> place;
+};
+
+// The colour bindings of one widget, kept as a child object of it. It
+// watches the widget and applies the bindings again when the theme the
+// widget is drawn in is no longer the one last applied.
+class ThemeBinding : public QObject {
+public:
+    explicit ThemeBinding(QWidget* widget)
+        : QObject(widget)
+        , widget_(widget)
+    {
+        setObjectName(QString::fromLatin1(bindingName));
+        widget->installEventFilter(this);
+    }
+
+    static ThemeBinding* of(QWidget* widget)
+    {
+        if (auto* found
+            = widget->findChild<ThemeBinding*>(QString::fromLatin1(bindingName), Qt::FindDirectChildrenOnly))
+            return found;
+        return new ThemeBinding(widget);
+    }
+
+    void setPart(QPalette::ColorRole part, ColorRole role)
+    {
+        parts_[part] = role;
+        applyParts(ThemeScope::themeOf(widget_));
+    }
+
+    void setSheet(const QString& sheet)
+    {
+        sheet_ = sheet;
+        hasSheet_ = true;
+        const QString themed = themedStyleSheet(sheet_, ThemeScope::themeOf(widget_));
+        if (widget_->styleSheet() == themed)
+            return;
+        widget_->setStyleSheet(themed);
+        // A new sheet polishes the views under it again, which drops their
+        // palettes: they take their roles again.
+        for (ThemeBinding* binding : widget_->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName)))
+            if (binding != this)
+                binding->applyParts(ThemeScope::themeOf(binding->widget_));
+    }
+
+    void addSetter(
+        ColorRole role, const QColor& day, std::function<void(const QColor&)> set, const QString& key)
+    {
+        set(themeColor(role, ThemeScope::themeOf(widget_), day));
+        if (!key.isEmpty()) {
+            for (Setter& setter : setters_) {
+                if (setter.key == key) {
+                    setter = { role, day, std::move(set), key };
+                    return;
+                }
+            }
         }
+        setters_.push_back({ role, day, std::move(set), key });
+    }
+
+    void clearPart(QPalette::ColorRole part) { parts_.remove(part); }
+
+    void setRepaints() { repaints_ = true; }
+
+    // Whether the theme the widget is drawn in is not the one last applied.
+    bool stale() const { return !applied_ || ThemeScope::themeOf(widget_) != theme_; }
+
+    // Style sheets first: a sheet set on a view polishes the views under it
+    // again, so their palettes are given after every sheet of a tree.
+    void refreshSheet()
+    {
+        if (!hasSheet_)
+            return;
+        const QString sheet = themedStyleSheet(sheet_, ThemeScope::themeOf(widget_));
+        if (widget_->styleSheet() != sheet)
+            widget_->setStyleSheet(sheet);
+    }
+
+    void refreshColors()
+    {
+        const Theme theme = ThemeScope::themeOf(widget_);
+        theme_ = theme;
+        applied_ = true;
+        applyParts(theme);
+        for (const Setter& setter : setters_)
+            setter.set(themeColor(setter.role, theme, setter.day));
+        if (repaints_)
+            widget_->update();
+    }
+
+    void refresh(bool force = false)
+    {
+        if (!force && !stale())
+            return;
+        refreshSheet();
+        refreshColors();
+    }
+
+    static void refreshAll(const QList<ThemeBinding*>& bindings, bool force)
+    {
+        QList<ThemeBinding*> due;
+        for (ThemeBinding* binding : bindings)
+            if (force || binding->stale())
+                due.push_back(binding);
+        for (ThemeBinding* binding : due)
+            binding->refreshSheet();
+        for (ThemeBinding* binding : due)
+            binding->refreshColors();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget_) {
+            switch (event->type()) {
+            case QEvent::ParentChange:
+            case QEvent::Show:
+                refresh();
+                break;
+            case QEvent::Polish:
+                if (stale())
+                    refresh();
+                break;
+            case QEvent::PaletteChange:
+                // A style sheet's polish gives the view another palette: the
+                // bound parts keep their roles' colours.
+                if (!applying_ && applied_)
+                    applyParts(theme_);
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void applyParts(Theme theme)
+    {
+        theme_ = theme;
+        applied_ = true;
+        if (parts_.isEmpty() || applying_)
+            return;
+        QPalette palette = widget_->palette();
+        for (auto it = parts_.cbegin(); it != parts_.cend(); ++it)
+            palette.setColor(it.key(), themeColor(it.value(), theme));
+        if (palette != widget_->palette() || !widget_->testAttribute(Qt::WA_SetPalette)) {
+            applying_ = true;
+            widget_->setPalette(palette);
+            applying_ = false;
+        }
+    }
+
+    QWidget* widget_;
+    QMap<QPalette::ColorRole, ColorRole> parts_;
+    QString sheet_;
+    bool hasSheet_ = false;
+    bool repaints_ = false;
+    bool applying_ = false;
+    struct Setter {
+        ColorRole role;
+        QColor day;
+        std::function<void(const QColor&)> set;
+        QString key;
+    };
+    std::vector<Setter> setters_;
+    Theme theme_ = Theme::Day;
+    bool applied_ = false;
+};
+
+} // namespace
+
+Theme themeForReadingMode(int mode)
+{
+    switch (mode) {
+    case 1:
+        return Theme::Night;
+    case 2:
+        return Theme::Sepia;
+    case 3:
+        return Theme::Cyan;
+    default:
+        return Theme::Day;
+    }
+}
+
+QColor themeColor(ColorRole role, Theme theme)
+{
+    if (role == ColorRole::Page) {
+        switch (theme) {
+        case Theme::Night:
+            return nightPageColor();
+        case Theme::Sepia:
+            return sepiaPageColor();
+        case Theme::Cyan:
+            return cyanPageColor();
+        case Theme::Day:
+            return dayPageColor();
+        }
+    }
+    const RoleEntry& entry = entryOf(role);
+    if (theme == Theme::Night) {
+        if (const auto night
+            = platform::AssetCatalog::color(QString::fromLatin1(entry.asset), platform::Appearance::Dark))
+            return *night;
+    }
+    return entry.day();
+}
+
+QColor themeColor(ColorRole role, Theme theme, const QColor& day)
+{
+    if (theme == Theme::Night || !day.isValid())
+        return themeColor(role, theme);
+    return day;
+}
+
+QColor themeColor(ColorRole role, const QWidget* widget)
+{
+    return themeColor(role, ThemeScope::themeOf(widget));
+}
+
+QString roleName(ColorRole role)
+{
+    return QLatin1Char('{') + QString::fromLatin1(entryOf(role).name) + QLatin1Char('}');
+}
+
+QString themedStyleSheet(const QString& sheet, Theme theme)
+{
+    QString out = sheet;
+    for (const RoleEntry& entry : roleTable) {
+        const QString name = roleName(entry.role);
+        if (out.contains(name))
+            out.replace(name, themeColor(entry.role, theme).name(QColor::HexArgb));
     }
     return out;
 }
 
-} // namespace
-
-QColor nightColor(const QColor& day)
+void setRoleColor(QWidget* widget, QPalette::ColorRole part, ColorRole role)
 {
-    if (!day.isValid() || day.alpha() != 255)
-        return day;
-    const QRgb rgb = day.rgb() & 0xFFFFFF;
-    for (const auto& [d, n] : nightTable) {
-        if (d == rgb)
-            return QColor::fromRgb(n | 0xFF000000u);
-    }
-    return day;
+    ThemeBinding::of(widget)->setPart(part, role);
 }
 
-QColor dayColor(const QColor& night)
+void setTextRole(QWidget* widget, ColorRole role)
 {
-    if (!night.isValid() || night.alpha() != 255)
-        return night;
-    const QRgb rgb = night.rgb() & 0xFFFFFF;
-    for (const auto& [d, n] : nightTable) {
-        if (n == rgb)
-            return QColor::fromRgb(d | 0xFF000000u);
+    auto* binding = ThemeBinding::of(widget);
+    for (const auto part : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        binding->setPart(part, role);
+}
+
+void setGroundRole(QWidget* widget, ColorRole role)
+{
+    auto* binding = ThemeBinding::of(widget);
+    for (const auto part : { QPalette::Window, QPalette::Base, QPalette::Button })
+        binding->setPart(part, role);
+}
+
+void setFixedColor(QWidget* widget, QPalette::ColorRole part, const QColor& color)
+{
+    if (auto* binding
+        = widget->findChild<ThemeBinding*>(QString::fromLatin1(bindingName), Qt::FindDirectChildrenOnly))
+        binding->clearPart(part);
+    QPalette palette = widget->palette();
+    palette.setColor(part, color);
+    widget->setPalette(palette);
+}
+
+void applyForeground(QWidget* widget, const std::optional<QColor>& color,
+    const std::optional<ColorRole>& role, std::initializer_list<QPalette::ColorRole> parts)
+{
+    if (!widget)
+        return;
+    for (const QPalette::ColorRole part : parts) {
+        if (role)
+            setRoleColor(widget, part, *role);
+        else if (color)
+            setFixedColor(widget, part, *color);
     }
-    return night;
+}
+
+void setThemedStyleSheet(QWidget* widget, const QString& sheet)
+{
+    ThemeBinding::of(widget)->setSheet(sheet);
+}
+
+void onThemeColor(QWidget* widget, ColorRole role, std::function<void(const QColor&)> set)
+{
+    ThemeBinding::of(widget)->addSetter(role, QColor(), std::move(set), QString());
+}
+
+void onThemeColor(QWidget* widget, ColorRole role, const QColor& day, std::function<void(const QColor&)> set,
+    const QString& key)
+{
+    ThemeBinding::of(widget)->addSetter(role, day, std::move(set), key);
+}
+
+void repaintOnThemeChange(QWidget* widget)
+{
+    ThemeBinding::of(widget)->setRepaints();
 }
 
 ThemeScope::ThemeScope(QWidget* root)
@@ -105,12 +394,20 @@ ThemeScope::~ThemeScope()
 
 ThemeScope* ThemeScope::of(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    int hops = 0;
+    for (const QWidget* w = widget; w && hops < 64; ++hops) {
         if (keepsDay(w))
             return nullptr;
         const QVariant v = w->property(scopeProperty);
         if (v.isValid())
             return qobject_cast<ThemeScope*>(v.value<QObject*>());
+        if (w->property(placeProperty).isValid()) {
+            const auto* link
+                = w->findChild<PlaceLink*>(QString::fromLatin1(placeProperty), Qt::FindDirectChildrenOnly);
+            w = link ? link->place.data() : nullptr;
+            continue;
+        }
+        w = w->parentWidget();
     }
     return nullptr;
 }
@@ -120,51 +417,56 @@ void ThemeScope::keepDayColors(QWidget* widget)
     widget->setProperty(dayProperty, true);
 }
 
+void ThemeScope::lend(QWidget* window, const QWidget* place)
+{
+    auto* link
+        = window->findChild<PlaceLink*>(QString::fromLatin1(placeProperty), Qt::FindDirectChildrenOnly);
+    if (!link)
+        link = new PlaceLink(window);
+    link->place = const_cast<QWidget*>(place);
+    window->setProperty(placeProperty, true);
+}
+
 Theme ThemeScope::themeOf(const QWidget* widget)
 {
     const ThemeScope* scope = of(widget);
     return scope ? scope->theme() : Theme::Day;
 }
 
-QColor ThemeScope::resolve(const QColor& color, const QPaintDevice* device)
-{
-    if (!device || device->devType() != QInternal::Widget)
-        return color;
-    return themeOf(static_cast<const QWidget*>(device)) == Theme::Night ? nightColor(color) : color;
-}
-
 void ThemeScope::setTheme(Theme theme)
 {
     if (theme == theme_ || !root_)
         return;
+    const bool wasDay = theme_ != Theme::Night;
     theme_ = theme;
-    applying_ = true;
     if (theme == Theme::Night) {
-        // The root takes a whole night palette, so that widgets without
-        // colours of their own inherit night colours; widgets with their own
-        // colours take their counterparts.
-        rootHadPalette_ = root_->testAttribute(Qt::WA_SetPalette);
-        rootPalette_ = root_->palette();
-        QPalette night = mapped(root_->palette(), nightColor);
-        for (const auto role :
-            { QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button })
-            night.setColor(role, nightColor(QColor(Qt::white)));
-        for (const auto role :
+        // The root takes a whole palette of the mode, so that widgets
+        // without colours of their own draw in it.
+        if (wasDay) {
+            rootHadPalette_ = root_->testAttribute(Qt::WA_SetPalette);
+            rootPalette_ = root_->palette();
+        }
+        QPalette night = root_->palette();
+        for (const auto part : { QPalette::Window, QPalette::Base, QPalette::Button })
+            night.setColor(part, themeColor(ColorRole::Ground, theme));
+        night.setColor(QPalette::AlternateBase, themeColor(ColorRole::RaisedGround, theme));
+        for (const auto part :
             { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText })
-            night.setColor(role, nightColor(QColor(Qt::black)));
-        night.setColor(QPalette::PlaceholderText, nightColor(QColor(0x75, 0x75, 0x75)));
+            night.setColor(part, themeColor(ColorRole::StrongText, theme));
+        night.setColor(QPalette::PlaceholderText, themeColor(ColorRole::SecondaryText, theme));
+        night.setColor(QPalette::Mid, themeColor(ColorRole::Separator, theme));
+        night.setColor(QPalette::Midlight, themeColor(ColorRole::BandGround, theme));
+        night.setColor(QPalette::Light, themeColor(ColorRole::HoverGround, theme));
+        night.setColor(QPalette::Dark, themeColor(ColorRole::Border, theme));
+        night.setColor(QPalette::Link, themeColor(ColorRole::Link, theme));
         root_->setPalette(night);
-        for (QWidget* child : root_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            applyTree(child);
-    } else {
+    } else if (!wasDay) {
         root_->setPalette(rootHadPalette_ ? rootPalette_ : QPalette());
-        for (QWidget* child : root_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            restoreTree(child);
     }
-    applying_ = false;
-    root_->update();
+    refreshTree(root_);
     for (QWidget* w : root_->findChildren<QWidget*>())
         w->update();
+    root_->update();
 }
 
 void ThemeScope::follow(QWidget* widget)
@@ -174,78 +476,31 @@ void ThemeScope::follow(QWidget* widget)
         follow(child);
 }
 
-void ThemeScope::apply(QWidget* widget)
-{
-    if (!widget->testAttribute(Qt::WA_SetPalette))
-        return;
-    const QPalette night = mapped(widget->palette(), nightColor);
-    if (night != widget->palette())
-        widget->setPalette(night);
-}
-
-void ThemeScope::applyTree(QWidget* widget)
-{
-    if (keepsDay(widget))
-        return;
-    apply(widget);
-    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        applyTree(child);
-}
-
-void ThemeScope::restoreTree(QWidget* widget)
-{
-    if (keepsDay(widget))
-        return;
-    if (widget->testAttribute(Qt::WA_SetPalette)) {
-        const QPalette day = mapped(widget->palette(), dayColor);
-        if (day != widget->palette())
-            widget->setPalette(day);
-    }
-    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        restoreTree(child);
-}
-
 bool ThemeScope::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::ChildAdded: {
-        auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
-        if (child && child->isWidgetType() && of(static_cast<QWidget*>(watched)) == this) {
-            follow(child);
-            if (theme_ == Theme::Night && !applying_) {
-                applying_ = true;
-                applyTree(child);
-                applying_ = false;
-            }
+    // A view built elsewhere and placed in the scope (a row given to a
+    // table) takes the scope's theme with everything under it.
+    if (event->type() == QEvent::ChildAdded) {
+        auto* child = static_cast<QChildEvent*>(event)->child();
+        if (child && child->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(child);
+            follow(widget);
+            ThemeBinding::refreshAll(
+                widget->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName)), false);
         }
-        break;
-    }
-    case QEvent::ChildRemoved: {
-        // A widget taken out of the scope is drawn in day terms again (one
-        // moved to another place in it takes the night colours again when
-        // it arrives there).
-        auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
-        if (child && theme_ == Theme::Night && !applying_ && of(static_cast<QWidget*>(watched)) == this) {
-            applying_ = true;
-            restoreTree(child);
-            applying_ = false;
-        }
-        break;
-    }
-    case QEvent::PaletteChange:
-        // A screen gave a widget new colours in day terms.
-        if (theme_ == Theme::Night && !applying_ && watched != root_) {
-            if (auto* widget = qobject_cast<QWidget*>(watched); widget && of(widget) == this) {
-                applying_ = true;
-                apply(widget);
-                applying_ = false;
-            }
-        }
-        break;
-    default:
-        break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ThemeScope::refreshTree(QWidget* widget)
+{
+    // Bindings of popups lent to a place in the scope are refreshed with it.
+    QList<ThemeBinding*> bindings = widget->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName));
+    for (QWidget* lent : QApplication::allWidgets()) {
+        if (lent->property(placeProperty).isValid() && of(lent) == this)
+            bindings += lent->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName));
+    }
+    ThemeBinding::refreshAll(bindings, true);
 }
 
 } // namespace toolkit

@@ -1,5 +1,7 @@
 #include "toolkit/tables/TableCells.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "toolkit/accessibility/FocusRing.h"
@@ -45,11 +47,8 @@ void showAttributed(QLabel* label, const AttributedString& text)
     label->setProperty(fullTextProperty, text.string);
     label->setText(text.string);
     label->setFont(text.attributes.effectiveFont());
-    if (text.attributes.foregroundColor) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, *text.attributes.foregroundColor);
-        label->setPalette(p);
-    }
+    applyForeground(
+        label, text.attributes.foregroundColor, text.attributes.foregroundRole, { QPalette::WindowText });
 }
 
 void setToolTipAndHelp(QWidget* w, const QString& text)
@@ -88,6 +87,15 @@ void BasicTableCellView::setup(bool useFocusMe, const Context& ctx, WeakRef<Keyb
     setBackgroundColor(background);
     if (Layer* l = layer())
         l->setBackgroundColor(background);
+}
+
+void BasicTableCellView::setupOnGround(bool useFocusMe, const Context& ctx,
+    WeakRef<KeyboardPressedProtocol> keyboard, WeakRef<MouseClickProtocol> mouse, ColorRole background)
+{
+    setup(useFocusMe, ctx, std::move(keyboard), std::move(mouse), themeColor(background, Theme::Day));
+    setBackgroundColorRole(background);
+    if (Layer* l = layer())
+        l->setBackgroundColorRole(background);
 }
 
 void BasicTableCellView::takeAction()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/palette/ColorRole.h"
+
 #ifndef Q_MOC_RUN // moc cannot read the reactive library's concepts
 #include "rx/Rx.h"
 #endif
@@ -55,6 +57,10 @@ public:
     virtual void setup(bool useBasicFocusMe, const Context& context,
         WeakRef<KeyboardPressedProtocol> keyboardPressedDelegate,
         WeakRef<MouseClickProtocol> mouseClickDelegate, const QColor& backgroundColor);
+    // The same with the background by role: it follows the reading theme.
+    void setupOnGround(bool useBasicFocusMe, const Context& context,
+        WeakRef<KeyboardPressedProtocol> keyboardPressedDelegate,
+        WeakRef<MouseClickProtocol> mouseClickDelegate, ColorRole background);
     // Tells the mouse-click delegate about a single click.
     virtual void takeAction();
     virtual void focusFirstItem();

@@ -1,5 +1,7 @@
 #include "toolkit/tables/TableView.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/input/KeyEvent.h"
 #include "toolkit/accessibility/ToolkitAccessibility.h"
 
@@ -68,6 +70,13 @@ void TableView::setBackgroundColor(const QColor& color)
     p.setColor(QPalette::Window, color);
     document_->setPalette(p);
     viewport()->setPalette(p);
+}
+
+void TableView::setBackgroundColorRole(ColorRole role)
+{
+    backgroundColor_ = themeColor(role, Theme::Day);
+    setRoleColor(document_, QPalette::Window, role);
+    setRoleColor(viewport(), QPalette::Window, role);
 }
 
 TableView::Row TableView::freshRow(int row) const

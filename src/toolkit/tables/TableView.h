@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/palette/ColorRole.h"
+
 #include "platform/MainClock.h"
 #include "toolkit/views/ReusePool.h"
 
@@ -98,6 +100,8 @@ public:
     void setUsesAutomaticRowHeights(bool automatic);
     QColor backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(const QColor& color);
+    // The background by role: it follows the reading theme.
+    void setBackgroundColorRole(ColorRole role);
     QColor gridColor() const { return gridColor_; }
     void setGridColor(const QColor& color) { gridColor_ = color; }
     // -1 = none (the only style the application uses).

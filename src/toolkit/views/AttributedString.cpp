@@ -3,6 +3,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QWidget>
+
+#include "toolkit/palette/Theme.h"
 
 namespace toolkit {
 
@@ -27,7 +30,15 @@ void AttributedString::drawIn(QPainter& painter, const QRectF& rect) const
     painter.save();
     const QFont font = attributes.effectiveFont();
     painter.setFont(font);
-    painter.setPen(attributes.foregroundColor.value_or(QColor(Qt::black)));
+    if (attributes.foregroundRole) {
+        const QPaintDevice* device = painter.device();
+        const QWidget* widget = device && device->devType() == QInternal::Widget
+            ? static_cast<const QWidget*>(device)
+            : nullptr;
+        painter.setPen(themeColor(*attributes.foregroundRole, widget));
+    } else {
+        painter.setPen(attributes.foregroundColor.value_or(QColor(Qt::black)));
+    }
     QString text = string;
     if (attributes.truncatesTail)
         text = QFontMetricsF(font).elidedText(string, Qt::ElideRight, rect.width());

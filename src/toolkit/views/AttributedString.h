@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/palette/ColorRole.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMetaType>
@@ -20,6 +22,9 @@ struct TextAttributes {
     std::optional<QColor> foregroundColor;
     std::optional<Qt::Alignment> alignment;
     bool truncatesTail = false;
+    // The colour's role: the text follows the reading theme it is shown in
+    // (it wins over foregroundColor).
+    std::optional<ColorRole> foregroundRole = std::nullopt;
 
     QFont effectiveFont() const;
     friend bool operator==(const TextAttributes&, const TextAttributes&) = default;

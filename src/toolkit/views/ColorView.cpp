@@ -1,6 +1,7 @@
 #include "toolkit/views/ColorView.h"
 
 #include "toolkit/palette/ColorPalette.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QPainter>
 
@@ -21,13 +22,26 @@ void ColorView::setBackgroundColor(const QColor& color)
     if (Layer* l = layer(); l && l->backgroundColor() == backgroundColor_)
         l->setBackgroundColor(color);
     backgroundColor_ = color;
+    backgroundRole_.reset();
+}
+
+void ColorView::setBackgroundColorRole(ColorRole role, const QColor& day)
+{
+    const QColor value = day.isValid() ? day : themeColor(role, Theme::Day);
+    if (Layer* l = layer(); l && l->backgroundColor() == backgroundColor_)
+        l->setBackgroundColorRole(role, value);
+    backgroundColor_ = value;
+    backgroundRole_ = role;
 }
 
 void ColorView::setWantsLayer(bool wants)
 {
     if (Layer* l = layerSupport_.setWantsLayer(wants)) {
         l->setBorderColor(borderColor_);
-        l->setBackgroundColor(backgroundColor_);
+        if (backgroundRole_)
+            l->setBackgroundColorRole(*backgroundRole_, backgroundColor_);
+        else
+            l->setBackgroundColor(backgroundColor_);
     }
 }
 

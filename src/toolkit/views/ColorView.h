@@ -1,9 +1,12 @@
 #pragma once
 
+#include "toolkit/palette/ColorRole.h"
 #include "toolkit/views/LayerSupport.h"
 
 #include <QColor>
 #include <QWidget>
+
+#include <optional>
 
 namespace toolkit {
 
@@ -25,6 +28,8 @@ public:
     // A layer that shows the view's background takes the new one too; one
     // that an owner gave another colour (a hover colour) keeps it.
     void setBackgroundColor(const QColor& color);
+    // The background by role (see Layer): the layer takes the role too.
+    void setBackgroundColorRole(ColorRole role, const QColor& day = QColor());
     QColor inColor() const { return inColor_; }
     void setInColor(const QColor& color) { inColor_ = color; }
     QColor outColor() const { return outColor_; }
@@ -42,6 +47,7 @@ protected:
 private:
     QColor borderColor_;
     QColor backgroundColor_;
+    std::optional<ColorRole> backgroundRole_;
     QColor inColor_;
     QColor outColor_;
 };

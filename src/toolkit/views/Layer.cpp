@@ -90,18 +90,56 @@ void Layer::notify()
 
 void Layer::setBackgroundColor(const QColor& color)
 {
-    if (backgroundColor_ == color)
+    if (backgroundColor_ == color && !backgroundRole_)
         return;
     backgroundColor_ = color;
+    backgroundRole_.reset();
     notify();
 }
 
 void Layer::setBorderColor(const QColor& color)
 {
-    if (borderColor_ == color)
+    if (borderColor_ == color && !borderRole_)
         return;
     borderColor_ = color;
+    borderRole_.reset();
     notify();
+}
+
+void Layer::setBackgroundColorRole(ColorRole role, const QColor& day)
+{
+    const QColor value = day.isValid() ? day : themeColor(role, Theme::Day);
+    if (backgroundRole_ == role && backgroundColor_ == value)
+        return;
+    backgroundRole_ = role;
+    backgroundColor_ = value;
+    notify();
+}
+
+void Layer::setBorderColorRole(ColorRole role, const QColor& day)
+{
+    const QColor value = day.isValid() ? day : themeColor(role, Theme::Day);
+    if (borderRole_ == role && borderColor_ == value)
+        return;
+    borderRole_ = role;
+    borderColor_ = value;
+    notify();
+}
+
+namespace {
+
+const QWidget* widgetOf(const QPaintDevice* device)
+{
+    return device && device->devType() == QInternal::Widget ? static_cast<const QWidget*>(device) : nullptr;
+}
+
+} // namespace
+
+QColor Layer::paintedBackgroundColor(const QPaintDevice* device) const
+{
+    if (!backgroundRole_)
+        return backgroundColor_;
+    return themeColor(*backgroundRole_, ThemeScope::themeOf(widgetOf(device)), backgroundColor_);
 }
 
 void Layer::setBorderWidth(double width)
@@ -290,7 +328,7 @@ void Layer::paint(QPainter& painter, const QRectF& rect, Parts parts) const
     shape.addRoundedRect(rect, cornerRadius_, cornerRadius_);
     if (parts != Parts::Border) {
         if (backgroundColor_.isValid() && backgroundColor_.alpha() > 0)
-            painter.fillPath(shape, ThemeScope::resolve(backgroundColor_, painter.device()));
+            painter.fillPath(shape, paintedBackgroundColor(painter.device()));
         if (masksToBounds_)
             painter.setClipPath(shape, Qt::IntersectClip);
         paintContents(painter, rect);
@@ -302,8 +340,9 @@ void Layer::paint(QPainter& painter, const QRectF& rect, Parts parts) const
         return;
     }
     const double width = presentationValue(QStringLiteral("borderWidth")).toDouble();
-    const QColor color = ThemeScope::resolve(
-        presentationValue(QStringLiteral("borderColor")).value<QColor>(), painter.device());
+    QColor color = presentationValue(QStringLiteral("borderColor")).value<QColor>();
+    if (borderRole_ && color == borderColor_)
+        color = themeColor(*borderRole_, ThemeScope::themeOf(widgetOf(painter.device())), borderColor_);
     if (width > 0 && color.isValid() && color.alpha() > 0) {
         painter.setClipping(false);
         QPen pen(color, width);

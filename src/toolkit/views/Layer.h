@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/palette/ColorRole.h"
+
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -50,6 +52,14 @@ public:
     void setBackgroundColor(const QColor& color);
     QColor borderColor() const { return borderColor_; }
     void setBorderColor(const QColor& color);
+    // Colours by role: painted in the colour the role has in the reading
+    // theme of the view that hosts the layer (day: the colour given, when
+    // one is). A colour set by value drops the role.
+    void setBackgroundColorRole(ColorRole role, const QColor& day = QColor());
+    void setBorderColorRole(ColorRole role, const QColor& day = QColor());
+    std::optional<ColorRole> backgroundColorRole() const { return backgroundRole_; }
+    // The background as painted on a device.
+    QColor paintedBackgroundColor(const QPaintDevice* device) const;
     double borderWidth() const { return borderWidth_; }
     void setBorderWidth(double width);
     double cornerRadius() const { return cornerRadius_; }
@@ -117,6 +127,8 @@ private:
 
     QColor backgroundColor_;
     QColor borderColor_;
+    std::optional<ColorRole> backgroundRole_;
+    std::optional<ColorRole> borderRole_;
     double borderWidth_ = 0;
     double cornerRadius_ = 0;
     bool masksToBounds_ = false;

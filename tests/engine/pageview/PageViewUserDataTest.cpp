@@ -164,8 +164,8 @@ TEST(PageViewUserData, ModesSearchMarksAndFonts)
     const struct {
         int mode;
         QColor paper;
-    } modes[] = { { 1, QColor(0x12, 0x12, 0x12) }, { 2, QColor(0xF4, 0xEC, 0xD8) },
-        { 3, QColor(0xE0, 0xF4, 0xF7) }, { 7, QColor(255, 255, 255) } };
+    } modes[] = { { 1, QColor(0x12, 0x12, 0x12) }, { 2, QColor(0xE7, 0xDC, 0xD1) },
+        { 3, QColor(0xD8, 0xE8, 0xF0) }, { 7, QColor(255, 255, 255) } };
     for (const auto& m : modes) {
         view.contentControls()->setMode(m.mode);
         EXPECT_EQ(view.contentControls()->getMode(), m.mode <= 3 ? m.mode : 0);

@@ -84,7 +84,7 @@ protected:
         for (const auto& item : stack->itemVCs())
             if (auto* r = qobject_cast<popups::OneButtonViewController*>(item.data()); r
                 && r->innerView()->layer()
-                && r->innerView()->layer()->backgroundColor() == toc().highlightColor())
+                && r->innerView()->layer()->backgroundColorRole() == toolkit::ColorRole::SelectionGround)
                 out << r->mainTextField()->text();
         return out;
     }

@@ -1,4 +1,5 @@
 #include "NotebookPanelTestSupport.h"
+#include "support/Contrast.h"
 
 #include "platform/accessibility/Accessibility.h"
 #include "reader/notebook/NotebookCoordinatorOld.h"
@@ -151,7 +152,10 @@ TEST_F(OlderNotebookPanel, ASubscribedHighlightShowsItsPublisherAndCannotBeEdite
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->passageLabel()->font().underline());
     EXPECT_EQ(row->noteLabel()->toolTip(), QStringLiteral("Prof. Lee see class"));
-    EXPECT_TRUE(row->noteLabel()->text().contains(QColor(highlights().getHexColor({ sharedId })).name()));
+    // The sharer's name in the label's own readable colour, not the
+    // highlighter's light one.
+    EXPECT_FALSE(row->noteLabel()->text().contains(QColor(highlights().getHexColor({ sharedId })).name()));
+    EXPECT_GE(testsupport::contrast(row->noteLabel()->palette().color(QPalette::WindowText), Qt::white), 4.5);
     EXPECT_FALSE(row->addNoteButton()->isVisible());
     QTest::mouseClick(row->optionsButton(), Qt::LeftButton);
     ASSERT_TRUE(row->menuCoordinator());

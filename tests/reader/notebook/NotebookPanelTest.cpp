@@ -167,8 +167,10 @@ TEST_F(NotebookPanel, ASubscribedHighlightIsUnderlinedWithItsPublisherAndReadOnl
     EXPECT_TRUE(row->passageLabel()->font().underline());
     EXPECT_TRUE(row->publisherLabel()->isVisible());
     EXPECT_EQ(row->publisherLabel()->text(), QStringLiteral("Prof. Lee"));
-    EXPECT_EQ(row->publisherLabel()->palette().color(QPalette::WindowText),
-        QColor(highlights().getHexColor({ sharedId })));
+    // The sharer's name reads on the panel (a highlighter's light colour
+    // would not).
+    EXPECT_GE(
+        testsupport::contrast(row->publisherLabel()->palette().color(QPalette::WindowText), Qt::white), 4.5);
     EXPECT_EQ(row->noteLabel()->text(), QStringLiteral("see class"));
     EXPECT_FALSE(row->addNoteButton()->isVisible());
     // Its menu offers only "View in Book".

@@ -1,4 +1,6 @@
 #include "PanelTestSupport.h"
+#include "support/Contrast.h"
+#include "toolkit/palette/Theme.h"
 
 #include "platform/UserDefaults.h"
 #include "toolkit/buttons/BasicButton.h"
@@ -119,8 +121,17 @@ TEST_F(PanelSearch, TypingShowsTheRecentSearchesAndChoosingOneSearchesIt)
     panel->showRecentSearches();
     ASSERT_EQ(panel->recentSearchPanel.size(), 3u);
     EXPECT_EQ(panel->recentSearchPanel[0]->mainText.string, "Recent Searches");
-    EXPECT_EQ(panel->recentSearchPanel[0]->mainText.attributes.foregroundColor, QColor("#525252"));
-    EXPECT_EQ(panel->recentSearchPanel[1]->mainText.attributes.foregroundColor, QColor("#1C1C1C"));
+    // The heading and the terms by role: #525252 and #1C1C1C by day, light
+    // at night.
+    for (const auto& [index, day] :
+        { std::pair { 0, QColor("#525252") }, std::pair { 1, QColor("#1C1C1C") } }) {
+        const auto role = panel->recentSearchPanel[std::size_t(index)]->mainText.attributes.foregroundRole;
+        ASSERT_TRUE(role);
+        EXPECT_EQ(toolkit::themeColor(*role, toolkit::Theme::Day), day);
+        EXPECT_GE(testsupport::contrast(toolkit::themeColor(*role, toolkit::Theme::Night),
+                      toolkit::themeColor(toolkit::ColorRole::Ground, toolkit::Theme::Night)),
+            4.5);
+    }
     type("m");
     EXPECT_TRUE(panel->recentSearchShowing);
     EXPECT_EQ(table()->numberOfRows(), 3);
