@@ -1093,12 +1093,9 @@ void FlashcardReviewViewController::showMarks(ProficiencyType proficiency)
 {
     dontKnowButton->setOn(proficiency == ProficiencyType::iDontKnowIt);
     knowButton->setOn(proficiency == ProficiencyType::iKnowIt);
+    // The label follows the mark whenever it changes (a tap marks at once).
     auto label = [](toolkit::ImageTextStateButton* button, const QString& name) {
-        const QString text = platform::localizedFormat(
-            button->isOn() ? QStringLiteral("%@, selected") : QStringLiteral("%@, not selected"),
-            localized(name));
-        Accessibility::setLabel(button, text);
-        button->setAccessibleName(text);
+        Accessibility::setSelectionLabel(button, localized(name));
     };
     label(dontKnowButton, QStringLiteral("I Don't Know it"));
     label(knowButton, QStringLiteral("I Know it"));

@@ -228,6 +228,12 @@ private:
     std::optional<QString> pendingImagePath_;
     std::optional<QString> pendingAltText_;
     std::optional<QString> deckToOpenWithCard_;
+    // The deck just made from the inline editor: its tile takes the focus
+    // the editor had when it shows.
+    std::optional<QString> deckToFocus_;
+    bool editorHadFocus_ = false;
+    // The focus was on a card's editor when it was saved.
+    bool cardPanelHadFocus_ = false;
     bool addingNewDeck_ = false;
     bool addingNewCard_ = false;
     bool decksAreLoading_ = true;
