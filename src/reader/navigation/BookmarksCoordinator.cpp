@@ -128,7 +128,8 @@ void BookmarksCoordinator::showRows(const BookmarkList& items)
             values.leadingToolTip = QString();
         }
         values.mainText = styled(bookmark->chapterTitle, toolkit::systemFont16(), QColor(0, 0, 0));
-        values.mainToolTip = platform::localizedFormat(QStringLiteral("Chapter %@"), bookmark->chapterTitle);
+        values.mainToolTip = platform::localizedFormat(
+            QStringLiteral("Chapter %@"), chapterTitleForPhrase(bookmark->chapterTitle));
         values.date = styled(bookmark->createdDate, toolkit::systemFont11(), grey);
         values.dateToolTip
             = platform::localizedFormat(QStringLiteral("Bookmark created on %@"), bookmark->createdDate);
