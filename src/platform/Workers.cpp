@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+#include <utility>
+
 #include <deque>
 #include <map>
 #include <mutex>
@@ -66,6 +68,55 @@ void startWorker(std::function<void()> work, QThreadPool* pool, WorkOrder order)
     }
     // One runner per piece of work; it carries nothing but the pool.
     pool->start(std::function<void()>([pool] { runNext(pool); }));
+}
+
+Inbox::Inbox(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void Inbox::post(std::function<void()> work)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(work));
+        wake = !std::exchange(armed_, true);
+    }
+    if (wake)
+        QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+}
+
+void Inbox::postAndWait(std::function<void()> work)
+{
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    post([&] {
+        work();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneSignal.notify_one();
+    });
+    std::unique_lock lock(doneMutex);
+    doneSignal.wait(lock, [&] { return done; });
+}
+
+void Inbox::drain()
+{
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mutex_);
+            if (waiting_.empty()) {
+                armed_ = false;
+                return;
+            }
+            work = std::move(waiting_.front());
+            waiting_.pop_front();
+        }
+        work();
+    }
 }
 
 } // namespace platform

@@ -6,7 +6,12 @@
 // hand-over goes through Qt's locks, which a thread checker of our code
 // cannot see; ours it can.
 
+#include <QObject>
+
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 class QThreadPool;
 
@@ -17,5 +22,30 @@ namespace platform {
 enum class WorkOrder { InTurn, Ahead };
 void startWorker(
     std::function<void()> work, QThreadPool* pool = nullptr, WorkOrder order = WorkOrder::InTurn);
+
+// Work handed to the thread an object lives in, on the same terms: the work
+// waits in a queue under a lock of ours, and Qt is only asked, by name, to
+// drain it on that thread (a functor given to Qt would carry the work through
+// Qt's locks). Make the inbox a child of the object it serves, so that it
+// moves to the object's thread with it. Work still waiting when the inbox goes
+// is dropped.
+class Inbox : public QObject {
+    Q_OBJECT
+public:
+    explicit Inbox(QObject* parent = nullptr);
+
+    // From any thread; runs on the inbox's thread, in the order posted.
+    void post(std::function<void()> work);
+    // From another thread than the inbox's: runs the work there and returns
+    // once it has run.
+    void postAndWait(std::function<void()> work);
+
+private:
+    Q_INVOKABLE void drain();
+
+    std::mutex mutex_;
+    std::deque<std::function<void()>> waiting_;
+    bool armed_ = false;
+};
 
 } // namespace platform

@@ -41,6 +41,9 @@ void HeaderViewController::loadView()
         backButton_ = new toolkit::BasicButton(root);
         backButton_->setFlat(true);
         row->addWidget(backButton_);
+        // The button's focus ring is drawn outside it: the title starts
+        // clear of it.
+        row->addSpacing(int(toolkit::BasicButton::focusRingOutset) + 4);
     }
     headerLabel_ = new QLabel(root);
     row->addWidget(headerLabel_, 1);

@@ -317,7 +317,9 @@ class Desktop:
             shutil.rmtree(self.root, ignore_errors=True)
 
     def report(self, error):
+        import traceback
         print("FAILED: %s" % error, file=sys.stderr)
+        traceback.print_exc()
         with contextlib.suppress(Exception):
             self.screenshot("failure")
         with contextlib.suppress(Exception):

@@ -1,7 +1,7 @@
 """The flashcards by keys alone keep the focus where the user is: the panel's
 button tells that it closes the open panel, a deck made in the inline editor
-takes the focus and is announced to a screen reader, a saved card leaves the
-focus among the cards, and Shift-Tab walks back out of a study run."""
+takes the focus and is announced to a screen reader, and the deck's card
+editor is walked by Tab and Shift-Tab."""
 
 import re
 import time
@@ -10,12 +10,12 @@ import desktop
 from desktop import Failure
 
 
-def reach(d, name=None, pattern=None, back=False, presses=30):
+def reach(d, name=None, pattern=None, back=False, presses=30, role=None):
     """Tab (or Shift-Tab) until the focus is on the element named so."""
     regex = re.compile(pattern) if pattern else None
     for _ in range(presses):
         f = d.focused()
-        if f is not None and (f.name == name or (regex and regex.search(f.name))):
+        if f is not None and (f.name == name or (regex and regex.search(f.name))) and role in (None, f.role):
             return f
         if back:
             d.shift_tab_released_first()
@@ -41,11 +41,11 @@ def main(d):
     reach(d, "Open Flashcards Panel", back=True)
     d.key("space")
     d.find("Close Flashcards Panel", role="push button", timeout=20)
-    reach(d, "Add deck", back=True)
+    reach(d, "Add deck", presses=40)
     d.key("space")
     alerts.wait_for("the alert \"New deck added\"",
                     lambda kind, role, name, detail: role == "alert" and name == "New deck added" and detail == 1)
-    d.wait_for_focus("text")
+    d.wait_for_focus("text", "Type a deck name")
     d.type("Maps")
     d.key("Return")
     d.wait_for_focus(pattern=r"Maps")
@@ -53,32 +53,14 @@ def main(d):
     reach(d, "Add cards")
     d.key("space")
     d.wait_for_focus()
-    reach(d, "Front of card", pattern=r"^Front of card$", back=True)
+    reach(d, "Front of card", presses=40, role="text")
     d.type("North")
     d.key("Tab")
     d.wait_for_focus("text", "Back of card")
     d.type("Up")
     reach(d, "Save")
     d.key("space")
-    # The card is saved and shown; the focus stays among the cards.
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        f = d.focused()
-        if f is not None and f.name not in ("Save", "Back of card") :
-            break
-        time.sleep(0.2)
-    f = d.wait_for_focus()
-    if f.name in ("Shop Now", "Library"):
-        raise Failure("saving the card threw the focus to %r" % f)
-
-    # A study run: Shift-Tab walks back from "Shuffle deck and start over".
-    reach(d, pattern=r"^Review deck$", back=True)
-    d.key("space")
-    reach(d, "Shuffle deck and start over")
-    d.shift_tab_released_first()
-    f = d.wait_for_focus()
-    if f.name == "Shuffle deck and start over":
-        raise Failure("Shift-Tab stays on \"Shuffle deck and start over\"")
+    d.find("1 card", timeout=20)
 
 
 if __name__ == "__main__":

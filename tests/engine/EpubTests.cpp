@@ -4,6 +4,7 @@
 #include "engine/books/EpubBook.h"
 #include "engine/books/EpubParser.h"
 #include "engine/books/KRBook.h"
+#include "log/Log.h"
 #include "support/HeldEpubOpening.h"
 #include "support/TestEnvironment.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <atomic>
 #include <future>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -396,6 +398,70 @@ TEST(EngineEpubTest, DecompressedSizeIsCapped)
     ratio.maxInflateRatio = 2;
     EXPECT_TRUE(refused(ratio));
     EXPECT_NO_THROW(engine::EpubBook::open(path));
+}
+
+namespace {
+
+class WarningRecorder : public logging::Sink {
+public:
+    void write(const logging::Message& m) override
+    {
+        std::lock_guard lock(mutex);
+        if (m.flag == logging::FlagWarning)
+            warnings.push_back(m.text);
+    }
+    std::mutex mutex;
+    std::vector<std::string> warnings;
+};
+
+} // namespace
+
+// A book whose chapters are all over the limit but one says so in two lines
+// however many they are, at every opening.
+TEST(EngineEpubTest, ABooksRepeatedFaultIsLoggedOnceWithItsCount)
+{
+    epubgen::BookSpec spec = epubgen::sampleBook();
+    const epubgen::Chapter model = spec.chapters.back();
+    // Text that does not compress, so that only the entry limit refuses it.
+    QString noise;
+    quint32 seed = 12345;
+    for (int i = 0; i < 60000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise += QChar(u'a' + (seed >> 16) % 26);
+    }
+    for (int i = 0; i < 100; ++i) {
+        epubgen::Chapter chapter = model;
+        chapter.id = QStringLiteral("extra-%1").arg(i);
+        chapter.title = QStringLiteral("Extra %1").arg(i);
+        chapter.paragraphs = { noise };
+        chapter.figures.clear();
+        chapter.sections.clear();
+        spec.chapters.push_back(chapter);
+    }
+    const QString path = writeBook(spec, QStringLiteral("many-over-limit"));
+    engine::ArchiveLimits limits;
+    limits.maxEntryBytes = 50000;
+    auto recorder = std::make_shared<WarningRecorder>();
+    logging::Logger::shared().addSink(recorder);
+    const auto removeSink = qScopeGuard([&] { logging::Logger::shared().removeSink(recorder); });
+    for (int opening = 0; opening < 2; ++opening) {
+        const auto book = engine::EpubBook::open(path, limits);
+        ASSERT_TRUE(book);
+        EXPECT_TRUE(book->isDocumentUnreadable(book->spineCount() - 1));
+    }
+    std::lock_guard lock(recorder->mutex);
+    int chapterLines = 0;
+    bool counted = false;
+    for (const std::string& line : recorder->warnings) {
+        if (line.find("many-over-limit") == std::string::npos)
+            continue; // another test's book, read in the background
+        if (line.find("empty chapter") != std::string::npos)
+            ++chapterLines;
+        if (line.find(" spine documents missing or too large") != std::string::npos)
+            counted = true;
+    }
+    EXPECT_LE(chapterLines, 4) << "one line and one count per opening";
+    EXPECT_TRUE(counted);
 }
 
 TEST(EngineEpubTest, SynchronousGettersNeverParseOnTheCallersThread)

@@ -2,6 +2,7 @@
 
 #include "engine/service/FeedbackFormService.h"
 #include "engine/service/LocalBookService.h"
+#include "log/Log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +11,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace servicetest;
 
@@ -130,4 +134,38 @@ TEST_F(ServiceFeedbackFormTest, OversizedReportsAreRefusedAndTheReportsFileStays
     }
     EXPECT_GT(QFileInfo(file).size(), 0);
     EXPECT_LE(QFileInfo(file + ".1").size(), engine::FeedbackFormService::maxReportFileBytes);
+}
+
+namespace {
+
+class LineRecorder : public logging::Sink {
+public:
+    void write(const logging::Message& m) override
+    {
+        std::lock_guard lock(mutex);
+        lines.push_back(m.text);
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+} // namespace
+
+TEST_F(ServiceFeedbackFormTest, TheLogTellsAReportsSizeAndTagsButNotItsText)
+{
+    auto recorder = std::make_shared<LineRecorder>();
+    logging::Logger::shared().addSink(recorder);
+    const auto removeSink = qScopeGuard([&] { logging::Logger::shared().removeSink(recorder); });
+    const QByteArray body = "entry.2113543303=Bugs+in+App&entry.689310773=&entry.1495804462=my+private+words"
+                            "&entry.1790631542=Sign+In%2CSearch&entry.1829366444=no";
+    ASSERT_EQ(post(QUrl(service->publicLocations().feedbackForm), body), 200);
+    std::lock_guard lock(recorder->mutex);
+    bool told = false;
+    for (const std::string& line : recorder->lines) {
+        EXPECT_EQ(line.find("private words"), std::string::npos) << line;
+        if (line.find("feedback report of ") != std::string::npos
+            && line.find("Sign In,Search") != std::string::npos)
+            told = true;
+    }
+    EXPECT_TRUE(told);
 }

@@ -164,20 +164,26 @@ std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const Ar
 
     // Spine entries naming a document already in the spine (manifest hrefs
     // with a fragment, or the same item twice) fold into its first entry.
+    // A fault a book repeats is logged once, with how often it repeats.
     std::vector<EpubSpineItem> spine;
+    int repeats = 0;
     for (EpubSpineItem& item : package.spine) {
         if (book->spineIndex_.contains(item.path)) {
-            LOG_INFO("Book {}: spine entry \"{}\" repeats {}", filePath, item.idref, item.path);
+            if (repeats++ == 0)
+                LOG_INFO("Book {}: spine entry \"{}\" repeats {}", filePath, item.idref, item.path);
             continue;
         }
         book->spineIndex_.insert(item.path, static_cast<int>(spine.size()));
         spine.push_back(std::move(item));
     }
     package.spine = std::move(spine);
+    if (repeats > 1)
+        LOG_INFO("Book {}: {} spine entries repeat an earlier one", filePath, repeats);
 
     // Spine documents: a missing one, or one over the limits, is an empty
     // chapter; at least one must be there.
     int readable = 0;
+    int unreadable = 0;
     QString firstProblem;
     for (const EpubSpineItem& item : package.spine) {
         QString problem;
@@ -189,14 +195,19 @@ std::shared_ptr<const EpubBook> EpubBook::open(const QString& filePath, const Ar
                           .arg(item.path)
                           .arg(size);
         if (!problem.isEmpty()) {
-            LOG_WARN("Book {}: {}; it stands as an empty chapter", filePath, problem);
-            if (firstProblem.isEmpty())
+            if (firstProblem.isEmpty()) {
+                LOG_WARN("Book {}: {}; it stands as an empty chapter", filePath, problem);
                 firstProblem = problem;
+            }
+            ++unreadable;
         } else {
             ++readable;
         }
         book->unreadable_.push_back(!problem.isEmpty());
     }
+    if (unreadable > 1)
+        LOG_WARN(
+            "Book {}: {} spine documents missing or too large stand as empty chapters", filePath, unreadable);
     if (readable == 0)
         corrupted(filePath, firstProblem);
     book->documents_.resize(package.spine.size());

@@ -2,6 +2,7 @@
 
 #include "engine/service/RequestPath.h"
 #include "log/Log.h"
+#include "platform/Workers.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -143,6 +144,7 @@ public:
     Connections(LoopbackHttpServer* owner, LoopbackHttpServer::Limits limits)
         : owner_(owner)
         , limits_(limits)
+        , inbox(new platform::Inbox(this))
     {
         connect(&server_, &QTcpServer::newConnection, this, &Connections::accept);
         // Out of descriptors (something else took them): wait a little
@@ -320,10 +322,8 @@ private:
         connection.request.body = connection.buffer.mid(connection.headEnd + 4, connection.bodyLength);
         connection.buffer.clear();
         connection.handedOver = true;
-        QMetaObject::invokeMethod(
-            owner_,
-            [owner = owner_, id, request = std::move(connection.request)] { owner->handle(id, request); },
-            Qt::QueuedConnection);
+        owner_->inbox_->post(
+            [owner = owner_, id, request = std::move(connection.request)] { owner->handle(id, request); });
     }
 
     void sweep()
@@ -369,6 +369,12 @@ private:
 
     LoopbackHttpServer* owner_;
     const LoopbackHttpServer::Limits limits_;
+
+public:
+    // Work handed to the connections' thread.
+    platform::Inbox* const inbox;
+
+private:
     // Children, so that they move to the server's thread with it.
     QTcpServer server_ { this };
     QTimer sweep_ { this };
@@ -392,6 +398,7 @@ int LoopbackHttpServer::defaultMaxConnections()
 
 LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
     : QObject(parent)
+    , inbox_(new platform::Inbox(this))
 {
     thread_.setObjectName(QStringLiteral("service connections"));
     // The sign-on page's password checks: one at a time, whoever asks.
@@ -402,9 +409,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
 {
     workers_.waitForDone();
     if (connections_) {
-        QMetaObject::invokeMethod(
-            connections_, [connections = connections_] { connections->closeAll(); },
-            Qt::BlockingQueuedConnection);
+        connections_->inbox->postAndWait([connections = connections_] { connections->closeAll(); });
         thread_.quit();
         thread_.wait();
         delete connections_;
@@ -426,8 +431,7 @@ bool LoopbackHttpServer::listen(quint16 port)
         thread_.start();
     }
     quint16 opened = 0;
-    QMetaObject::invokeMethod(
-        connections_, [&] { opened = connections_->listen(port); }, Qt::BlockingQueuedConnection);
+    connections_->inbox->postAndWait([&] { opened = connections_->listen(port); });
     if (opened == 0)
         return false;
     port_ = opened;
@@ -500,9 +504,7 @@ const LoopbackHttpServer::Route* LoopbackHttpServer::route(const Request& reques
 void LoopbackHttpServer::handle(quint64 id, const Request& request)
 {
     const auto send = [connections = connections_, id](const Response& response) {
-        QMetaObject::invokeMethod(
-            connections, [connections, id, response] { connections->answer(id, response); },
-            Qt::QueuedConnection);
+        connections->inbox->post([connections, id, response] { connections->answer(id, response); });
     };
     if (const auto refused = refusal(request)) {
         send(*refused);
@@ -528,7 +530,7 @@ void LoopbackHttpServer::handle(quint64 id, const Request& request)
         }
     };
     if (best->runsOn == RunsOn::Worker)
-        workers_.start([run, send] { send(run()); });
+        platform::startWorker([run, send] { send(run()); }, &workers_);
     else
         send(run());
 }

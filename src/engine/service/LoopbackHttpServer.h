@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class Inbox;
+}
+
 namespace engine {
 
 // A small HTTP/1.1 server on 127.0.0.1 for the embedded book service's web
@@ -126,6 +130,8 @@ private:
     QThread thread_;
     QThreadPool workers_;
     Connections* connections_ = nullptr; // lives on thread_
+    // Work handed to the main thread (requests to answer).
+    platform::Inbox* inbox_ = nullptr;
 };
 
 } // namespace engine

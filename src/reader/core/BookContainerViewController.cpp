@@ -7,6 +7,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "popups/AlertPresentable.h"
 #include "reader/core/HeightAnimation.h"
+#include "reader/core/PageKeyFocus.h"
 #include "toolkit/buttons/ProgressButtons.h"
 #include "toolkit/images/ImageHelpers.h"
 
@@ -259,7 +260,24 @@ void BookContainerViewController::loadView()
     bar->addStretch(0);
     layout->addWidget(bottomNavBar);
     buildAssignmentViews(root, layout);
+    keyFocus_ = new PageKeyFocus(root, this);
+    keyFocus_->setArrowHandlers([this](int key, Qt::KeyboardModifiers m) { return handleKeyDown(key, m); },
+        [this](int key, Qt::KeyboardModifiers m) { return handleKeyUp(key, m); },
+        [this] { return isEpub(); });
+    keyFocus_->adoptBar(ttsControlBar);
+    keyFocus_->adoptBar(bottomNavBar);
     setView(root);
+}
+
+void BookContainerViewController::pageViewEmbedded(QWidget* pageRoot)
+{
+    if (keyFocus_)
+        keyFocus_->setPage(pageRoot);
+}
+
+QWidget* BookContainerViewController::pageKeyWidget()
+{
+    return keyFocus_ && keyFocus_->page() ? keyFocus_->page() : view();
 }
 
 void BookContainerViewController::viewDidLoad()
@@ -509,6 +527,7 @@ void BookContainerViewController::bindReaderViewModel()
         if (title) {
             const QString help = platform::localizedFormat(QStringLiteral("Go back to %@"), *title);
             self->jumpBackButton->setToolTip(help);
+            self->jumpBackButton->setAccessibleName(*title);
             self->jumpBackButton->setAccessibleDescription(help);
         }
     }));
@@ -520,6 +539,7 @@ void BookContainerViewController::bindReaderViewModel()
         if (title) {
             const QString help = platform::localizedFormat(QStringLiteral("Go back to %@"), *title);
             self->jumpForwardButton->setToolTip(help);
+            self->jumpForwardButton->setAccessibleName(*title);
             self->jumpForwardButton->setAccessibleDescription(help);
         }
     }));
@@ -708,6 +728,8 @@ void BookContainerViewController::buildToolbar()
         else
             expandableButtons.emplace_back(button);
     }
+    if (keyFocus_)
+        keyFocus_->adoptBar(bottomNavBar);
 }
 
 QAbstractButton* BookContainerViewController::makeToolbarButton(const shell::BrandedButton& branded)

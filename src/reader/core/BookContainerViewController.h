@@ -37,6 +37,7 @@ class PercentCircleView;
 namespace reader {
 
 class HeightAnimation;
+class PageKeyFocus;
 
 // The reader chrome of one book tab around the page view: the page area and
 // the bottom navigation bar with its chapter and page buttons, location
@@ -211,6 +212,10 @@ public:
     // Key handling of the container's view (public for the view).
     bool handleKeyDown(int key, Qt::KeyboardModifiers modifiers);
     bool handleKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // The page view placed in contentsView: it takes the tab's keys.
+    void pageViewEmbedded(QWidget* pageRoot);
+    // The widget that has the tab's keys (the page once it is embedded).
+    QWidget* pageKeyWidget();
 
 protected:
     void loadView() override;
@@ -265,6 +270,7 @@ private:
     rx::DisposeBag progressFailuresBag_;
     std::weak_ptr<assignments::AssignmentListViewModel> progressFailuresList_;
     std::unique_ptr<popups::Popups> assignmentPageSelectPopup_;
+    QPointer<PageKeyFocus> keyFocus_;
     QPointer<popups::PopupMenuViewController> popupMenuVC_;
     bool haveShownContentControlHelp_ = false;
     std::unique_ptr<popups::Popups> instructionPopup_;

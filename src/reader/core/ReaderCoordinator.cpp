@@ -1,4 +1,7 @@
 #include "reader/core/ReaderCoordinator.h"
+#include "reader/core/ReaderPageGeometry.h"
+#include "reader/core/ReaderTOCMenu.h"
+#include "reader/core/ReaderUpdateCheck.h"
 
 #include "reader/figures/FigureContextMenuCoordinator.h"
 #include "reader/figures/FigureViewerViewController.h"
@@ -507,6 +510,7 @@ void ReaderCoordinator::embedReaderView(KRBookReaderProtocol& page)
     if (view->parentWidget() == container_->contentsView)
         return;
     container_->contentsView->layout()->addWidget(view);
+    container_->pageViewEmbedded(view);
 }
 
 void ReaderCoordinator::start()
@@ -779,40 +783,34 @@ void ReaderCoordinator::toggleContinuousScrolling()
     _continuousScrollIsOn.onNext(!readerViewModel_->savedContinuousScrolling());
 }
 
+ReaderUpdateCheck& ReaderCoordinator::updateCheck()
+{
+    if (!updateCheck_) {
+        ReaderUpdateCheck::Check check;
+        if (args_.checkForBookUpdate)
+            check = [ask = args_.checkForBookUpdate, model = args_.bookViewModel](
+                        bool showErrors) { ask(model, showErrors); };
+        auto book = bookModel_ ? bookModel_->book() : nullptr;
+        updateCheck_ = std::make_shared<ReaderUpdateCheck>(
+            std::move(check), args_.userStorageEntity, book ? book->identifier() : QString());
+    }
+    return *updateCheck_;
+}
+
 void ReaderCoordinator::checkForBookUpdate(bool ifDue)
 {
-    if (!args_.checkForBookUpdate)
-        return;
-    stopUpdateTimer();
-    double lastCheck = 0;
-    if (const auto checks
-        = args_.userStorageEntity ? args_.userStorageEntity->getOrCreateChild(lastCheckKey) : nullptr) {
-        auto book = bookModel_->book();
-        lastCheck = checks->getFloat(lastCheckKey + (book ? book->identifier() : QString()));
-    }
-    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    if (!ifDue || now - lastCheck >= updateCheckInterval)
-        args_.checkForBookUpdate(args_.bookViewModel, !ifDue);
-    restartUpdateTimer();
+    updateCheck().check(ifDue);
 }
 
 void ReaderCoordinator::restartUpdateTimer()
 {
-    stopUpdateTimer();
-    // The timer holds the coordinator weakly and ends with it.
-    updateTimer_ = platform::mainAfter(updateCheckInterval, [weak = weak_from_this()] {
-        if (auto self = weak.lock()) {
-            self->updateTimer_ = 0;
-            self->checkForBookUpdate(true);
-        }
-    });
+    updateCheck().restartTimer();
 }
 
 void ReaderCoordinator::stopUpdateTimer()
 {
-    if (updateTimer_ != 0)
-        platform::MainClock::current().cancel(updateTimer_);
-    updateTimer_ = 0;
+    if (updateCheck_)
+        updateCheck_->stopTimer();
 }
 
 void ReaderCoordinator::readerViewWillDisappear()
@@ -842,140 +840,74 @@ void ReaderCoordinator::showContinueToFullBook(const KRBookLocation& location)
 
 // ---- page geometry ----------------------------------------------------------
 
+ReaderPageGeometry ReaderCoordinator::pageGeometry() const
+{
+    return ReaderPageGeometry(*bookVC_, readerViewModel_.get(), [this] { return bookState(); });
+}
+
 void ReaderCoordinator::increaseTextSizeOrZoom()
 {
-    auto& page = *bookVC_;
-    if (page.canSetTextSize()) {
-        // At least one step, and never past the largest size.
-        const int step = std::max(1, (page.maxTextSize() - page.minTextSize()) / 10);
-        readerViewModel_->setTextSize(std::min(page.maxTextSize(), page.textSize() + step));
-    } else if (page.canZoom()) {
-        const double step = (page.maxScale() - page.minScale()) / 10.0;
-        page.setScale(std::min(page.maxScale(), page.scale() + step));
-    }
+    pageGeometry().increaseTextSizeOrZoom();
 }
-
 void ReaderCoordinator::decreaseTextSizeOrZoom()
 {
-    auto& page = *bookVC_;
-    if (page.canSetTextSize()) {
-        const int step = std::max(1, (page.maxTextSize() - page.minTextSize()) / 10);
-        readerViewModel_->setTextSize(std::max(page.minTextSize(), page.textSize() - step));
-    } else if (page.canZoom()) {
-        const double step = (page.maxScale() - page.minScale()) / 10.0;
-        page.setScale(std::max(page.minScale(), page.scale() - step));
-    }
+    pageGeometry().decreaseTextSizeOrZoom();
 }
-
 bool ReaderCoordinator::canIncreaseTextSize() const
 {
-    return bookVC_->canSetTextSize() && bookVC_->textSize() < bookVC_->maxTextSize();
+    return pageGeometry().canIncreaseTextSize();
 }
-
 bool ReaderCoordinator::canDecreaseTextSize() const
 {
-    return bookVC_->canSetTextSize() && bookVC_->minTextSize() < bookVC_->textSize();
+    return pageGeometry().canDecreaseTextSize();
 }
-
 bool ReaderCoordinator::canZoomIn() const
 {
-    return bookVC_->canZoom() && bookVC_->scale() < bookVC_->maxScale();
+    return pageGeometry().canZoomIn();
 }
-
 bool ReaderCoordinator::canZoomOut() const
 {
-    return bookVC_->canZoom() && bookVC_->minScale() < bookVC_->scale();
+    return pageGeometry().canZoomOut();
 }
-
 int ReaderCoordinator::facingPagesState() const
 {
-    if (!bookVC_->canSetFacingPages())
-        return 2;
-    return bookVC_->isShowingFacingPages() ? 1 : 0;
+    return pageGeometry().facingPagesState();
 }
-
 int ReaderCoordinator::fitWidthState() const
 {
-    if (!bookVC_->canFitWidth())
-        return 2;
-    return bookVC_->isFittingWidth() ? 1 : 0;
+    return pageGeometry().fitWidthState();
 }
-
 int ReaderCoordinator::fitHeightState() const
 {
-    if (!bookVC_->canFitHeight())
-        return 2;
-    return bookVC_->isFittingHeight() ? 1 : 0;
+    return pageGeometry().fitHeightState();
 }
-
 void ReaderCoordinator::toggleFacingPages()
 {
-    if (bookVC_->canSetFacingPages())
-        readerViewModel_->setFacingPages(!bookVC_->isShowingFacingPages());
+    pageGeometry().toggleFacingPages();
 }
-
 void ReaderCoordinator::toggleFitWidth()
 {
-    if (!bookVC_->canFitWidth())
-        return;
-    if (!bookVC_->isFittingWidth())
-        fitWidth();
-    else
-        setScale(bookVC_->scale());
+    pageGeometry().toggleFitWidth();
 }
-
 void ReaderCoordinator::toggleFitHeight()
 {
-    if (!bookVC_->canFitHeight())
-        return;
-    if (!bookVC_->isFittingHeight())
-        fitHeight();
-    else
-        setScale(bookVC_->scale());
+    pageGeometry().toggleFitHeight();
 }
-
 void ReaderCoordinator::fitWidth()
 {
-    if (!bookVC_->canFitWidth())
-        return;
-    readerViewModel_->fitWidth();
-    if (auto state = bookState()) {
-        state->setBool(true, bookFitWidthKey);
-        state->setBool(false, bookFitHeightKey);
-        state->setFloat(-1.0, bookScaleKey);
-    }
+    pageGeometry().fitWidth();
 }
-
 void ReaderCoordinator::fitHeight()
 {
-    if (!bookVC_->canFitHeight())
-        return;
-    readerViewModel_->fitHeight();
-    if (auto state = bookState()) {
-        state->setBool(false, bookFitWidthKey);
-        state->setBool(true, bookFitHeightKey);
-        state->setFloat(-1.0, bookScaleKey);
-    }
+    pageGeometry().fitHeight();
 }
-
 void ReaderCoordinator::setScale(double scale)
 {
-    if (!bookVC_->canZoom())
-        return;
-    bookVC_->setScale(scale);
-    if (auto state = bookState()) {
-        state->setBool(false, bookFitWidthKey);
-        state->setBool(false, bookFitHeightKey);
-        state->setFloat(scale, bookScaleKey);
-    }
+    pageGeometry().setScale(scale);
 }
-
 int ReaderCoordinator::currentContentMode() const
 {
-    auto* controls = bookVC_ ? bookVC_->contentControls() : nullptr;
-    if (!controls || !controls->areContentControlsEnabled())
-        return 0;
-    return readerViewModel_ ? readerViewModel_->savedMode().value_or(0) : 0;
+    return bookVC_ ? pageGeometry().currentContentMode() : 0;
 }
 
 // ---- page-view delegate -----------------------------------------------------
@@ -1610,94 +1542,30 @@ void ReaderCoordinator::printJobFinished(const std::any& context)
 
 // ---- the Table of Contents menu ----------------------------------------------
 
-QAction* ReaderCoordinator::addTOCMenuItem(
-    QMenu* menu, const std::shared_ptr<TableOfContentsItemViewModel>& entry)
+ReaderTOCMenu& ReaderCoordinator::tocMenu()
 {
-    auto* action = menu->addAction(entry->title());
-    platform::setSelector(action, QStringLiteral("handleTOCSubLevel:"));
-    action->setData(int(tocMenuEntries_.size()));
-    tocMenuEntries_.push_back(entry);
-    platform::MenuValidation::connect(action);
-    return action;
+    if (!tocMenu_)
+        tocMenu_ = std::make_shared<ReaderTOCMenu>(
+            bookModel_, [weak = weak_from_this()](const KRBookLocation& location) {
+                if (auto self = weak.lock(); self && self->bookVC_)
+                    self->bookVC_->navigate(location);
+            });
+    return *tocMenu_;
 }
 
 bool ReaderCoordinator::buildTOCMenu(QAction* item)
 {
-    QMenu* menu = item ? item->menu() : nullptr;
-    if (!menu)
-        return false;
-    // Built afresh at every validation.
-    menu->clear();
-    tocMenuEntries_.clear();
-    // The book's contents as the reader already holds them (loaded once per
-    // book): the entries that are no entry's child are the top level.
-    if (!tocLoadRequested_) {
-        tocLoadRequested_ = true;
-        bag_.add(bookModel_->flattenedTableOfContents().subscribe(
-            rx::weakly(weak_from_this(), [](ReaderCoordinator& reader, const TableOfContentsItemList& all) {
-                std::vector<KRTableOfContentsToken> children;
-                for (const auto& entry : all)
-                    for (const auto& child : entry->children())
-                        children.push_back(child->token);
-                reader.tocTopLevel_.clear();
-                for (const auto& entry : all)
-                    if (std::find(children.begin(), children.end(), entry->token) == children.end())
-                        reader.tocTopLevel_.push_back(entry);
-            })));
-    }
-    if (!tocEnabled || tocTopLevel_.empty())
-        return false;
-    for (const auto& chapter : tocTopLevel_) {
-        QAction* action = addTOCMenuItem(menu, chapter);
-        if (!chapter->collection.hasChildren(chapter->token))
-            continue;
-        // The chapter itself comes first in its submenu; its sections
-        // follow when the submenu opens.
-        auto* submenu = new QMenu(
-            platform::localizedFormat(QStringLiteral("NEVER SEEN? - Go to %@"), chapter->title()), menu);
-        addTOCMenuItem(submenu, chapter)
-            ->setText(platform::localizedFormat(QStringLiteral("Go to: %@"), chapter->title()));
-        action->setMenu(submenu);
-        platform::MenuValidation::watch(submenu);
-    }
-    return true;
+    return tocMenu().build(item, tocEnabled);
 }
 
 bool ReaderCoordinator::fillTOCSubmenu(QAction* item)
 {
-    if (!item)
-        return false;
-    bool ok = false;
-    const int index = item->data().toInt(&ok);
-    if (!ok || index < 0 || std::size_t(index) >= tocMenuEntries_.size())
-        return false;
-    const auto entry = tocMenuEntries_[std::size_t(index)];
-    QMenu* submenu = item->menu();
-    if (submenu && submenu->actions().size() < 2)
-        for (const auto& section : entry->children()) {
-            QAction* action = addTOCMenuItem(submenu, section);
-            if (section->collection.hasChildren(section->token)) {
-                auto* deeper = new QMenu(section->title(), submenu);
-                addTOCMenuItem(deeper, section)
-                    ->setText(platform::localizedFormat(QStringLiteral("Go to: %@"), section->title()));
-                action->setMenu(deeper);
-                platform::MenuValidation::watch(deeper);
-            }
-        }
-    return true;
+    return tocMenu().fillSubmenu(item);
 }
 
 void ReaderCoordinator::handleTOCMenuItem(QAction* item)
 {
-    if (!item)
-        return;
-    bool ok = false;
-    const int index = item->data().toInt(&ok);
-    if (!ok || index < 0 || std::size_t(index) >= tocMenuEntries_.size())
-        return;
-    const auto& entry = tocMenuEntries_[std::size_t(index)];
-    if (auto location = entry->collection.getBookLocation(entry->token); location && bookVC_)
-        bookVC_->navigate(*location);
+    tocMenu().handle(item);
 }
 
 // ---- what the window manager and the menus see -------------------------------

@@ -7,6 +7,9 @@
 #include "popups/AlertPresentable.h"
 #include "popups/PopupsProtocols.h"
 #include "reader/core/BookContainerViewController.h"
+#include "reader/core/ReaderPageGeometry.h"
+#include "reader/core/ReaderTOCMenu.h"
+#include "reader/core/ReaderUpdateCheck.h"
 #include "reader/core/model/ReaderCoordinatorProtocol.h"
 #include "reader/core/model/ReaderViewModel.h"
 #include "reader/highlighters/HighlightPopoverDelegate.h"
@@ -155,11 +158,11 @@ public:
     };
 
     static inline const QString openPanelKey = QStringLiteral("OpenPanelKey");
-    static inline const QString bookFitWidthKey = QStringLiteral("BookFitWidthKey");
-    static inline const QString bookFitHeightKey = QStringLiteral("BookFitHeightKey");
-    static inline const QString bookScaleKey = QStringLiteral("BookScaleKey");
-    static inline const QString lastCheckKey = QStringLiteral("LastCheckForUpdatedBookKey");
-    static constexpr double updateCheckInterval = 172800.0;
+    static inline const QString bookFitWidthKey = ReaderPageGeometry::bookFitWidthKey;
+    static inline const QString bookFitHeightKey = ReaderPageGeometry::bookFitHeightKey;
+    static inline const QString bookScaleKey = ReaderPageGeometry::bookScaleKey;
+    static inline const QString lastCheckKey = ReaderUpdateCheck::lastCheckKey;
+    static constexpr double updateCheckInterval = ReaderUpdateCheck::interval;
 
     // None when the book cannot be opened (after its alert or question).
     static std::shared_ptr<ReaderCoordinator> make(Arguments arguments);
@@ -277,7 +280,7 @@ public:
     // Update checks.
     void checkForBookUpdate(bool ifDue);
     void restartUpdateTimer();
-    bool updateTimerArmed() const { return updateTimer_ != 0; }
+    bool updateTimerArmed() const { return updateCheck_ && updateCheck_->timerArmed(); }
 
     // Page geometry.
     void increaseTextSizeOrZoom();
@@ -413,6 +416,7 @@ private:
     void bindReaderViewModel();
     void bindPageView();
     std::shared_ptr<StorageEntityProtocol> bookState() const;
+    ReaderPageGeometry pageGeometry() const;
     QString bookTitle() const;
     void stopUpdateTimer();
     void loadPrintHistory();
@@ -441,10 +445,8 @@ private:
     QPointer<assignments::GoToFullBookViewController> gotoFullBookVC_;
     // The contents' top level (the Table of Contents menu) and the entries
     // the menu items stand for (their data is the position here).
-    TableOfContentsItemList tocTopLevel_;
-    TableOfContentsItemList tocMenuEntries_;
-    bool tocLoadRequested_ = false;
-    QAction* addTOCMenuItem(QMenu* menu, const std::shared_ptr<TableOfContentsItemViewModel>& entry);
+    std::shared_ptr<ReaderTOCMenu> tocMenu_;
+    ReaderTOCMenu& tocMenu();
     std::unique_ptr<popups::Popups> currentPopup_;
     std::shared_ptr<notebook::NotebookReaderDelegate> notebookReader_;
     std::unique_ptr<notebook::NotebookCoordinator> notebookCoordinator_;
@@ -467,7 +469,8 @@ private:
     QPointer<navigation::CitationViewController> citationVC_;
     QPointer<navigation::CopyURLViewController> copyURLVC_;
     std::unique_ptr<navigation::ReadAloudCoordinator> readAloudCoordinator_;
-    platform::MainClock::TimerId updateTimer_ = 0;
+    std::shared_ptr<ReaderUpdateCheck> updateCheck_;
+    ReaderUpdateCheck& updateCheck();
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
     QPointer<platform::ViewController> flashcardReviewVC_;
     std::shared_ptr<figures::FiguresReaderDelegate> figuresReader_;

@@ -2,6 +2,7 @@
 
 #include "account/model/UserViewModel.h"
 #include "engine/pageview/ViewerBookViewController.h"
+#include "library/model/LibraryCoordinatorProtocol.h"
 #include "shell/adapters/StudyProtocols.h"
 
 #include <QPushButton>
@@ -67,6 +68,17 @@ windows::WindowManager::ReaderFactory makeReaderFactory(std::weak_ptr<windows::W
                                   const KRBookLocation& location) {
             if (auto strong = windowManager.lock())
                 strong->openBook(model, nullptr, location);
+        };
+        // The library's coordinator owns the check: the reader asks it when
+        // the book opens, when its timer fires and for the Book menu.
+        args.checkForBookUpdate = [windowManager](
+                                      const std::shared_ptr<windows::BookViewModel>& model, bool showErrors) {
+            auto strong = windowManager.lock();
+            auto library = strong
+                ? std::dynamic_pointer_cast<library::LibraryCoordinatorProtocol>(strong->libraryCoordinator)
+                : nullptr;
+            if (library && model)
+                library->checkForBookUpdate(model, showErrors);
         };
         args.windowManager = windowManager;
         return ReaderCoordinator::make(std::move(args));

@@ -842,22 +842,6 @@ void FlashcardsCoordinator::updateCards(
         reloadCardStack();
     else if (!isLoading)
         showNoCards();
-    // A saved card's editor gives way to the card: the focus stays among
-    // the cards rather than passing along the window's chain.
-    if (!isLoading && std::exchange(cardPanelHadFocus_, false)) {
-        QTimer::singleShot(0, cardStackViewController_,
-            [panel = QPointer<QWidget>(cardPanelPaneViewController_->view()),
-                stack = QPointer<QWidget>(cardStackViewController_->view())] {
-                if (!panel || !stack || panel->isAncestorOf(QApplication::focusWidget()))
-                    return;
-                for (QWidget* w = stack->nextInFocusChain(); w && w != stack && stack->isAncestorOf(w);
-                     w = w->nextInFocusChain())
-                    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
-                        w->setFocus(Qt::OtherFocusReason);
-                        return;
-                    }
-            });
-    }
 
     cardsAreLoading_ = isLoading;
     cardPanelPaneViewController_->showLoading(isLoading);
@@ -922,8 +906,6 @@ void FlashcardsCoordinator::saveCard(const std::shared_ptr<FlashcardCardViewMode
     pendingImageLocation_.reset();
     pendingImagePath_.reset();
     pendingAltText_.reset();
-    if (const QWidget* focused = QApplication::focusWidget(); focused && cardPanelPaneViewController_)
-        cardPanelHadFocus_ = cardPanelPaneViewController_->view()->isAncestorOf(focused);
     auto deck = flashcardDeckViewModel_;
     std::shared_ptr<FlashcardEditCardViewModel> editor;
     if (deck && card) {

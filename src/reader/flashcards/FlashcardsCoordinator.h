@@ -232,8 +232,6 @@ private:
     // the editor had when it shows.
     std::optional<QString> deckToFocus_;
     bool editorHadFocus_ = false;
-    // The focus was on a card's editor when it was saved.
-    bool cardPanelHadFocus_ = false;
     bool addingNewDeck_ = false;
     bool addingNewCard_ = false;
     bool decksAreLoading_ = true;

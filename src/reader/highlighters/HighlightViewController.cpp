@@ -567,8 +567,13 @@ void HighlightViewController::storeNote(const QString& text)
     }
     unsavedNote_ = { highlight_->token.id, text };
     // Told once the popover has finished what it was doing (it may be
-    // closing).
-    QTimer::singleShot(0, this, [] {
+    // closing, which tries the save again): once for the attempts of one
+    // action.
+    if (noteAlertPending_)
+        return;
+    noteAlertPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        noteAlertPending_ = false;
         platform::Alert alert;
         alert.messageText = platform::localized(QStringLiteral("Could Not Save"));
         alert.informativeText = platform::localized(

@@ -188,6 +188,7 @@ private:
     // A note the store could not keep (highlight id, text): shown again in
     // the field for that highlight until it is saved.
     std::optional<std::pair<std::int32_t, QString>> unsavedNote_;
+    bool noteAlertPending_ = false;
     // Stores the note of the shown highlight; a failure is told and the
     // text kept.
     void storeNote(const QString& text);

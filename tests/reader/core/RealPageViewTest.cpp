@@ -365,3 +365,46 @@ TEST_F(RealPageViewTest, OnTheLastPageALargerTextSizeAddsPagesAndTheNextPageButt
     }
     EXPECT_EQ(container->nextPageButton->isEnabled(), page.hasNextPage());
 }
+
+TEST_F(RealPageViewTest, TheJumpBackTitleNamesThePageTheFieldShowed)
+{
+    auto book = openBook(true, "9780000000044");
+    ASSERT_TRUE(open(book));
+    auto* container = coordinator->bookContainerVC();
+    const auto labels = static_cast<KRBookAdapter&>(*book).book()->pageLabels();
+    bool loaded = false;
+    rx::DisposeBag bag;
+    bag.add(coordinator->readerBookModel()->pageLabels().subscribe(
+        [&](const std::optional<KRPageLabelCollection>& value) { loaded = loaded || value.has_value(); }));
+    ASSERT_TRUE(windowstest::waitUntil([&] { return loaded; }));
+    const auto typeLabel = [&](const QString& label) {
+        container->pageLabel->setText(label);
+        QTest::keyClick(container->pageLabel, Qt::Key_Return);
+        settle();
+    };
+
+    // A label whose screen page starts inside the page before it: the field
+    // names the label typed, the screen page's start the one before.
+    const auto tokens = labels.tokens();
+    QString shown;
+    std::size_t found = 0;
+    for (std::size_t i = 1; i + 4 < tokens.size() && shown.isEmpty(); ++i) {
+        typeLabel(labels.getPageLabel(tokens[i]));
+        const auto start = coordinator->bookVC()->currentLocation();
+        if (start && book->getPageLabel(*start) != container->pageLabel->text()) {
+            shown = container->pageLabel->text();
+            found = i;
+        }
+    }
+    ASSERT_FALSE(shown.isEmpty()) << "no label starts inside a screen page";
+
+    typeLabel(labels.getPageLabel(tokens[found + 3]));
+    bool number = false;
+    shown.toLongLong(&number);
+    const QString title = number ? QStringLiteral("Pg. ") + shown : shown;
+    EXPECT_FALSE(container->jumpBackButton->isHidden());
+    EXPECT_EQ(container->jumpBackButton->text(), title);
+    EXPECT_EQ(container->jumpBackButton->toolTip(), QStringLiteral("Go back to ") + title);
+    EXPECT_EQ(container->jumpBackButton->accessibleName(), title);
+    EXPECT_EQ(container->jumpBackMenuTitle().value_or(QString()), QStringLiteral("Jump to: ") + title);
+}

@@ -704,3 +704,31 @@ TEST_F(HighlightPopoverTest, AFailedTextRequestKeepsTheLastLayoutAndDefineAndSea
     popover->closePopup();
     settle();
 }
+
+TEST_F(HighlightPopoverTest, ANoteTheFullStoreCannotKeepIsToldEachTimeAndShownAgainUntilSaved)
+{
+    const KRBookTextRange range(KRBookLocation(0, 30), KRBookLocation(0, 120));
+    view->createHighlight(range, QString());
+    settle();
+    const auto token = highlights().tokens().at(0);
+    platform::ScriptedAlertPresenter alerts;
+    // The store cannot grow, as on a full disk: a long note needs room.
+    ASSERT_TRUE(app->database()->limitSizeForTesting());
+    const QString typed = QString(20000, 'n');
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        clickHighlight(range);
+        ASSERT_TRUE(showing());
+        EXPECT_EQ(popover->noteTextView()->toPlainText(), attempt == 1 ? QString() : typed)
+            << "attempt " << attempt;
+        if (attempt == 1) {
+            popover->noteTextView()->setFocus();
+            popover->noteTextView()->insertPlainText(typed);
+        }
+        QTest::keyClick(popover->noteTextView(), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(showing());
+        ASSERT_EQ(alerts.shown().size(), std::size_t(attempt)) << "attempt " << attempt;
+        EXPECT_EQ(alerts.shown().back().alert.messageText, "Could Not Save");
+        EXPECT_TRUE(highlights().getNoteText(token).isEmpty());
+    }
+}

@@ -1,13 +1,17 @@
 #include "PanelTestSupport.h"
 
+#include "popups/Headers.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "reader/panels/Storyboards.h"
+#include "toolkit/buttons/BasicButton.h"
+
 #include "toolkit/images/ImageViews.h"
 #include "toolkit/layout/ScrollViews.h"
 #include "toolkit/views/ColorView.h"
 #include "toolkit/views/Layer.h"
 #include "toolkit/views/StoryboardInstantiation.h"
+#include <QLabel>
 
 using namespace panels;
 
@@ -240,6 +244,29 @@ TEST_F(PanelPage, ANewPageShowsOnlyItsTurningSpinner)
     EXPECT_TRUE(pane->loadingView->isHidden());
     EXPECT_FALSE(pane->spinner->isTimerValid());
     EXPECT_TRUE(pane->contentView->isHidden()) << "a container that never got a controller stays hidden";
+}
+
+TEST_F(PanelPage, ADrillInPagesBackChevronLeavesItsTitleClear)
+{
+    // A drill-in page of the contents: the back chevron, then the entry's
+    // title; the chevron's focus ring stays clear of the title's first letter.
+    auto* header = new popups::HeaderWithBackViewController();
+    header->setup(QColor("#007FAD"),
+        toolkit::AttributedString { QStringLiteral("Chapter 1: What Is a Cell?"), {} },
+        QStringLiteral("Chapter 1: What Is a Cell?"), QStringLiteral("Back to Contents"), [] {});
+    pane->setHeader(header);
+    pane->showLoading(false);
+    QApplication::processEvents();
+    QWidget* back = header->headerLeadingButton();
+    QLabel* title = header->headerLabel();
+    ASSERT_TRUE(back && title);
+    ASSERT_TRUE(back->isVisible() && title->isVisible());
+    const QRect ring = back->geometry().adjusted(-int(toolkit::BasicButton::focusRingOutset),
+        -int(toolkit::BasicButton::focusRingOutset), int(toolkit::BasicButton::focusRingOutset),
+        int(toolkit::BasicButton::focusRingOutset));
+    const int textLeft = title->geometry().left() + title->contentsRect().left();
+    EXPECT_LT(ring.right(), textLeft) << "the ring " << ring.right() << " reaches the title at " << textLeft;
+    EXPECT_LE(title->geometry().right(), pane->view()->width()) << "the title stays inside the page";
 }
 
 TEST_F(PanelPage, HeaderAndFooterTakeTheHeightOfTheirViewsAtEmbedding)

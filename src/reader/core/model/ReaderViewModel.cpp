@@ -597,12 +597,16 @@ void ReaderViewModel::updateJumpTargets(
     }
     const KRBookLocation& previous = backList.front();
     _previousLocation.accept(previous);
+    // The title names the page as the page field showed it when the user
+    // left it.
+    const KRBookLocation& titled
+        = shownAtJump_ && shownAtJump_->entry == previous ? shownAtJump_->shown : previous;
     if (current.compare(previous) == 0) {
         _canGoBack.accept(std::nullopt);
-        _canGoForward.accept(jumpTitle(previous));
+        _canGoForward.accept(jumpTitle(titled));
     } else {
         _canGoForward.accept(std::nullopt);
-        _canGoBack.accept(jumpTitle(previous));
+        _canGoBack.accept(jumpTitle(titled));
     }
 }
 
@@ -622,9 +626,25 @@ void ReaderViewModel::bindNavigation(rx::Observable<KRBookLocation> didNavigate,
     // The back list of a navigation is reported before the navigation is
     // handled; keep the latest.
     auto backList = std::make_shared<std::optional<std::vector<KRBookLocation>>>();
+    // The page view's history entry is where the screen page the user left
+    // starts; the field showed the place navigated or scrolled to on it.
     bag.add(backNavigationLists.subscribe(
-        [backList](const std::vector<KRBookLocation>& list) { *backList = list; }));
-
+        rx::weakly(weak, [backList](ReaderViewModel& self, const std::vector<KRBookLocation>& list) {
+            if (!list.empty() && self.lastShown_ && self.lastShown_->entry == list.front())
+                self.shownAtJump_ = self.lastShown_;
+            *backList = list;
+        })));
+    // What the page field shows and where its screen page starts, after the
+    // list of the same event was seen.
+    bag.add(rx::merge(didNavigate, didScroll)
+                .subscribe(rx::weakly(weak, [](ReaderViewModel& self, const KRBookLocation& location) {
+                    const auto start
+                        = self.navigationProtocol ? self.navigationProtocol->currentLocation() : std::nullopt;
+                    if (start)
+                        self.lastShown_ = ShownAtJump { *start, location };
+                    else
+                        self.lastShown_.reset();
+                })));
     bag.add(didNavigate.subscribe(rx::weakly(weak, [](ReaderViewModel& self, const KRBookLocation&) {
         if (self._ttsIsOn.value())
             self.ttsViewModel()->stopForNavigation();

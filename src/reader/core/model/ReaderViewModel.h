@@ -198,6 +198,15 @@ private:
     void changeContinuousScrolling(bool on);
     void resetToDefault();
     void updateJumpTargets(const KRBookLocation& current, const std::vector<KRBookLocation>& backList);
+    // A history entry (where a screen page starts) and the place on that
+    // page the page field showed: the last one shown, and the one of the
+    // latest jump.
+    struct ShownAtJump {
+        KRBookLocation entry;
+        KRBookLocation shown;
+    };
+    std::optional<ShownAtJump> lastShown_;
+    std::optional<ShownAtJump> shownAtJump_;
     bool bookHasPageLabels() const;
 
     std::shared_ptr<TTSViewModelProtocol> ttsViewModel_;
