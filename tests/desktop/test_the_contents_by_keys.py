@@ -21,8 +21,8 @@ def main(d):
 
     d.click_element(d.find("Open Contents Panel", role="push button"))
     # From the panel's button the focus goes along the tab's buttons and
-    # the page to the panel.
-    for _ in range(16):
+    # the page and its bar to the panel.
+    for _ in range(30):
         f = d.focused()
         if f is not None and f.role == "list item":
             break
