@@ -528,8 +528,9 @@ void BooksAndAssignmentsViewController::updateMyBooksHeader(int bookCount)
     myLibraryHeaderButton->setAttributedTitle(
         toolkit::AttributedString { localized(QStringLiteral("My Books")), header });
     myLibraryHeaderButton->setText(localized(QStringLiteral("My Books")));
+    // The strip is always open: its header says so.
     myLibraryHeaderButton->setToolTip(
-        localizedFormat(QStringLiteral("%d books, Collapsed, click to expand"), QString::number(bookCount)));
+        localizedFormat(QStringLiteral("%d books, Expanded, click to collapse"), QString::number(bookCount)));
     Accessibility::setHelp(myLibraryHeaderButton, myLibraryHeaderButton->toolTip());
     Accessibility::setLabel(myLibraryView, localized(QStringLiteral("My Books")));
     myLibraryHeaderButton->update();

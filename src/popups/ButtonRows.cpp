@@ -14,6 +14,7 @@
 
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 
 namespace popups {
@@ -101,8 +102,43 @@ void FocusRingRowController::viewWillDisappear()
     whiteRing();
 }
 
+// The row above (or below) this one in its list that takes the focus: the
+// nearest sibling row view that shows; none at the list's ends.
+QWidget* FocusRingRowController::neighbourRow(bool forward) const
+{
+    if (!theView_ || !theView_->parentWidget())
+        return nullptr;
+    const int top = theView_->geometry().top();
+    QWidget* best = nullptr;
+    for (auto* w : theView_->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == theView_ || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)
+            || Accessibility::role(w) != AccessibilityRole::ListItem)
+            continue;
+        const int y = w->geometry().top();
+        if (forward ? y <= top : y >= top)
+            continue;
+        if (!best || (forward ? y < best->geometry().top() : y > best->geometry().top()))
+            best = w;
+    }
+    return best;
+}
+
+bool FocusRingRowController::arrowKey(int key)
+{
+    if (key != Qt::Key_Down && key != Qt::Key_Up)
+        return false;
+    if (QWidget* next = neighbourRow(key == Qt::Key_Down))
+        next->setFocus(key == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool FocusRingRowController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == theView_) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & ~Qt::KeypadModifier) && arrowKey(key->key()))
+            return true;
+    }
     const bool handled = platform::ViewController::eventFilter(watched, event);
     // The type first: the view may be half destroyed (a focus change in
     // ~QWidget), when its QPointer must not be read as the subclass.
@@ -274,6 +310,14 @@ void OneButtonViewController::setup(const std::optional<toolkit::AttributedStrin
     Accessibility::setRole(leadingNumber_, AccessibilityRole::None);
     Accessibility::setRole(mainTextField_, AccessibilityRole::Button);
     Accessibility::setHelp(mainTextField_, mainToolTip.value_or(QString()));
+    // The row is the element that takes the focus: a list item named by
+    // what it shows.
+    QString name = mainText ? mainText->string : QString();
+    if (leadingNumber && !leadingNumber->string.isEmpty())
+        name = name.isEmpty() ? leadingNumber->string : leadingNumber->string + QStringLiteral(", ") + name;
+    Accessibility::setRole(theView_, AccessibilityRole::ListItem);
+    Accessibility::setLabel(theView_, name);
+    Accessibility::setHelp(theView_, mainToolTip.value_or(QString()));
 
     actionMethod_ = std::move(actionMethod);
     focusMethod_ = std::move(focusMethod);
@@ -296,6 +340,17 @@ void OneButtonViewController::onSingleClick(QWidget*, const toolkit::Context&)
 {
     if (actionMethod_)
         actionMethod_();
+}
+
+bool OneButtonViewController::arrowKey(int key)
+{
+    // Right opens the level under a row that shows the way down.
+    if (key == Qt::Key_Right && trailingButton_ && !trailingButton_->isHidden()) {
+        if (actionMethod_)
+            actionMethod_();
+        return true;
+    }
+    return FocusRingRowController::arrowKey(key);
 }
 
 bool OneButtonViewController::onSpace(QWidget*, const toolkit::Context&)

@@ -77,6 +77,10 @@ protected:
     void setInnerViewGeometry(double leading, double trailing, double height);
     void layoutRow();
     void whiteRing();
+    // Up and Down move the focus to the row above and below in the same
+    // list; true when the key is the row's.
+    virtual bool arrowKey(int key);
+    QWidget* neighbourRow(bool forward) const;
 
     QPointer<toolkit::BasicView> theView_;
     QPointer<toolkit::ColorView> innerView_;
@@ -136,6 +140,7 @@ protected:
     void buildContents(QWidget* inner) override;
     void layoutContents() override;
     double innerViewTop() const override;
+    bool arrowKey(int key) override;
 
 private:
     QPointer<toolkit::BasicButton> leadingButton_;

@@ -132,6 +132,7 @@ void HeaderWithBackViewController::setup(const QColor& themeColor6A, const toolk
         toolkit::tintedImage(platform::AssetCatalog::image(chevronImageName()), themeColor6A));
     backButton_->setToolTip(backTitle);
     platform::Accessibility::setHelp(backButton_, backTitle);
+    platform::Accessibility::setLabel(backButton_, backTitle);
     ascendMethod_ = std::move(actionMethod);
     bindBackButton();
 }

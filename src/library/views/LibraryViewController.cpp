@@ -178,7 +178,7 @@ void LibraryViewController::viewDidLoad()
     overlay_->hide();
     Accessibility::setHelp(searchField_,
         localized(
-            QStringLiteral("Search library and downloaded titles, you can also press 'command down arrow' "
+            QStringLiteral("Search library and downloaded titles, you can also press 'alt down arrow' "
                            "to access recent searches.")));
     root->setBackgroundColor(colorFromHexString(QStringLiteral("#FAFAFA")));
     root->setWantsLayer(true);

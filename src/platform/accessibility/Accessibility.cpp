@@ -22,6 +22,9 @@ constexpr const char* labelProperty = "rdAccessibilityLabel";
 constexpr const char* elementProperty = "rdAccessibilityElement";
 constexpr const char* roleDescriptionProperty = "rdAccessibilityRoleDescription";
 constexpr const char* liveRegionName = "rdAnnouncementLiveRegion";
+// Set on the top-level widgets that are windows of the application's own
+// (popovers), which are dialogs to assistive technology.
+constexpr const char* windowProperty = "rdAccessibleWindow";
 constexpr const char* selectionNameProperty = "rdAccessibilitySelectionName";
 
 QString selectionLabel(const QWidget* widget)
@@ -104,7 +107,7 @@ public:
     QAccessible::Role role() const override
     {
         if (!Accessibility::hasRole(widget_))
-            return inner_->role();
+            return windowRole(inner_->role());
         return qtAccessibleRole(Accessibility::role(widget_));
     }
 
@@ -131,6 +134,21 @@ public:
     }
 
 private:
+    // A plain top-level widget is no filler: the application's own windows
+    // are frames, the windows that belong to one (popovers, panels, sheets)
+    // dialogs, and the windows that take no input tool tips.
+    QAccessible::Role windowRole(QAccessible::Role own) const
+    {
+        if (own != QAccessible::Client || !widget_->isWindow())
+            return own;
+        if (widget_->windowType() == Qt::ToolTip)
+            return QAccessible::ToolTip;
+        const auto* window = qobject_cast<const Window*>(widget_.data());
+        if (window && !window->transientParentWindow() && widget_->windowType() == Qt::Window)
+            return QAccessible::Window;
+        return QAccessible::Dialog;
+    }
+
     QPointer<QWidget> widget_;
     QAccessibleInterface* inner_;
     QAccessible::Id innerId_;
@@ -163,7 +181,9 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new AnnouncementAccessible(widget);
     const bool ours = widget->property(roleProperty).isValid() || widget->property(labelProperty).isValid()
         || widget->property(selectionNameProperty).isValid() || widget->property(elementProperty).isValid()
-        || dynamic_cast<AccessibilityFocusQuery*>(widget);
+        || dynamic_cast<AccessibilityFocusQuery*>(widget)
+        || (widget->isWindow()
+            && (qobject_cast<Window*>(widget) || widget->property(windowProperty).isValid()));
     if (!ours)
         return nullptr;
     askingQt = true;

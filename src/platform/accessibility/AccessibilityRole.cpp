@@ -11,7 +11,7 @@ struct RoleRow {
     QAccessible::Role qt;
 };
 
-constexpr std::array<RoleRow, 22> roleTable { {
+constexpr std::array<RoleRow, 23> roleTable { {
     { AccessibilityRole::None, "", QAccessible::NoRole },
     { AccessibilityRole::Unknown, "AXUnknown", QAccessible::Client },
     { AccessibilityRole::Button, "AXButton", QAccessible::Button },
@@ -34,6 +34,7 @@ constexpr std::array<RoleRow, 22> roleTable { {
     { AccessibilityRole::Slider, "AXSlider", QAccessible::Slider },
     { AccessibilityRole::List, "AXList", QAccessible::List },
     { AccessibilityRole::Link, "AXLink", QAccessible::Link },
+    { AccessibilityRole::ListItem, "AXListItem", QAccessible::ListItem },
 } };
 
 } // namespace

@@ -32,6 +32,7 @@ enum class AccessibilityRole {
     Slider,
     List,
     Link,
+    ListItem,
 };
 
 // The raw value of a role ("AXButton"; "" for None) and back.

@@ -117,6 +117,8 @@ public:
         , owner_(owner)
     {
         setAttribute(Qt::WA_TranslucentBackground);
+        // A dialog to assistive technology (a tool tip when it takes no input).
+        setProperty("rdAccessibleWindow", true);
         auto* layout = new QVBoxLayout(this);
         layout->setSpacing(0);
     }

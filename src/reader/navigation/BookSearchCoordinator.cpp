@@ -325,8 +325,9 @@ toolkit::PanelCellView* BookSearchCoordinator::makeChapterHeadingRow(
     values.trailingText = styled(QStringLiteral("(%1)").arg(count), toolkit::systemFont16(), textLight);
     values.mainTextIndent = 8;
     values.trailingImageToolTip = count == 1
-        ? platform::localizedFormat(QStringLiteral("Chapter %@, 1 match"), title)
-        : platform::localizedFormat(QStringLiteral("Chapter %@, %d matches"), title, QString::number(count));
+        ? platform::localizedFormat(QStringLiteral("Chapter %@, 1 match"), chapterTitleForPhrase(title))
+        : platform::localizedFormat(
+            QStringLiteral("Chapter %@, %d matches"), chapterTitleForPhrase(title), QString::number(count));
     values.appConfig = deps_.appConfig;
     cell->configure(values);
     return cell;

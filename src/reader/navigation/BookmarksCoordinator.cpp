@@ -131,7 +131,8 @@ void BookmarksCoordinator::showRows(const BookmarkList& items)
         }
         values.mainText
             = styled(bookmark->chapterTitle, toolkit::systemFont16(), toolkit::ColorRole::StrongText);
-        values.mainToolTip = platform::localizedFormat(QStringLiteral("Chapter %@"), bookmark->chapterTitle);
+        values.mainToolTip = platform::localizedFormat(
+            QStringLiteral("Chapter %@"), chapterTitleForPhrase(bookmark->chapterTitle));
         values.date = styled(bookmark->createdDate, toolkit::systemFont11(), grey);
         values.dateToolTip
             = platform::localizedFormat(QStringLiteral("Bookmark created on %@"), bookmark->createdDate);

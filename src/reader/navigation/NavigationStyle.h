@@ -18,6 +18,18 @@ inline constexpr toolkit::ColorRole textDark = toolkit::ColorRole::Text;
 inline constexpr toolkit::ColorRole textLight = toolkit::ColorRole::SecondaryText;
 inline constexpr toolkit::ColorRole rowWhite = toolkit::ColorRole::Ground;
 
+// A chapter's title for the phrases that already say "Chapter": a title that
+// begins with the word itself ("Chapter 1") loses it, so that a reader does
+// not hear it twice.
+inline QString chapterTitleForPhrase(const QString& title)
+{
+    static const QString word = QStringLiteral("Chapter ");
+    const QString trimmed = title.trimmed();
+    if (trimmed.startsWith(word, Qt::CaseInsensitive) && trimmed.size() > word.size())
+        return trimmed.mid(word.size()).trimmed();
+    return title;
+}
+
 inline toolkit::AttributedString styled(const QString& text, const QFont& font, const QColor& color,
     std::optional<Qt::Alignment> alignment = std::nullopt, bool truncatesTail = false)
 {

@@ -9,6 +9,7 @@
 #include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/KeyViewLoop.h"
 
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -16,11 +17,12 @@ namespace toolkit {
 namespace {
 
 // Paints a button's focus-ring layer, which lies outside the button, in the
-// button's parent.
-class FocusRingOverlay : public QWidget {
+// button's parent. A focus frame: assistive technology passes over it, as
+// the ring is only the drawing of the button's focus.
+class FocusRingOverlay : public QFocusFrame {
 public:
     FocusRingOverlay(QWidget* parent, Layer* ring)
-        : QWidget(parent)
+        : QFocusFrame(parent)
         , ring_(ring)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);

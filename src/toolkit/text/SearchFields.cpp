@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "toolkit/text/TextCommands.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace toolkit {
@@ -108,6 +109,50 @@ bool SearchField::performCommand(const QString& selector)
         emit searchAction();
     }
     return TextField::performCommand(selector);
+}
+
+bool SearchField::popUpSearchMenu()
+{
+    QMenu* menu = searchMenu();
+    if (!menu)
+        return false;
+    QAction* first = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isEnabled() && !action->isSeparator()) {
+            first = action;
+            break;
+        }
+    }
+    menu->popup(mapToGlobal(QPoint(0, height())), first);
+    return true;
+}
+
+void SearchField::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Down && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+        if (popUpSearchMenu()) {
+            event->accept();
+            return;
+        }
+    }
+    TextField::keyPressEvent(event);
+}
+
+bool SearchField::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish || event->type() == QEvent::Show || event->type() == QEvent::FocusIn)
+        nameAfterPlaceholder();
+    return TextField::event(event);
+}
+
+void SearchField::nameAfterPlaceholder()
+{
+    if (!accessibleName().isEmpty() && !namedByPlaceholder_)
+        return;
+    if (accessibleName() == placeholderText())
+        return;
+    namedByPlaceholder_ = true;
+    setAccessibleName(placeholderText());
 }
 
 void SearchField::focusOutEvent(QFocusEvent* event)

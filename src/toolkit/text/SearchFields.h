@@ -21,6 +21,9 @@ namespace toolkit {
 // and ends the editing. The field is being edited from the first change the
 // user types until Return, a recent chosen from the menu, or the loss of
 // the focus.
+//
+// Its accessible name is its placeholder (unless it is given one), and
+// Alt+Down opens the recents menu under it, as a combo box's list opens.
 class SearchField : public TextField {
     Q_OBJECT
 public:
@@ -61,6 +64,10 @@ public:
 
     bool isBeingEdited() const { return editing_; }
 
+    // Opens the recents menu under the field, its first item active; false
+    // without a template.
+    bool popUpSearchMenu();
+
 signals:
     void searchChanged(const QString& text);
     // The field's action: every change (when sending immediately) and Return.
@@ -71,9 +78,15 @@ signals:
 protected:
     bool performCommand(const QString& selector) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void nameAfterPlaceholder();
+
     QString autosaveName_;
+    // The accessible name was taken from the placeholder.
+    bool namedByPlaceholder_ = false;
     int maximumRecents_ = defaultMaximumRecents;
     bool sendsImmediately_ = false;
     bool sendsWhole_ = true;

@@ -421,7 +421,9 @@ void ContentControlsViewController::refreshControls()
     const auto model = readerViewModel.lock();
     if (!model)
         return;
-    const int size = model->savedTextSize();
+    // Nothing stored: the page shows the default size, and its segment is on.
+    const int stored = model->savedTextSize();
+    const int size = stored == -1 ? reader::ReaderViewModel::defaultTextSize : stored;
     const int sizes[] = { textSize1, textSize2, textSize3, textSize4 };
     int index = 0;
     for (auto* button : textSizeButtons())
