@@ -80,7 +80,8 @@ TEST_F(HomeScreenTest, TheAssignmentsStripFollowsTheBooksWithAssignments)
             QStringLiteral("%1 books with assignments, Collapsed, click to expand").arg(c.withAssignments));
         EXPECT_EQ(home->assignmentsHeaderButton->text(), "Assignments");
     }
-    EXPECT_EQ(home->myLibraryHeaderButton->toolTip(), "8 books, Collapsed, click to expand");
+    // My Books shows its books: a screen reader hears it open.
+    EXPECT_EQ(home->myLibraryHeaderButton->toolTip(), "8 books, Expanded, click to collapse");
 
     // Switched off in the brand: nothing counts.
     config->assignmentsEnabled = false;

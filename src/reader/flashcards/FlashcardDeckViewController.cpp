@@ -181,7 +181,9 @@ void FlashcardDeckViewController::loadView()
             if (focusMethod)
                 focusMethod();
             highlightDeck();
-        } else if (!innerView->underMouse()) {
+        } else if (!innerView->underMouse() && !innerView->isAncestorOf(QApplication::focusWidget())) {
+            // The focus moving to one of the tile's own buttons keeps its
+            // actions shown.
             unhighlightDeck();
         }
     });

@@ -120,19 +120,22 @@ TEST_F(ViewOptions, BeforeTheFirstFillingTheLoadTimeStatesShow)
     EXPECT_TRUE(popup->textSize1Button->isChecked());
 }
 
-TEST_F(ViewOptions, NothingStoredLeavesEveryRowOff)
+TEST_F(ViewOptions, NothingStoredShowsTheDefaultTextSizeAndLeavesTheOtherRowsOff)
 {
-    // Page-view values outside the tables: nothing to light either.
+    // Page-view values outside the tables: nothing to light. The text size
+    // nobody chose yet is the default, and a screen reader hears it chosen.
     pageView->controls->margin = 3.0f;
     pageView->controls->lineHeight = 1.2f;
     show();
-    for (auto* button : popup->textSizeButtons())
-        EXPECT_FALSE(button->isChecked());
+    const auto sizes = popup->textSizeButtons();
+    for (auto* button : sizes)
+        EXPECT_EQ(button->isChecked(), button == popup->textSize1Button);
     for (auto* button : popup->marginButtons())
         EXPECT_FALSE(button->isChecked());
-    EXPECT_EQ(platform::Accessibility::label(popup->textSizeRadioGroup),
-        QStringLiteral("TEXT SIZE, nothing selected"));
-    EXPECT_EQ(popup->textSize1Button->toolTip(), "Smallest Text Size, not selected");
+    EXPECT_TRUE(platform::Accessibility::label(popup->textSizeRadioGroup)
+                    .value_or(QString())
+                    .startsWith(QStringLiteral("TEXT SIZE, Smallest Text Size")));
+    EXPECT_EQ(popup->textSize1Button->toolTip(), "Smallest Text Size, selected");
 }
 
 struct StoredSizeCase {
