@@ -731,6 +731,11 @@ void BooksAndAssignmentsViewController::applyDownloadState(DownloadState state)
 
 void BooksAndAssignmentsViewController::showDownloadOverlay()
 {
+    // The focus stays on the book while its buttons give way to the ring
+    // (else it would pass along the window's chain as they hide).
+    const QWidget* focused = QApplication::focusWidget();
+    const bool focusOnBook = focused && boxAroundRecentBook && boxAroundRecentBook->isAncestorOf(focused)
+        && focused != downloadButton.data();
     downloadButton->setLineWidths(4, 4);
     downloadButton->show();
     downloadButton->raise();
@@ -740,12 +745,15 @@ void BooksAndAssignmentsViewController::showDownloadOverlay()
     recentBookSearchButton->hide();
     continueReadingButton->hide();
     recentBookCoverImage->setImage(bookCoverBlurImage.isNull() ? bookCoverImage : bookCoverBlurImage);
+    if (focusOnBook)
+        downloadButton->setFocus(Qt::OtherFocusReason);
 }
 
 void BooksAndAssignmentsViewController::hideDownloadOverlay()
 {
     if (downloadButton->isHidden())
         return;
+    const bool focused = downloadButton->hasFocus();
     downloadButton->hide();
     recentBookAssignmentsButton->setHidden(recentUnarchivedAssignmentsCount == 0);
     recentBookInfoButton->show();
@@ -753,6 +761,10 @@ void BooksAndAssignmentsViewController::hideDownloadOverlay()
     recentBookSearchButton->setHidden(!mostRecentlyReadBook);
     continueReadingButton->setHidden(!mostRecentlyReadBook);
     recentBookCoverImage->setImage(bookCoverImage);
+    // Back from the ring to the book's main button: Return or Space on it
+    // opens the downloaded book.
+    if (focused && !continueReadingButton->isHidden())
+        continueReadingButton->setFocus(Qt::OtherFocusReason);
 }
 
 void BooksAndAssignmentsViewController::downloadButtonAction()

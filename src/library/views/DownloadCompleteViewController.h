@@ -51,12 +51,15 @@ private:
     // Shows the popup at the first window's top-right corner once no
     // question is open.
     void placeWhenClear(std::uint64_t shown);
+    // Back to the widget that had the focus before the popup showed.
+    void giveFocusBack();
 
     QLabel* cover_ = nullptr;
     QLabel* message_ = nullptr;
     QPushButton* open_ = nullptr;
     std::unique_ptr<popups::Popups> popup_;
     std::uint64_t shown_ = 0;
+    QPointer<QWidget> focusBefore_;
 };
 
 } // namespace library
