@@ -90,9 +90,13 @@ void DownloadCompleteViewController::showPopup(
     const auto cover = book ? book->_coverImageData.value() : std::nullopt;
     if (!(cover && pixmap.loadFromData(*cover)))
         pixmap = QPixmap::fromImage(image);
-    if (!pixmap.isNull())
-        cover_->setPixmap(pixmap.scaled(cover_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else
+    if (!pixmap.isNull()) {
+        // In the screen's pixels, so that a scaled screen shows it sharp.
+        const qreal dpr = cover_->devicePixelRatioF();
+        pixmap = pixmap.scaled(cover_->size() * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(dpr);
+        cover_->setPixmap(pixmap);
+    } else
         cover_->clear();
     message_->setText(platform::localizedFormat(
         QStringLiteral("'%@' was successfully downloaded."), book ? book->title() : QString()));
@@ -104,6 +108,12 @@ void DownloadCompleteViewController::showPopup(
         popups::PopupStyle::noTitleBar, this, platform::localized("Book download completed"));
     const std::uint64_t shown = ++shown_;
     placeWhenClear(shown);
+}
+
+void DownloadCompleteViewController::closeLater(std::uint64_t shown)
+{
+    // The time counts from when the popup shows, not from the download's end
+    // (a question asked meanwhile keeps it back).
     const QPointer<DownloadCompleteViewController> self(this);
     platform::mainAfter(closeDelay, [self, shown] {
         if (self && self->shown_ == shown && self->popup_) {
@@ -139,6 +149,7 @@ void DownloadCompleteViewController::placeWhenClear(std::uint64_t shown)
         return;
     }
     const QWindow* first = firstWindow();
+    closeLater(shown);
     if (!first) {
         popup_->show();
         return;

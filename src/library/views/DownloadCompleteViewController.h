@@ -40,6 +40,7 @@ public:
     // The popup while it is up; none after it closed.
     popups::Popups* currentPopup() const;
     QLabel* messageLabel() const { return message_; }
+    QLabel* coverLabel() const { return cover_; }
 
 protected:
     void loadView() override;
@@ -53,6 +54,7 @@ private:
     void placeWhenClear(std::uint64_t shown);
     // Back to the widget that had the focus before the popup showed.
     void giveFocusBack();
+    void closeLater(std::uint64_t shown);
 
     QLabel* cover_ = nullptr;
     QLabel* message_ = nullptr;

@@ -1,5 +1,7 @@
 #include "library/views/LibraryContainerViewController.h"
 
+#include "engine/net/Reachability.h"
+
 #include "library/views/LibraryViewController.h"
 
 #include "platform/Localization.h"
@@ -238,7 +240,8 @@ void LibraryContainerViewController::setupTabButtons(bool libraryIsEmpty)
     placeMainView();
     int selected = 1;
     if (bar) {
-        if (!libraryIsEmpty) {
+        // Offline the web pages cannot open: the library, empty or not.
+        if (!libraryIsEmpty || !Reachability::shared().isReachable()) {
             selectTabButton(tab1_);
             coordinator->showLibraryTab();
         } else if (classes && explore) {
