@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QSizeGrip>
 #include <QWindow>
 
 namespace popups {
@@ -62,6 +63,29 @@ void EscapableWindow::setLevel(int level)
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible)
         show();
+}
+
+void EscapableWindow::setSizeGripShown(bool shown)
+{
+    if (shown && !sizeGrip_) {
+        auto* grip = new QSizeGrip(this);
+        grip->resize(grip->sizeHint());
+        sizeGrip_ = grip;
+    }
+    if (!sizeGrip_)
+        return;
+    sizeGrip_->setVisible(shown);
+    sizeGrip_->move(width() - sizeGrip_->width(), height() - sizeGrip_->height());
+    sizeGrip_->raise();
+}
+
+void EscapableWindow::resizeEvent(QResizeEvent* event)
+{
+    platform::Window::resizeEvent(event);
+    if (sizeGrip_) {
+        sizeGrip_->move(width() - sizeGrip_->width(), height() - sizeGrip_->height());
+        sizeGrip_->raise();
+    }
 }
 
 void EscapableWindow::addChildWindow(platform::Window* child)

@@ -45,6 +45,10 @@ public:
     bool isMovableByWindowBackground() const { return movable_; }
     void setMovableByWindowBackground(bool movable) { movable_ = movable; }
 
+    // A grip in the bottom-right corner to resize a window that the window
+    // manager draws no frame for.
+    void setSizeGripShown(bool shown);
+
     void addChildWindow(platform::Window* child);
     void removeChildWindow(platform::Window* child);
     std::vector<platform::Window*> childWindows() const;
@@ -54,6 +58,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointer<platform::ViewController> popupContent_;
@@ -63,6 +68,7 @@ private:
     bool dragging_ = false;
     QPoint dragOffset_;
     std::vector<QPointer<platform::Window>> children_;
+    QPointer<QWidget> sizeGrip_;
 };
 
 } // namespace popups

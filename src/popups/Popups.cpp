@@ -213,15 +213,24 @@ void Popups::buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn)
         if (popupType_ == PopupStyle::modal || popupType_ == PopupStyle::nonModal
             || popupType_ == PopupStyle::hasOwnTitleBar) {
             window->setBackgroundColor(popupBackground);
-            // The title is hidden in the popup's own title bar; the window
-            // manager's frame still shows one: the popup's title, else the
-            // application's (the main window's), not the program's file name.
+            // The window still has a name for the window manager and the
+            // screen reader: the popup's title, else the application's (the
+            // main window's), not the program's file name.
             window->setTitle(frameTitle());
             window->setTitlebarAppearsTransparent(true);
             window->setTitleHidden(true);
             mask |= platform::Window::FullSizeContentView;
         }
         window->setStyleMask(mask);
+        if (auto* wrapper = qobject_cast<TitlebarViewController*>(wrapper_.data())) {
+            // The title row drawn over the content is the window's only
+            // title bar: the window manager is asked for no frame of its
+            // own, and the row carries the close button.
+            // (The title and button hints go: with them the frame stays.)
+            window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+            wrapper->setCloseButtonShown(mask & platform::Window::Closable);
+            window->setSizeGripShown(mask & platform::Window::Resizable);
+        }
     }
     window->setMovableByWindowBackground(true);
     window_ = window;

@@ -8,6 +8,8 @@
 #include "toolkit/views/ColorView.h"
 #include "toolkit/views/KeyViewLoop.h"
 
+#include <QGridLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <iostream>
@@ -30,13 +32,35 @@ void TitlebarViewController::loadView()
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    titleLabel_ = new QLabel(root);
+    // The title centred across the row, the close button over its right end.
+    auto* titleRow = new QWidget(root);
+    auto* rowLayout = new QGridLayout(titleRow);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    titleLabel_ = new QLabel(titleRow);
     titleLabel_->setAlignment(Qt::AlignCenter);
     titleLabel_->setFixedHeight(titleRowHeight - 1);
     titleLabel_->setFocusPolicy(Qt::NoFocus);
+    auto* close = new QToolButton(titleRow);
+    close->setText(QStringLiteral("\u2715"));
+    close->setAutoRaise(true);
+    close->setFixedSize(titleRowHeight - 1, titleRowHeight - 1);
+    // Escape closes the window from the keys; the button is for the mouse
+    // and the screen reader, as a window frame's close button is.
+    close->setFocusPolicy(Qt::NoFocus);
+    const QString closeText = platform::localized("Close");
+    close->setToolTip(closeText);
+    platform::Accessibility::setLabel(close, closeText);
+    close->hide();
+    QObject::connect(close, &QToolButton::clicked, this, [this] {
+        if (QWidget* window = view()->window(); window && window != view())
+            window->close();
+    });
+    closeButton_ = close;
+    rowLayout->addWidget(titleLabel_, 0, 0);
+    rowLayout->addWidget(close, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     lineBelowTitle_ = makeSeparatorLine(root);
     contentsView_ = new QWidget(root);
-    layout->addWidget(titleLabel_);
+    layout->addWidget(titleRow);
     layout->addWidget(lineBelowTitle_);
     layout->addWidget(contentsView_, 1);
     setView(root);
@@ -56,6 +80,12 @@ void TitlebarViewController::viewDidLoad()
         w->setProperty("shadowOffset", QPointF(0, -4));
         w->setProperty("shadowRadius", 4.0);
     }
+}
+
+void TitlebarViewController::setCloseButtonShown(bool shown)
+{
+    view();
+    closeButton_->setVisible(shown);
 }
 
 void TitlebarViewController::configure(const QString& title, platform::ViewController* viewController)

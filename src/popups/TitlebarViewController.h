@@ -3,6 +3,7 @@
 #include "platform/ViewController.h"
 #include "popups/PopupsProtocols.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 
@@ -16,6 +17,8 @@ namespace popups {
 // popup windows: a 23-point title row, a line, and the content below. It
 // passes the presenter on to the content and, when shown, moves the focus
 // into the content or, with a screen reader running, announces the window.
+// The window manager draws no frame around such a window, so the title row
+// is its only title and carries the window's close button when it has one.
 class TitlebarViewController : public platform::ViewController, public PopupsViewController {
     Q_OBJECT
 public:
@@ -29,6 +32,10 @@ public:
     void setDelegate(PopupsProtocol* presenter) override;
 
     QLabel* titleLabel() const { return titleLabel_; }
+    // The window's close button in the title row; hidden until the presenter
+    // shows a closable window.
+    QAbstractButton* closeButton() const { return closeButton_; }
+    void setCloseButtonShown(bool shown);
     QWidget* contentsView() const { return contentsView_; }
     QWidget* lineBelowTitle() const { return lineBelowTitle_; }
     platform::ViewController* viewController() const { return viewController_; }
@@ -44,6 +51,7 @@ private:
     void passPresenterOn();
 
     QPointer<QLabel> titleLabel_;
+    QPointer<QAbstractButton> closeButton_;
     QPointer<QWidget> contentsView_;
     QPointer<QWidget> lineBelowTitle_;
     QPointer<QObject> delegate_;

@@ -52,6 +52,7 @@ public:
         KRBookInfo info;
         info.identifier = id;
         info.title = title;
+        info.authors = authors;
         return KRBookMetadata(info);
     }
     QString version() const override { return "1"; }
@@ -97,6 +98,7 @@ public:
 
     QString id;
     QString title;
+    QStringList authors;
     bool onDevice;
     bool sideLoaded;
     bool hasMetadata = true;

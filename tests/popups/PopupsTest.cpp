@@ -103,16 +103,41 @@ TEST_P(PopupStyles, ShowBuildsTheWindowOfTheStyle)
     EXPECT_EQ(window->level(), 0);
     EXPECT_EQ(content->delegateCalls > 0, true) << "the content receives its presenter";
     EXPECT_FALSE(window->isExcludedFromWindowsMenu());
+    if (auto* wrapper = qobject_cast<popups::TitlebarViewController*>(window->popupContentController())) {
+        ASSERT_TRUE(wrapper->closeButton());
+        EXPECT_EQ(wrapper->closeButton()->isVisibleTo(window), c.closable);
+    }
+}
+
+// The close button of a popup's own title row closes the popup as the
+// window frame's button would: the window goes and the delegate hears it.
+TEST_F(PopupsTest, TheTitleRowsCloseButtonClosesThePopup)
+{
+    auto* content = new ContentController;
+    Popups popup(PopupStyle::nonModal, content, "Manage Highlighters");
+    popup.show();
+    ASSERT_TRUE(popup.window());
+    auto* wrapper = qobject_cast<popups::TitlebarViewController*>(popup.window()->popupContentController());
+    ASSERT_TRUE(wrapper);
+    QAbstractButton* close = wrapper->closeButton();
+    ASSERT_TRUE(close->isVisible());
+    EXPECT_EQ(close->mapTo(popup.window(), QPoint(0, 0)).y() + close->height(),
+        popups::TitlebarViewController::titleRowHeight - 1)
+        << "the button sits in the title row";
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(popup.window()->isVisible());
+    popup.window()->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PopupStyles,
-    // The window manager's frame shows the popup's title, also where the
-    // popup's own title bar shows it.
+    // The window is named by the popup's title; where the popup draws its
+    // own title row the window manager draws no frame with a second one.
     ::testing::Values(
-        StyleCase { "modal", PopupStyle::modal, true, true, false, true, true, true, "Go to Page" },
+        StyleCase { "modal", PopupStyle::modal, true, true, true, true, true, true, "Go to Page" },
         StyleCase { "modalNoTitleBar", PopupStyle::modalNoTitleBar, true, false, false, true, false, false,
             "Go to Page" },
-        StyleCase { "nonModal", PopupStyle::nonModal, false, true, false, true, true, true, "Go to Page" },
+        StyleCase { "nonModal", PopupStyle::nonModal, false, true, true, true, true, true, "Go to Page" },
         StyleCase { "hasOwnTitleBar", PopupStyle::hasOwnTitleBar, false, false, false, true, true, true,
             "Go to Page" },
         StyleCase { "noTitleBar", PopupStyle::noTitleBar, false, false, true, false, true, false, "" }),

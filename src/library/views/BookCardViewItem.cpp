@@ -361,11 +361,16 @@ void BookCardViewItem::configure(const KRSwimLaneDataSourceItem& item)
     if (!query_.isEmpty()) {
         height_ = searchCardBaseHeight + titleHeight(t, titleWidth, 0);
         const auto metadata = viewModel_->book->metadata();
-        authorLabel_->setText(metadata ? metadata->getAuthor() : QString());
-        authorLabelToolTip_ = localizedFormat(QStringLiteral("Author: %@"), authorLabel_->text());
+        const QString author = metadata ? metadata->getAuthor() : QString();
+        authorLabel_->setFont(toolkit::systemFont(14));
+        // One line under the title: a longer author is cut at its end with
+        // "…"; the tool tip and the screen reader have it whole.
+        authorLabel_->setText(
+            QFontMetrics(authorLabel_->font()).elidedText(author, Qt::ElideRight, titleWidth));
+        Accessibility::setLabel(authorLabel_, author);
+        authorLabelToolTip_ = localizedFormat(QStringLiteral("Author: %@"), author);
         authorLabel_->setToolTip(authorLabelToolTip_);
         Accessibility::setHelp(authorLabel_, authorLabelToolTip_);
-        authorLabel_->setFont(toolkit::systemFont(14));
         setStyleSheetOnce(authorLabel_, QStringLiteral("color: #525252;"));
         authorLabel_->show();
     } else {

@@ -154,7 +154,12 @@ void LibraryViewController::loadView()
                     shown.push_back(row.view);
             return shown;
         },
-        [this] { hideTypeAheadResults(); }, this);
+        [this] {
+            const bool open = searchBoxHeight_ != searchCollapseHeight || !titleSearchQuery_.isEmpty();
+            hideTypeAheadResults();
+            return open;
+        },
+        this);
     for (const auto& row : rows_)
         keys->watch(row.view);
     typeAheadKeys_ = keys;
@@ -855,6 +860,10 @@ void LibraryViewController::searchFieldAction()
     const QString text = searchField_->text();
     cancelSearchButton_->setHidden(text.isEmpty());
     if (text.isEmpty()) {
+        // Nothing left to match: the list closes, and an answer still on its
+        // way for an earlier text is dropped.
+        if (searchBoxHeight_ != searchCollapseHeight || !titleSearchQuery_.isEmpty())
+            hideTypeAheadResults();
         searchField_->setFocus(Qt::OtherFocusReason);
         return;
     }

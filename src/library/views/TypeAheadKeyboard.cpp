@@ -8,7 +8,7 @@
 namespace library {
 
 TypeAheadKeyboard::TypeAheadKeyboard(
-    QWidget* searchField, Rows visibleRows, std::function<void()> close, QObject* parent)
+    QWidget* searchField, Rows visibleRows, std::function<bool()> close, QObject* parent)
     : QObject(parent)
     , field_(searchField)
     , rows_(std::move(visibleRows))
@@ -66,7 +66,7 @@ bool TypeAheadKeyboard::eventFilter(QObject* watched, QEvent* event)
         return onField ? false : move(widget, -1);
     case Qt::Key_Escape:
         if (onField)
-            return false;
+            return close_ && close_();
         if (close_)
             close_();
         if (field_)

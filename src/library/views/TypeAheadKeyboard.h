@@ -13,14 +13,16 @@ namespace library {
 // Keyboard walking through the library's type-ahead list: Down from the
 // search field goes to the first row shown, Down and Up move between the
 // rows (Up from the first goes back to the field), Escape closes the list and
-// returns to the field. Return and Space on a row are the row's own.
+// returns to the field, in the field too while the list is open. Return and
+// Space on a row are the row's own.
 class TypeAheadKeyboard : public QObject {
     Q_OBJECT
 public:
     using Rows = std::function<std::vector<QWidget*>()>;
 
+    // close() closes the list and tells whether it was open.
     TypeAheadKeyboard(
-        QWidget* searchField, Rows visibleRows, std::function<void()> close, QObject* parent = nullptr);
+        QWidget* searchField, Rows visibleRows, std::function<bool()> close, QObject* parent = nullptr);
 
     // Rows to walk; each gets the key handling.
     void watch(QWidget* row);
@@ -33,7 +35,7 @@ private:
 
     QPointer<QWidget> field_;
     Rows rows_;
-    std::function<void()> close_;
+    std::function<bool()> close_;
 };
 
 } // namespace library

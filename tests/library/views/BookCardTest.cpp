@@ -269,6 +269,39 @@ TEST_F(BookCardTest, searchResultCardsShowTheAuthorAndAnUncutTitle)
     EXPECT_TRUE(plain.titleLabel()->text().endsWith(QChar(0x2026)));
 }
 
+// A search-result card shows the author on one line under the title: a
+// longer one is cut at its end with "…", a short one whole; the tool tip and
+// the screen reader get it whole.
+TEST_F(BookCardTest, aSearchResultCardCutsALongAuthorAtItsEnd)
+{
+    struct Case {
+        QStringList authors;
+        bool cut;
+    };
+    const std::vector<Case> cases {
+        { { "Ann Lee" }, false },
+        { { "Maximiliane Wolkenstein-Rodenegg", "Bartholomew Featherstonehaugh" }, true },
+    };
+    for (const auto& c : cases) {
+        const QString whole = c.authors.join(", ");
+        auto book = lib.add(whole, "Cells");
+        book->authors = c.authors;
+        lib.publish();
+        BookCardViewItem card;
+        card.resize(215, 400);
+        card.configure(item(lib.model_(whole), 0, "cells"));
+        card.show();
+        QLabel* label = card.authorLabel();
+        const QString shown = label->text();
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), label->width())
+            << whole.toStdString();
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.chopped(c.cut ? 1 : 0))) << shown.toStdString();
+        EXPECT_EQ(label->toolTip(), "Author: " + whole);
+        EXPECT_EQ(label->accessibleName(), whole);
+    }
+}
+
 TEST_F(BookCardTest, coversAreDecodedOncePerBookAndVersionAndTheCacheIsBounded)
 {
     auto book = lib.add("a", "Atoms");

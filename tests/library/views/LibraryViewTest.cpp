@@ -13,11 +13,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
 #include <map>
 
 using namespace viewstest;
@@ -472,6 +474,67 @@ TEST_F(LibraryViewTest, theKeyboardWalksTheTypeAheadRowsAndReturnChoosesOne)
     EXPECT_EQ(view->visibleTypeAheadRows(), 0);
     EXPECT_EQ(focused(), view->searchField());
     EXPECT_TRUE(coordinator->take().isEmpty());
+}
+
+// The drop-down goes when the field is emptied or Escape is pressed in it,
+// and does not come back with an answer still on its way for an earlier text.
+TEST_F(LibraryViewTest, theTypeAheadClosesForAnEmptiedFieldOrEscapeAndStaysClosed)
+{
+    for (int i = 0; i < 3; ++i)
+        lib.add(QString("b%1").arg(i), QString("Cell book %1").arg(i), i == 0);
+    lib.publish();
+    turn();
+    view->view()->window()->activateWindow();
+    QApplication::setActiveWindow(view->view()->window());
+    const int collapsed = view->searchBoxHeight();
+    struct Case {
+        const char* name;
+        bool answerFirst; // the list is up before the user acts
+        std::function<void()> act;
+        QString lateQuery; // the text whose answer comes afterwards
+    };
+    QLineEdit* field = view->searchField();
+    const std::vector<Case> cases {
+        { "all selected and deleted", true,
+            [field] {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(field, Qt::Key_Delete);
+            },
+            "cel" },
+        { "erased letter by letter", true,
+            [field] {
+                for (int i = 0; i < 3; ++i)
+                    QTest::keyClick(field, Qt::Key_Backspace);
+            },
+            "c" },
+        { "Escape with the list up", true, [field] { QTest::keyClick(field, Qt::Key_Escape); }, "cel" },
+        { "Escape before the answer", false, [field] { QTest::keyClick(field, Qt::Key_Escape); }, "cel" },
+    };
+    for (const auto& c : cases) {
+        titleAnswers.clear();
+        type("cel");
+        if (c.answerFirst) {
+            answerTitles("cel", books(3), titleAnswers["cel"].size() - 1);
+            turn(0.4);
+            ASSERT_EQ(view->visibleTypeAheadRows(), 3) << c.name;
+        }
+        c.act();
+        turn(0.4);
+        EXPECT_EQ(view->visibleTypeAheadRows(), 0) << c.name;
+        EXPECT_EQ(view->searchBoxHeight(), collapsed) << c.name;
+        const auto pending = titleAnswers.find(c.lateQuery);
+        if (pending != titleAnswers.end() && !pending->second.empty()) {
+            auto& subject = pending->second.back();
+            subject.onNext(books(3));
+            subject.onCompleted();
+        }
+        turn(0.4);
+        EXPECT_EQ(view->visibleTypeAheadRows(), 0) << c.name << ": a late answer brought it back";
+        EXPECT_EQ(view->searchBoxHeight(), collapsed) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), field) << c.name;
+        field->clear();
+        turn(0.4);
+    }
 }
 
 TEST_F(LibraryViewTest, theDrillDownListMakesRowsInSightAndIsWalkedByKeyboard)
