@@ -303,8 +303,25 @@ TEST_F(FiguresWithoutFiguresTest, ABookWithoutFiguresLeavesTheLoadingViewWithNoF
     return ::testing::AssertionSuccess();
 }
 
-TEST_F(FiguresPanelTest, AChapterTilesTitleAndCountShowWhole)
+// The figures book with chapter titles long enough to wrap to three lines on
+// a tile and to overflow a search section's heading.
+epubgen::BookSpec longTitlesBook()
 {
+    auto spec = figureBook();
+    for (auto& chapter : spec.chapters)
+        if (chapter.id == QLatin1String("ch01"))
+            chapter.title = QStringLiteral(
+                "Chapter 1 The structure and function of membranes in plant and animal cells");
+        else if (chapter.id == QLatin1String("ch03"))
+            chapter.title = QStringLiteral("Chapter 3: Energy and the Cell");
+    return spec;
+}
+
+class LongChapterTitlesTest : public FiguresTab { };
+
+TEST_F(LongChapterTitlesTest, AChapterTilesTitleAndCountShowWhole)
+{
+    open(longTitlesBook(), QStringLiteral("long-titles"));
     auto panel = openPanel();
     auto chapterTiles = tiles(*panel->contentsStackViewController()->krStack());
     ASSERT_EQ(chapterTiles.size(), 3u);
@@ -315,10 +332,17 @@ TEST_F(FiguresPanelTest, AChapterTilesTitleAndCountShowWhole)
         EXPECT_TRUE(tile->shadedView->rect().contains(count))
             << tile->numberOfFiguresTextField->text().toStdString();
         EXPECT_GE(count.top(), tile->chapterTitleTextField->geometry().bottom());
+        // No other tile lies over it.
+        QWidget* label = tile->numberOfFiguresTextField;
+        const QRect onStack(label->mapTo(tile->view()->parentWidget(), QPoint(0, 0)), label->size());
+        for (auto* other : chapterTiles) {
+            if (other != tile) {
+                EXPECT_FALSE(other->view()->geometry().intersects(onStack))
+                    << label->property("text").toString().toStdString() << " under another tile";
+            }
+        }
     }
 }
-
-class LongChapterTitlesTest : public FiguresTab { };
 
 TEST_F(LongChapterTitlesTest, SearchSectionHeadingsAreElidedAndTheFirstOpensBelowTheHeader)
 {
