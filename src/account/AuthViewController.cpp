@@ -18,6 +18,7 @@
 #include "toolkit/palette/FontPalette.h"
 #include "toolkit/text/TextFields.h"
 #include "toolkit/views/ButtonTaps.h"
+#include "toolkit/views/DefaultButton.h"
 #include "toolkit/views/Layer.h"
 #include "windows/MainViewController.h"
 
@@ -252,6 +253,8 @@ void AuthViewController::viewDidLoad()
     connect(usernameField, &QLineEdit::textEdited, this, [this] { clearErrorMessage(); });
     connect(passwordField, &QLineEdit::textEdited, this, [this] { clearErrorMessage(); });
     connect(passwordField, &toolkit::TextField::action, signInButton, &QAbstractButton::click);
+    // Return anywhere else in the form (the save-password box) signs in.
+    toolkit::setDefaultButton(view(), signInButton);
 
     setFieldsHidden(false);
     bindViewModel();

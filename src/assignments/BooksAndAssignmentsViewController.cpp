@@ -1,6 +1,7 @@
 #include "assignments/BooksAndAssignmentsViewController.h"
 
 #include "library/views/TrackingHelpers.h"
+#include "library/views/WindowActivation.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
@@ -634,11 +635,14 @@ void BooksAndAssignmentsViewController::applyCoverImageData(const std::optional<
     if (data)
         image.loadFromData(*data);
     if (!image.isNull()) {
-        image = image.scaled(coverWidth, coverHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Drawn in the screen's pixels, so that a scaled screen shows it sharp.
+        const qreal dpr = recentBookCoverImage ? recentBookCoverImage->devicePixelRatioF() : 1.0;
+        image = image.scaled(qRound(coverWidth * dpr), qRound(coverHeight * dpr), Qt::IgnoreAspectRatio,
+            Qt::SmoothTransformation);
         if (mostRecentlyReadBook->isOnDevice()) {
             QImage cover = toolkit::roundedCornerImage(image);
             QPainter painter(&cover);
-            painter.drawImage(QRectF(cover.width() - 36, 11, 25, 25),
+            painter.drawImage(QRectF(cover.width() - 36 * dpr, 11 * dpr, 25 * dpr, 25 * dpr),
                 platform::AssetCatalog::image(QStringLiteral("checkmark_filled")));
             painter.end();
             bookCoverImage = cover;
@@ -646,7 +650,9 @@ void BooksAndAssignmentsViewController::applyCoverImageData(const std::optional<
         } else {
             bookCoverImage = toolkit::roundedCornerImage(image);
             bookCoverBlurImage = toolkit::blurredImage(image);
+            bookCoverBlurImage.setDevicePixelRatio(dpr);
         }
+        bookCoverImage.setDevicePixelRatio(dpr);
     } else {
         bookCoverImage = appConfig && !appConfig->libraryDefaultBookCover.isNull()
             ? appConfig->libraryDefaultBookCover
@@ -729,23 +735,59 @@ void BooksAndAssignmentsViewController::applyDownloadState(DownloadState state)
     }
 }
 
+void BooksAndAssignmentsViewController::handFocus(QWidget* leaving, QWidget* to)
+{
+    // A focused button that hides hands the focus to the next one of the
+    // window, which the page would scroll to (a card further down): the
+    // focus stays with the recent book's card instead, and the page where
+    // it is.
+    if (!leaving || !to || !scrollView)
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || (focused != leaving && !leaving->isAncestorOf(focused)))
+        return;
+    if (to->focusPolicy() == Qt::NoFocus)
+        to = recentBookCoverImage;
+    if (!to)
+        return;
+    const int y = scrollView->verticalScrollBar()->value();
+    to->setFocus(Qt::OtherFocusReason);
+    scrollView->verticalScrollBar()->setValue(y);
+}
+
 void BooksAndAssignmentsViewController::showDownloadOverlay()
 {
+    // The focus stays on the book while its buttons give way to the ring
+    // (else it would pass along the window's chain as they hide).
+    const QWidget* focused = QApplication::focusWidget();
+    const bool focusOnBook = focused && boxAroundRecentBook && boxAroundRecentBook->isAncestorOf(focused)
+        && focused != downloadButton.data();
     downloadButton->setLineWidths(4, 4);
     downloadButton->show();
     downloadButton->raise();
+    handFocus(continueReadingButton, downloadButton);
     recentBookAssignmentsButton->hide();
     recentBookInfoButton->hide();
     shadedCover->show();
     recentBookSearchButton->hide();
     continueReadingButton->hide();
     recentBookCoverImage->setImage(bookCoverBlurImage.isNull() ? bookCoverImage : bookCoverBlurImage);
+    if (focusOnBook && !downloadButton->hasFocus()) {
+        const int y = scrollView ? scrollView->verticalScrollBar()->value() : 0;
+        downloadButton->setFocus(Qt::OtherFocusReason);
+        if (scrollView)
+            scrollView->verticalScrollBar()->setValue(y);
+    }
 }
 
 void BooksAndAssignmentsViewController::hideDownloadOverlay()
 {
     if (downloadButton->isHidden())
         return;
+    // Back from the ring to the book's main button (Return or Space on it
+    // opens the downloaded book), the page where it was.
+    continueReadingButton->setHidden(!mostRecentlyReadBook);
+    handFocus(downloadButton, continueReadingButton);
     downloadButton->hide();
     recentBookAssignmentsButton->setHidden(recentUnarchivedAssignmentsCount == 0);
     recentBookInfoButton->show();
@@ -913,7 +955,9 @@ void BooksAndAssignmentsViewController::focusBook(const std::shared_ptr<BookView
         platform::mainAsync([self] {
             if (!self || !self->continueReadingButton || !self->inSight(self->continueReadingButton))
                 return;
-            if (auto* window = self->continueReadingButton->window())
+            // Another window of the program that has the keys (the
+            // download-complete popup) keeps them.
+            if (auto* window = self->continueReadingButton->window(); library::mayActivateWindow(window))
                 window->activateWindow();
             const int screenY = self->scrollView->verticalScrollBar()->value();
             self->continueReadingButton->setFocus(Qt::OtherFocusReason);

@@ -75,6 +75,9 @@ public:
 
     // HomeScreenStripsProtocol
     void scrollToCollectionView(QWidget* collectionView) override;
+    // Moves the focus from a button about to hide to another one of the
+    // recent book's card, the page kept where it is.
+    void handFocus(QWidget* leaving, QWidget* to);
     void updateMyLibraryScrollButtons() override;
     void updateAssignmentsScrollButtons() override;
     // TrackingProtocol, FocusMeProtocol, MouseClickProtocol

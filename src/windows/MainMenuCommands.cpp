@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Window.h"
+#include "platform/menu/MenuBarKeys.h"
 #include "platform/menu/Responder.h"
 #include "windows/MainViewController.h"
 #include "windows/WindowManager.h"
@@ -185,6 +186,7 @@ MainMenuOutlets buildMainMenuCommands(QMenuBar* bar)
     WindowMenu::setFigureViewersMenu(viewers);
     WindowMenu::setOpenRecentItem(o.openRecent);
     platform::MenuValidation::install(bar);
+    platform::MenuBarKeys::install(bar);
     return o;
 }
 

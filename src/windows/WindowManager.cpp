@@ -3,6 +3,7 @@
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/library/KRLibrary.h"
+#include "engine/net/Reachability.h"
 #include "log/Log.h"
 #include "platform/Localization.h"
 #include "platform/Screen.h"
@@ -218,6 +219,20 @@ std::shared_ptr<WindowManagerProtocol> WindowManager::startSession()
 void WindowManager::bindSession()
 {
     const std::weak_ptr<WindowManager> weak = weak_from_this();
+    // A sign-in that ends by itself (a changed signing key) shows the
+    // sign-in form in this window: its size is no library window's to keep.
+    if (userViewModel_)
+        userViewModel_->_signedIn.asObservable()
+            .subscribe(rx::weakly(weak,
+                [](WindowManager& self, bool signedIn) {
+                    if (signedIn) {
+                        self.sawSignedIn_ = true;
+                    } else if (self.sawSignedIn_ && self.saveWindowResizes) {
+                        LOG_INFO("the sign-in ended: the window's frame is no longer kept");
+                        self.saveWindowResizes = false;
+                    }
+                }))
+            .disposed(disposeBag_);
     _windowScreenAndFrame.asObservable()
         .observeOn(rx::MainScheduler::instance())
         .throttle(frameSaveInterval, true, rx::MainScheduler::instance())
@@ -983,11 +998,19 @@ void WindowManager::reopenBooks(const std::optional<BookViewModelList>& books)
 void WindowManager::runReopenStep(const BookViewModelList& books)
 {
     if (books.empty()) {
-        if (bookOpenHistory && bookOpenHistory->bookHistoryEntity)
+        // An empty list offline is no empty library: the history stays for
+        // a start that can read the account's books.
+        if (bookOpenHistory && bookOpenHistory->bookHistoryEntity && Reachability::shared().isReachable())
             bookOpenHistory->bookHistoryEntity->clear();
         reopenedBooksFromLastSession = true;
         return;
     }
+    // A book the user opened meanwhile (a file given at start) stays in
+    // front of the books reopened.
+    std::shared_ptr<BookViewModel> inFront;
+    if (selectedTabNumber > 0 && selectedTabNumber < static_cast<int>(tabs.size())
+        && tabs[selectedTabNumber].tabType.kind == TabKind::Book)
+        inFront = tabs[selectedTabNumber].tabType.book;
     if (!bookOpenHistory) {
         reopenedBooksFromLastSession = true;
         return;
@@ -1015,7 +1038,8 @@ void WindowManager::runReopenStep(const BookViewModelList& books)
         ask = false;
         openBook(book);
     }
-    const QString focus = bookOpenHistory->bookHistoryEntity
+    const QString focus = inFront ? inFront->identifier()
+        : bookOpenHistory->bookHistoryEntity
         ? bookOpenHistory->bookHistoryEntity->getText(bookOpenHistoryEntityName + "_focusedItemISBN")
         : QString();
     if (focus.isEmpty()) {
@@ -1028,12 +1052,20 @@ void WindowManager::runReopenStep(const BookViewModelList& books)
                 break;
             }
     }
+    LOG_INFO("the books open at the last quit were reopened");
     reopenedBooksFromLastSession = true;
+}
+
+bool WindowManager::signInEnded() const
+{
+    return sawSignedIn_ && userViewModel_ && !userViewModel_->_signedIn.value();
 }
 
 void WindowManager::windowFrameChanged()
 {
-    if (!signedIn || !saveWindowResizes)
+    // The sign-in form that follows a sign-in ended by itself sizes this
+    // window: that is no library frame to keep.
+    if (!signedIn || !saveWindowResizes || signInEnded())
         return;
     if (!windowSizeRestored) {
         restoreWindowFrame();
@@ -1093,6 +1125,8 @@ void WindowManager::restoreWindowFrame()
     if (least.width > screenFrame.width() || least.height > screenFrame.height())
         window->setMinSize(
             { std::min(least.width, screenFrame.width()), std::min(least.height, screenFrame.height()) });
+    LOG_DEBUG("the window's frame restored: {} {} {} {}", frame.minX(), frame.minY(), frame.width(),
+        frame.height());
     if (frame == window->frame())
         return;
     _windowScreenAndFrame.accept({ screenIndex, frame });
@@ -1101,7 +1135,7 @@ void WindowManager::restoreWindowFrame()
 
 void WindowManager::saveWindowFrame(const ScreenAndFrame& value)
 {
-    if (!userStorageEntity || !windowSizeRestored || !value.first || !value.second)
+    if (!userStorageEntity || !windowSizeRestored || !value.first || !value.second || signInEnded())
         return;
     userStorageEntity->setInt(*value.first, "window-pos-screen");
     userStorageEntity->setFloat(value.second->minX(), "window-pos-minX");

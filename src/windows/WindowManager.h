@@ -218,6 +218,10 @@ private:
     QColor color10C_;
     bool reopenWaiting_ = false;
     rx::DisposeBag disposeBag_;
+    // Whether this session's user was seen signed in; the sign-in has ended
+    // by itself when the user is no longer.
+    bool sawSignedIn_ = false;
+    bool signInEnded() const;
     std::unique_ptr<StoreFailureAlert> storeFailureAlert_;
     rx::DisposeBag reopenBag_;
     std::unique_ptr<ImportedBooks> importedBooks_;

@@ -109,6 +109,47 @@ class Element:
         return "<%s %r>" % (self.role, self.name)
 
 
+class Listener:
+    """Events of the accessibility bus as a screen reader hears them: (kind,
+    role of the source, name of the source, detail) in the order they came."""
+
+    def __init__(self, *kinds):
+        from gi.repository import GLib
+        self.context = GLib.MainContext.default()
+        self.events = []
+        self.last_focused = None
+        self.listener = Atspi.EventListener.new(self._heard)
+        for kind in kinds:
+            self.listener.register(kind)
+
+    def _heard(self, event):
+        role = name = ""
+        with contextlib.suppress(Exception):
+            role = event.source.get_role_name() or ""
+            name = event.source.get_name() or ""
+        self.events.append((event.type, role, name, event.detail1))
+        if event.detail1 == 1 and event.type.startswith("object:state-changed:focused"):
+            self.last_focused = event.source
+
+    def pump(self):
+        while self.context.iteration(False):
+            pass
+        return self.events
+
+    def wait_for(self, what, match, timeout=20):
+        """Waits for an event for which match(kind, role, name, detail) is
+        true; answers it."""
+        def probe():
+            for e in self.pump():
+                if match(*e):
+                    return e
+            return None
+        try:
+            return wait_for(what, probe, timeout)
+        except Failure:
+            raise Failure("%s; heard %r" % (what, self.events[-20:]))
+
+
 class Desktop:
     """A private X desktop with the application running on it."""
 
@@ -276,7 +317,9 @@ class Desktop:
             shutil.rmtree(self.root, ignore_errors=True)
 
     def report(self, error):
+        import traceback
         print("FAILED: %s" % error, file=sys.stderr)
+        traceback.print_exc()
         with contextlib.suppress(Exception):
             self.screenshot("failure")
         with contextlib.suppress(Exception):
@@ -462,6 +505,86 @@ class Desktop:
                 visit(node.get_child_at_index(i), depth + 1)
         visit(root.accessible if root else self.application(), 0)
         return "\n".join(lines)
+
+    def track_focus(self):
+        """From now on the focus is read as a screen reader follows it: from
+        the bus's focus events (much quicker than a walk of the tree)."""
+        self.focus_events = Listener("object:state-changed:focused")
+
+    def focused(self):
+        """The element that has the keyboard focus, as a screen reader reads
+        it (menus and popups included); None when nothing has it."""
+        if getattr(self, "focus_events", None) is not None:
+            self.focus_events.pump()
+            source = self.focus_events.last_focused
+            if source is None:
+                return None
+            with contextlib.suppress(Exception):
+                source.clear_cache()
+            element = Element(source)
+            try:
+                return element if "focused" in element.states() else None
+            except gi.repository.GLib.Error:
+                return None
+        app = self.application()
+        if app is None:
+            return None
+        found = []
+
+        def visit(node, depth):
+            if node is None or depth > 60 or found:
+                return
+            try:
+                element = Element(node)
+                states = element.states()
+                count = node.get_child_count()
+            except gi.repository.GLib.Error:
+                return
+            if depth and "showing" not in states:
+                return
+            if "focused" in states:
+                found.append(element)
+                return
+            for i in range(count):
+                with contextlib.suppress(gi.repository.GLib.Error):
+                    visit(node.get_child_at_index(i), depth + 1)
+        visit(app, 0)
+        return found[0] if found else None
+
+    def wait_for_focus(self, role=None, name=None, pattern=None, timeout=20):
+        """Waits until the focused element has that role and name (or a name
+        matching the pattern); answers it."""
+        regex = re.compile(pattern) if pattern else None
+
+        def probe():
+            e = self.focused()
+            if e is None:
+                return None
+            if role is not None and e.role != role:
+                return None
+            if name is not None and e.name != name:
+                return None
+            if regex is not None and not regex.search(e.name):
+                return None
+            return e
+        what = "the focus on %s %r" % (role or "an element", name if name is not None else pattern)
+        try:
+            return wait_for(what, probe, timeout, interval=0.2)
+        except Failure:
+            raise Failure("%s (it is on %r)" % (what, self.focused()))
+
+    def shift_tab_released_first(self):
+        """Shift-Tab as fast typists type it: Shift goes up before Tab."""
+        self.x("xdotool", "keydown", "shift", "keydown", "Tab", "keyup", "shift", "keyup", "Tab")
+
+    def shift_tab_held(self):
+        """Shift-Tab with Shift held until Tab is up."""
+        self.x("xdotool", "keydown", "shift", "keydown", "Tab", "keyup", "Tab", "keyup", "shift")
+
+    def listen(self, *kinds):
+        """A screen reader's event listener on the accessibility bus for the
+        event kinds given ("object:state-changed:showing", ...)."""
+        return Listener(*kinds)
 
     # ---- roads every test takes ------------------------------------------
 

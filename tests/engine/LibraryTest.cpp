@@ -373,3 +373,102 @@ TEST_F(LibraryTest, DeckAndAssignmentListsComplete)
     EXPECT_EQ(a.readings[0].completion, 20);
     EXPECT_EQ(a.readings[0].rangeKind, 1);
 }
+
+TEST_F(LibraryTest, ADownloadCutShortIsNotInstalledAndKeepsTheCopyBefore)
+{
+    ASSERT_TRUE(refresh());
+    auto first = record(library->download(library->getBook(kBookA)));
+    ASSERT_TRUE(waitForEnd(first));
+    ASSERT_TRUE(first->completed) << first->errorCode();
+    const QString copy = library->getBook(kBookA)->filePath();
+    const qint64 whole = QFileInfo(copy).size();
+
+    struct Case {
+        const char* name;
+        bool refreshFirst; // the service declares the cut size too
+    };
+    for (const Case& c : { Case { "declared whole", false }, Case { "declared cut", true } }) {
+        SCOPED_TRACE(c.name);
+        QFile cloud(h.fixture.path("cloud/book-a.epub"));
+        ASSERT_TRUE(cloud.resize(whole / 2));
+        if (c.refreshFirst) {
+            ASSERT_TRUE(refresh());
+        }
+        std::vector<QString> log;
+        NotificationLog notifications(&log, { AssetWasInstalledNotification });
+        auto cut = record(library->download(library->getBook(kBookA)));
+        ASSERT_TRUE(waitForEnd(cut));
+        EXPECT_FALSE(cut->completed);
+        EXPECT_EQ(cut->errorCode(), ReactiveTessalyError::DownloadFailed);
+        EXPECT_TRUE(log.empty());
+        // The copy on the device before is untouched; nothing half is left.
+        EXPECT_EQ(QFileInfo(copy).size(), whole);
+        EXPECT_FALSE(QFileInfo::exists(copy + ".part"));
+        writeBytes(h.fixture.path("cloud/book-a.epub"), storedZipOfSize(whole, 'a'));
+    }
+}
+
+TEST_F(LibraryTest, OfflineTheLibraryListsTheLastKnownBooks)
+{
+    ASSERT_TRUE(refresh());
+    auto r = record(library->download(library->getBook(kBookA)));
+    ASSERT_TRUE(waitForEnd(r));
+    ASSERT_TRUE(r->completed) << r->errorCode();
+
+    // The next start has no network.
+    Reachability::shared().setOverride(Reachability::Connection::none);
+    h.session->applicationShutdown();
+    library.reset();
+    h.start();
+    ASSERT_TRUE(h.session->currentUser()->isSignedIn());
+    library = h.session->currentUser()->getLibrary();
+    ASSERT_TRUE(library);
+    auto list = record(library->getList(nullptr, 0, 0));
+    ASSERT_FALSE(list->values.empty());
+    EXPECT_EQ(ids(list->values.back()), (QStringList { kBookA, kBookB }));
+    EXPECT_TRUE(library->getBook(kBookA)->isOnDevice());
+    EXPECT_EQ(library->getBook(kBookA)->getMetadata()->getTitle(), "Atoms");
+    EXPECT_FALSE(library->getBook(kBookB)->isOnDevice());
+    auto collections = record(library->collections());
+    ASSERT_TRUE(waitForEnd(collections));
+    ASSERT_EQ(collections->values.size(), 1u);
+    EXPECT_FALSE(collections->values.front().empty());
+
+    // The refresh fails offline and leaves the list as it was.
+    auto offline = record(library->refresh());
+    ASSERT_TRUE(waitForEnd(offline));
+    EXPECT_EQ(offline->errorCode(), 1001);
+    EXPECT_EQ(ids(list->values.back()), (QStringList { kBookA, kBookB }));
+    auto download = record(library->download(library->getBook(kBookB)));
+    ASSERT_TRUE(waitForEnd(download));
+    EXPECT_EQ(download->errorCode(), 1002);
+}
+
+TEST_F(LibraryTest, ABooksKindIsTheServicesWhateverAskedFirst)
+{
+    QJsonObject catalogue = QJsonDocument::fromJson([&] {
+        QFile f(h.fixture.path("books.json"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }())
+                                .object();
+    QJsonArray list = catalogue["books"].toArray();
+    QJsonObject second = list[1].toObject();
+    second["file"] = "book-b.pdf";
+    list[1] = second;
+    catalogue["books"] = list;
+    writeJson(h.fixture.path("books.json"), catalogue);
+    writeBytes(h.fixture.path("cloud/book-b.pdf"), "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n");
+    ASSERT_TRUE(refresh());
+
+    // Asked while the book is in the cloud (the info panel does), and after.
+    auto book = library->getBook(kBookB);
+    EXPECT_TRUE(book->isPdf());
+    EXPECT_FALSE(library->getBook(kBookA)->isPdf());
+    auto r = record(library->download(book));
+    ASSERT_TRUE(waitForEnd(r));
+    ASSERT_TRUE(r->completed) << r->errorCode();
+    EXPECT_TRUE(library->getBook(kBookB)->isOnDevice());
+    EXPECT_TRUE(library->getBook(kBookB)->isPdf());
+    EXPECT_TRUE(book->isPdf());
+}

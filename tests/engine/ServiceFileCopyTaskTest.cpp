@@ -51,7 +51,7 @@ TEST(FileCopyTaskTest, ReplacesTheInstalledCopyWhole)
     auto outcome = std::make_shared<Outcome>();
     auto task = std::make_shared<engine::FileCopyTask>(source, installed);
     task->start({ nullptr, [outcome] { outcome->finished = true; },
-        [outcome](int, QString) { outcome->failed = true; } });
+        [outcome](int, QString) { outcome->failed = true; }, nullptr });
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->finished || outcome->failed; }, 5000));
     EXPECT_TRUE(outcome->finished);
     EXPECT_EQ(read(installed), read(source));
@@ -74,7 +74,7 @@ TEST(FileCopyTaskTest, ALateCancelKeepsTheInstalledCopy)
                 t->cancel(); // the instant after the rename
             outcome->finished = true;
         },
-        nullptr });
+        nullptr, nullptr });
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->finished.load(); }, 5000));
     EXPECT_EQ(read(installed), read(source));
     EXPECT_FALSE(QFile::exists(installed + ".part"));
@@ -96,7 +96,7 @@ TEST(FileCopyTaskTest, AnEarlyCancelKeepsTheOldCopy)
                          t->cancel(); // at the first chunk
                      progressed = true;
                  },
-        [outcome] { outcome->finished = true; }, nullptr });
+        [outcome] { outcome->finished = true; }, nullptr, nullptr });
     ASSERT_TRUE(QTest::qWaitFor([&] { return progressed.load(); }, 5000));
     QThreadPool::globalInstance()->waitForDone(); // the worker has stopped
 

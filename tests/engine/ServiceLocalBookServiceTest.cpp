@@ -74,6 +74,7 @@ struct DownloadProbe {
                 failedCode = code;
                 cv.notify_all();
             },
+            nullptr,
         };
     }
 

@@ -95,8 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Sequences, BasicButtonKeys,
     ::testing::Values(ButtonKeyCase { "handled", true, true, true, 0, { "space", "space" } },
         ButtonKeyCase { "declined", true, true, false, 2, { "space", "space" } },
         ButtonKeyCase { "notImplemented", true, false, true, 2, {} },
-        // Without a delegate Return is no press of a plain button; Space is.
-        ButtonKeyCase { "noDelegate", false, true, true, 1, {} }),
+        // Without a delegate Return and Space each press it, as on every
+        // desktop button of this platform.
+        ButtonKeyCase { "noDelegate", false, true, true, 2, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BasicButtonTest, tabGoesToTheDelegateFirst)
@@ -121,6 +122,18 @@ TEST_F(BasicButtonTest, tabWithoutDelegateWalksTheLoop)
     QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), button);
     QTest::keyClick(button, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+TEST_F(BasicButtonTest, shiftTabGoesBackWhenShiftIsLetGoFirst)
+{
+    // X sends the Tab's key-up without Shift when Shift went up first.
+    showActive(window.get());
+    button->setFocus();
+    QTest::keyPress(button, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyPress(button, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyRelease(button, Qt::Key_Shift, Qt::NoModifier);
+    QTest::keyRelease(button, Qt::Key_Tab, Qt::NoModifier);
     EXPECT_EQ(QApplication::focusWidget(), before);
 }
 

@@ -115,9 +115,16 @@ int KRBook::getContentKind() const
 
 bool KRBook::isPdf() const
 {
+    if (info_.pdf)
+        return *info_.pdf;
     std::lock_guard lock(cache_->mutex);
-    if (!cache_->pdf)
-        cache_->pdf = engine::isPdfFile(info_.filePath);
+    if (cache_->pdf)
+        return *cache_->pdf;
+    // A file not there yet tells nothing: the answer is kept only once the
+    // copy is on the device.
+    if (!QFileInfo::exists(info_.filePath))
+        return false;
+    cache_->pdf = engine::isPdfFile(info_.filePath);
     return *cache_->pdf;
 }
 

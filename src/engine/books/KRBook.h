@@ -50,6 +50,9 @@ struct KRBookInfo {
     QString version;
     QString filePath; // the device copy; "" when there is none
     bool sideLoaded = false;
+    // The kind the book service declares (PDF or not); unset for books of
+    // the device, whose file tells.
+    std::optional<bool> pdf;
 };
 
 // The metadata record of a book.

@@ -1,6 +1,7 @@
 #include "engine/library/KRLibrary.h"
 
 #include "engine/EngineErrors.h"
+#include "engine/books/EpubArchive.h"
 #include "engine/books/EpubBook.h"
 #include "engine/books/KRBook.h"
 #include "engine/highlights/HighlightStore.h"
@@ -22,7 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
@@ -50,6 +53,118 @@ std::mutex currentMutex;
 std::weak_ptr<KRLibrary> currentLibrary;
 
 const QString kSideLoadScan = QStringLiteral("sideLoadScan");
+
+// The account's last list from the service, kept in the user's folder so
+// that the library lists its books when the service cannot be reached.
+const QString kKnownList = QStringLiteral("KnownBooks.json");
+
+QJsonObject collectionToJson(const engine::CatalogueCollection& c)
+{
+    QJsonArray children;
+    for (const auto& child : c.children)
+        children.append(collectionToJson(child));
+    return QJsonObject { { QStringLiteral("name"), c.name },
+        { QStringLiteral("books"), QJsonArray::fromStringList(c.bookIds) },
+        { QStringLiteral("children"), children } };
+}
+
+engine::CatalogueCollection collectionFromJson(const QJsonObject& o)
+{
+    engine::CatalogueCollection c;
+    c.name = o.value(QStringLiteral("name")).toString();
+    for (const QJsonValue& id : o.value(QStringLiteral("books")).toArray())
+        c.bookIds.append(id.toString());
+    for (const QJsonValue& child : o.value(QStringLiteral("children")).toArray())
+        c.children.push_back(collectionFromJson(child.toObject()));
+    return c;
+}
+
+void saveKnownList(const QString& folder, const std::vector<engine::ServiceBook>& books,
+    const std::vector<engine::CatalogueCollection>& collections)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    QJsonArray list;
+    for (const auto& b : books)
+        list.append(QJsonObject { { QStringLiteral("id"), b.id }, { QStringLiteral("version"), b.version },
+            { QStringLiteral("title"), b.title }, { QStringLiteral("author"), b.author },
+            { QStringLiteral("publisher"), b.publisher }, { QStringLiteral("date"), b.publicationDate },
+            { QStringLiteral("size"), static_cast<double>(b.size) }, { QStringLiteral("pdf"), b.pdf } });
+    QJsonArray groups;
+    for (const auto& c : collections)
+        groups.append(collectionToJson(c));
+    QSaveFile file(QDir(folder).filePath(kKnownList));
+    if (!file.open(QIODevice::WriteOnly)) {
+        LOG_WARN("the book list cannot be kept on the device: {}", file.errorString());
+        return;
+    }
+    file.write(QJsonDocument(
+        QJsonObject { { QStringLiteral("books"), list }, { QStringLiteral("collections"), groups } })
+                   .toJson(QJsonDocument::Compact));
+    if (!file.commit())
+        LOG_WARN("the book list cannot be kept on the device: {}", file.errorString());
+}
+
+bool loadKnownList(const QString& folder, std::vector<engine::ServiceBook>& books,
+    std::vector<engine::CatalogueCollection>& collections)
+{
+    if (folder.isEmpty())
+        return false;
+    QFile file(QDir(folder).filePath(kKnownList));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error {};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        LOG_WARN("the book list kept on the device is unreadable: {}", error.errorString());
+        return false;
+    }
+    for (const QJsonValue& v : doc.object().value(QStringLiteral("books")).toArray()) {
+        const QJsonObject o = v.toObject();
+        engine::ServiceBook b;
+        b.id = o.value(QStringLiteral("id")).toString();
+        if (b.id.isEmpty())
+            continue;
+        b.version = o.value(QStringLiteral("version")).toString();
+        b.title = o.value(QStringLiteral("title")).toString();
+        b.author = o.value(QStringLiteral("author")).toString();
+        b.publisher = o.value(QStringLiteral("publisher")).toString();
+        b.publicationDate = o.value(QStringLiteral("date")).toString();
+        b.size = static_cast<qint64>(o.value(QStringLiteral("size")).toDouble());
+        b.pdf = o.value(QStringLiteral("pdf")).toBool();
+        books.push_back(std::move(b));
+    }
+    for (const QJsonValue& v : doc.object().value(QStringLiteral("collections")).toArray())
+        collections.push_back(collectionFromJson(v.toObject()));
+    return true;
+}
+
+// Whether a finished download is the whole book: the size the service
+// declared (when it declared one) and a container that opens. Worker thread.
+QString downloadFault(const QString& path, qint64 declaredSize, bool pdf)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return QStringLiteral("The downloaded book is missing.");
+    if (declaredSize > 0 && file.size() != declaredSize)
+        return QStringLiteral("The download was cut short (%1 of %2 bytes).")
+            .arg(file.size())
+            .arg(declaredSize);
+    if (pdf) {
+        // A PDF begins with its header and ends with its trailer's marker.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.read(5) != "%PDF-")
+            return QStringLiteral("The downloaded PDF has no header.");
+        const qint64 tail = std::min<qint64>(f.size(), 1024);
+        if (!f.seek(f.size() - tail) || !f.read(tail).contains("%%EOF"))
+            return QStringLiteral("The downloaded PDF has no end.");
+        return {};
+    }
+    QString error;
+    if (!engine::EpubArchive::open(path, engine::ArchiveLimits {}, &error))
+        return QStringLiteral("The downloaded container cannot be read: %1").arg(error);
+    return {};
+}
 
 struct ScannedBook {
     QString fileName;
@@ -189,6 +304,13 @@ void KRLibrary::accountChanged()
     if (context_->isSignedIn()) {
         removeUnfinishedDownloads();
         loadActivity();
+        std::vector<engine::ServiceBook> known;
+        std::vector<engine::CatalogueCollection> knownCollections;
+        if (loadKnownList(context_->files().userFolder(context_->anonymousId()), known, knownCollections)) {
+            LOG_INFO("{} books of the last list from the service", known.size());
+            applyServiceBooks(known);
+            applyCollections(knownCollections);
+        }
         scanForSideLoadedBooks();
     } else {
         sideLoaded_.clear();
@@ -309,6 +431,7 @@ void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
         info.version = onDevice && !version.isEmpty() ? version : b.version;
         info.filePath = named ? dir.filePath(fileName) : QString();
         info.sideLoaded = false;
+        info.pdf = b.pdf;
         // Keep the object while its facts are unchanged, so callers can
         // compare books by object.
         std::shared_ptr<KRBook> book;
@@ -316,7 +439,7 @@ void KRLibrary::applyServiceBooks(const std::vector<engine::ServiceBook>& books)
             const KRBookInfo& old = it->second->info();
             if (old.title == info.title && old.authors == info.authors && old.version == info.version
                 && old.publisher == info.publisher && old.publicationDate == info.publicationDate
-                && old.filePath == info.filePath)
+                && old.filePath == info.filePath && old.pdf == info.pdf)
                 book = it->second;
         }
         if (!book)
@@ -414,10 +537,11 @@ rx::Observable<float> KRLibrary::refresh()
     const QString token = context_->token();
     const auto generation = context_->generation();
     auto service = context_->service();
-    return rx::create<float>([self, token, generation, service](const rx::Observer<float>& observer) {
+    const QString folder = context_->files().userFolder(context_->anonymousId());
+    return rx::create<float>([self, token, generation, service, folder](const rx::Observer<float>& observer) {
         observer.onNext(0.0f);
         auto call = engine::runInBackground<Fetched>(
-            [service, token](const CallToken&) {
+            [service, token, folder](const CallToken&) {
                 Fetched f;
                 f.books = service->books(token);
                 f.collections = service->collections(token);
@@ -425,6 +549,7 @@ rx::Observable<float> KRLibrary::refresh()
                     f.locations = service->locations(token);
                 } catch (const std::exception&) {
                 }
+                saveKnownList(folder, f.books, f.collections);
                 return f;
             },
             [self, observer, generation](Fetched f) {
@@ -581,9 +706,14 @@ rx::Observable<std::pair<float, bool>> KRLibrary::download(const std::shared_ptr
     const auto generation = context_->generation();
     auto service = context_->service();
     QString serviceVersion;
+    qint64 declaredSize = 0;
+    bool pdf = false;
     for (const auto& b : serviceBooks_)
-        if (b.id == id)
+        if (b.id == id) {
             serviceVersion = b.version;
+            declaredSize = b.size;
+            pdf = b.pdf;
+        }
 
     return rx::create<Progress>([=](const rx::Observer<Progress>& observer) {
         struct State {
@@ -610,6 +740,9 @@ rx::Observable<std::pair<float, bool>> KRLibrary::download(const std::shared_ptr
                         if (!state->cancelled.load())
                             observer.onNext(Progress { static_cast<float>(p), false });
                     });
+                };
+                callbacks.verify = [declaredSize, pdf](const QString& path) {
+                    return downloadFault(path, declaredSize, pdf);
                 };
                 callbacks.finished = [=] {
                     platform::mainAsync([=] {

@@ -5,7 +5,14 @@
 #include "log/Log.h"
 #include "platform/MainClock.h"
 
+#include "platform/UserDefaults.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkInformation>
 
 #include <map>
@@ -21,27 +28,75 @@ struct Reachability::Impl {
 
 namespace {
 
+const QString kOverrideKey = QStringLiteral("ReachabilityOverride");
+
 Reachability::Connection fromPlatform(const QNetworkInformation* info)
 {
     using C = Reachability::Connection;
     if (!info)
         return C::ethernet;
+    using R = QNetworkInformation::Reachability;
+    // Disconnected is no connection at all; a local network still reaches
+    // the embedded book service, which runs on this machine.
+    if (info->reachability() == R::Disconnected)
+        return C::none;
     switch (info->transportMedium()) {
     case QNetworkInformation::TransportMedium::WiFi:
         return C::wifi;
     case QNetworkInformation::TransportMedium::Cellular:
         return C::cellular;
     default:
-        // Disconnected or unknown still reaches the embedded book service,
-        // which runs on this machine.
         return C::ethernet;
     }
+}
+
+// The override setting as it stands in the settings file now.
+std::optional<Reachability::Connection> overrideInFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    return Reachability::connectionFromText(doc.object().value(kOverrideKey).toString());
+}
+
+// Follows the override setting while the program runs: the settings file is
+// written by replacing it, so its folder is watched too.
+void watchOverride()
+{
+    const QString path = platform::UserDefaults::standard().filePath();
+    if (path.isEmpty())
+        return;
+    auto* watcher = new QFileSystemWatcher(QCoreApplication::instance());
+    auto rewatch = [watcher, path] {
+        if (QFileInfo::exists(path) && !watcher->files().contains(path))
+            watcher->addPath(path);
+    };
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo::exists(folder))
+        watcher->addPath(folder);
+    rewatch();
+    // Only a change of the setting itself counts, so that other settings
+    // written meanwhile leave the override as it is.
+    auto last = std::make_shared<std::optional<Reachability::Connection>>(overrideInFile(path));
+    auto check = [path, rewatch, last] {
+        rewatch();
+        const auto now = overrideInFile(path);
+        if (now == *last)
+            return;
+        *last = now;
+        LOG_INFO("connection override now {}", now ? Reachability::textFor(*now) : QStringLiteral("off"));
+        Reachability::shared().setOverride(now);
+    };
+    QObject::connect(watcher, &QFileSystemWatcher::fileChanged, watcher, check);
+    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, check);
 }
 
 void connectPlatform()
 {
     if (!QCoreApplication::instance())
         return;
+    watchOverride();
     if (!QNetworkInformation::loadDefaultBackend()) {
         LOG_DEBUG("no network-information backend; connection reads as ethernet");
         return;
@@ -74,7 +129,7 @@ Reachability::Reachability()
     : impl_(std::make_unique<Impl>())
 {
     if (QCoreApplication::instance())
-        impl_->override = connectionFromText(engine::engineSetting(QStringLiteral("ReachabilityOverride")));
+        impl_->override = connectionFromText(engine::engineSetting(kOverrideKey));
 }
 
 Reachability::~Reachability() = default;

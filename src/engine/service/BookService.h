@@ -43,6 +43,7 @@ struct ServiceBook {
     QString publisher;
     QString publicationDate;
     qint64 size = 0; // bytes of the service copy
+    bool pdf = false; // the service copy is a PDF (else an EPUB)
 };
 
 // A running copy of a book to the device. The callbacks run on a worker
@@ -54,6 +55,10 @@ public:
         std::function<void(double)> progress; // 0…1, monotonic
         std::function<void()> finished; // the destination file is complete
         std::function<void(int code, QString message)> failed;
+        // Optional: looks at the complete copy before it takes the place of
+        // the old one; a text back fails the download with it (the old copy
+        // stays).
+        std::function<QString(const QString& path)> verify;
     };
 
     virtual ~DownloadTask() = default;

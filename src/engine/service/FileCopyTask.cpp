@@ -133,6 +133,16 @@ void FileCopyTask::run()
             QFile::remove(part);
             return;
         }
+        if (callbacks_.verify) {
+            if (const QString fault = std::function(callbacks_.verify)(part); !fault.isEmpty()) {
+                LOG_ERROR("download: {} is not installed: {}", QFileInfo(destination_).fileName(), fault);
+                QFile::remove(part);
+                if (callbacks_.failed)
+                    std::function(callbacks_.failed)(ReactiveTessalyError::DownloadFailed,
+                        QStringLiteral("The download did not complete. Please try again."));
+                return;
+            }
+        }
         if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(destination_).constData()) != 0) {
             LOG_ERROR(
                 "download: cannot install {}: {}", QFileInfo(destination_).fileName(), std::strerror(errno));

@@ -335,6 +335,7 @@ std::vector<ServiceBook> LocalBookService::books(const QString& sessionToken)
         b.author = it->author;
         b.publisher = it->publisher;
         b.publicationDate = it->publicationDate;
+        b.pdf = it->file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
         out.push_back(std::move(b));
         files << it->file;
     }

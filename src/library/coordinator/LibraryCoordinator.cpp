@@ -489,7 +489,9 @@ void LibraryCoordinator::refreshState(bool executing)
         auto self = weak.lock();
         if (!self)
             return;
-        if (!self->refreshErrorShown_ && !self->refreshFailed_)
+        // A refresh cut off by the end of the sign-in did not update the list.
+        const bool signedIn = !self->userViewModel || self->userViewModel->isSignedIn();
+        if (!self->refreshErrorShown_ && !self->refreshFailed_ && signedIn)
             self->notification(
                 localized("Library Update Complete"), localized("Your book list has been updated"));
         self->refreshErrorShown_ = false;
@@ -530,9 +532,12 @@ void LibraryCoordinator::downloadFailed(const std::shared_ptr<BookViewModel>& bo
     book->cancelDownload();
     if (libraryView_)
         libraryView_->removeFromDownloads(book);
-    const bool again = askQuestion(localized("%@ failed to download.").replace("%@", book->title()),
-        localized("Download failed, would you like to try again."), true, localized("Yes"),
-        localized("Yes, try to download it again."), localized("No"),
+    // Offline the book needs a connection first: the question says so.
+    const QString details = Reachability::shared().isReachable()
+        ? localized("Download failed, would you like to try again.")
+        : localized("This book needs a network connection to download. Would you like to try again?");
+    const bool again = askQuestion(localized("%@ failed to download.").replace("%@", book->title()), details,
+        true, localized("Yes"), localized("Yes, try to download it again."), localized("No"),
         localized("No, don't download the book right now."));
     if (!again)
         return;

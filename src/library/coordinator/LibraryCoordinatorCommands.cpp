@@ -551,7 +551,7 @@ void LibraryCoordinator::updateLibrary()
     } else if (nullLibrary_) {
         nullLibrary_->setOverlay(title, details);
     }
-    libraryViewModel->updateAction().execute();
+    libraryViewModel->update(true);
 }
 
 QUrl LibraryCoordinator::fallbackPage(
@@ -654,6 +654,11 @@ bool LibraryCoordinator::notifyIfOffline(const QString& title)
     if (!isOffline())
         return false;
     notification(title, localized("You are offline"));
+    // A desktop without a notification service shows nothing of it: the
+    // window says it too.
+    popupToastVC()->showToast(localized("You are offline"),
+        popups::PopupToastViewController::defaultLabelWidth, std::nullopt, std::nullopt, true, std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt, nullptr, nullptr, false, nullptr, nullptr);
     return true;
 }
 

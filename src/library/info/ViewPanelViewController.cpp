@@ -496,8 +496,12 @@ void ViewPanelViewController::bindBook(const std::shared_ptr<BookViewModel>& boo
                                              : platform::AssetCatalog::image(QStringLiteral("missing_image"));
                 if (image.isNull())
                     return;
-                self->bookCover_->setPixmap(QPixmap::fromImage(toolkit::roundedCornerImage(image).scaled(
-                    64, 86, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+                // In the screen's pixels, so that a scaled screen shows it sharp.
+                const qreal dpr = self->bookCover_->devicePixelRatioF();
+                QPixmap cover = QPixmap::fromImage(toolkit::roundedCornerImage(image).scaled(
+                    qRound(64 * dpr), qRound(86 * dpr), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                cover.setDevicePixelRatio(dpr);
+                self->bookCover_->setPixmap(cover);
             }));
     if (userViewModel_) {
         if (auto list = userViewModel_->assignmentListViewModel()) {

@@ -4,6 +4,7 @@
 
 #include "engine/books/KRBook.h"
 #include "engine/library/KRLibrary.h"
+#include "engine/net/ReactiveReachability.h"
 #include "engine/service/ServiceErrors.h"
 #include "engine/session/EngineNotifications.h"
 #include "log/Log.h"
@@ -98,6 +99,7 @@ void LibraryViewModel_V2::setUp(platform::NotificationCenter& center)
         if (!self || !self->library)
             return rx::empty<float>();
         self->_collections.onNext(nullptr);
+        self->runUnasked_ = self->nextRunUnasked_;
         return self->library->refresh();
     });
     fetchCollectionsAction_.emplace([weak]() -> rx::Observable<std::shared_ptr<const BookCollection>> {
@@ -132,7 +134,21 @@ void LibraryViewModel_V2::setUp(platform::NotificationCenter& center)
         .subscribe(rx::weakly(weak,
             [](LibraryViewModel_V2& self, const auto&) {
                 if (self.library && !self.library->isValid())
-                    self.updateAction_->execute();
+                    self.update(false);
+            }))
+        .disposed(disposeBag);
+
+    // The network is back: the list is fetched again (the one shown offline
+    // is the last one kept on the device).
+    ReactiveReachability::shared()
+        .reachability()
+        .skip(1)
+        .filter([](bool reachable) { return reachable; })
+        .observeOn(rx::MainScheduler::instance())
+        .subscribe(rx::weakly(weak,
+            [](LibraryViewModel_V2& self, bool) {
+                LOG_INFO("the network is back: the library is refreshed");
+                self.update(false);
             }))
         .disposed(disposeBag);
 
@@ -167,10 +183,25 @@ void LibraryViewModel_V2::setUp(platform::NotificationCenter& center)
     updateAction_->errors()
         .subscribe(rx::weakly(weak,
             [](LibraryViewModel_V2& self, const rx::ActionError& error) {
+                // A refresh nobody asked for that finds no network is no
+                // news: the books kept on the device are shown.
+                const auto* coded
+                    = error.underlying() ? error.underlying()->as<ReactiveTessalyError>() : nullptr;
+                if (self.runUnasked_ && coded && coded->code() == ReactiveTessalyError::NoNetworkRefresh) {
+                    LOG_INFO("the library could not be refreshed offline");
+                    return;
+                }
                 if (const auto message = updateErrorMessage(error))
                     self._errors.accept(*message);
             }))
         .disposed(disposeBag);
+}
+
+void LibraryViewModel_V2::update(bool asked)
+{
+    nextRunUnasked_ = !asked;
+    updateAction_->execute();
+    nextRunUnasked_ = false;
 }
 
 rx::Observable<BookViewModelList> LibraryViewModel_V2::fetchBookList()

@@ -80,6 +80,9 @@ public:
 
     // The library refresh: progress values while it runs.
     const rx::Action<void, float>& updateAction() const { return *updateAction_; }
+    // Runs the refresh; asked: the user asked for it (an offline failure of
+    // a refresh of the library's own is not told).
+    void update(bool asked);
 
     // Title and author search (the query echoed with the matches, or the
     // matches alone), content search over the list and inside one book. A
@@ -181,6 +184,10 @@ private:
     // Whether the library was current (its first refresh ended) when the
     // last list was read and published.
     bool publishedCurrent_ = false;
+    // Whether the next run, and the one running, were started by the
+    // library itself rather than asked for.
+    bool nextRunUnasked_ = false;
+    bool runUnasked_ = false;
     std::deque<std::shared_ptr<KRLink>> pendingLinks_;
     bool linkRunning_ = false;
 };

@@ -1,6 +1,7 @@
 #include "library/views/BookCardViewItem.h"
 
 #include "library/model/DownloadButtonAction.h"
+#include "library/views/WindowActivation.h"
 
 #include "library/views/BookCoverCache.h"
 #include "library/views/TrackingHelpers.h"
@@ -942,7 +943,10 @@ void BookCardWrapperViewItem::setFocusRing(bool on)
 void BookCardWrapperViewItem::focusCoverButton()
 {
     setFocusRing(true);
-    if (window())
+    // A window of the program that has the keys (the download-complete
+    // popup) keeps them: the card takes the focus of its own window, which
+    // it has once that window is active again.
+    if (mayActivateWindow(window()))
         window()->activateWindow();
     card_->shadedCoverButton()->setFocus(Qt::OtherFocusReason);
 }

@@ -51,6 +51,8 @@ void DownloadCompleteViewController::loadView()
     message_->setWordWrap(true);
     open_ = new QPushButton(platform::localized("Open"), view);
     open_->setObjectName("openButton");
+    // Return presses it as well as Space.
+    open_->setAutoDefault(true);
     layout->addWidget(cover_, 0, Qt::AlignCenter);
     layout->addWidget(message_);
     layout->addWidget(open_, 0, Qt::AlignRight);
@@ -60,6 +62,16 @@ void DownloadCompleteViewController::loadView()
             coordinator->openBookOnDevice(bookViewModel);
         closePopup();
     });
+}
+
+void DownloadCompleteViewController::giveFocusBack()
+{
+    QWidget* target = focusBefore_;
+    focusBefore_ = nullptr;
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return;
+    target->window()->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void DownloadCompleteViewController::closePopup()
@@ -78,20 +90,38 @@ void DownloadCompleteViewController::showPopup(
     const auto cover = book ? book->_coverImageData.value() : std::nullopt;
     if (!(cover && pixmap.loadFromData(*cover)))
         pixmap = QPixmap::fromImage(image);
-    if (!pixmap.isNull())
-        cover_->setPixmap(pixmap.scaled(cover_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else
+    if (!pixmap.isNull()) {
+        // In the screen's pixels, so that a scaled screen shows it sharp.
+        const qreal dpr = cover_->devicePixelRatioF();
+        pixmap = pixmap.scaled(cover_->size() * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(dpr);
+        cover_->setPixmap(pixmap);
+    } else
         cover_->clear();
     message_->setText(platform::localizedFormat(
         QStringLiteral("'%@' was successfully downloaded."), book ? book->title() : QString()));
+    // The focus the popup takes goes back where it was when it closes on
+    // its own: to the book that was downloaded.
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() != view()->window())
+        focusBefore_ = focused;
     popup_ = std::make_unique<popups::Popups>(
         popups::PopupStyle::noTitleBar, this, platform::localized("Book download completed"));
     const std::uint64_t shown = ++shown_;
     placeWhenClear(shown);
+}
+
+void DownloadCompleteViewController::closeLater(std::uint64_t shown)
+{
+    // The time counts from when the popup shows, not from the download's end
+    // (a question asked meanwhile keeps it back).
     const QPointer<DownloadCompleteViewController> self(this);
     platform::mainAfter(closeDelay, [self, shown] {
-        if (self && self->shown_ == shown && self->popup_)
+        if (self && self->shown_ == shown && self->popup_) {
+            const bool hadFocus = self->view()->isAncestorOf(QApplication::focusWidget());
             self->popup_->close();
+            if (hadFocus)
+                self->giveFocusBack();
+        }
     });
 }
 
@@ -119,6 +149,7 @@ void DownloadCompleteViewController::placeWhenClear(std::uint64_t shown)
         return;
     }
     const QWindow* first = firstWindow();
+    closeLater(shown);
     if (!first) {
         popup_->show();
         return;

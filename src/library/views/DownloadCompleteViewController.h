@@ -40,6 +40,7 @@ public:
     // The popup while it is up; none after it closed.
     popups::Popups* currentPopup() const;
     QLabel* messageLabel() const { return message_; }
+    QLabel* coverLabel() const { return cover_; }
 
 protected:
     void loadView() override;
@@ -51,12 +52,16 @@ private:
     // Shows the popup at the first window's top-right corner once no
     // question is open.
     void placeWhenClear(std::uint64_t shown);
+    // Back to the widget that had the focus before the popup showed.
+    void giveFocusBack();
+    void closeLater(std::uint64_t shown);
 
     QLabel* cover_ = nullptr;
     QLabel* message_ = nullptr;
     QPushButton* open_ = nullptr;
     std::unique_ptr<popups::Popups> popup_;
     std::uint64_t shown_ = 0;
+    QPointer<QWidget> focusBefore_;
 };
 
 } // namespace library

@@ -1,5 +1,7 @@
 #include "library/views/LibraryContainerViewController.h"
 
+#include "engine/net/Reachability.h"
+
 #include "library/views/LibraryViewController.h"
 
 #include "platform/Localization.h"
@@ -157,12 +159,23 @@ void LibraryContainerViewController::selectTabButton(QPushButton* button)
     if (!tab)
         return;
     tab->setImage(selectedButtonImage);
+    // The descriptions say which tab is selected before the state changes,
+    // so that a screen reader told of the change reads them new.
+    const int number = tab == tab1_ ? 1 : tab == tab2_ ? 2 : tab == tab3_ ? 3 : 0;
+    if (number)
+        updateTabDescriptions(number);
     tab->setChecked(true);
     tab->layer()->setBackgroundColor(buttonSelectedColor);
     lastButton_ = tab;
 }
 
 void LibraryContainerViewController::updateTabAccessibility(int selectedTab)
+{
+    updateTabDescriptions(selectedTab);
+    addRotorItems();
+}
+
+void LibraryContainerViewController::updateTabDescriptions(int selectedTab)
 {
     view();
     int shown = 0;
@@ -179,7 +192,6 @@ void LibraryContainerViewController::updateTabAccessibility(int selectedTab)
             tab, platform::localizedFormat(format, QString::number(number), QString::number(shown)));
         ++number;
     }
-    addRotorItems();
 }
 
 void LibraryContainerViewController::addRotorItems()
@@ -228,7 +240,8 @@ void LibraryContainerViewController::setupTabButtons(bool libraryIsEmpty)
     placeMainView();
     int selected = 1;
     if (bar) {
-        if (!libraryIsEmpty) {
+        // Offline the web pages cannot open: the library, empty or not.
+        if (!libraryIsEmpty || !Reachability::shared().isReachable()) {
             selectTabButton(tab1_);
             coordinator->showLibraryTab();
         } else if (classes && explore) {

@@ -60,6 +60,8 @@ public:
     void selectTabButton(QPushButton* button);
     // Accessibility texts of the tab bar for the selected tab (from 1).
     void updateTabAccessibility(int selectedTab);
+    // The tabs' descriptions only ("Tab %d of %d, selected").
+    void updateTabDescriptions(int selectedTab);
     // Shows and titles the tab buttons from the delegate's flags and picks
     // the first selected tab; an empty library opens on a web page.
     void setupTabButtons(bool libraryIsEmpty);

@@ -1,5 +1,6 @@
 #include "library/views/LibraryViewController.h"
 #include "library/views/TypeAheadKeyboard.h"
+#include "library/views/WindowActivation.h"
 
 #include "library/model/BookNotifications.h"
 #include "library/views/TrackingHelpers.h"
@@ -165,6 +166,8 @@ void LibraryViewController::viewDidLoad()
 {
     auto* root = static_cast<toolkit::ColorView*>(view());
     searchField_->setPlaceholderText(localized(QStringLiteral("Search library and downloaded titles")));
+    // A screen reader names the field by what its placeholder says.
+    Accessibility::setLabel(searchField_, searchField_->placeholderText());
     // The strip's cancel button takes the place of the field's own.
     searchField_->setClearButtonEnabled(false);
     overlay_->titleLabel()->setText(localized(QStringLiteral("Searching your books,")));
@@ -432,6 +435,14 @@ void LibraryViewController::setSubViewToDrillDownViewController()
     }
     isDrilledDown_ = true;
     showSubViewController(drillDown_);
+    // The header button clicked on the home screen went with it: the keys go
+    // to the drill-down's own header, "My Books (n)", rather than to the
+    // next button of the window.
+    const QPointer<DrillDownViewController> drill = drillDown_;
+    platform::mainAsync([drill] {
+        if (drill && drill->headerLeftButton() && drill->headerLeftButton()->isVisible())
+            drill->headerLeftButton()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void LibraryViewController::setSubViewToAssignmentsDrillDownViewController()
@@ -527,7 +538,9 @@ void LibraryViewController::focusOnBook(const std::shared_ptr<BookViewModel>& bo
                 self->current_->focusBook(book);
             return;
         }
-        if (self->searchField_ && self->searchField_->window())
+        // Each new list comes here: a window of the program that shows over
+        // the library (the download-complete popup) keeps the keys.
+        if (self->searchField_ && mayActivateWindow(self->searchField_->window()))
             self->searchField_->window()->activateWindow();
     });
 }

@@ -5,9 +5,11 @@
 #include "platform/ViewController.h" // Window.h needs the complete type
 #include "platform/Window.h"
 
+#include "platform/Localization.h"
+
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QVariant>
 
 #include <iostream>
@@ -20,6 +22,16 @@ constexpr const char* labelProperty = "rdAccessibilityLabel";
 constexpr const char* elementProperty = "rdAccessibilityElement";
 constexpr const char* roleDescriptionProperty = "rdAccessibilityRoleDescription";
 constexpr const char* liveRegionName = "rdAnnouncementLiveRegion";
+constexpr const char* selectionNameProperty = "rdAccessibilitySelectionName";
+
+QString selectionLabel(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    const QString name = widget->property(selectionNameProperty).toString();
+    return localizedFormat(
+        button && button->isChecked() ? QStringLiteral("%@, selected") : QStringLiteral("%@, not selected"),
+        name);
+}
 
 std::vector<Announcement>& recorded()
 {
@@ -109,6 +121,8 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        if (t == QAccessible::Name && widget_->property(selectionNameProperty).isValid())
+            return selectionLabel(widget_);
         if (t == QAccessible::Name && widget_->property(labelProperty).isValid())
             return widget_->property(labelProperty).toString();
         if (t == QAccessible::Description && !Accessibility::help(widget_).isEmpty())
@@ -122,6 +136,22 @@ private:
     QAccessible::Id innerId_;
 };
 
+// The element that carries the announcements: an alert named with the last
+// one.
+class AnnouncementAccessible : public QAccessibleWidget {
+public:
+    explicit AnnouncementAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::AlertMessage)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
     if (askingQt)
@@ -129,8 +159,11 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (widget->objectName() == QLatin1String(liveRegionName))
+        return new AnnouncementAccessible(widget);
     const bool ours = widget->property(roleProperty).isValid() || widget->property(labelProperty).isValid()
-        || widget->property(elementProperty).isValid() || dynamic_cast<AccessibilityFocusQuery*>(widget);
+        || widget->property(selectionNameProperty).isValid() || widget->property(elementProperty).isValid()
+        || dynamic_cast<AccessibilityFocusQuery*>(widget);
     if (!ours)
         return nullptr;
     askingQt = true;
@@ -165,22 +198,23 @@ void Accessibility::announce(const QString& text)
     LOG_INFO("Announcing: {}", text);
     recorded().push_back({ text, highPriority, window });
 
-    // Best effort: a polite live label whose name change a screen reader
-    // may speak.
-    auto* label = window->findChild<QLabel*>(QString::fromLatin1(liveRegionName), Qt::FindDirectChildrenOnly);
-    if (!label) {
-        label = new QLabel(window);
-        label->setObjectName(QString::fromLatin1(liveRegionName));
-        label->setGeometry(0, 0, 0, 0);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->lower();
+    // Qt 6.4 has no announcement event: the window's alert element takes
+    // the text as its name and shows again, which a screen reader hears as
+    // an alert and speaks.
+    QWidget* element = liveRegion(window);
+    if (!element) {
+        installFactory();
+        element = new QWidget(window);
+        element->setObjectName(QString::fromLatin1(liveRegionName));
+        element->setAttribute(Qt::WA_TransparentForMouseEvents);
+        element->setAttribute(Qt::WA_NoSystemBackground);
+        element->setFocusPolicy(Qt::NoFocus);
+        element->setGeometry(0, 0, 1, 1);
     }
-    label->setText(text);
-    label->setAccessibleName(text);
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(label, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    element->hide();
+    element->setAccessibleName(text);
+    element->lower();
+    element->show();
 }
 
 const std::vector<Announcement>& Accessibility::announcements()
@@ -196,7 +230,7 @@ void Accessibility::clearAnnouncementsForTesting()
 QWidget* Accessibility::liveRegion(QWidget* window)
 {
     return window
-        ? window->findChild<QLabel*>(QString::fromLatin1(liveRegionName), Qt::FindDirectChildrenOnly)
+        ? window->findChild<QWidget*>(QString::fromLatin1(liveRegionName), Qt::FindDirectChildrenOnly)
         : nullptr;
 }
 
@@ -277,6 +311,27 @@ std::optional<QString> Accessibility::label(const QWidget* widget)
     if (!widget->accessibleName().isEmpty())
         return widget->accessibleName();
     return std::nullopt;
+}
+
+void Accessibility::setSelectionLabel(QAbstractButton* button, const QString& name)
+{
+    if (!button)
+        return;
+    installFactory();
+    const bool first = !button->property(selectionNameProperty).isValid();
+    button->setProperty(selectionNameProperty, name);
+    const QString text = selectionLabel(button);
+    button->setProperty(labelProperty, text);
+    button->setAccessibleName(text);
+    if (!first)
+        return;
+    QObject::connect(button, &QAbstractButton::toggled, button, [button] {
+        const QString now = selectionLabel(button);
+        button->setProperty(labelProperty, now);
+        // Told after the state: a reader that asks the name on the state
+        // change hears the new one already.
+        button->setAccessibleName(now);
+    });
 }
 
 void Accessibility::setHelp(QWidget* widget, const QString& help)

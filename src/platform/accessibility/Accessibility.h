@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
+
 #include <optional>
 #include <vector>
 
@@ -30,8 +32,9 @@ struct Announcement {
 // The accessibility seam of the application.
 //
 // Qt 6.4 has no announcement event: announcements are recorded (tests read
-// them), written to standard output and the log, and shown in a hidden live
-// label of the main window, whose name change assistive technology may speak.
+// them), written to standard output and the log, and raised as an alert: an
+// invisible one-pixel alert element of the main window takes the text as its
+// name and shows again, which a screen reader speaks.
 //
 // The desktop offers no full-keyboard-access or reduce-motion flag: they are
 // settings (user defaults "FullKeyboardAccessEnabled", default on, and
@@ -45,7 +48,7 @@ public:
     static void announce(const QString& text);
     static const std::vector<Announcement>& announcements();
     static void clearAnnouncementsForTesting();
-    // The hidden label of a window that carries the last announcement.
+    // The alert element of a window that carries the last announcement.
     static QWidget* liveRegion(QWidget* window);
 
     static bool isFullKeyboardAccessEnabled();
@@ -64,6 +67,11 @@ public:
     // Label: none and the empty text are different answers.
     static void setLabel(QWidget* widget, const std::optional<QString>& label);
     static std::optional<QString> label(const QWidget* widget);
+    // A label that tells the button's checked state as it is at the moment
+    // it is read: the localised "%@, selected" or "%@, not selected" with the
+    // name. A screen reader told that the button was checked reads the new
+    // state, not the one before; the name change is told as well.
+    static void setSelectionLabel(QAbstractButton* button, const QString& name);
     static void setHelp(QWidget* widget, const QString& help);
     static QString help(const QWidget* widget);
     static void setRoleDescription(QWidget* widget, const QString& description);

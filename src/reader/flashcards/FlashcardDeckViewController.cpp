@@ -305,6 +305,9 @@ void FlashcardDeckViewController::startEditing()
     deckNameTextField->setFrame(true);
     deckNameTextField->setFocusPolicy(Qt::StrongFocus);
     deckNameTextField->setPlaceholderText(platform::localized(QStringLiteral("Type a deck name")));
+    // A new deck's field has no title to be named by: its prompt names it.
+    if (deckNameTextField->accessibleName().isEmpty())
+        deckNameTextField->setAccessibleName(platform::localized(QStringLiteral("Type a deck name")));
     numberOfCardsLabel->hide();
     addCardsButton->hide();
     deckNameTextField->setAttribute(Qt::WA_TransparentForMouseEvents, false);

@@ -277,10 +277,6 @@ void FlashcardReviewViewController::loadView()
         arrow->setFixedSize(44, 44);
         arrow->setFlat(true);
         arrow->setIconSize(QSize(44, 44));
-        // A hidden arrow keeps its room: the marks and Flip stay in place.
-        QSizePolicy policy = arrow->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        arrow->setSizePolicy(policy);
     }
     controls->addWidget(previousButton);
     controls->addSpacing(24);
@@ -902,6 +898,13 @@ void FlashcardReviewViewController::showCard(bool show)
              imageButton, bottomBarView, deckTitleLabel, previousButton, nextButton, dontKnowButton,
              knowButton, flipButton, bottomShuffleButton, bottomRepeatButton })
         view->setHidden(!show);
+    // While a card shows, a hidden arrow keeps its room, so the marks and
+    // Flip stay in place; the other screens centre what they show.
+    for (QWidget* arrow : { previousButton.data(), nextButton.data() }) {
+        QSizePolicy policy = arrow->sizePolicy();
+        policy.setRetainSizeWhenHidden(show);
+        arrow->setSizePolicy(policy);
+    }
     updateProgress(show, false);
 }
 
@@ -1093,12 +1096,9 @@ void FlashcardReviewViewController::showMarks(ProficiencyType proficiency)
 {
     dontKnowButton->setOn(proficiency == ProficiencyType::iDontKnowIt);
     knowButton->setOn(proficiency == ProficiencyType::iKnowIt);
+    // The label follows the mark whenever it changes (a tap marks at once).
     auto label = [](toolkit::ImageTextStateButton* button, const QString& name) {
-        const QString text = platform::localizedFormat(
-            button->isOn() ? QStringLiteral("%@, selected") : QStringLiteral("%@, not selected"),
-            localized(name));
-        Accessibility::setLabel(button, text);
-        button->setAccessibleName(text);
+        Accessibility::setSelectionLabel(button, localized(name));
     };
     label(dontKnowButton, QStringLiteral("I Don't Know it"));
     label(knowButton, QStringLiteral("I Know it"));

@@ -1,10 +1,12 @@
 #include "reader/flashcards/FlashcardViewController.h"
 
 #include "platform/Localization.h"
+#include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "rx/Schedulers.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -657,12 +659,32 @@ void FlashcardViewController::startEditing()
     frontErrorLabel->hide();
     backErrorLabel->hide();
     updateContentViews();
-    (frontCardData->isText ? static_cast<QWidget*>(frontTextView) : backTextView)
-        ->setFocus(Qt::OtherFocusReason);
-    if (frontCardData->text)
-        backTextView->setFocus(Qt::OtherFocusReason);
+    focusFirstField();
     if (sizeChangedMethod)
         sizeChangedMethod();
+    // A new card's editor is set up before the stack shows it: its field
+    // takes the focus once it is in the window.
+    QPointer<FlashcardViewController> self(this);
+    auto focusLater = [self] {
+        if (!self || !self->isEditing() || !self->view()->isVisible())
+            return;
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || !self->editArea->isAncestorOf(focus))
+            self->focusFirstField();
+    };
+    platform::mainAsync(focusLater);
+    platform::mainAfter(1.0, focusLater);
+}
+
+void FlashcardViewController::focusFirstField()
+{
+    // The back when the front already holds text, else the front.
+    QWidget* target = frontCardData->isText ? static_cast<QWidget*>(frontTextView) : backTextView;
+    if (frontCardData->text)
+        target = backTextView;
+    if (target->window()->isVisible() && !target->window()->isActiveWindow())
+        target->window()->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 bool FlashcardViewController::validate()

@@ -178,6 +178,7 @@ private:
     void updateCardHeight();
     // The editor's height again; the stack hears when it changed.
     void editorResized();
+    void focusFirstField();
 
     rx::DisposeBag cardDisposeBag_;
     rx::DisposeBag figureDisposeBag_;

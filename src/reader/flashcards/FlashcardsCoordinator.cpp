@@ -9,9 +9,12 @@
 #include "reader/panels/PanelViewController2.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <iostream>
 
@@ -388,6 +391,21 @@ void FlashcardsCoordinator::configureDeckItem(
             focus);
         return;
     }
+    if (deckToFocus_ && *deckToFocus_ == deck->deck.uuid) {
+        deckToFocus_.reset();
+        // Once the tile is laid out and shows: its first key view.
+        QTimer::singleShot(0, tile, [tile = QPointer<FlashcardDeckViewController>(tile)] {
+            if (!tile)
+                return;
+            QWidget* root = tile->view();
+            for (QWidget* w = root->nextInFocusChain(); w && w != root && root->isAncestorOf(w);
+                 w = w->nextInFocusChain())
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+        });
+    }
     const auto& record = deck->deck;
     int incorrect = 0;
     int correct = 0;
@@ -603,6 +621,10 @@ void FlashcardsCoordinator::saveDeckTitle(
     addingNewDeck_ = false;
     if (!title.isEmpty() && deckList_) {
         if (!deck && wasAdding) {
+            const QWidget* focused = QApplication::focusWidget();
+            const QWidget* panel
+                = contentsStackViewController_ ? contentsStackViewController_->view() : nullptr;
+            editorHadFocus_ = focused && panel && panel->isAncestorOf(focused);
             deckList_->addDeck(title);
             return;
         }
@@ -627,6 +649,8 @@ void FlashcardsCoordinator::deckAdded(const KRFlashcardDeckRecord& deck)
     // A deck made for a pending card opens with the card in its editor.
     if (pendingText_ || pendingImagePath_)
         deckToOpenWithCard_ = deck.uuid;
+    else if (std::exchange(editorHadFocus_, false))
+        deckToFocus_ = deck.uuid;
     if (deckList_)
         deckList_->loadDecks();
 }
@@ -818,6 +842,7 @@ void FlashcardsCoordinator::updateCards(
         reloadCardStack();
     else if (!isLoading)
         showNoCards();
+
     cardsAreLoading_ = isLoading;
     cardPanelPaneViewController_->showLoading(isLoading);
     header->addCardButton->setEnabled(!isLoading);

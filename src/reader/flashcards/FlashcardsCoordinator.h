@@ -228,6 +228,10 @@ private:
     std::optional<QString> pendingImagePath_;
     std::optional<QString> pendingAltText_;
     std::optional<QString> deckToOpenWithCard_;
+    // The deck just made from the inline editor: its tile takes the focus
+    // the editor had when it shows.
+    std::optional<QString> deckToFocus_;
+    bool editorHadFocus_ = false;
     bool addingNewDeck_ = false;
     bool addingNewCard_ = false;
     bool decksAreLoading_ = true;

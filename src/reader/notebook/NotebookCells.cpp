@@ -142,6 +142,7 @@ NotebookItemCellView::NotebookItemCellView(QWidget* parent)
     noteEditor_->setFont(toolkit::systemFont(14));
     noteEditor_->setFixedHeight(145);
     noteEditor_->setTabChangesFocus(false);
+    noteEditor_->setAccessibleName(platform::localized(QStringLiteral("Note")));
     noteEditor_->installEventFilter(this);
     noteColumn->addWidget(publisherLabel_);
     noteColumn->addWidget(noteLabel_);
@@ -419,8 +420,15 @@ bool NotebookItemCellView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            // Tab goes on to the editor's own Cancel and Save, the note still
+            // being edited; only leaving the editor backwards asks about it.
+            if (inEditMode_ && forward && cancelButton_->isVisibleTo(this)) {
+                cancelButton_->setFocus(Qt::TabFocusReason);
+                return true;
+            }
             if (inEditMode_) {
-                leaveEditor(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                leaveEditor(forward);
                 return true;
             }
         }

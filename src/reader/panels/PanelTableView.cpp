@@ -1,5 +1,7 @@
 #include "reader/panels/PanelTableView.h"
 
+#include "toolkit/views/KeyRouting.h"
+
 #include "platform/accessibility/Accessibility.h"
 #include "platform/input/KeyEvent.h"
 #include "reader/panels/PanelRowSupport.h"
@@ -111,6 +113,11 @@ void PanelTableView::keyPressEvent(QKeyEvent* event)
 
 void PanelTableView::keyReleaseEvent(QKeyEvent* event)
 {
+    // Shift let go before Tab: the Tab's key-up is still owed.
+    if (toolkit::isModifierKey(*event)) {
+        toolkit::TableView::keyReleaseEvent(event);
+        return;
+    }
     if (owner && owner->tableViewKeyUp(platform::KeyEvent::fromQt(*event))) {
         event->accept();
         return;

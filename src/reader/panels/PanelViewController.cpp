@@ -894,6 +894,9 @@ bool PanelViewController::keyDown(const platform::KeyEvent& event)
     if (!taken || (event.hasShift() && code != VK_Tab))
         return false;
     haveKeyDown = true;
+    // The key-up of Shift-Tab comes without Shift when Shift was let go
+    // first: the direction is the key-down's.
+    tabDownWithShift = code == VK_Tab && event.hasShift();
     return true;
 }
 
@@ -917,7 +920,7 @@ bool PanelViewController::keyUp(const platform::KeyEvent& event)
         return true;
     }
     case VK_Tab:
-        if (event.hasShift()) {
+        if (tabDownWithShift) {
             if (!selectPreviousRow())
                 selectKeyView(false);
         } else if (!selectNextRow()) {

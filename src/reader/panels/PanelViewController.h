@@ -95,6 +95,7 @@ public:
     bool haveButton1 = false;
     bool haveButton2 = false;
     bool haveKeyDown = false;
+    bool tabDownWithShift = false;
     bool searchFocusPending = false;
     std::any delegateContext;
     toolkit::WeakRef<PanelDataProtocol> delegate;

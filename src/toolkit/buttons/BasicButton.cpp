@@ -194,14 +194,35 @@ bool BasicButton::event(QEvent* event)
     return QPushButton::event(event);
 }
 
+namespace {
+
+bool isReturnKey(const QKeyEvent& event)
+{
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        && !(event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+}
+
+} // namespace
+
 void BasicButton::keyPressEvent(QKeyEvent* event)
 {
-    if (!keys_.keyDown(*event, keyboardPressedDelegate))
-        QPushButton::keyPressEvent(event);
+    if (keys_.keyDown(*event, keyboardPressedDelegate))
+        return;
+    if (isReturnKey(*event)) {
+        if (!event->isAutoRepeat())
+            returnKeyDown_ = true;
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void BasicButton::keyReleaseEvent(QKeyEvent* event)
 {
+    if (returnKeyDown_ && isReturnKey(*event) && !event->isAutoRepeat() && !keys_.haveKeyDown()) {
+        returnKeyDown_ = false;
+        click();
+        return;
+    }
     switch (keys_.keyUp(*event, keyboardPressedDelegate, this, context)) {
     case KeyRouting::KeyUp::Handled:
         return;
@@ -227,6 +248,7 @@ void BasicButton::focusInEvent(QFocusEvent* event)
 
 void BasicButton::focusOutEvent(QFocusEvent* event)
 {
+    returnKeyDown_ = false;
     if (auto d = focusMeDelegate.lock())
         d->focusMe(this, context, false);
     if (useBasicFocusMe_)

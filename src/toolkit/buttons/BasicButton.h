@@ -115,6 +115,9 @@ private:
     bool acceptsFirst_ = true;
     bool useBasicFocusMe_ = true;
     KeyRouting keys_ { KeyRouting::Rules { false, false } };
+    // Return went down on the button without a keyboard delegate: the button
+    // is pressed when it goes up, as a desktop button is.
+    bool returnKeyDown_ = false;
     QColor borderColor_;
     QColor backgroundColor_;
     QImage image_;

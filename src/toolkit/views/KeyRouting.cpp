@@ -9,6 +9,24 @@ namespace toolkit {
 
 using Selector = KeyboardPressedProtocol::Selector;
 
+bool isModifierKey(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool KeyRouting::keyDown(const QKeyEvent& event, const WeakRef<KeyboardPressedProtocol>& delegate)
 {
     const auto key = platform::KeyEvent::fromQt(event);
@@ -20,6 +38,7 @@ bool KeyRouting::keyDown(const QKeyEvent& event, const WeakRef<KeyboardPressedPr
             return haveKeyDown_ = true;
         return false;
     case platform::KeyCode::Tab:
+        tabDownWithShift_ = key.hasShift();
         return haveKeyDown_ = true;
     case platform::KeyCode::Escape:
         if (rules_.escape && d && d->respondsTo(Selector::Escape))
@@ -33,7 +52,7 @@ bool KeyRouting::keyDown(const QKeyEvent& event, const WeakRef<KeyboardPressedPr
 KeyRouting::KeyUp KeyRouting::keyUp(const QKeyEvent& event, const WeakRef<KeyboardPressedProtocol>& delegate,
     QWidget* sender, const Context& context)
 {
-    if (!haveKeyDown_)
+    if (!haveKeyDown_ || isModifierKey(event))
         return KeyUp::PassOn;
     haveKeyDown_ = false;
     const auto key = platform::KeyEvent::fromQt(event);
@@ -49,7 +68,7 @@ KeyRouting::KeyUp KeyRouting::keyUp(const QKeyEvent& event, const WeakRef<Keyboa
             return KeyUp::Handled;
         return KeyUp::PassOn;
     case platform::KeyCode::Tab:
-        routeTab(delegate, sender, context, key.hasShift());
+        routeTab(delegate, sender, context, tabDownWithShift_);
         return KeyUp::Handled;
     default:
         return KeyUp::PassOn;

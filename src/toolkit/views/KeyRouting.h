@@ -11,7 +11,13 @@ namespace toolkit {
 // The keys of the base view and the base button: Return and Space are one
 // command (onSpace:context:) acted on at key-up, Escape likewise, and Tab
 // and Shift-Tab go to the delegate first, else along the key-view loop. A
-// key-up is acted on only after its key-down was taken.
+// key-up is acted on only after its key-down was taken. The direction of a
+// Tab is read from its key-down: X sends the key-up without Shift when Shift
+// was let go first, as fast typists (and xdotool) do; and the key-up of a
+// modifier (Shift let go before Tab) is not the one owed.
+// Whether the key is a modifier of its own (Shift, Control, Alt, Meta).
+bool isModifierKey(const QKeyEvent& event);
+
 class KeyRouting {
 public:
     struct Rules {
@@ -45,6 +51,7 @@ public:
 private:
     Rules rules_;
     bool haveKeyDown_ = false;
+    bool tabDownWithShift_ = false;
 };
 
 } // namespace toolkit

@@ -539,9 +539,11 @@ TEST(LibraryCoordinatorRefresh, ASuccessfulRefreshIsAnnouncedAFailedOneReported)
     c.updateLibrary();
     const bool reported
         = time.pump([&] { return h.alertTitles().contains("Please connect to a network and try again."); });
+    time.pump([] { return false; }, 100);
+    // (The network coming back refreshes the library anew: it comes back
+    // once the failed refresh has been looked at.)
     Reachability::shared().setOverride(std::nullopt);
     ASSERT_TRUE(reported);
-    time.pump([] { return false; }, 100);
     EXPECT_FALSE(h.notificationTitles().contains("Library Update Complete"));
     EXPECT_EQ(c.numberOfBooks, 2);
 }

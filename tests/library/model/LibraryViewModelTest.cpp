@@ -534,3 +534,40 @@ TEST_F(EngineLibraryTest, AnEqualListIsNotPublishedAgainUnlessABookCameOrLeft)
     ASSERT_EQ(lists[3].size(), 1u);
     EXPECT_EQ(lists[3].front()->identifier(), servicetest::kBookA);
 }
+
+TEST_F(EngineLibraryTest, OfflineTheLastListShowsUntoldAndTheNetworkComingBackRefreshesIt)
+{
+    library->setActive(true);
+    ASSERT_TRUE(listed(2));
+    bag = rx::DisposeBag();
+    errors.clear();
+
+    // The next start has no network: the books of the last list show, and
+    // the refresh the library makes by itself says nothing.
+    Reachability::shared().setOverride(Reachability::Connection::none);
+    h.session->applicationShutdown();
+    library.reset();
+    engine.reset();
+    h.start();
+    engine = h.session->currentUser()->getLibrary();
+    library = LibraryViewModel_V2::make(engine, nullptr, nullptr, nullptr);
+    library->_errors.asObservable()
+        .subscribe([this](const ErrorMessage& e) { errors.push_back(e); })
+        .disposed(bag);
+    std::vector<bool> runs;
+    library->updateAction()
+        .executing()
+        .subscribe([&](bool executing) { runs.push_back(executing); })
+        .disposed(bag);
+    library->setActive(true);
+    ASSERT_TRUE(listed(2));
+    ASSERT_TRUE(time->pump([&] { return engine->isValid() && !runs.back(); }));
+    EXPECT_TRUE(errors.empty());
+
+    // The network comes back: the library refreshes by itself.
+    const std::size_t before = runs.size();
+    Reachability::shared().setOverride(std::nullopt);
+    ASSERT_TRUE(time->pump([&] { return runs.size() >= before + 2 && !runs.back(); }));
+    EXPECT_TRUE(errors.empty());
+    ASSERT_TRUE(listed(2));
+}

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -95,6 +96,67 @@ TEST_F(PopupTest, thePopupSitsAtTheFirstWindowsTopRightAndWaitsForAnOpenQuestion
     time.advance(library::DownloadCompleteViewController::questionRetryDelay + 0.05);
     ASSERT_TRUE(popup.currentPopup());
     EXPECT_EQ(popup.view()->window()->frameGeometry().topRight(), first.frameGeometry().topRight());
+}
+
+TEST_F(PopupTest, aPopupKeptBackByAQuestionStaysItsTenSecondsOnceShown)
+{
+    lib.add("a", "Atoms", true);
+    lib.publish();
+    QWidget window;
+    window.setGeometry(20, 30, 600, 400);
+    window.show();
+    QDialog question(&window);
+    question.setModal(true);
+    question.show();
+    QApplication::processEvents();
+    library::DownloadCompleteViewController popup;
+    popup.delegate = coordinator;
+    popup.showPopup(lib.model_("a"), QImage());
+    time.advance(9);
+    EXPECT_FALSE(popup.currentPopup());
+    question.close();
+    time.advance(library::DownloadCompleteViewController::questionRetryDelay + 0.05);
+    ASSERT_TRUE(popup.currentPopup());
+    time.advance(9);
+    EXPECT_TRUE(popup.currentPopup()) << "the popup went before its 10 s had passed";
+    time.advance(1.5);
+    EXPECT_FALSE(popup.currentPopup());
+}
+
+// Run by the test below in a program of its own on a screen of scale 2.
+TEST_F(PopupTest, atScaleTwoTheCoverIsDrawnInTheScreensPixels)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2")
+        GTEST_SKIP() << "runs at scale 2 only";
+    lib.add("a", "Atoms", true);
+    lib.publish();
+    library::DownloadCompleteViewController popup;
+    popup.delegate = coordinator;
+    popup.showPopup(lib.model_("a"), coverImage(Qt::darkRed, 600, 800));
+    ASSERT_TRUE(popup.currentPopup());
+    QLabel* cover = popup.coverLabel();
+    ASSERT_DOUBLE_EQ(cover->devicePixelRatioF(), 2.0);
+    const QPixmap shown = cover->pixmap();
+    EXPECT_DOUBLE_EQ(shown.devicePixelRatio(), 2.0);
+    EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(120, 160));
+    EXPECT_EQ(shown.size(), QSize(240, 320));
+}
+
+TEST(PopupAtScale, theCoverIsSharpOnAScreenOfScaleTwo)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == "2")
+        GTEST_SKIP() << "the child itself";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { "--gtest_filter=PopupTest.atScaleTwoTheCoverIsDrawnInTheScreensPixels" });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains("SKIPPED")) << output.toStdString();
 }
 
 TEST_F(PopupTest, theLoadingScreenShowsItsTexts)

@@ -295,10 +295,21 @@ TEST_F(NotebookPanel, NotesAreAddedSavedCancelledAndKeptOnlyWhenChanged)
     row = itemRow(chapterRow(contentsTable(), 0)->nestedTableView(), 2);
     EXPECT_EQ(row->noteLabel()->text(), QStringLiteral("erosion & <time>"));
 
-    // Tab out of the editor asks only when the note changed.
+    // Tab from the editor goes on to its own Cancel and Save without a
+    // question, the note still being edited; leaving the editor backwards
+    // asks only when the note changed.
     platform::ScriptedAlertPresenter alerts;
     row->editNote();
+    QTest::keyClicks(row->noteEditor(), QStringLiteral(" by Tab"));
     QTest::keyClick(row->noteEditor(), Qt::Key_Tab);
+    EXPECT_TRUE(alerts.shown().empty());
+    EXPECT_TRUE(row->inEditMode());
+    EXPECT_EQ(row->window()->focusWidget(), row->cancelButton());
+    QTest::keyClick(row->cancelButton(), Qt::Key_Space);
+    EXPECT_FALSE(row->inEditMode());
+    EXPECT_EQ(highlights().getNoteText({ b }), QStringLiteral("erosion & <time>"));
+    row->editNote();
+    QTest::keyClick(row->noteEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(alerts.shown().empty());
     EXPECT_FALSE(row->inEditMode());
     row->editNote();
@@ -311,8 +322,18 @@ TEST_F(NotebookPanel, NotesAreAddedSavedCancelledAndKeptOnlyWhenChanged)
     row->editNote();
     QTest::keyClicks(row->noteEditor(), QStringLiteral(" kept"));
     alerts.queueAnswer(platform::Alert::FirstButtonReturn); // Save
-    QTest::keyClick(row->noteEditor(), Qt::Key_Tab);
+    QTest::keyClick(row->noteEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(highlights().getNoteText({ b }), QStringLiteral("erosion & <time> kept"));
+    // The editor's own Save, reached by Tab.
+    row->editNote();
+    QTest::keyClicks(row->noteEditor(), QStringLiteral(" twice"));
+    QTest::keyClick(row->noteEditor(), Qt::Key_Tab);
+    QTest::keyClick(row->cancelButton(), Qt::Key_Tab);
+    EXPECT_EQ(row->window()->focusWidget(), row->saveButton());
+    QTest::keyClick(row->saveButton(), Qt::Key_Space);
+    EXPECT_EQ(highlights().getNoteText({ b }), QStringLiteral("erosion & <time> kept twice"));
+    EXPECT_EQ(alerts.shown().size(), 2u);
+    EXPECT_EQ(row->noteEditor()->accessibleName(), QStringLiteral("Note"));
 }
 
 TEST_F(NotebookPanel, SearchShowsResultsWithTheSegmentsAndTheirCounts)

@@ -29,7 +29,7 @@ void updateRowAccessibility(
             ? platform::localizedFormat("%@, selected", platform::localized(name))
             : platform::localizedFormat("%@, not selected", platform::localized(name));
         button->setToolTip(text);
-        platform::Accessibility::setLabel(button, text);
+        platform::Accessibility::setSelectionLabel(button, platform::localized(name));
         platform::Accessibility::setHelp(button, text);
         if (isOn(button))
             selected = text;

@@ -215,9 +215,7 @@ void ReaderOptionsViewController::updateRadioAccessibility()
     const std::pair<QRadioButton*, const char*> radios[]
         = { { fitWidthButton, "Fit Width" }, { fitHeightButton, "Fit Height" }, { zoomButton, "Zoom" } };
     for (const auto& [radio, name] : radios) {
-        platform::Accessibility::setLabel(radio,
-            platform::localizedFormat(
-                radio->isChecked() ? "%@, selected" : "%@, not selected", platform::localized(name)));
+        platform::Accessibility::setSelectionLabel(radio, platform::localized(name));
     }
 }
 

@@ -1,0 +1,295 @@
+// Fixed-layout pages (PDF and pre-paginated EPUB): scale, painting, and pages larger than the view.
+
+#include "engine/pageview/ViewerBookViewState.h"
+
+using namespace pageview_detail;
+
+auto ViewerBookViewController::State::pdfScale(int page) const -> double
+{
+    const QSizeF points = pdf->pageSize(page);
+    const QSize view = viewSize();
+    const double slotWidth = static_cast<double>(view.width()) / (facing() ? 2 : 1);
+    if (fit == Fit::Width && points.width() > 0)
+        return std::max(0.05, (slotWidth - 16) / points.width());
+    if (fit == Fit::Height && points.height() > 0 && points.width() > 0)
+        return std::max(
+            0.05, std::min((view.height() - 16) / points.height(), (slotWidth - 16) / points.width()));
+    return zoom * 96.0 / 72.0;
+}
+
+auto ViewerBookViewController::State::pdfPixels(int page) const -> QSize
+{
+    const QSizeF points = pdf->pageSize(page);
+    const double f = pdfScale(page);
+    return QSize(std::max(1, static_cast<int>(points.width() * f)),
+        std::max(1, static_cast<int>(points.height() * f)));
+}
+
+auto ViewerBookViewController::State::pdfTop(int page) const -> double
+{
+    double y = 0;
+    for (int p = 0; p < page && p < pdf->pageCount(); ++p)
+        y += pdfPixels(p).height() + 12;
+    return y;
+}
+
+auto ViewerBookViewController::State::pdfPageAt(double y) const -> int
+{
+    double top = 0;
+    for (int p = 0; p < pdf->pageCount(); ++p) {
+        const double next = top + pdfPixels(p).height() + 12;
+        if (y < next - 6)
+            return p;
+        top = next;
+    }
+    return pdf->pageCount() - 1;
+}
+
+auto ViewerBookViewController::State::turnToPdfPage(int target, bool atBottom) -> bool
+{
+    target = std::clamp(target, 0, pdf->pageCount() - 1);
+    const KRBookLocation to = locationAt(target, 0);
+    if (!allowed(to, locationAt(target + pageStep(), 0))) {
+        blocked.onNext(to);
+        return false;
+    }
+    spine = facing() ? target - (target % 2) : target;
+    if (continuous)
+        scrollY = pdfTop(target);
+    panY = atBottom ? maxPanY() : 0;
+    clampPan();
+    if (clearOnTurn)
+        clearHistory();
+    anchor = to;
+    remember();
+    update();
+    didNavigate.onNext(to);
+    return true;
+}
+
+auto ViewerBookViewController::State::pdfPaint(QPainter& painter) -> void
+{
+    const QSize size = viewSize();
+    painter.fillRect(QRect(QPoint(0, 0), size), QColor(0x60, 0x60, 0x60));
+    const QColor mark = appearance->color(KRAppearance::kSearchMatch).value_or(QColor(255, 255, 0));
+    auto drawMarks = [&](int p, QPoint at) {
+        if (searchText.isEmpty())
+            return;
+        const double f = pdfScale(p);
+        QColor c = mark;
+        c.setAlpha(110);
+        for (const QRectF& r : pdf->find(p, searchText))
+            painter.fillRect(
+                QRectF(at.x() + r.x() * f, at.y() + r.y() * f, r.width() * f, r.height() * f), c);
+    };
+    auto drawPage = [&](int p, QPoint at) {
+        const QSize pixels = pdfPixels(p);
+        const QImage image = pdf->render(p, pixels);
+        painter.fillRect(QRect(at, pixels), Qt::white);
+        painter.drawImage(at, image);
+        drawMarks(p, at);
+    };
+    if (continuous) {
+        int p = pdfPageAt(scrollY);
+        double y = pdfTop(p) - scrollY;
+        while (p < pdf->pageCount() && y < size.height()) {
+            const QSize pixels = pdfPixels(p);
+            drawPage(p, QPoint((size.width() - pixels.width()) / 2, static_cast<int>(y) + 6));
+            y += pixels.height() + 12;
+            ++p;
+        }
+        return;
+    }
+    // The spread (one page, or two side by side) centred where it fits
+    // the view, else moved by the pan.
+    const QSize spread = pdfSpreadSize();
+    const int originX = spread.width() <= size.width() ? (size.width() - spread.width()) / 2
+                                                       : -static_cast<int>(std::lround(panX));
+    const int originY = spread.height() <= size.height() ? (size.height() - spread.height()) / 2
+                                                         : -static_cast<int>(std::lround(panY));
+    int x = originX + kPdfMargin;
+    const QRect visible(QPoint(0, 0), size);
+    for (int slot = 0; slot < slotCount(); ++slot) {
+        const int p = spine + slot;
+        if (p >= pdf->pageCount())
+            continue;
+        const QSize pixels = pdfPixels(p);
+        const QPoint at(x, originY + kPdfMargin + (spread.height() - 2 * kPdfMargin - pixels.height()) / 2);
+        x += pixels.width() + kPdfGap;
+        if (pixels.width() > size.width() || pixels.height() > size.height()) {
+            // Only what shows of a large page is rendered.
+            const QRect part = visible.translated(-at).intersected(QRect(QPoint(0, 0), pixels));
+            if (part.isEmpty())
+                continue;
+            painter.fillRect(part.translated(at), Qt::white);
+            painter.drawImage(part.topLeft() + at, pdf->renderPart(p, pixels, part));
+            drawMarks(p, at);
+            continue;
+        }
+        drawPage(p, at);
+    }
+}
+
+auto ViewerBookViewController::State::pdfSpreadSize() const -> QSize
+{
+    int width = 0;
+    int height = 0;
+    int shown = 0;
+    for (int slot = 0; slot < slotCount(); ++slot) {
+        if (spine + slot >= pdf->pageCount())
+            continue;
+        const QSize pixels = pdfPixels(spine + slot);
+        width += pixels.width();
+        height = std::max(height, pixels.height());
+        ++shown;
+    }
+    return QSize(width + (shown - 1) * kPdfGap + 2 * kPdfMargin, height + 2 * kPdfMargin);
+}
+
+auto ViewerBookViewController::State::fixedSpreadSize() const -> QSize
+{
+    const QSizeF page = fixedSize(spine) * factor();
+    return QSize(
+        static_cast<int>(page.width()) + 2 * kPdfMargin, static_cast<int>(page.height()) + 2 * kPdfMargin);
+}
+
+auto ViewerBookViewController::State::previousAtEdge(bool atBottom) -> void
+{
+    if (pdf) {
+        turnToPdfPage(current().spineIndex() - pageStep(), atBottom);
+        return;
+    }
+    previous();
+    if (atBottom) {
+        panY = maxPanY();
+        update();
+    }
+}
+
+auto ViewerBookViewController::State::clampPan() -> void
+{
+    panX = std::clamp(panX, 0.0, maxPanX());
+    panY = std::clamp(panY, 0.0, maxPanY());
+}
+
+auto ViewerBookViewController::State::panBy(double dx, double dy) -> bool
+{
+    const double x = panX;
+    const double y = panY;
+    panX += dx;
+    panY += dy;
+    clampPan();
+    if (x == panX && y == panY)
+        return false;
+    update();
+    return true;
+}
+
+auto ViewerBookViewController::State::syncScrollBars() -> void
+{
+    if (!horizontalBar || !verticalBar || !canvas)
+        return;
+    const QScopedValueRollback<bool> syncing(syncingBars, true);
+    const int maxX = static_cast<int>(std::ceil(maxPanX()));
+    const int maxY = static_cast<int>(std::ceil(maxPanY()));
+    const QSize size = canvas->size();
+    const int across = verticalBar->sizeHint().width();
+    const int down = horizontalBar->sizeHint().height();
+    horizontalBar->setVisible(maxX > 0);
+    verticalBar->setVisible(maxY > 0);
+    if (maxX > 0) {
+        horizontalBar->setGeometry(0, size.height() - down, size.width() - (maxY > 0 ? across : 0), down);
+        horizontalBar->setRange(0, maxX);
+        horizontalBar->setPageStep(size.width());
+        horizontalBar->setSingleStep(kPanStep);
+        horizontalBar->setValue(static_cast<int>(std::lround(panX)));
+    }
+    if (maxY > 0) {
+        verticalBar->setGeometry(size.width() - across, 0, across, size.height() - (maxX > 0 ? down : 0));
+        verticalBar->setRange(0, maxY);
+        verticalBar->setPageStep(size.height());
+        verticalBar->setSingleStep(kPanStep);
+        verticalBar->setValue(static_cast<int>(std::lround(panY)));
+    }
+    canvas->setCursor(
+        maxX > 0 || maxY > 0 ? (panning ? Qt::ClosedHandCursor : Qt::OpenHandCursor) : Qt::ArrowCursor);
+}
+
+auto ViewerBookViewController::State::scrollBarMoved(Qt::Orientation orientation, int value) -> void
+{
+    if (syncingBars)
+        return;
+    if (orientation == Qt::Horizontal)
+        panBy(value - panX, 0);
+    else
+        panBy(0, value - panY);
+}
+
+auto ViewerBookViewController::State::wheelPan(QWheelEvent* event) -> bool
+{
+    if (!pans() || (maxPanX() <= 0 && maxPanY() <= 0))
+        return false;
+    const QPoint angle = event->angleDelta();
+    const double dy = -angle.y() / 120.0 * kPanStep;
+    const double dx = -angle.x() / 120.0 * kPanStep;
+    if (panBy(dx, dy)) {
+        wheelAccumulator = 0;
+        return true;
+    }
+    if (angle.y() == 0)
+        return true; // sideways at an edge: nothing to turn
+    wheelTurn(angle.y(), true);
+    return true;
+}
+
+auto ViewerBookViewController::State::wheelTurn(double delta, bool backAtBottom) -> void
+{
+    wheelAccumulator += delta;
+    if (wheelAccumulator <= -120) {
+        wheelAccumulator = 0;
+        if (hasNext())
+            next();
+    } else if (wheelAccumulator >= 120) {
+        wheelAccumulator = 0;
+        if (hasPrevious())
+            previousAtEdge(backAtBottom);
+    }
+}
+
+auto ViewerBookViewController::State::keyPan(QKeyEvent* event) -> bool
+{
+    if (!pans() || (maxPanX() <= 0 && maxPanY() <= 0))
+        return false;
+    const double page = viewSize().height() * 0.9;
+    auto forward = [&](double dx, double dy) {
+        if (!panBy(dx, dy) && hasNext())
+            next();
+    };
+    auto back = [&](double dx, double dy) {
+        if (!panBy(dx, dy) && hasPrevious())
+            previousAtEdge(dy < 0);
+    };
+    switch (event->key()) {
+    case Qt::Key_Down:
+        forward(0, kPanStep);
+        return true;
+    case Qt::Key_Up:
+        back(0, -kPanStep);
+        return true;
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        forward(0, page);
+        return true;
+    case Qt::Key_PageUp:
+        back(0, -page);
+        return true;
+    case Qt::Key_Right:
+        forward(kPanStep, 0);
+        return true;
+    case Qt::Key_Left:
+        back(-kPanStep, 0);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,82 @@
+// Opening a book: its package or PDF as read, and the first page.
+
+#include "engine/pageview/ViewerBookViewState.h"
+
+using namespace pageview_detail;
+
+auto ViewerBookViewController::State::showFirstPage() -> void
+{
+    if (!appearanceAsked)
+        askAppearance();
+    const int count = pdf ? pdf->pageCount() : epub->spineCount();
+    KRBookLocation start = locationAt(spine, 0);
+    if (const auto& store = book->userData())
+        if (const auto last = store->readingPosition(book->getIdentifier());
+            last && last->spineIndex() >= 0 && last->spineIndex() < count)
+            start = locationAt(last->spineIndex(), std::max(0, last->offset()));
+    if (const auto target = std::exchange(openingTarget, std::nullopt);
+        target && target->spineIndex() >= 0 && target->spineIndex() < count)
+        start = locationAt(target->spineIndex(), std::max(0, target->offset()));
+    start = within(start);
+    show(start);
+    anchor = start;
+    preparePageTables();
+    // The reader learns where the book opened (its bar, its scrubber)
+    // as it does after every move.
+    didNavigate.onNext(current());
+}
+
+auto ViewerBookViewController::State::adoptEpub(std::shared_ptr<const engine::EpubBook> content) -> void
+{
+    epub = std::move(content);
+    resources = std::make_shared<engine::BookResources>(epub);
+    preparer = std::make_unique<engine::ChapterPreparer>(epub, resources);
+    fixedEpub = epub->package().fixedLayout;
+    readingOrder.clear();
+    QSet<QString> seen;
+    for (int i = 0; i < epub->spineCount(); ++i) {
+        const QString doc = epub->spineItem(i).path;
+        if (seen.contains(doc))
+            continue;
+        seen.insert(doc);
+        readingOrder.push_back(i);
+    }
+    spine = readingOrder.front();
+}
+
+auto ViewerBookViewController::State::epubOpened(
+    std::shared_ptr<const engine::EpubBook> content, std::optional<BookOpenError> error) -> void
+{
+    if (content && content->spineCount() == 0)
+        error = BookOpenError(
+            BookOpenError::Case::ContentCorrupted, QStringLiteral("%1 has no spine").arg(book->filePath()));
+    if (error) {
+        LOG_ERROR("EPUB book {} could not be opened: {}", book->filePath(), error->detail());
+        openFailed.onNext(*error);
+        return;
+    }
+    adoptEpub(std::move(content));
+    // A fixed-layout book answers otherwise than the reflowable one the
+    // page view stood for meanwhile.
+    if (fixedEpub)
+        layoutChanged.onNext(
+            KRLayoutChangedEvent { KRLayoutChangedEvent::Cause::Display, locationAt(spine, 0) });
+    // Speech asked for meanwhile lists the blocks now.
+    if (speech || !speechBlocksWaiting.empty())
+        whenSpeechBlocksKnown(nullptr);
+    if (std::exchange(showWhenOpened, false))
+        showFirstPage();
+}
+
+auto ViewerBookViewController::State::pdfOpened(std::unique_ptr<engine::PdfPages> pages, const QString& error)
+    -> void
+{
+    if (!pages) {
+        LOG_ERROR("PDF book {} could not be opened: {}", book->filePath(), error);
+        openFailed.onNext(BookOpenError(BookOpenError::Case::ContentCorrupted, error));
+        return;
+    }
+    pdf = std::move(pages);
+    if (std::exchange(showWhenOpened, false))
+        showFirstPage();
+}
