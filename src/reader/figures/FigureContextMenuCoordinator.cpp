@@ -98,6 +98,9 @@ void FigureContextMenuCoordinator::buildTopMenu()
                     self->showDeckChooser();
             },
             nullptr, toolkit::Context());
+        // The row's text shows whole beside its chevron, never cut to "Add to Flashc…".
+        QLabel* label = addToFlashcardRow_->mainTextField();
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(loc("Add to Flashcard")) + 2);
         noScrollStackViewController_->addItem(addToFlashcardRow_);
     }
     noScrollStackViewController_->fitHeightToItems();
@@ -106,6 +109,27 @@ void FigureContextMenuCoordinator::buildTopMenu()
     panelViewController_ = new popups::PopupPanelViewController;
     panelViewController_->view();
     panelViewController_->setContentSize(menuWidth, haveDecksHeight + headerHeight);
+    // The menu window is see-through around its pages; painted here, no part
+    // of it is left to the window system (black without a compositor).
+    QWidget* panel = panelViewController_->view();
+    panel->setAttribute(Qt::WA_TranslucentBackground, false);
+    panel->setAttribute(Qt::WA_NoSystemBackground, false);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, hex("#FFFFFF"));
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+}
+
+void FigureContextMenuCoordinator::fitPanel(int contentHeight)
+{
+    panelViewController_->setContentSize(menuWidth, contentHeight);
+    QWidget* window = currentPopup_ ? currentPopup_->window() : nullptr;
+    if (!window)
+        return;
+    const QSize size = panelViewController_->view()->size();
+    window->setMinimumSize(size);
+    window->setMaximumSize(size);
+    window->resize(size);
 }
 
 void FigureContextMenuCoordinator::show(const std::shared_ptr<KRPopupMenuLocation>& location,
@@ -116,6 +140,8 @@ void FigureContextMenuCoordinator::show(const std::shared_ptr<KRPopupMenuLocatio
     currentLoc_ = location;
     decks_ = std::move(decks);
     while (panelViewController_->popViewController(false)) { }
+    // The window opens at the first page's size; the deck page grows it.
+    panelViewController_->setContentSize(menuWidth, topHeight_);
     if (currentPopup_) {
         currentPopup_->willCloseDelegate.reset();
         currentPopup_->close();
@@ -134,8 +160,7 @@ void FigureContextMenuCoordinator::show(const std::shared_ptr<KRPopupMenuLocatio
         // Right edge one point right of the image's, just below it (y-up).
         const QRect global(view->mapToGlobal(rect.topLeft()), rect.size());
         const platform::Rect screen = platform::fromQtScreen(QRectF(global));
-        origin = { screen.minX() + screen.width() + 1 - menuWidth,
-            screen.minY() - (haveDecksHeight + headerHeight) - 5 };
+        origin = { screen.minX() + screen.width() + 1 - menuWidth, screen.minY() - topHeight_ - 5 };
     } else {
         origin = { rect.center().x() * 1.0, rect.bottom() * 1.0 };
     }
@@ -223,6 +248,7 @@ void FigureContextMenuCoordinator::showDeckChooser()
     auto* wrapper = new popups::RoundWrapperViewController;
     wrapper->view();
     wrapper->setContent(panelPaneViewController_, menuWidth, headerHeight + contentHeight);
+    fitPanel(headerHeight + contentHeight);
     panelViewController_->pushViewController(wrapper, true);
     deckHeader_->focusBackButtonLater();
     const QPointer<popups::PopupHeaderViewController> header = deckHeader_;
@@ -235,6 +261,7 @@ void FigureContextMenuCoordinator::showDeckChooser()
 void FigureContextMenuCoordinator::goBack()
 {
     panelViewController_->popViewController(true);
+    fitPanel(topHeight_);
     viewImageRow_->focusButtonLater();
     const QPointer<popups::SingleButtonViewController> row = viewImageRow_;
     platform::mainAfter(2.0, [row] {

@@ -74,6 +74,9 @@ public:
 private:
     void buildTopMenu();
     void goBack();
+    // Sizes the panel, and the open menu window with it, to a page of the
+    // given height; the window keeps its top edge.
+    void fitPanel(int contentHeight);
     bool flashcardsOffered() const;
 
     std::weak_ptr<FiguresReaderDelegate> delegate_;

@@ -321,6 +321,8 @@ void FigureViewerViewController::viewDidLoad()
     figureScrollView->setMagnification(1);
 
     imageView->setImage(QImage());
+    // The scroll view's magnification sizes the image view; the image fills it.
+    imageView->setImageScaling(toolkit::ImageView::Scaling::ProportionallyUpOrDown);
     imageView->setAccessibleName(QString());
     figureTitle->clear();
     figureDescription->clear();
@@ -666,8 +668,17 @@ void FigureViewerViewController::setCaption(const QString& title, const QString&
 void FigureViewerViewController::updateZoomButtons()
 {
     const double magnification = figureScrollView->magnification();
-    zoomLarger->setEnabled(magnification < maxFigureMagnification);
-    zoomSmaller->setEnabled(magnification > minFigureMagnification);
+    const bool larger = magnification < maxFigureMagnification;
+    const bool smaller = magnification > minFigureMagnification;
+    // A zoom button that disables itself under the keyboard focus hands the
+    // focus to the other one; left to Qt it would go on to the next button in
+    // the chain, the figure arrows, which show no icon until hovered.
+    if (!larger && zoomLarger->hasFocus() && smaller)
+        zoomSmaller->setFocus(Qt::OtherFocusReason);
+    if (!smaller && zoomSmaller->hasFocus() && larger)
+        zoomLarger->setFocus(Qt::OtherFocusReason);
+    zoomLarger->setEnabled(larger);
+    zoomSmaller->setEnabled(smaller);
 }
 
 void FigureViewerViewController::zoomIn()

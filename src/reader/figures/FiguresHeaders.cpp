@@ -1,11 +1,10 @@
 #include "reader/figures/FiguresHeaders.h"
 
-#include "toolkit/text/ElidingLabel.h"
-
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
 #include "reader/figures/FiguresStyle.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/text/ElidingLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -316,7 +315,10 @@ void ChapterFiguresViewController::loadView()
     titleRow->setFixedHeight(int(headerHeight));
     auto* row = new QHBoxLayout(titleRow);
     row->setContentsMargins(12, 0, 12, 0);
-    mainTextField = new QLabel(titleRow);
+    // A long chapter title ends in "…" rather than being cut by the count.
+    auto* title = new toolkit::ElidingLabel(titleRow);
+    title->setElideMode(Qt::ElideRight);
+    mainTextField = title;
     mainTextField->setTextFormat(Qt::PlainText);
     trailingTextField = new QLabel(titleRow);
     trailingTextField->setTextFormat(Qt::PlainText);

@@ -86,10 +86,12 @@ void FiguresItemViewController::layoutCard()
     imageDescriptionTextField->setGeometry(card.x(), picture.bottom() + 2, card.width(), bottom - 2);
     overlayView->setGeometry(picture);
     const int titleHeight = int(chapterTitleHeightContstraint);
-    const int bandHeight = titleHeight + 22;
+    // The count takes its font's full line: a fixed height cut its lower half.
+    const int countHeight = QFontMetrics(numberOfFiguresTextField->font()).height();
+    const int bandHeight = titleHeight + countHeight + 6;
     shadedView->setGeometry(picture.x(), picture.bottom() - bandHeight + 1, picture.width(), bandHeight);
     chapterTitleTextField->setGeometry(4, 4, picture.width() - 8, titleHeight);
-    numberOfFiguresTextField->setGeometry(4, 4 + titleHeight, picture.width() - 8, 16);
+    numberOfFiguresTextField->setGeometry(4, 4 + titleHeight, picture.width() - 8, countHeight);
     openViewerButton->setGeometry(picture.right() - buttonSize - 4, picture.y() + 4, buttonSize, buttonSize);
     openViewerButton->raise();
 }

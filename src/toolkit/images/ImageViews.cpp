@@ -20,6 +20,12 @@ void ImageView::setImage(const QImage& image)
     update();
 }
 
+void ImageView::setImageScaling(Scaling scaling)
+{
+    scaling_ = scaling;
+    update();
+}
+
 void ImageView::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
@@ -36,7 +42,7 @@ void ImageView::paintImage(QPainter& painter)
     if (image_.isNull())
         return;
     QRectF target = aspectFitRect(QSizeF(image_.size()), QSizeF(size()));
-    if (target.width() > image_.width()) {
+    if (scaling_ == Scaling::ProportionallyDown && target.width() > image_.width()) {
         target = QRectF(QPointF((width() - image_.width()) / 2.0, (height() - image_.height()) / 2.0),
             QSizeF(image_.size()));
     }

@@ -12,15 +12,23 @@
 namespace toolkit {
 
 // An image view: draws its image scaled proportionally into its bounds
-// (never larger than the image), centred. A hidden image view is no
-// accessibility element; a shown one is.
+// (by default never larger than the image), centred. A hidden image view is
+// no accessibility element; a shown one is.
 class ImageView : public QWidget {
     Q_OBJECT
 public:
+    enum class Scaling {
+        ProportionallyDown, // shrinks to fit, never grows past the image's size
+        ProportionallyUpOrDown, // fills the bounds, keeping the image's shape
+    };
+
     explicit ImageView(QWidget* parent = nullptr);
 
     QImage image() const { return image_; }
     void setImage(const QImage& image);
+
+    Scaling imageScaling() const { return scaling_; }
+    void setImageScaling(Scaling scaling);
 
     void setVisible(bool visible) override;
 
@@ -32,6 +40,7 @@ protected:
 
 private:
     QImage image_;
+    Scaling scaling_ = Scaling::ProportionallyDown;
 };
 
 // An image view that reports the accessibility focus to a delegate.

@@ -103,4 +103,72 @@ TEST_F(FigureMenuTest, WithoutDecksTheDeckPageShowsTheHintAndBackReturns)
     EXPECT_EQ(menu->panelViewController()->panelStack().count(), 1u);
 }
 
+// Every pixel of a grab of the window is opaque: nothing is left for the
+// window system to fill (black without a compositor).
+int unpaintedPixels(QWidget* window)
+{
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int unpainted = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qAlpha(shot.pixel(x, y)) < 255)
+                ++unpainted;
+    return unpainted;
+}
+
+// The text shows whole in its label: no elision, and it fits the width.
+void expectWhole(const QString& text, QLabel* label)
+{
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), text);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->contentsRect().width())
+        << text.toStdString();
+}
+
+struct MenuCase {
+    bool flashcards;
+    int rows;
+};
+
+class FigureMenuWindowTest : public FigureMenuTest, public ::testing::WithParamInterface<MenuCase> { };
+
+TEST_P(FigureMenuWindowTest, TheMenuWindowFitsItsRowsAndIsPaintedAllOver)
+{
+    config->setFlashcardsEnabled(GetParam().flashcards);
+    open();
+    auto menu = showMenu();
+    QWidget* popup = menu->panelViewController()->view()->window();
+    advance(0.3);
+    QApplication::processEvents();
+    // The rows' bottom, plus the stack's lower margin and the panel's border.
+    QWidget* last = GetParam().rows == 2 ? menu->addToFlashcardRow()->view() : menu->viewImageRow()->view();
+    const int rowsBottom = last->mapTo(popup, QPoint(0, last->height())).y();
+    EXPECT_LE(popup->height(), rowsBottom + 10 + 5 + 4);
+    EXPECT_EQ(popup->width(), FigureContextMenuCoordinator::menuWidth + 10);
+    EXPECT_EQ(menu->viewImageRow()->theButton()->text(), QStringLiteral("View image"));
+    if (GetParam().rows == 2)
+        expectWhole(QStringLiteral("Add to Flashcard"), menu->addToFlashcardRow()->mainTextField());
+    EXPECT_EQ(unpaintedPixels(popup), 0);
+    testsupport::saveScreenshot(popup, QStringLiteral("figure-menu-window-%1").arg(GetParam().rows));
+
+    if (GetParam().rows == 2) {
+        // The deck page grows the window to itself, painted too; Back shrinks it.
+        click(menu->addToFlashcardRow()->theView());
+        ASSERT_TRUE(waitUntil([&] { return menu->panelViewController()->panelStack().count() == 2; }));
+        advance(0.6);
+        EXPECT_EQ(popup->height(),
+            FigureContextMenuCoordinator::headerHeight + FigureContextMenuCoordinator::noDecksHeight + 10);
+        EXPECT_EQ(unpaintedPixels(popup), 0);
+        QTest::mouseClick(menu->deckHeader()->headerLeadingButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return menu->panelViewController()->panelStack().count() == 1; }));
+        EXPECT_EQ(popup->height(), menu->topHeight() + 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Brands, FigureMenuWindowTest,
+    ::testing::Values(MenuCase { true, 2 }, MenuCase { false, 1 }),
+    [](const ::testing::TestParamInfo<MenuCase>& info) {
+        return std::string(info.param.flashcards ? "WithFlashcards" : "ViewImageOnly");
+    });
+
 } // namespace

@@ -76,6 +76,67 @@ TEST_F(FigureViewerTest, ZoomGoesUpToEightAndDownToAQuarterAndSteppingResetsIt)
     EXPECT_FALSE(viewer->zoomSmaller->isEnabled());
 }
 
+// The bounding box of the figure's drawn pixels (the generated figures'
+// paper colour) in a grab of the image view.
+QRect drawnFigure(QWidget* imageView)
+{
+    const QImage shot = imageView->grab().toImage();
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - 250) <= 2 && std::abs(c.green() - 250) <= 2
+                && std::abs(c.blue() - 245) <= 2)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+TEST_F(FigureViewerTest, EachZoomStepDrawsTheFigureAtItsMagnification)
+{
+    auto* viewer = openOn(1);
+    QWidget* image = viewer->imageView;
+    const QRect fitted = drawnFigure(image);
+    ASSERT_FALSE(fitted.isEmpty());
+    // Magnification 1 fits the 480 x 320 figure into the pane, keeping its shape.
+    EXPECT_NEAR(double(fitted.width()) / fitted.height(), 1.5, 0.02);
+    struct Step {
+        QAbstractButton* button;
+        double magnification;
+    };
+    const std::vector<Step> steps { { viewer->zoomLarger, 1.5 }, { viewer->zoomLarger, 2.0 },
+        { viewer->zoomSmaller, 1.5 }, { viewer->zoomSmaller, 1.0 }, { viewer->zoomSmaller, 0.5 },
+        { viewer->zoomSmaller, 0.25 } };
+    for (const Step& step : steps) {
+        QTest::mouseClick(step.button, Qt::LeftButton);
+        ASSERT_DOUBLE_EQ(viewer->figureScrollView->magnification(), step.magnification);
+        const QRect drawn = drawnFigure(image);
+        EXPECT_NEAR(drawn.width(), fitted.width() * step.magnification, 3) << step.magnification;
+        EXPECT_NEAR(drawn.height(), fitted.height() * step.magnification, 3) << step.magnification;
+    }
+}
+
+TEST_F(FigureViewerTest, AZoomButtonThatDisablesItselfHandsTheFocusToTheOtherOne)
+{
+    auto* viewer = openOn(1);
+    QWidget* window = viewer->view()->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    viewer->zoomSmaller->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(viewer->zoomSmaller->hasFocus());
+    for (int i = 0; i < 5 && viewer->zoomSmaller->isEnabled(); ++i)
+        QTest::keyClick(viewer->zoomSmaller, Qt::Key_Space);
+    ASSERT_FALSE(viewer->zoomSmaller->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), viewer->zoomLarger.data())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+
+    for (int i = 0; i < 40 && viewer->zoomLarger->isEnabled(); ++i)
+        QTest::keyClick(viewer->zoomLarger, Qt::Key_Space);
+    ASSERT_FALSE(viewer->zoomLarger->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), viewer->zoomSmaller.data())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+}
+
 // The image's point under the viewport's anchor, as a share of its size.
 QPointF shareUnder(MagnifyingScrollView* view, QPointF anchor)
 {

@@ -7,6 +7,7 @@
 #include "support/Contrast.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/Theme.h"
+#include "toolkit/text/ElidingLabel.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -275,6 +276,112 @@ TEST_F(FiguresWithoutFiguresTest, ABookWithoutFiguresLeavesTheLoadingViewWithNoF
     auto panel = openPanel();
     EXPECT_EQ(count(panel), QStringLiteral("0 Figures"));
     EXPECT_FALSE(panel->topPanelPaneViewController()->loadingView->isVisible());
+}
+
+// A label's text as it is drawn: whole when it fits its width and height,
+// else cut at the end with "…" (never cut mid-glyph by the label's edge).
+::testing::AssertionResult drawnWholeOrElided(QLabel* label)
+{
+    const QFontMetrics metrics(label->font());
+    const QRect room = label->contentsRect();
+    if (metrics.height() > room.height())
+        return ::testing::AssertionFailure()
+            << label->text().toStdString() << ": " << metrics.height() << " px high in " << room.height();
+    auto* eliding = qobject_cast<toolkit::ElidingLabel*>(label);
+    const QString shown = eliding ? eliding->displayedText() : label->text();
+    if (metrics.horizontalAdvance(shown) > room.width())
+        return ::testing::AssertionFailure()
+            << shown.toStdString() << ": " << metrics.horizontalAdvance(shown) << " px wide in "
+            << room.width();
+    if (shown != label->text() && !shown.endsWith(QChar(0x2026)))
+        return ::testing::AssertionFailure() << shown.toStdString() << " is cut without an ellipsis";
+    // Nothing of it lies outside the labels around it.
+    for (QWidget* w = label; w->parentWidget() && !w->isWindow(); w = w->parentWidget())
+        if (!w->parentWidget()->rect().contains(w->geometry()))
+            return ::testing::AssertionFailure() << label->text().toStdString() << " runs out of "
+                                                 << w->parentWidget()->objectName().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The figures book with chapter titles long enough to wrap to three lines on
+// a tile and to overflow a search section's heading.
+epubgen::BookSpec longTitlesBook()
+{
+    auto spec = figureBook();
+    for (auto& chapter : spec.chapters)
+        if (chapter.id == QLatin1String("ch01"))
+            chapter.title = QStringLiteral(
+                "Chapter 1 The structure and function of membranes in plant and animal cells");
+        else if (chapter.id == QLatin1String("ch03"))
+            chapter.title = QStringLiteral("Chapter 3: Energy and the Cell");
+    return spec;
+}
+
+class LongChapterTitlesTest : public FiguresTab { };
+
+TEST_F(LongChapterTitlesTest, AChapterTilesTitleAndCountShowWhole)
+{
+    open(longTitlesBook(), QStringLiteral("long-titles"));
+    auto panel = openPanel();
+    auto chapterTiles = tiles(*panel->contentsStackViewController()->krStack());
+    ASSERT_EQ(chapterTiles.size(), 3u);
+    for (auto* tile : chapterTiles) {
+        EXPECT_TRUE(drawnWholeOrElided(tile->numberOfFiguresTextField));
+        // The count sits inside the shaded band, below the title.
+        const QRect count = tile->numberOfFiguresTextField->geometry();
+        EXPECT_TRUE(tile->shadedView->rect().contains(count))
+            << tile->numberOfFiguresTextField->text().toStdString();
+        EXPECT_GE(count.top(), tile->chapterTitleTextField->geometry().bottom());
+        // No other tile lies over it.
+        QWidget* label = tile->numberOfFiguresTextField;
+        const QRect onStack(label->mapTo(tile->view()->parentWidget(), QPoint(0, 0)), label->size());
+        for (auto* other : chapterTiles) {
+            if (other != tile) {
+                EXPECT_FALSE(other->view()->geometry().intersects(onStack))
+                    << label->property("text").toString().toStdString() << " under another tile";
+            }
+        }
+    }
+}
+
+TEST_F(LongChapterTitlesTest, SearchSectionHeadingsAreElidedAndTheFirstOpensBelowTheHeader)
+{
+    auto spec = figureBook();
+    for (auto& chapter : spec.chapters)
+        if (chapter.id == QLatin1String("ch01"))
+            chapter.title = QStringLiteral(
+                "Chapter 1 The structure and function of membranes in plant and animal cells");
+    open(spec, QStringLiteral("long-titles"));
+    coordinator->readerViewModel()->_splitVCStatus.accept(
+        reader::SplitViewControllerStatus::open(reader::SplitViewControllerMasterVCType::figures));
+    auto panel = coordinator->figuresCoordinator();
+    ASSERT_TRUE(waitUntil([&] { return count(panel) != QLatin1String("..."); }));
+    auto* field = panel->topHeaderViewController()->searchField.data();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("membrane"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return panel->showingSearchResults(); }));
+    auto* results = panel->searchResultsStackViewController();
+    ASSERT_TRUE(waitUntil([&] { return results->krStack()->itemCount() == 2; }));
+    advance(0.5);
+    std::vector<ChapterFiguresSearchViewController*> sections;
+    for (std::size_t i = 0; i < results->krStack()->itemCount(); ++i)
+        if (auto* section
+            = qobject_cast<ChapterFiguresSearchViewController*>(results->krStack()->viewControllerAt(i)))
+            sections.push_back(section);
+    ASSERT_EQ(sections.size(), 2u);
+    for (auto* section : sections) {
+        EXPECT_TRUE(drawnWholeOrElided(section->mainTextField));
+        EXPECT_TRUE(drawnWholeOrElided(section->trailingTextField));
+    }
+    // The first heading shows whole below the panel's header.
+    QWidget* header = panel->topHeaderViewController()->view();
+    QWidget* heading = sections.front()->mainTextField;
+    ASSERT_TRUE(heading->isVisible());
+    const int headerBottom = header->mapTo(window.get(), QPoint(0, header->height())).y();
+    const int headingTop = heading->mapTo(window.get(), QPoint(0, 0)).y();
+    EXPECT_GE(headingTop, headerBottom);
+    testsupport::saveScreenshot(window.get(), QStringLiteral("figures-search-long-titles"));
 }
 
 } // namespace
