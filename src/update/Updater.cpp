@@ -45,7 +45,10 @@ bool isWebURL(const QUrl& url)
 }
 
 // A feed may also be a local file (a catalogue shipped with the program).
-bool isFeedURL(const QUrl& url) { return isWebURL(url) || (url.isLocalFile() && !url.toLocalFile().isEmpty()); }
+bool isFeedURL(const QUrl& url)
+{
+    return isWebURL(url) || (url.isLocalFile() && !url.toLocalFile().isEmpty());
+}
 
 // Errors are described without the address: feed addresses can carry the
 // application's secret.

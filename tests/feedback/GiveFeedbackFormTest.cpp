@@ -210,7 +210,8 @@ TEST(GiveFeedbackForm, ASelectedChipsNameReadsOnItsBox)
         const QColor box = image.pixelColor(area.left() + 4, area.center().y());
         EXPECT_EQ(box.name(), chip->boxColor().name()) << index;
         const QColor ink = testsupport::inkOf(image.copy(area), box);
-        EXPECT_GE(testsupport::contrast(ink, box), 4.5) << chip->name().toStdString() << " selected " << index;
+        EXPECT_GE(testsupport::contrast(ink, box), 4.5)
+            << chip->name().toStdString() << " selected " << index;
     }
     const QColor shipped(QStringLiteral("#E8F1FA"));
     EXPECT_EQ(feedback::TagCollectionViewItem::nameColor(shipped).name(), QStringLiteral("#1c1c1c"));

@@ -1116,8 +1116,8 @@ void ViewPanelViewController::configureSearchField()
 {
     searchField_->setPlaceholderText(localized(QStringLiteral("Search book")));
     Accessibility::setHelp(searchField_,
-        localized(QStringLiteral(
-            "Search Book, you can also press 'alt down arrow' to access recent searches.")));
+        localized(
+            QStringLiteral("Search Book, you can also press 'alt down arrow' to access recent searches.")));
     searchField_->setFont(toolkit::systemFont(14));
     QPalette palette = searchField_->palette();
     palette.setColor(QPalette::Text, hex("#000000"));

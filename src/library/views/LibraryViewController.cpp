@@ -182,9 +182,8 @@ void LibraryViewController::viewDidLoad()
     overlay_->setAttribute(Qt::WA_StyledBackground);
     overlay_->hide();
     Accessibility::setHelp(searchField_,
-        localized(
-            QStringLiteral("Search library and downloaded titles, you can also press 'alt down arrow' "
-                           "to access recent searches.")));
+        localized(QStringLiteral("Search library and downloaded titles, you can also press 'alt down arrow' "
+                                 "to access recent searches.")));
     root->setBackgroundColor(colorFromHexString(QStringLiteral("#FAFAFA")));
     root->setWantsLayer(true);
     root->layer()->setBackgroundColor(colorFromHexString(QStringLiteral("#FAFAFA")));
