@@ -22,7 +22,7 @@ def main(d):
     d.click_element(d.find("Open Contents Panel", role="push button"))
     # From the panel's button the focus goes along the tab's buttons and
     # the page and its bar to the panel.
-    for _ in range(30):
+    for _ in range(60):
         f = d.focused()
         if f is not None and f.role == "list item":
             break
