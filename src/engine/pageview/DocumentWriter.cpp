@@ -991,6 +991,21 @@ private:
         return s.borderCollapse ? 0.0 : std::max(0.0, s.padding[static_cast<std::size_t>(side)]);
     }
 
+    // A frame at the cursor, the spacing waiting for the block before it
+    // spent, and the writing state of a fresh block inside it.
+    QTextFrame* insertFrameHere(const QTextFrameFormat& format)
+    {
+        pendingTop_ = 0;
+        pendingBottom_ = 0;
+        pendingBreak_ = false;
+        QTextFrame* box = cursor_.insertFrame(format);
+        fresh_ = true;
+        needBlock_ = false;
+        pendingSpace_ = false;
+        lineStart_ = true;
+        return box;
+    }
+
     void applyPendingBottom()
     {
         lastBottomMargin_ = 0;
@@ -1500,14 +1515,7 @@ private:
             cursor_.setBlockFormat(spacer);
         else
             cursor_.insertBlock(spacer);
-        pendingBottom_ = 0;
-        pendingTop_ = 0;
-        pendingBreak_ = false;
-        frame.box = cursor_.insertFrame(format);
-        fresh_ = true;
-        needBlock_ = false;
-        pendingSpace_ = false;
-        lineStart_ = true;
+        frame.box = insertFrameHere(format);
         // Its own lines: no indent or justification of the paragraph it
         // came from.
         frame.style.textIndent = 0;
@@ -1594,14 +1602,7 @@ private:
         // block between the two would stand as an empty line.
         if (!fresh_)
             applyPendingBottom();
-        pendingTop_ = 0;
-        pendingBottom_ = 0;
-        pendingBreak_ = false;
-        frame.box = cursor_.insertFrame(format);
-        fresh_ = true;
-        needBlock_ = false;
-        pendingSpace_ = false;
-        lineStart_ = true;
+        frame.box = insertFrameHere(format);
     }
 
     void closeBox(const Frame& frame)
