@@ -22,6 +22,8 @@
 #include "toolkit/views/ColorView.h"
 #include "toolkit/views/Layer.h"
 
+#include <QApplication>
+
 namespace navigation {
 
 using reader::TableOfContentsItemList;
@@ -233,11 +235,26 @@ void TOCCoordinator::showLoadFailure(bool failed)
 
 void TOCCoordinator::rootItemArrived(const ItemPtr& root)
 {
+    // The rows are made anew when the book learns whether it has page
+    // labels; a reader walking them by keys stays on the same row.
+    std::optional<qsizetype> focusedRow;
+    if (const QWidget* focus = QApplication::focusWidget(); focus && topStack_) {
+        const auto& old = topStack_->itemVCs();
+        for (qsizetype i = 0; i < old.size(); ++i)
+            if (old[i] && old[i]->isViewLoaded()
+                && (old[i]->view() == focus || old[i]->view()->isAncestorOf(focus)))
+                focusedRow = i;
+    }
     topStack_ = popups::StackViewController::instantiate(platform::localized(QStringLiteral("toc_label")),
         platform::localized(QStringLiteral("Table of Contents scroll area")));
     addChildRows(root, topStack_);
     placeContent(topPane_, topStack_);
     highlightCurrentChapter();
+    if (focusedRow && *focusedRow < topStack_->itemVCs().size())
+        if (auto* row
+            = qobject_cast<popups::FocusRingRowController*>(topStack_->itemVCs()[*focusedRow].data());
+            row && row->theView())
+            row->theView()->setFocus(Qt::OtherFocusReason);
 }
 
 popups::OneButtonViewController* TOCCoordinator::makeEntryRow(

@@ -300,3 +300,27 @@ TEST_F(ContentsPanelTest, AFailedLoadIsSaidAndTriedAgainAtTheNextOpening)
     EXPECT_EQ(loads, readersLoads + 2);
     EXPECT_EQ(rowTexts().front(), "Preface");
 }
+
+TEST_F(ContentsPanelTest, TheFocusedRowKeepsTheFocusWhenTheRowsAreMadeAnew)
+{
+    ASSERT_TRUE(open(std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000002001"))));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    clickTab("contents");
+    const QStringList root = rowTexts();
+    ASSERT_GE(root.size(), 2);
+    row(root[1])->theView()->setFocus(Qt::TabFocusReason);
+    pump();
+    ASSERT_EQ(QApplication::focusWidget(), row(root[1])->theView());
+
+    // The book learns late that it has page labels: the rows are made again.
+    auto* before = row(root[1]);
+    toc().setHasPageLabels(true);
+    pump();
+    toc().setHasPageLabels(false);
+    pump();
+    ASSERT_NE(row(root[1]), before) << "the rows were made anew";
+    EXPECT_EQ(QApplication::focusWidget(), row(root[1])->theView())
+        << "the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+}
