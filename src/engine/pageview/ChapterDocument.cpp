@@ -73,7 +73,7 @@ QColor modeBackground(int mode)
 {
     switch (mode) {
     case 1:
-        return QColor(0x12, 0x12, 0x12);
+        return QColor(0x2F, 0x2F, 0x38);
     case 2:
         return QColor(0xE7, 0xDC, 0xD1);
     case 3:
@@ -531,6 +531,17 @@ int ChapterDocument::offsetOfPosition(int position) const
     // The first offset whose position is at or after the document position.
     const auto it = std::lower_bound(offsetToPosition_.begin(), offsetToPosition_.end(), position);
     return static_cast<int>(std::min<std::ptrdiff_t>(it - offsetToPosition_.begin(), textLength()));
+}
+
+int ChapterDocument::offsetOfShownPosition(int position) const
+{
+    // Unshown text sits at the position of the next shown character, before
+    // it: the shown character is the last offset at that position.
+    const auto end = offsetToPosition_.begin() + textLength();
+    auto it = std::upper_bound(offsetToPosition_.begin(), end, position);
+    if (it != offsetToPosition_.begin() && *(it - 1) == position)
+        --it;
+    return static_cast<int>(it - offsetToPosition_.begin());
 }
 
 bool ChapterDocument::holdsGeneratedText(int position, int end) const
