@@ -337,6 +337,14 @@ static void sizeFloatedImages(QTextFrame* frame)
                 format.setWidth(QTextLength(QTextLength::FixedLength, width));
                 child->setFrameFormat(format);
             }
+            // The image is its line: a pitch of the text's would stand the
+            // line's baseline lower and the image above the frame's top.
+            if (block.blockFormat().lineHeightType() != QTextBlockFormat::SingleHeight) {
+                QTextCursor cursor(block);
+                QTextBlockFormat single;
+                single.setLineHeight(100, QTextBlockFormat::SingleHeight);
+                cursor.mergeBlockFormat(single);
+            }
             break;
         }
     }

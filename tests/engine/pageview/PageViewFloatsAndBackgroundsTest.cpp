@@ -153,7 +153,54 @@ TEST(PageViewFloatsAndBackgrounds, ADocumentationToolsPageLooksAsItsSheetSays)
     EXPECT_NEAR(image.right(), text.right(), 2) << "at the right of the column";
     const QRect beside = extentOf(next, ink, QRect(0, image.top(), image.left() - 1, image.height()));
     EXPECT_GE(beside.height(), 80) << "the paragraph's lines beside the image";
-    EXPECT_LE(image.left() - beside.right(), 40) << "the text comes up to the image, its margin between";
+    // The paragraph is justified: its lines reach the image's 12 px margin.
+    EXPECT_NEAR(image.left() - 1 - beside.right(), 12, 2)
+        << "the text comes up to the image, its margin between";
+}
+
+TEST(PageViewFloatsAndBackgrounds, AFloatedImageStandsWholeOnOnePage)
+{
+    // The floated image does not fit below the heading on the first page: it
+    // stands whole on the next one, and the page before shows none of it,
+    // at the book's line height and at the reader's larger ones.
+    const QColor blue(0x20, 0x60, 0xa0);
+    const struct {
+        const char* what;
+        float lineHeight;
+    } cases[] = { { "the book's line height", 1.0f }, { "Large Line Height", 1.5f },
+        { "Largest Line Height", 2.0f } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenPageView pv(writeBook(epubgen::documentationBook(), QStringLiteral("pv-documentation-float")),
+            QSize(700, 900));
+        pv.view->contentControls()->setLineHeight(c.lineHeight);
+        drainWorkers();
+        std::vector<int> rows; // rows of the image's colour on each page
+        QImage last;
+        for (int p = 0; p < 12; ++p) {
+            const QImage page = pv.grab().convertToFormat(QImage::Format_RGB32);
+            if (page == last)
+                break;
+            int count = 0;
+            for (int y = 0; y < page.height(); ++y) {
+                int run = 0;
+                for (int x = 0; x < page.width(); ++x)
+                    run += QColor(page.pixel(x, y)) == blue ? 1 : 0;
+                count += run > 0 ? 1 : 0;
+            }
+            rows.push_back(count);
+            last = page;
+            pv.view->nextPage();
+            drainWorkers();
+        }
+        int pagesWithIt = 0;
+        for (std::size_t p = 0; p < rows.size(); ++p)
+            if (rows[p] > 0) {
+                ++pagesWithIt;
+                EXPECT_EQ(rows[p], 100) << "page " << p + 1;
+            }
+        EXPECT_EQ(pagesWithIt, 1);
+    }
 }
 
 TEST(PageViewFloatsAndBackgrounds, InNightTheBooksBoxBackgroundsGiveWayToThePage)
