@@ -219,3 +219,54 @@ TEST(PageViewFloatsAndBackgrounds, InNightTheBooksBoxBackgroundsGiveWayToThePage
     EXPECT_TRUE(bandOf(page, light, 300).isNull());
     EXPECT_TRUE(extentOf(page, colour(light)).isNull());
 }
+
+TEST(PageViewFloatsAndBackgrounds, NegativeMarginsWidenBackgroundsAlikeWhateverTheBox)
+{
+    // Inside a padded block, a heading, a paragraph, a box of blocks and a
+    // bordered heading, each with the same negative side margins: their
+    // backgrounds start and end at the same columns, 10 px outside the
+    // padded block's content.
+    epubgen::BookSpec spec = epubgen::documentationBook();
+    spec.chapters.clear();
+    spec.rawBodies.clear();
+    spec.extraCss
+        = QStringLiteral("body { margin: 0; padding: 0 }\n"
+                         "div.body { padding: 0 30px 0 30px }\n"
+                         "p.plain { margin: 0 }\n"
+                         ".wide { margin: 6px -10px 6px -10px; padding: 2px 0 2px 4px }\n"
+                         "h2.wide { background-color: #ff0000; font-weight: normal }\n"
+                         "p.wide { background-color: #00ff00 }\n"
+                         "div.wide { background-color: #0000ff; color: white }\n"
+                         "h3.wide { background-color: #ffff00; border-bottom: 1px solid #cccccc }\n");
+    epubgen::Chapter chapter;
+    chapter.id = QStringLiteral("margins");
+    chapter.title = QStringLiteral("Margins");
+    spec.rawBodies.insert(chapter.id,
+        QStringLiteral("<div class=\"body\"><p class=\"plain\">Text column text column text column text "
+                       "column text column text column text column text column.</p>"
+                       "<h2 class=\"wide\">A heading</h2><p class=\"wide\">A paragraph</p>"
+                       "<div class=\"wide\"><p class=\"plain\">A box</p><p class=\"plain\">of two</p></div>"
+                       "<h3 class=\"wide\">A ruled heading</h3></div>"));
+    spec.chapters.push_back(chapter);
+    OpenPageView pv(writeBook(spec, QStringLiteral("pv-negative-margins")), QSize(700, 900));
+    drainWorkers();
+    testsupport::saveScreenshot(pv.canvas(), QStringLiteral("page-view-negative-margins"));
+    const QImage page = pv.grab().convertToFormat(QImage::Format_RGB32);
+    const QRect column = extentOf(page, ink, QRect(0, 0, page.width(), 60));
+    ASSERT_FALSE(column.isEmpty());
+    const struct {
+        const char* what;
+        QColor ground;
+    } boxes[] = { { "heading", QColor(0xff, 0, 0) }, { "paragraph", QColor(0, 0xff, 0) },
+        { "box of blocks", QColor(0, 0, 0xff) }, { "ruled heading", QColor(0xff, 0xff, 0) } };
+    // The page's sides: the text column stands as far from each (the
+    // padding of 30 px within the page's margins).
+    const int right = page.width() - 1 - (column.left() - 30) - 30;
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.what);
+        const QRect band = bandOf(page, b.ground, 200);
+        ASSERT_FALSE(band.isEmpty());
+        EXPECT_NEAR(band.left(), column.left() - 10, 1);
+        EXPECT_NEAR(band.right(), right + 10, 2);
+    }
+}
