@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QHash>
+#include <QTimer>
 #include <QVariant>
 
 #include <iostream>
@@ -59,6 +61,13 @@ bool settingOr(const char* key, bool fallback)
     auto& defaults = UserDefaults::standard();
     const QString name = QString::fromLatin1(key);
     return defaults.contains(name) ? defaults.boolForKey(name) : fallback;
+}
+
+// The element each view shows its focus on.
+QHash<const QWidget*, QPointer<QWidget>>& shownFocusByView()
+{
+    static QHash<const QWidget*, QPointer<QWidget>> map;
+    return map;
 }
 
 // Our factory is being asked for the interface Qt itself would make.
@@ -119,6 +128,9 @@ public:
             s.invisible = true;
         if (auto* query = dynamic_cast<AccessibilityFocusQuery*>(widget_.data()))
             s.focused = query->isAccessibilityFocused();
+        s.focused = Accessibility::readsAsFocused(widget_, s.focused);
+        if (s.focused)
+            s.focusable = true;
         return s;
     }
 
@@ -406,6 +418,59 @@ void Accessibility::postFocusChanged(QWidget* widget)
         return;
     QAccessibleEvent event(widget, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
+}
+
+void Accessibility::setShownFocus(QWidget* view, QWidget* element)
+{
+    if (!view)
+        return;
+    auto& map = shownFocusByView();
+    const QPointer<QWidget> before = map.value(view);
+    if (element == view)
+        element = nullptr;
+    if (!element) {
+        map.remove(view);
+        // The view itself has the focus again.
+        if (before && view->hasFocus())
+            QTimer::singleShot(0, view, [view] {
+                if (view->hasFocus() && !shownFocus(view))
+                    postFocusChanged(view);
+            });
+        return;
+    }
+    if (!map.contains(view))
+        QObject::connect(view, &QObject::destroyed, [view] { shownFocusByView().remove(view); });
+    map.insert(view, element);
+    if (before == element || !view->hasFocus())
+        return;
+    // Told once the keyboard focus has settled: Qt tells the bus of the view
+    // after the view's focus-in, which is where a walk shows its first item.
+    const QPointer<QWidget> shown(element);
+    QTimer::singleShot(0, view, [view, shown] {
+        if (shown && shownFocus(view) == shown && view->hasFocus())
+            postFocusChanged(shown);
+    });
+}
+
+QWidget* Accessibility::shownFocus(const QWidget* view)
+{
+    const auto found = shownFocusByView().constFind(view);
+    if (found == shownFocusByView().constEnd() || !*found || !(*found)->isVisible())
+        return nullptr;
+    return *found;
+}
+
+bool Accessibility::readsAsFocused(const QWidget* widget, bool keyboardFocused)
+{
+    if (!widget)
+        return keyboardFocused;
+    if (keyboardFocused)
+        return !shownFocus(widget);
+    for (const QWidget* view = widget->parentWidget(); view; view = view->parentWidget()) {
+        if (shownFocus(view) == widget)
+            return view->hasFocus();
+    }
+    return false;
 }
 
 } // namespace platform
