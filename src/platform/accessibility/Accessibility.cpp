@@ -9,10 +9,12 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHash>
 #include <QTimer>
 #include <QVariant>
+#include <QWindow>
 
 #include <iostream>
 
@@ -70,6 +72,38 @@ QHash<const QWidget*, QPointer<QWidget>>& shownFocusByView()
     return map;
 }
 
+// The shown popups (popovers and menus of our own) that belong to a window:
+// Qt leaves popup windows out of the application's windows, so they are read
+// as children of the window they open from.
+QList<QWidget*> ownedPopups(const QWidget* window)
+{
+    QList<QWidget*> found;
+    if (!window || !window->isWindow() || !window->windowHandle())
+        return found;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible() || top->windowType() != Qt::Popup
+            || !top->property(windowProperty).isValid() || !top->windowHandle())
+            continue;
+        if (top->windowHandle()->transientParent() == window->windowHandle())
+            found.append(top);
+    }
+    return found;
+}
+
+// The window a popup of ours opens from.
+QWidget* popupOwner(const QWidget* popup)
+{
+    if (!popup || popup->windowType() != Qt::Popup || !popup->property(windowProperty).isValid()
+        || !popup->windowHandle() || !popup->windowHandle()->transientParent())
+        return nullptr;
+    const QWindow* parent = popup->windowHandle()->transientParent();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == parent)
+            return top;
+    }
+    return nullptr;
+}
+
 // Our factory is being asked for the interface Qt itself would make.
 bool askingQt = false;
 
@@ -103,10 +137,30 @@ public:
     }
     QAccessibleInterface* focusChild() const override { return inner_->focusChild(); }
     QAccessibleInterface* childAt(int x, int y) const override { return inner_->childAt(x, y); }
-    QAccessibleInterface* parent() const override { return inner_->parent(); }
-    QAccessibleInterface* child(int index) const override { return inner_->child(index); }
-    int childCount() const override { return inner_->childCount(); }
-    int indexOfChild(const QAccessibleInterface* child) const override { return inner_->indexOfChild(child); }
+    QAccessibleInterface* parent() const override
+    {
+        if (QWidget* owner = popupOwner(widget_))
+            return QAccessible::queryAccessibleInterface(owner);
+        return inner_->parent();
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int own = inner_->childCount();
+        if (index < own)
+            return inner_->child(index);
+        const QList<QWidget*> popups = ownedPopups(widget_);
+        return index - own < popups.size() ? QAccessible::queryAccessibleInterface(popups.at(index - own))
+                                           : nullptr;
+    }
+    int childCount() const override { return inner_->childCount() + int(ownedPopups(widget_).size()); }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int index = inner_->indexOfChild(child);
+        if (index >= 0 || !child)
+            return index;
+        const int at = int(ownedPopups(widget_).indexOf(qobject_cast<QWidget*>(child->object())));
+        return at < 0 ? -1 : inner_->childCount() + at;
+    }
     void setText(QAccessible::Text t, const QString& text) override { inner_->setText(t, text); }
     QRect rect() const override { return inner_->rect(); }
     QColor foregroundColor() const override { return inner_->foregroundColor(); }
