@@ -104,6 +104,42 @@ QWidget* popupOwner(const QWidget* popup)
     return nullptr;
 }
 
+// Hands the shown focus on when its element hides (a card's download button
+// while the book downloads): to the list item around it, else back to the
+// view.
+class ShownFocusWatch : public QObject {
+public:
+    ShownFocusWatch(QWidget* view, QWidget* element)
+        : QObject(element)
+        , view_(view)
+        , element_(element)
+    {
+        element->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && watched == element_ && view_
+            && shownFocusByView().value(view_) == element_) {
+            QWidget* next = nullptr;
+            for (QWidget* w = element_->parentWidget(); w && w != view_; w = w->parentWidget()) {
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+                if (iface && iface->role() == QAccessible::ListItem && w->isVisible()) {
+                    next = w;
+                    break;
+                }
+            }
+            Accessibility::setShownFocus(view_, next);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> view_;
+    QPointer<QWidget> element_;
+};
+
 // Our factory is being asked for the interface Qt itself would make.
 bool askingQt = false;
 
@@ -495,7 +531,13 @@ void Accessibility::setShownFocus(QWidget* view, QWidget* element)
     if (!map.contains(view))
         QObject::connect(view, &QObject::destroyed, [view] { shownFocusByView().remove(view); });
     map.insert(view, element);
-    if (before == element || !view->hasFocus())
+    if (before == element)
+        return;
+    if (!element->property("rdShownFocusWatched").toBool()) {
+        element->setProperty("rdShownFocusWatched", true);
+        new ShownFocusWatch(view, element);
+    }
+    if (!view->hasFocus())
         return;
     // Told once the keyboard focus has settled: Qt tells the bus of the view
     // after the view's focus-in, which is where a walk shows its first item.

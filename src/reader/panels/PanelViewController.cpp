@@ -776,6 +776,7 @@ void PanelViewController::tableViewSelectionDidChange(PanelTableView* table, boo
         if (table->isFirstResponder)
             toolkit::animateFocusRing(view->layer(), true);
         table->selectedItemView = view;
+        table->showFocusOnSelectedRow();
         currentlySelectedRow = row;
     }
     if (!byClick)

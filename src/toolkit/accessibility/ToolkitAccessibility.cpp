@@ -4,6 +4,7 @@
 
 #include "toolkit/collections/KRCollectionView.h"
 #include "toolkit/controls/SegmentedControls.h"
+#include "toolkit/tables/PanelCellView.h"
 #include "toolkit/tables/TableCells.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 
 #include <vector>
@@ -165,7 +167,9 @@ QString shownTexts(const QWidget* view)
         if (!w->accessibleName().isEmpty())
             text = w->accessibleName();
         else if (const auto* label = qobject_cast<const QLabel*>(w))
-            text = label->text();
+            text = label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text())
+                ? label->text()
+                : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
         else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
             text = button->text();
         else if (const auto* field = qobject_cast<const QLineEdit*>(w))
@@ -282,6 +286,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new ListElementAccessible(cell, QAccessible::Row);
     if (auto* item = qobject_cast<KRCollectionViewItem*>(object))
         return new ListElementAccessible(item, QAccessible::ListItem);
+    if (auto* row = qobject_cast<PanelCellView*>(object))
+        return new ListElementAccessible(row, QAccessible::ListItem);
     return nullptr;
 }
 
