@@ -114,7 +114,12 @@ public:
         , view_(view)
         , element_(element)
     {
-        element->installEventFilter(this);
+        // Not while the element's own event is being filtered (a click that
+        // chose it): a filter put in front then would run the others twice.
+        QTimer::singleShot(0, this, [this] {
+            if (element_)
+                element_->installEventFilter(this);
+        });
     }
 
 protected:
