@@ -32,8 +32,8 @@ def by_menu(d, letter, item):
 
 
 def open_menu(d):
-    d.wait_for_focus(pattern=r"^Bookmarks$")
-    d.key("Down")
+    # The bookmark's row, a list item named after its place.
+    d.wait_for_focus("list item", pattern=r"^Preface")
     d.key("Return")
     return d.wait_for_focus("push button", "View in Book")
 
@@ -49,7 +49,7 @@ def main(d):
     # The panel's list of bookmarks.
     for _ in range(8):
         f = d.focused()
-        if f is not None and f.name == "Bookmarks" and f.role != "push button":
+        if f is not None and f.role == "list item":
             break
         d.key("Tab")
         d.wait_for_focus()
@@ -81,7 +81,6 @@ def main(d):
     d.wait_for_focus("push button", "View in Book")
     d.key("Escape")
     wait_for("the menu to close", lambda: not d.find_all("View in Book", role="push button"), 10)
-    d.wait_for_focus(pattern=r"^Bookmarks$")
 
     open_menu(d)
     before = d.log_size()
