@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -39,6 +40,9 @@
 namespace highlighters {
 
 namespace {
+
+// The width a definition takes beside the popover, with its arrow.
+constexpr int definitionRoom = 400;
 
 constexpr int popoverWidth = 230;
 constexpr int areaWidth = 200;
@@ -751,8 +755,24 @@ void HighlightViewController::define()
 {
     if (!bookText_ || !location_ || !location_->view())
         return;
-    // At the corner (minimum x, maximum y) of the text's rectangle; the
-    // popover stays open.
+    // Beside this popover, which stays open with its swatches and note
+    // field in reach; at the corner (minimum x, maximum y) of the text's
+    // rectangle when the popover does not show.
+    // Beside the popover's window, after it (before it when the screen has
+    // no room there); below or above it, where the screen has more room,
+    // when neither side has room for the definition.
+    if (isViewLoaded() && view()->isVisible()) {
+        QWidget* popover = view()->window();
+        const QRect frame = popover->frameGeometry();
+        const QRect screen = popover->screen() ? popover->screen()->availableGeometry() : QRect();
+        const int room = std::max(screen.right() - frame.right(), frame.left() - screen.left());
+        platform::RectEdge edge = platform::RectEdge::MaxX;
+        if (screen.isValid() && room < definitionRoom)
+            edge = screen.bottom() - frame.bottom() >= frame.top() - screen.top() ? platform::RectEdge::MaxY
+                                                                                  : platform::RectEdge::MinY;
+        platform::DictionaryLookup::show(*bookText_, popover, popover->rect(), edge);
+        return;
+    }
     const QRect rect = location_->rect();
     platform::DictionaryLookup::show(*bookText_, location_->view(), QPoint(rect.left(), rect.bottom()));
 }

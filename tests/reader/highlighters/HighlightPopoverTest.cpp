@@ -442,6 +442,15 @@ TEST_F(HighlightPopoverTest, ActionsCopyReadAloudFlashcardsAndDefine)
     settle();
     auto* shown = platform::DictionaryLookup::shown();
     ASSERT_NE(shown, nullptr);
+    // Beside the highlight popover: its swatches and note field stay in
+    // sight and within reach.
+    const QRect definitionFrame = shown->frameView()->window()->frameGeometry();
+    const QRect popoverFrame = popover->view()->window()->frameGeometry();
+    EXPECT_FALSE(definitionFrame.intersects(popoverFrame))
+        << "the definition at " << definitionFrame.x() << "," << definitionFrame.y() << " "
+        << definitionFrame.width() << "x" << definitionFrame.height() << " covers the highlight popover at "
+        << popoverFrame.x() << "," << popoverFrame.y() << " " << popoverFrame.width() << "x"
+        << popoverFrame.height();
     auto* headword = shown->frameView()->findChild<QLabel*>("headword");
     ASSERT_NE(headword, nullptr);
     EXPECT_EQ(headword->text(), word.trimmed());
