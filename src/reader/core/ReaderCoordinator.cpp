@@ -969,8 +969,12 @@ void ReaderCoordinator::handleHighlightCreated(const KRHighlightToken& token, co
 
 highlighters::HighlightViewController* ReaderCoordinator::highlightViewController()
 {
-    if (!highlightViewController_)
+    if (!highlightViewController_) {
         highlightViewController_ = new highlighters::HighlightViewController(tabContents_.data());
+        // Drawn in the book's reading mode, as the side panels are.
+        if (tabContents_ && tabContents_->panelSide())
+            toolkit::ThemeScope::lend(highlightViewController_->view(), tabContents_->panelSide());
+    }
     return highlightViewController_;
 }
 
