@@ -1504,6 +1504,9 @@ void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& ima
             std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())),
         std::weak_ptr<void>(bookVC_), _printHistory.asObservable(), pageLabels);
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
+    // Drawn in the book's reading mode, as the side panels are.
+    if (tabContents_ && tabContents_->panelSide() && currentPopup_->viewController())
+        toolkit::ThemeScope::lend(currentPopup_->viewController()->view(), tabContents_->panelSide());
     currentPopup_->show();
     // The popup's window goes when it closes; the dialog stays for the next
     // print command, and so does its view: it leaves the popup's title bar

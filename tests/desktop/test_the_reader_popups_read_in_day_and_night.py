@@ -1,8 +1,8 @@
-"""The highlight popover opened by a double click on a word of the page is
-drawn in the book's reading mode: in Night its ground is dark and its
-actions and note field read on it (at least 4.5:1), in Day it is light; and
-Define shows the word's definition beside the popover, not over its
-swatches and note field."""
+"""The highlight popover opened by a double click on a word of the page, and
+the print popup opened by Ctrl+P, are drawn in the book's reading mode: in
+Night their grounds are dark and their texts read on them (at least 4.5:1),
+in Day they are light; and Define shows the word's definition beside the
+highlight popover, not over its swatches and note field."""
 
 import desktop
 from contrast import Screen, hex_colour, luminance
@@ -35,6 +35,42 @@ def open_popover(d, main_id):
     return new[0]
 
 
+def inside(rect, frame):
+    x, y, w, h = rect
+    return x >= frame[0] and y >= frame[1] and x + w <= frame[0] + frame[2] and y + h <= frame[1] + frame[3]
+
+
+def measure(screen, mode, where, elements, problems):
+    for e in elements:
+        result = screen.measure(e.extents())
+        if result and result[0] != result[1] and result[2] < MINIMUM:
+            problems.append("%s, %s: %r %s on %s, %.2f:1" % (mode, where, (e.name or e.text())[:40],
+                                                            hex_colour(result[0]), hex_colour(result[1]),
+                                                            result[2]))
+
+
+def check_ground(screen, mode, where, point, problems):
+    ground = screen.pixel(*point)
+    if (luminance(ground) < 0.2) != (mode == "Night"):
+        problems.append("%s, %s: the ground is %s" % (mode, where, hex_colour(ground)))
+
+
+def check_print(d, main_id, mode, problems):
+    before = set(d.windows())
+    d.key("ctrl+p")
+    d.find("From page", role="text", timeout=30)
+    wid = wait_for("the print popup's window", lambda: [w for w in d.windows() if w not in before], 20)[0]
+    frame = d.window_geometry(wid)
+    d.screenshot("print-" + mode.lower())
+    screen = Screen(d)
+    check_ground(screen, mode, "print popup", (frame[0] + 4, frame[1] + frame[3] - 4), problems)
+    texts = [e for e in d.find_all(role="label") if (e.name or e.text()).strip() and inside(e.extents(), frame)]
+    texts += [d.find("Print History", timeout=10), d.find("From page", role="text")]
+    measure(screen, mode, "print popup", texts, problems)
+    d.key("Escape")
+    wait_for("the print popup closed", lambda: wid not in d.windows(), 20)
+
+
 def main(d):
     d.start_app()
     d.sign_in()
@@ -47,16 +83,10 @@ def main(d):
         frame = d.window_geometry(wid)
         d.screenshot("popover-" + mode.lower())
         screen = Screen(d)
-        ground = screen.pixel(frame[0] + 4, frame[1] + frame[3] // 2)
-        if (luminance(ground) < 0.2) != (mode == "Night"):
-            problems.append("%s: the popover's ground is %s" % (mode, hex_colour(ground)))
+        check_ground(screen, mode, "highlight popover", (frame[0] + 4, frame[1] + frame[3] // 2), problems)
         measured = [d.find(name, role="push button") for name in ACTIONS]
         measured.append(d.find("Add Note", role="text"))
-        for e in measured:
-            result = screen.measure(e.extents())
-            if result and result[0] != result[1] and result[2] < MINIMUM:
-                problems.append("%s: %r %s on %s, %.2f:1" % (mode, e.name, hex_colour(result[0]),
-                                                            hex_colour(result[1]), result[2]))
+        measure(screen, mode, "highlight popover", measured, problems)
         if mode == "Night":
             # Define: the definition opens beside the popover.
             before = set(d.windows())
@@ -70,9 +100,10 @@ def main(d):
             wait_for("the definition closed", lambda: new[0] not in d.windows(), 20)
         d.key("Escape")
         wait_for("the popover closed", lambda: wid not in d.windows(), 20)
+        check_print(d, main_id, mode, problems)
     if problems:
-        raise Failure("the highlight popover:\n" + "\n".join(problems))
+        raise Failure("the reader's popups:\n" + "\n".join(problems))
 
 
 if __name__ == "__main__":
-    desktop.run(main, "the_highlight_popover_reads_in_day_and_night")
+    desktop.run(main, "the_reader_popups_read_in_day_and_night")
