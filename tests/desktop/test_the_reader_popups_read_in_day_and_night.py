@@ -1,5 +1,6 @@
-"""The highlight popover opened by a double click on a word of the page, and
-the print popup opened by Ctrl+P, are drawn in the book's reading mode: in
+"""The highlight popover opened by a double click on a word of the page, the
+print popup opened by Ctrl+P and the citation popup opened by its tool-bar
+button are drawn in the book's reading mode: in
 Night their grounds are dark and their texts read on them (at least 4.5:1),
 in Day they are light; and Define shows the word's definition beside the
 highlight popover, not over its swatches and note field."""
@@ -71,6 +72,25 @@ def check_print(d, main_id, mode, problems):
     wait_for("the print popup closed", lambda: wid not in d.windows(), 20)
 
 
+def check_citation(d, mode, problems):
+    before = set(d.windows())
+    d.click_element(d.find("Citation", role="push button"))
+    d.find("Check for accuracy before use.", role="label", timeout=30)
+    wid = wait_for("the citation popup's window", lambda: [w for w in d.windows() if w not in before], 20)[0]
+    frame = d.window_geometry(wid)
+    d.screenshot("citation-" + mode.lower())
+    screen = Screen(d)
+    check_ground(screen, mode, "citation popup", (frame[0] + 4, frame[1] + frame[3] - 4), problems)
+    texts = [e for e in d.find_all(role="label") if (e.name or e.text()).strip() and inside(e.extents(), frame)]
+    # The chosen tab (MLA) is the brand's blue on its box: by day that is the
+    # shipped colour, below 4.5:1 and left as it is; at night it is measured.
+    names = ("MLA", "APA", "Cancel", "Copy") if mode == "Night" else ("APA", "Cancel", "Copy")
+    texts += [e for name in names for e in d.find_all(name) if inside(e.extents(), frame)]
+    measure(screen, mode, "citation popup", texts, problems)
+    d.key("Escape")
+    wait_for("the citation popup closed", lambda: wid not in d.windows(), 20)
+
+
 def main(d):
     d.start_app()
     d.sign_in()
@@ -101,6 +121,7 @@ def main(d):
         d.key("Escape")
         wait_for("the popover closed", lambda: wid not in d.windows(), 20)
         check_print(d, main_id, mode, problems)
+        check_citation(d, mode, problems)
     if problems:
         raise Failure("the reader's popups:\n" + "\n".join(problems))
 
