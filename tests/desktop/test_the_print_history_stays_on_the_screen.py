@@ -42,6 +42,19 @@ def print_range(d, toolbar, first, last):
     d.find("Print Pages %s - %s again" % (first, last), role="push button", showing=False, timeout=60)
 
 
+def grown_and_settled(d, wid, least):
+    """The popup's frame once it is taller than least and the same twice in
+    a row (its history opens in an animation)."""
+    last = [None]
+
+    def probe():
+        now = d.window_geometry(wid)
+        settled = now == last[0] and now[3] > least
+        last[0] = now
+        return now if settled else None
+    return probe
+
+
 def check_frame(d, wid, button, screen, when):
     x, y, w, h = d.window_geometry(wid)
     if y < 0 or x < 0 or x + w > screen[0] or y + h > screen[1]:
@@ -73,8 +86,7 @@ def main(d):
         wait_for("the popup grown to %d rows" % rows,
                  lambda: len([r for r in d.find_all(role="push button", pattern=r"^Print Pages ")]) == rows, 20)
         check_frame(d, wid, toolbar, d.size, "%d history rows" % rows)
-    grown = wait_for("the popup grown by the history",
-                     lambda: (lambda g: g if g[3] > first[3] + 60 else None)(d.window_geometry(wid)), 20)
+    grown = wait_for("the popup grown by the history", grown_and_settled(d, wid, first[3] + 60), 20, 0.2)
     check_frame(d, wid, toolbar, d.size, "history open")
     if grown[1] + grown[3] != first[1] + first[3]:
         raise Failure("the print popup grew downwards: %s, then %s" % (first, grown))
@@ -87,8 +99,7 @@ def main(d):
     wid = wait_for("the print popup's window again", lambda: popup_window(d, main_id), 20)
     again = check_frame(d, wid, toolbar, d.size, "opened again")
     d.click_element(d.find("Print History", timeout=10))
-    regrown = wait_for("the popup grown again", lambda: (lambda g: g if g[3] > again[3] + 60 else None)(
-        d.window_geometry(wid)), 20)
+    regrown = wait_for("the popup grown again", grown_and_settled(d, wid, again[3] + 60), 20, 0.2)
     check_frame(d, wid, toolbar, d.size, "history open again")
     if regrown[1] + regrown[3] != again[1] + again[3]:
         raise Failure("the print popup grew downwards when opened again: %s, then %s" % (again, regrown))
