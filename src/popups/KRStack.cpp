@@ -121,6 +121,7 @@ void KRStack::subscribeToVisibleRect()
                 return;
             }
             self->lastSize_ = rect->size();
+            self->itemsChanged_ = true;
             platform::mainAsync([self] { self->layoutItems(); });
         })
         .disposed(disposeBag_);
@@ -170,6 +171,7 @@ std::shared_ptr<KRStack::DataSourceItem> KRStack::newItem(const std::any& item)
 
 void KRStack::replaceItems(const std::vector<std::any>& items)
 {
+    itemsChanged_ = true;
     // Items dropped here free their views, and a view that leaves may move
     // the focus and scroll: a layout asked for meanwhile waits for the list.
     struct Holding {
@@ -228,6 +230,8 @@ void KRStack::layoutItems()
             if (!layoutAgain_ || !(ds = source()))
                 break;
         }
+        if (layoutMode_ == LayoutMode::grid)
+            itemsChanged_ = false;
         layingOut_ = false;
         return;
     }
@@ -350,7 +354,10 @@ void KRStack::layoutGridInSight(const QRectF& r, KRStackDataSource* ds)
         if (bound) {
             QWidget* view = entry->vc->view();
             view->setGeometry(int(x), int(y), int(w), int(h));
-            ds->refreshItemViewController(entry->vc, item->item, dataContext_, isLast, this);
+            // A scroll moves the views it keeps; only new items or a new
+            // size configure them again.
+            if (itemsChanged_)
+                ds->refreshItemViewController(entry->vc, item->item, dataContext_, isLast, this);
         } else if (placeItem(i, x, y, w, isLast).height() != h) {
             if (auto placed = item->reusableViewController.lock(); placed && placed->vc)
                 placed->vc->view()->resize(int(w), int(h));

@@ -152,6 +152,9 @@ private:
     // Set while laying out; a layout asked for meanwhile runs after it.
     bool layingOut_ = false;
     bool layoutAgain_ = false;
+    // Whether the items or the visible size changed since the last layout in
+    // sight of a grid (else a layout only moves the views it keeps).
+    bool itemsChanged_ = true;
     // Owns the view controllers of free pool entries.
     std::unique_ptr<QObject> freeHolder_;
     // Keeps item views as wide as the items view outside grid mode.
