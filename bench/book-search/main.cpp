@@ -2,7 +2,8 @@
 // laid out, for a rare, a common, an absent word and two words, on a
 // generated book of about 1,000,000 words (or the EPUB given). The floor is
 // the bare FTS5 MATCH of the same terms to its first row, on the same index
-// in the same run. Also the book's search alone (without the panel), and the
+// in the same run. Also the whole list behind the first rows, the book's
+// search alone (its first hits and the whole, without the panel), and the
 // indexing time beside bare FTS5 inserts of the same paragraphs.
 //
 //   rd-bench-book-search [BOOK.epub]
@@ -70,8 +71,8 @@ double msSince(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-// The book's search answered from the index on this thread, with the
-// library's rules (inside the ranges, one hit per paragraph).
+// The book's search answered from the index as the library answers it: the
+// first hits, then the whole list, each step on a worker.
 class IndexedBook : public KRBookAdapter {
 public:
     IndexedBook(std::shared_ptr<KRBook> book, std::shared_ptr<engine::BookTextIndex> index)
@@ -83,13 +84,10 @@ public:
     rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> search(
         const QString& query, int, const std::vector<KRBookTextRange>& ranges) const override
     {
-        using Result = std::optional<std::shared_ptr<KRBookSearchResults>>;
         const QStringList words = engine::searchWords(query);
-        const auto content = krBook()->content();
-        auto kept = index_->searchBook(identifier(), words, content.get(), ranges);
-        return rx::just(
-            Result(std::make_shared<KRBookSearchResults>(identifier(), words.join(QLatin1Char(' ')), false,
-                false, std::make_shared<KRBookTextCollection>(std::move(kept), words))));
+        const std::shared_ptr<const engine::EpubBook> content = krBook()->content();
+        return engine::searchBookInSteps(
+            index_, identifier(), words, [content] { return content; }, ranges);
     }
 
 private:
@@ -223,7 +221,9 @@ int main(int argc, char** argv)
         { QStringLiteral("absent"), QStringLiteral("zygote") },
         { QStringLiteral("two_words"), QStringLiteral("cell structure") } };
     std::vector<double> all;
+    std::vector<double> complete;
     std::vector<double> engineTimes;
+    std::vector<double> engineFirstTimes;
     std::vector<double> allFloors;
     std::vector<std::vector<double>> perTerm(terms.size());
     std::vector<std::vector<double>> perTermFloors(terms.size());
@@ -241,16 +241,26 @@ int main(int argc, char** argv)
             timer.start();
             QTest::keyClick(field, Qt::Key_Return);
             using Showing = navigation::BookSearchCoordinator::Showing;
-            for (int turn = 0; turn < 10000; ++turn) {
-                const auto showing = coordinator.showing();
-                if (showing == Showing::results || showing == Showing::noResults
-                    || showing == Showing::failed)
-                    break;
-                clock.advanceBy(1);
-                QApplication::processEvents();
-            }
+            // The first rows (or the answer, when it needs no second step),
+            // then the whole list.
+            const auto until = [&](auto done) {
+                QElapsedTimer limit;
+                limit.start();
+                while (!done(coordinator.showing()) && limit.elapsed() < 30000) {
+                    clock.advanceBy(1);
+                    QApplication::processEvents();
+                }
+            };
+            const auto answered = [](Showing showing) {
+                return showing == Showing::results || showing == Showing::noResults
+                    || showing == Showing::failed;
+            };
+            until([&](Showing showing) { return showing == Showing::firstRows || answered(showing); });
             panel->tableView->viewport()->repaint();
             const double ms = msSince(timer);
+            until(answered);
+            panel->tableView->viewport()->repaint();
+            const double completeMs = msSince(timer);
             if (round == 0)
                 std::fprintf(stderr, "%s \"%s\": %zu hits\n", qPrintable(terms[t].kind),
                     qPrintable(terms[t].text), coordinator.hits().size());
@@ -259,12 +269,19 @@ int main(int argc, char** argv)
             // The first round warms the caches.
             if (round == 0)
                 continue;
-            // The book's search alone, without the panel.
+            // The book's search alone, without the panel: its first hits and
+            // the whole list.
+            const QStringList searchedWords = engine::searchWords(terms[t].text);
             QElapsedTimer engineTimer;
             engineTimer.start();
-            searched->search(terms[t].text, 1, {}).subscribe([](const auto&) {});
+            (void)index->searchBookFirst(
+                book->getIdentifier(), searchedWords, content.get(), {}, engine::firstSearchPassages);
+            engineFirstTimes.push_back(msSince(engineTimer));
+            engineTimer.restart();
+            (void)index->searchBook(book->getIdentifier(), searchedWords, content.get());
             engineTimes.push_back(msSince(engineTimer));
             all.push_back(ms);
+            complete.push_back(completeMs);
             allFloors.push_back(floor);
             perTerm[t].push_back(ms);
             perTermFloors[t].push_back(floor);
@@ -277,6 +294,13 @@ int main(int argc, char** argv)
         QStringLiteral("ms"), bench::quantile(allFloors, 0.5), floorIs);
     bench::report(QStringLiteral("book_search_first_rows_ms_max"), *std::max_element(all.begin(), all.end()),
         QStringLiteral("ms"), *std::max_element(allFloors.begin(), allFloors.end()), floorIs);
+    bench::report(QStringLiteral("book_search_whole_list_ms"), bench::quantile(complete, 0.5),
+        QStringLiteral("ms"), bench::quantile(allFloors, 0.5), floorIs);
+    bench::report(QStringLiteral("book_search_whole_list_ms_max"),
+        *std::max_element(complete.begin(), complete.end()), QStringLiteral("ms"),
+        *std::max_element(allFloors.begin(), allFloors.end()), floorIs);
+    bench::report(QStringLiteral("book_search_engine_first_hits_ms"), bench::quantile(engineFirstTimes, 0.5),
+        QStringLiteral("ms"), bench::quantile(allFloors, 0.5), floorIs);
     bench::report(QStringLiteral("book_search_engine_ms"), bench::quantile(engineTimes, 0.5),
         QStringLiteral("ms"), bench::quantile(allFloors, 0.5), floorIs);
     bench::report(QStringLiteral("book_search_engine_ms_max"),

@@ -11,6 +11,7 @@
 
 #include "EpubGenerator.h"
 #include "engine/books/KRBook.h"
+#include "engine/library/KRBookSearch.h"
 #include "popups/KRStack.h"
 #include "popups/Popups.h"
 #include "popups/StackViewControllers.h"
@@ -354,16 +355,24 @@ void measureSearch(bench::SignedInReader& reader)
         (void)reader.window()->grab();
         samples.push_back(msSince(timer));
     }
+    // The floor: the engine's search that the panel runs, of the text and
+    // the figures (option 3), to its answer on the main thread.
     const auto book = reader.book();
     for (int r = 0; r < repeats; ++r) {
         QElapsedTimer timer;
         timer.start();
-        const auto hits = book->searchFigures(term);
-        (void)hits;
+        bool done = false;
+        auto search
+            = book->search(term, 3, {})
+                  .subscribe([&](const std::optional<std::shared_ptr<KRBookSearchResults>>&) { done = true; },
+                      [&](const rx::Error&) { done = true; }, [&] { done = true; });
+        if (!runUntil([&] { return done; }))
+            fail("the engine's search never answered");
         floors.push_back(msSince(timer));
+        search.dispose();
     }
     bench::report(QStringLiteral("figure_search_ms"), bench::quantile(samples, 0.5), QStringLiteral("ms"),
-        bench::quantile(floors, 0.5), QStringLiteral("the engine's figure search alone"));
+        bench::quantile(floors, 0.5), QStringLiteral("the engine's text-and-figures search the panel runs"));
 }
 
 } // namespace

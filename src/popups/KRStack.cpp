@@ -121,6 +121,7 @@ void KRStack::subscribeToVisibleRect()
                 return;
             }
             self->lastSize_ = rect->size();
+            self->itemsChanged_ = true;
             platform::mainAsync([self] { self->layoutItems(); });
         })
         .disposed(disposeBag_);
@@ -170,6 +171,7 @@ std::shared_ptr<KRStack::DataSourceItem> KRStack::newItem(const std::any& item)
 
 void KRStack::replaceItems(const std::vector<std::any>& items)
 {
+    itemsChanged_ = true;
     // Items dropped here free their views, and a view that leaves may move
     // the focus and scroll: a layout asked for meanwhile waits for the list.
     struct Holding {
@@ -211,7 +213,7 @@ void KRStack::layoutItems()
     const auto visible = visibleRect_.value();
     if (!ds || !visible)
         return;
-    if (onlyItemsInSight_ && layoutMode_ == LayoutMode::vertical) {
+    if (onlyItemsInSight_ && layoutMode_ != LayoutMode::horizontal) {
         if (layingOut_) {
             layoutAgain_ = true;
             return;
@@ -221,10 +223,15 @@ void KRStack::layoutItems()
         // may follow the new content height: a few passes settle it.
         for (int pass = 0; pass < 4; ++pass) {
             layoutAgain_ = false;
-            layoutInSight(*visibleRect_.value(), ds);
+            if (layoutMode_ == LayoutMode::grid)
+                layoutGridInSight(*visibleRect_.value(), ds);
+            else
+                layoutInSight(*visibleRect_.value(), ds);
             if (!layoutAgain_ || !(ds = source()))
                 break;
         }
+        if (layoutMode_ == LayoutMode::grid)
+            itemsChanged_ = false;
         layingOut_ = false;
         return;
     }
@@ -316,6 +323,48 @@ void KRStack::layoutInSight(const QRectF& r, KRStackDataSource* ds)
         y += h + verticalSpacing;
     }
     report(y);
+}
+
+void KRStack::layoutGridInSight(const QRectF& r, KRStackDataSource* ds)
+{
+    // Every cell has the common size: where an item lies is known without
+    // its view, so only the rows in sight get views.
+    const QSizeF cell = ds->itemSize({}, dataContext_);
+    const double w = cell.width();
+    const double h = cell.height();
+    if (w <= 0 || h <= 0)
+        return;
+    // A row holds as many cells as fit, and at least one.
+    const std::size_t columns = std::max<std::size_t>(1, std::size_t(r.width() / w));
+    const auto items = dataSourceItems_;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool isLast = i == items.size() - 1;
+        const auto& item = items[i];
+        const double x = double(i % columns) * w;
+        const double y = double(i / columns) * h;
+        auto entry = item->reusableViewController.lock();
+        const bool bound = entry && entry->inUse && entry->vc;
+        const bool inSight = y < r.bottom() && y + h > r.top();
+        if (!inSight && !(bound && holdsFocus(entry->vc))) {
+            if (bound)
+                free(*entry);
+            item->reusableViewController.reset();
+            continue;
+        }
+        if (bound) {
+            QWidget* view = entry->vc->view();
+            view->setGeometry(int(x), int(y), int(w), int(h));
+            // A scroll moves the views it keeps; only new items or a new
+            // size configure them again.
+            if (itemsChanged_)
+                ds->refreshItemViewController(entry->vc, item->item, dataContext_, isLast, this);
+        } else if (placeItem(i, x, y, w, isLast).height() != h) {
+            if (auto placed = item->reusableViewController.lock(); placed && placed->vc)
+                placed->vc->view()->resize(int(w), int(h));
+        }
+    }
+    const std::size_t rows = (items.size() + columns - 1) / columns;
+    report(double(rows) * h);
 }
 
 std::size_t KRStack::boundCount() const
@@ -459,8 +508,13 @@ void KRStack::itemDidResize(platform::ViewController* viewController)
     if (layoutMode_ != LayoutMode::vertical)
         return;
     if (onlyItemsInSight_) {
+        // A view that takes its height while the stack configures it is
+        // placed by that layout; only a view that grows by itself (a card
+        // opened for editing) is scrolled into sight.
+        const bool duringLayout = layingOut_;
         layoutItems();
-        scrollToItem(viewController);
+        if (!duringLayout)
+            scrollToItem(viewController);
         return;
     }
     std::vector<std::shared_ptr<ReusableViewController>> placed;

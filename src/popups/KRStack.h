@@ -95,10 +95,11 @@ public:
     const rx::BehaviorRelay<std::optional<QRectF>>& visibleRect() const { return visibleRect_; }
 
     LayoutMode layoutMode() const { return layoutMode_; }
-    // A vertical stack that binds view controllers only to the items in the
-    // visible rectangle (and to the one holding the keyboard focus); the
-    // others keep their last known height, or the data source's item size,
-    // and scrolling hands the views that leave to the items that come in.
+    // A vertical or grid stack that binds view controllers only to the items
+    // in the visible rectangle (and to the one holding the keyboard focus);
+    // the others keep their last known height, or the data source's item size
+    // (a grid's cells all have the common size), and scrolling hands the
+    // views that leave to the items that come in.
     void setOnlyItemsInSight(bool onlyInSight) { onlyItemsInSight_ = onlyInSight; }
     bool onlyItemsInSight() const { return onlyItemsInSight_; }
     // How many view controllers show an item now.
@@ -128,6 +129,7 @@ private:
     void free(ReusableViewController& entry);
     void report(std::optional<double> height);
     void layoutInSight(const QRectF& visible, KRStackDataSource* ds);
+    void layoutGridInSight(const QRectF& visible, KRStackDataSource* ds);
     bool holdsFocus(platform::ViewController* vc) const;
     std::shared_ptr<DataSourceItem> newItem(const std::any& item);
     KRStackDataSource* source() const;
@@ -150,6 +152,9 @@ private:
     // Set while laying out; a layout asked for meanwhile runs after it.
     bool layingOut_ = false;
     bool layoutAgain_ = false;
+    // Whether the items or the visible size changed since the last layout in
+    // sight of a grid (else a layout only moves the views it keeps).
+    bool itemsChanged_ = true;
     // Owns the view controllers of free pool entries.
     std::unique_ptr<QObject> freeHolder_;
     // Keeps item views as wide as the items view outside grid mode.

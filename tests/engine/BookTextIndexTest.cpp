@@ -251,6 +251,79 @@ TEST(BookTextIndex, aBooksSearchReadsNoPassageAndGivesTheHitsOfItsTexts)
     }
 }
 
+TEST(BookTextIndex, theFirstHitsOfABooksSearchBeginItsWholeListAndSayWhetherTheyAreAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto book = writeOddTextbook(dir.filePath("odd.epub"));
+    ASSERT_TRUE(book);
+    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+    index->ensureIndexed(QStringLiteral("other"), QStringLiteral("1"), *book);
+    index->ensureIndexed(QStringLiteral("odd"), QStringLiteral("1"), *book);
+    // A copy indexed a few passages at a time, as the background indexer
+    // does, with another book indexed in between.
+    for (int step = 0; step < 10000; ++step) {
+        const auto done = index->indexStep(QStringLiteral("stepped"), QStringLiteral("1"), *book, 3);
+        ASSERT_NE(done, engine::BookTextIndex::Step::Failed);
+        if (step == 1)
+            index->ensureIndexed(QStringLiteral("between"), QStringLiteral("1"), *book);
+        if (done == engine::BookTextIndex::Step::Done)
+            break;
+    }
+    ASSERT_TRUE(index->isIndexed(QStringLiteral("stepped"), QStringLiteral("1")));
+    int oddSpine = -1;
+    for (int spine = 0; spine < book->spineCount(); ++spine)
+        if (book->spineItem(spine).idref == QStringLiteral("odd"))
+            oddSpine = spine;
+    ASSERT_GE(oddSpine, 0);
+    struct Case {
+        const char* book;
+        const char* query;
+        std::vector<KRBookTextRange> ranges;
+    };
+    const std::vector<KRBookTextRange> oddChapter { { KRBookLocation(oddSpine, 0),
+        KRBookLocation(oddSpine + 1, 0) } };
+    const std::vector<Case> cases = {
+        { "odd", "e", {} },
+        { "odd", "energy", {} },
+        { "odd", "cell structure", {} },
+        { "odd", "zygote", {} },
+        { "odd", "", {} },
+        { "odd", "e", oddChapter },
+        { "odd", "cell", oddChapter },
+        { "stepped", "e", {} },
+        { "stepped", "cell", oddChapter },
+    };
+    for (const auto& c : cases) {
+        const QStringList words = engine::searchWords(QString::fromUtf8(c.query));
+        const auto whole = index->searchBook(QString::fromUtf8(c.book), words, book.get(), c.ranges);
+        for (const int passages : { 1, 2, 5, 40, 100000 }) {
+            SCOPED_TRACE(std::string(c.book) + " \"" + c.query + "\" " + std::to_string(c.ranges.size())
+                + " ranges, " + std::to_string(passages) + " passages");
+            const auto first
+                = index->searchBookFirst(QString::fromUtf8(c.book), words, book.get(), c.ranges, passages);
+            ASSERT_LE(first.tokens.size(), whole.size());
+            if (first.complete) {
+                EXPECT_EQ(first.tokens.size(), whole.size());
+            }
+            for (std::size_t i = 0; i < first.tokens.size(); ++i) {
+                EXPECT_EQ(first.tokens[i].id(), whole[i].id()) << i;
+                EXPECT_EQ(first.tokens[i].location(), whole[i].location()) << i;
+                EXPECT_EQ(first.tokens[i].length(), whole[i].length()) << i;
+                EXPECT_EQ(first.tokens[i].passage(), whole[i].passage()) << i;
+            }
+        }
+        // A bound beyond the book's passages reads them all.
+        EXPECT_TRUE(
+            index->searchBookFirst(QString::fromUtf8(c.book), words, book.get(), c.ranges, 100000).complete);
+    }
+    // A common word over many passages: one passage leaves the rest unread.
+    const auto one = index->searchBookFirst(
+        QStringLiteral("odd"), engine::searchWords(QStringLiteral("e")), book.get(), {}, 1);
+    EXPECT_FALSE(one.complete);
+    EXPECT_FALSE(one.tokens.empty());
+}
+
 TEST(BookTextIndex, countedHitsEqualTheMatchesOfTheWordRuleInOddText)
 {
     QTemporaryDir dir;

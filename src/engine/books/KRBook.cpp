@@ -544,8 +544,9 @@ rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRBook::sear
     if (!self || (!figures && !library))
         return rx::error<Result>(rx::Error(ReactiveTessalyError(
             ReactiveTessalyError::StorageFailure, QStringLiteral("The book cannot be searched."))));
+    // The reader's text search shows its first rows before the whole list.
     if (!figures)
-        return library->searchBook(terms, self, filter);
+        return library->searchBook(terms, self, filter, true);
     // The figure hits first, on a worker; then the text hits when asked for.
     auto figureHits = engine::backgroundStream<KRFigureCollection, KRFigureCollection>(
         [self, terms, filter](const engine::CallToken&) { return self->searchFigures(terms, filter); },

@@ -1,11 +1,13 @@
 #include "engine/library/BookTextIndex.h"
 
 #include "engine/books/EpubBook.h"
+#include "engine/service/BackgroundCall.h"
 #include "engine/storage/SqliteDatabase.h"
 #include "log/Log.h"
 
 #include <sqlite3.h>
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 
@@ -293,13 +295,19 @@ std::vector<KRBookTextToken> BookTextIndex::hitsReadLazily(
     return tokens;
 }
 
-std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, const QStringList& words,
-    const EpubBook* book, const std::vector<KRBookTextRange>& ranges) const
+std::vector<BookTextIndex::CountedPassage> BookTextIndex::matchingPassages(
+    const QString& bookId, const QStringList& words, int limit) const
 {
-    std::vector<KRBookTextToken> tokens;
-    if (words.isEmpty())
-        return tokens;
     std::vector<CountedPassage> passages;
+    // The index holds a book's passages in book order: the first rows by
+    // rowid are the book's first passages, and a bounded query stops there.
+    const QByteArray bounded
+        = limit > 0 ? " ORDER BY rowid LIMIT " + QByteArray::number(limit) : QByteArray();
+    const QByteArray counted = "SELECT rowid, spine, start, passage_hits(passage) FROM passage"
+                               " WHERE passage MATCH ? AND book_id = ?"
+        + bounded;
+    const QByteArray texts
+        = "SELECT rowid, spine, start, text FROM passage WHERE passage MATCH ? AND book_id = ?" + bounded;
     {
         std::lock_guard lock(mutex_);
         const auto add = [&](const std::vector<SqlValue>& row, int hits) {
@@ -307,13 +315,11 @@ std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, co
                 { intOf(row[0]), std::int32_t(intOf(row[1])), std::int32_t(intOf(row[2])), hits });
         };
         if (hitCountRegistered_)
-            db_->query("SELECT rowid, spine, start, passage_hits(passage) FROM passage"
-                       " WHERE passage MATCH ? AND book_id = ?",
-                { matchExpression(words), bookId },
+            db_->query(counted.constData(), { matchExpression(words), bookId },
                 [&](const std::vector<SqlValue>& row) { add(row, int(intOf(row[3]))); });
         else
-            db_->query("SELECT rowid, spine, start, text FROM passage WHERE passage MATCH ? AND book_id = ?",
-                { matchExpression(words), bookId }, [&](const std::vector<SqlValue>& row) {
+            db_->query(
+                texts.constData(), { matchExpression(words), bookId }, [&](const std::vector<SqlValue>& row) {
                     const QString text
                         = std::holds_alternative<QString>(row[3]) ? std::get<QString>(row[3]) : QString();
                     add(row, int(findWordMatches(text, words).size()));
@@ -322,6 +328,37 @@ std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, co
     std::sort(passages.begin(), passages.end(), [](const CountedPassage& a, const CountedPassage& b) {
         return a.spine != b.spine ? a.spine < b.spine : a.start < b.start;
     });
+    return passages;
+}
+
+std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, const QStringList& words,
+    const EpubBook* book, const std::vector<KRBookTextRange>& ranges) const
+{
+    if (words.isEmpty())
+        return {};
+    return hitsInRanges(matchingPassages(bookId, words, 0), words, book, ranges);
+}
+
+BookTextIndex::FirstHits BookTextIndex::searchBookFirst(const QString& bookId, const QStringList& words,
+    const EpubBook* book, const std::vector<KRBookTextRange>& ranges, int passages) const
+{
+    FirstHits first;
+    if (words.isEmpty())
+        return first;
+    // One passage more than asked tells whether any is left.
+    auto found = matchingPassages(bookId, words, std::max(passages, 1) + 1);
+    if (found.size() > std::size_t(std::max(passages, 1))) {
+        found.pop_back();
+        first.complete = false;
+    }
+    first.tokens = hitsInRanges(found, words, book, ranges);
+    return first;
+}
+
+std::vector<KRBookTextToken> BookTextIndex::hitsInRanges(const std::vector<CountedPassage>& passages,
+    const QStringList& words, const EpubBook* book, const std::vector<KRBookTextRange>& ranges) const
+{
+    std::vector<KRBookTextToken> tokens;
     const std::weak_ptr<const BookTextIndex> self = weak_from_this();
     if (ranges.empty()) {
         std::size_t total = 0;
@@ -672,6 +709,60 @@ std::vector<KRBookTextToken> BookTextIndex::search(
                 row.text);
     }
     return tokens;
+}
+
+rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> searchBookInSteps(
+    std::shared_ptr<const BookTextIndex> index, QString bookId, QStringList words,
+    std::function<std::shared_ptr<const EpubBook>()> prepare, std::vector<KRBookTextRange> ranges,
+    int firstPassages)
+{
+    using Result = std::optional<std::shared_ptr<KRBookSearchResults>>;
+    const QString terms = words.join(QLatin1Char(' '));
+    const auto answer = [bookId, terms, words](std::vector<KRBookTextToken> tokens, bool complete) {
+        auto results = std::make_shared<KRBookSearchResults>(
+            bookId, terms, false, false, std::make_shared<KRBookTextCollection>(std::move(tokens), words));
+        results->setComplete(complete);
+        return Result(std::move(results));
+    };
+    const auto first = [index, bookId, words, prepare, ranges, firstPassages, answer](const CallToken&) {
+        const auto content = prepare();
+        if (!content)
+            return Result();
+        auto hits = index->searchBookFirst(bookId, words, content.get(), ranges, firstPassages);
+        return answer(std::move(hits.tokens), hits.complete);
+    };
+    const auto whole = [index, bookId, words, prepare, ranges, answer](const CallToken& token) {
+        const auto content = prepare();
+        if (!content || token.isCancelled())
+            return Result();
+        return answer(index->searchBook(bookId, words, content.get(), ranges), true);
+    };
+    return rx::create<Result>([first, whole](const rx::Observer<Result>& observer) {
+        // Both steps' tokens, read and written on the main thread only.
+        auto calls = std::make_shared<std::vector<std::shared_ptr<CallToken>>>();
+        const auto failed = [observer](std::exception_ptr failure) { observer.onError(rx::Error(failure)); };
+        calls->push_back(runInBackground<Result>(
+            first,
+            [observer, whole, calls, failed](Result firstHits) {
+                observer.onNext(firstHits);
+                if (!firstHits || !*firstHits || (*firstHits)->isComplete()) {
+                    observer.onCompleted();
+                    return;
+                }
+                calls->push_back(runInBackground<Result>(
+                    whole,
+                    [observer](Result all) {
+                        observer.onNext(all);
+                        observer.onCompleted();
+                    },
+                    failed));
+            },
+            failed));
+        return rx::Disposable([calls] {
+            for (const auto& call : *calls)
+                call->cancel();
+        });
+    });
 }
 
 } // namespace engine

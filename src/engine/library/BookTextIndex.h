@@ -6,6 +6,7 @@
 // from any thread (one call at a time).
 
 #include "engine/library/KRBookSearch.h"
+#include "rx/Rx.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -56,6 +58,16 @@ public:
     // first looked at.
     std::vector<KRBookTextToken> searchBook(const QString& bookId, const QStringList& words,
         const EpubBook* book, const std::vector<KRBookTextRange>& ranges = {}) const;
+    // The first hits of searchBook(), read from the book's first passages
+    // that hold every word (at most `passages` of them, in book order): the
+    // same hits, with the same identifiers, as the whole search begins with.
+    // Complete when no passage was left unread.
+    struct FirstHits {
+        std::vector<KRBookTextToken> tokens;
+        bool complete = true;
+    };
+    FirstHits searchBookFirst(const QString& bookId, const QStringList& words, const EpubBook* book,
+        const std::vector<KRBookTextRange>& ranges, int passages) const;
 
     // A passage that holds all the words of a search, with the number of
     // its hits.
@@ -104,6 +116,13 @@ private:
     static QString matchExpression(const QStringList& words);
     // Deletes the book's passages (inside a transaction, the lock held).
     bool deletePassages(const QString& bookId);
+    // The book's passages that hold all the words with their hits, in book
+    // order; at most `limit` of them in the index's order when it is above 0.
+    std::vector<CountedPassage> matchingPassages(
+        const QString& bookId, const QStringList& words, int limit) const;
+    // The hits of the passages (in book order) inside the ranges.
+    std::vector<KRBookTextToken> hitsInRanges(const std::vector<CountedPassage>& passages,
+        const QStringList& words, const EpubBook* book, const std::vector<KRBookTextRange>& ranges) const;
     // The book's passages that hold all the words, up to the given row, with
     // their hits, in book order.
     std::vector<CountedPassage> bookPassages(
@@ -116,5 +135,17 @@ private:
     mutable std::mutex mutex_;
     std::unique_ptr<SqliteDatabase> db_;
 };
+
+// A book's search answered in two steps off the main thread: first the
+// hits of its first passages (the first screenful of a result list), marked
+// incomplete when passages were left, then, unless the first answer was
+// complete, the whole list. prepare runs on the worker before each step:
+// it gives the book's content, indexed, or none for a book that cannot be
+// searched (answered with no results). Disposing cancels what is left.
+inline constexpr int firstSearchPassages = 40;
+rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> searchBookInSteps(
+    std::shared_ptr<const BookTextIndex> index, QString bookId, QStringList words,
+    std::function<std::shared_ptr<const EpubBook>()> prepare, std::vector<KRBookTextRange> ranges,
+    int firstPassages = firstSearchPassages);
 
 } // namespace engine

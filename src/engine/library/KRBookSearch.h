@@ -206,9 +206,14 @@ public:
     // The figure hits of a figure search; none for a text search.
     const std::optional<KRFigureCollection>& getFigures() const { return figures_; }
     void setFigures(std::optional<KRFigureCollection> figures) { figures_ = std::move(figures); }
+    // Whether the text hits are all of them: a book's search may answer
+    // first with the hits of its first passages, the whole list following.
+    bool isComplete() const { return complete_; }
+    void setComplete(bool complete) { complete_ = complete; }
 
 private:
     std::optional<KRFigureCollection> figures_;
+    bool complete_ = true;
     QString bookIdentifier_;
     QString searchTerms_;
     bool titleHit_;

@@ -927,7 +927,8 @@ rx::Observable<std::vector<std::shared_ptr<KRBookSearchResults>>> KRLibrary::sea
 }
 
 rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRLibrary::searchBook(
-    const QString& query, const std::shared_ptr<KRBook>& book, const std::vector<KRBookTextRange>& ranges)
+    const QString& query, const std::shared_ptr<KRBook>& book, const std::vector<KRBookTextRange>& ranges,
+    bool firstHitsFirst)
 {
     using Result = std::optional<std::shared_ptr<KRBookSearchResults>>;
     const QStringList words = engine::searchWords(query);
@@ -941,6 +942,20 @@ rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRLibrary::s
     if (!index)
         return rx::error<Result>(rx::Error(ReactiveTessalyError(
             ReactiveTessalyError::StorageFailure, QStringLiteral("The search index cannot be opened."))));
+    if (firstHitsFirst)
+        return engine::searchBookInSteps(
+            index, book->getIdentifier(), words,
+            [index, book]() -> std::shared_ptr<const engine::EpubBook> {
+                auto content = book->content();
+                if (!content)
+                    return nullptr;
+                // A book not indexed yet is indexed now, never answered "no hits".
+                const QString stamp = indexStamp(book->filePath());
+                if (!index->isIndexed(book->getIdentifier(), stamp))
+                    index->ensureIndexed(book->getIdentifier(), stamp, *content);
+                return content;
+            },
+            ranges);
     return engine::backgroundStream<Result, Result>(
         [index, words, terms, book, ranges](const CallToken&) -> Result {
             const QString stamp = indexStamp(book->filePath());

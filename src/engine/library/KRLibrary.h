@@ -80,9 +80,12 @@ public:
     // holds every word; each of its matches is a hit (as the content search
     // counts them), in book order, inside the ranges (empty: the whole
     // book). One element (none for a book that is not on the device), then
-    // completion; fails when the index cannot be opened.
+    // completion; fails when the index cannot be opened. With firstHitsFirst
+    // the hits of the book's first passages come first, marked incomplete,
+    // and the whole list after them (engine::searchBookInSteps).
     rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> searchBook(const QString& query,
-        const std::shared_ptr<KRBook>& book, const std::vector<KRBookTextRange>& ranges);
+        const std::shared_ptr<KRBook>& book, const std::vector<KRBookTextRange>& ranges,
+        bool firstHitsFirst = false);
 
     // The web address of a place in a book on the first book-linking host of
     // the application; "" without a host.

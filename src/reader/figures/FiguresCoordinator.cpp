@@ -47,6 +47,9 @@ popups::ScrollingStackViewController* makeScrollingStackViewController(const QSt
     auto* controller = new popups::ScrollingStackViewController;
     controller->layoutMode = layoutMode;
     controller->view();
+    // Views only for the tiles and sections in sight: a book of a thousand
+    // figures shows its first screen as fast as one of ten.
+    controller->krStack()->setOnlyItemsInSight(true);
     controller->scrollView()->setAccessibleName(accessibilityLabel);
     controller->scrollView()->setAccessibleDescription(accessibilityHelp);
     controller->scrollView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -357,6 +357,8 @@ void ChapterFiguresViewController::viewDidLoad()
                 self->resized(height);
         });
     if (scrollView) {
+        // A chapter of many figures makes views only for the rows in sight.
+        krStack_->setOnlyItemsInSight(true);
         scrollView->viewport()->installEventFilter(this);
         connect(scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { updateVisibleRect(); });

@@ -154,6 +154,10 @@ void BookSearchCoordinator::showSearchResults(const std::shared_ptr<const reader
         showFailure();
         return;
     }
+    // No first rows: the panel goes on saying "Searching..." until the whole
+    // search has answered.
+    if (!results->complete && results->hits.empty())
+        return;
     if (results->hits.empty()) {
         showNoResults();
         return;
@@ -161,7 +165,7 @@ void BookSearchCoordinator::showSearchResults(const std::shared_ptr<const reader
     shown_ = results;
     if (searchTerm_)
         markTerm(*searchTerm_);
-    showing_ = Showing::results;
+    showing_ = results->complete ? Showing::results : Showing::firstRows;
     panel_->delegate = toolkit::WeakRef<panels::PanelDataProtocol>(this);
     panel_->delegateContext.reset();
     panel_->recentSearchShowing = false;
@@ -266,8 +270,16 @@ toolkit::PanelCellView* BookSearchCoordinator::viewForRow(
     if (row < 0 || row > int(rows.size()))
         return nullptr;
     const auto& entry = rows[std::size_t(row - 1)];
-    if (entry.kind == SearchResultRow::Kind::chapterHeadingRow)
-        return makeChapterHeadingRow(tableView, entry.title, entry.count);
+    if (entry.kind == SearchResultRow::Kind::chapterHeadingRow) {
+        // Among the first rows, the last chapter may hold more hits than
+        // have been found so far.
+        bool lastHeading = true;
+        for (std::size_t next = std::size_t(row); next < rows.size() && lastHeading; ++next)
+            lastHeading = rows[next].kind != SearchResultRow::Kind::chapterHeadingRow;
+        const bool known = !shown_ || shown_->complete || !lastHeading;
+        return makeChapterHeadingRow(
+            tableView, entry.title, known ? std::optional<int>(entry.count) : std::nullopt);
+    }
     if (entry.resultIndex < 0 || entry.resultIndex >= int(hits.size()))
         return nullptr;
     return makeSearchHitRow(row, tableView, *hits[std::size_t(entry.resultIndex)]);
@@ -305,16 +317,17 @@ toolkit::PanelCellView* BookSearchCoordinator::makeResultCountRow(panels::PanelT
     if (!cell)
         return nullptr;
     const int count = int(hits().size());
-    const QString text = count == 1
-        ? platform::localized(QStringLiteral("1 Result"))
-        : platform::localizedFormat(QStringLiteral("%d Results"), QString::number(count));
+    // The number of results is known once the whole search has answered.
+    const QString text = shown_ && !shown_->complete ? platform::localized(QStringLiteral("Searching..."))
+        : count == 1                                 ? platform::localized(QStringLiteral("1 Result"))
+                     : platform::localizedFormat(QStringLiteral("%d Results"), QString::number(count));
     cell->setup(styled(text, toolkit::systemFont13(), textGrey, std::nullopt, true), std::nullopt, true,
         toolkit::WeakRef<toolkit::PanelRowActivator>(panel_.data()), resultRowHeight, 8, 8);
     return cell;
 }
 
 toolkit::PanelCellView* BookSearchCoordinator::makeChapterHeadingRow(
-    panels::PanelTableView* tableView, const QString& title, int count)
+    panels::PanelTableView* tableView, const QString& title, std::optional<int> known)
 {
     auto* cell = qobject_cast<panels::ChapterHeaderCellView*>(
         tableView->makeViewWithIdentifier(QString::fromLatin1(panels::ChapterHeaderCellView::identifier)));
@@ -322,9 +335,13 @@ toolkit::PanelCellView* BookSearchCoordinator::makeChapterHeadingRow(
         return nullptr;
     panels::ChapterHeaderCellView::Values values;
     values.mainText = styled(title, toolkit::boldSystemFont16(), textDark);
-    values.trailingText = styled(QStringLiteral("(%1)").arg(count), toolkit::systemFont16(), textLight);
+    const int count = known.value_or(0);
+    // A count not known yet leaves the place empty until it is.
+    values.trailingText
+        = styled(known ? QStringLiteral("(%1)").arg(count) : QString(), toolkit::systemFont16(), textLight);
     values.mainTextIndent = 8;
-    values.trailingImageToolTip = count == 1
+    values.trailingImageToolTip = !known ? chapterTitleForPhrase(title)
+        : count == 1
         ? platform::localizedFormat(QStringLiteral("Chapter %@, 1 match"), chapterTitleForPhrase(title))
         : platform::localizedFormat(
             QStringLiteral("Chapter %@, %d matches"), chapterTitleForPhrase(title), QString::number(count));

@@ -34,8 +34,9 @@ public:
     static constexpr int leadingWordLimit = 16;
     static constexpr int overallLimit = 140;
 
-    // What the panel shows.
-    enum class Showing { prompt, searching, results, noResults, failed };
+    // What the panel shows: firstRows are the rows of the book's first hits
+    // while the whole list is still being found.
+    enum class Showing { prompt, searching, firstRows, results, noResults, failed };
 
     struct Dependencies {
         std::shared_ptr<reader::BookSearchViewModel> searchModel;
@@ -91,8 +92,9 @@ private:
     void showRecentSearches(const QStringList& searches);
     void markTerm(const QString& term);
     toolkit::PanelCellView* makeResultCountRow(panels::PanelTableView* tableView);
+    // count: none while it is not known yet.
     toolkit::PanelCellView* makeChapterHeadingRow(
-        panels::PanelTableView* tableView, const QString& title, int count);
+        panels::PanelTableView* tableView, const QString& title, std::optional<int> count);
     toolkit::PanelCellView* makeSearchHitRow(
         int row, panels::PanelTableView* tableView, const reader::SearchHitViewModelProtocol& hit);
 

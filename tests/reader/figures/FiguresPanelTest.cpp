@@ -463,3 +463,134 @@ TEST_F(FiguresPanelTest, InNightAChapterTilesCaptionStaysDarkWithLightText)
             (mode == toolkit::Theme::Night ? toolkit::nightPageColor() : QColor(Qt::white)).name());
     }
 }
+
+namespace {
+
+// Many chapters of three figures, each with a "membrane".
+epubgen::BookSpec manyFiguresBook(int chapters)
+{
+    epubgen::BookSpec spec;
+    spec.title = QStringLiteral("Many Figures");
+    spec.authors = { QStringLiteral("A. Writer") };
+    spec.isbn = QStringLiteral("9780000000778");
+    for (int c = 1; c <= chapters; ++c) {
+        epubgen::Chapter chapter;
+        chapter.id = QStringLiteral("ch%1").arg(c, 3, 10, QLatin1Char('0'));
+        chapter.title = QStringLiteral("Chapter %1").arg(c);
+        chapter.paragraphs = { QStringLiteral("Text of chapter %1.").arg(c) };
+        for (int f = 1; f <= 3; ++f)
+            chapter.figures.push_back(figure(QStringLiteral("fig-%1-%2").arg(c).arg(f),
+                QStringLiteral("Figure %1.%2 Cell part").arg(c).arg(f),
+                QStringLiteral("The membrane of part %1.").arg(f), QStringLiteral("Drawing %1").arg(f)));
+        spec.chapters.push_back(chapter);
+    }
+    return spec;
+}
+
+// The views of a stack's items view that show, with the text they show
+// (a tile's chapter title, a section's heading), top to bottom, left to right.
+QStringList shownTexts(QScrollArea* scroll)
+{
+    QWidget* items = scroll->widget();
+    const QRect seen(QPoint(0, scroll->verticalScrollBar()->value()), scroll->viewport()->size());
+    std::vector<std::pair<QPoint, QString>> found;
+    for (QWidget* child : items->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden() || !child->geometry().intersects(seen))
+            continue;
+        QString text;
+        for (auto* label : child->findChildren<QLabel*>())
+            if (!label->isHidden() && !label->text().isEmpty()) {
+                text = label->text();
+                break;
+            }
+        found.emplace_back(child->pos(), text);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+    });
+    QStringList texts;
+    for (const auto& [at, text] : found)
+        texts << text;
+    return texts;
+}
+
+class ManyFiguresPanelTest : public FiguresTab {
+protected:
+    void SetUp() override
+    {
+        FiguresTab::SetUp();
+        open(manyFiguresBook(60), QStringLiteral("many-figures"));
+    }
+};
+
+} // namespace
+
+TEST_F(ManyFiguresPanelTest, TheGridsAndTheSearchMakeViewsOnlyForWhatShowsAndScrollToTheLast)
+{
+    auto panel = openPanel();
+    EXPECT_EQ(count(panel), QStringLiteral("180 Figures"));
+    auto* chapters = panel->contentsStackViewController();
+    auto& grid = *chapters->krStack();
+    ASSERT_EQ(grid.itemCount(), 60u);
+    QScrollArea* scroll = chapters->scrollView();
+    const int perRow
+        = std::max(1, scroll->viewport()->width() / int(FiguresItemViewController::figureTileWidth));
+    const int rowsInSight
+        = scroll->viewport()->height() / int(FiguresItemViewController::chapterTileHeight) + 2;
+    // The grid is as tall as all its rows, and the tiles in sight are the
+    // first chapters in order.
+    EXPECT_EQ(chapters->itemsView()->height(),
+        (60 + perRow - 1) / perRow * int(FiguresItemViewController::chapterTileHeight));
+    EXPECT_LE(grid.poolSize(), std::size_t(perRow * rowsInSight)) << "a view for every chapter";
+    QStringList shown = shownTexts(scroll);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front(), QStringLiteral("Chapter 1")) << shown.join(" | ").toStdString();
+    testsupport::saveScreenshot(window.get(), QStringLiteral("figures-many-top"));
+
+    // Scrolled to the end: the last chapters show, in views handed on.
+    const std::size_t made = grid.poolSize();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    advance(0.05);
+    shown = shownTexts(scroll);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.back(), QStringLiteral("Chapter 60")) << shown.join(" | ").toStdString();
+    EXPECT_LE(grid.poolSize(), made + std::size_t(perRow))
+        << "scrolling made new views instead of reusing them";
+    for (auto* tile : tiles(grid)) {
+        const QRect at(tile->view()->mapTo(scroll->viewport(), QPoint()), tile->view()->size());
+        if (at.intersects(scroll->viewport()->rect())) {
+            EXPECT_EQ(tile->view()->size(),
+                QSize(int(FiguresItemViewController::figureTileWidth),
+                    int(FiguresItemViewController::chapterTileHeight)));
+        }
+    }
+
+    // A search of a hit in every chapter: sections only for what shows.
+    auto* field = panel->topHeaderViewController()->searchField.data();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("membrane"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return panel->showingSearchResults(); }));
+    advance(0.05);
+    EXPECT_EQ(count(panel), QStringLiteral("180 Figures"));
+    auto* results = panel->searchResultsStackViewController();
+    ASSERT_EQ(results->krStack()->itemCount(), 60u);
+    EXPECT_LE(results->krStack()->poolSize(), 6u) << "a section for every chapter";
+    QScrollArea* resultsScroll = results->scrollView();
+    shown = shownTexts(resultsScroll);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front(), QStringLiteral("Chapter 1")) << shown.join(" | ").toStdString();
+    EXPECT_EQ(resultsScroll->verticalScrollBar()->value(), 0) << "the first heading under the header";
+    testsupport::saveScreenshot(window.get(), QStringLiteral("figures-many-search"));
+    // Scrolling to the end reaches the last chapter's section.
+    for (int i = 0; i < 40
+         && resultsScroll->verticalScrollBar()->value() < resultsScroll->verticalScrollBar()->maximum();
+         ++i) {
+        resultsScroll->verticalScrollBar()->setValue(resultsScroll->verticalScrollBar()->maximum());
+        advance(0.05);
+    }
+    shown = shownTexts(resultsScroll);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.back(), QStringLiteral("Chapter 60")) << shown.join(" | ").toStdString();
+    EXPECT_LE(results->krStack()->poolSize(), 8u);
+}

@@ -145,6 +145,64 @@ TEST_F(SearchPanelTest, ASearchShowsCountHeadingsAndMarkedHitsAndAClickGoesThere
     EXPECT_EQ(shown->spineIndex(), search().hits()[1]->location().spineIndex());
 }
 
+TEST_F(SearchPanelTest, TheFirstRowsShowAtOnceAndTheWholeListReplacesThemWithItsCounts)
+{
+    ASSERT_TRUE(open(book));
+    clickTab("search");
+    const std::vector<std::pair<QString, int>> places = { { "Chapter 1: Grains of Sand", 1 },
+        { "Chapter 1: Grains of Sand", 4 }, { "Chapter 1: Grains of Sand", 7 },
+        { "Chapter 2: Drops of Water", 2 }, { "Chapter 2: Drops of Water", 9 } };
+    // The book answers first with the hits of its first passages.
+    typeSearch("water");
+    auto first = hitsIn("water", { places.begin(), places.begin() + 4 });
+    (*first)->setComplete(false);
+    pending["water"].onNext(first);
+    pump();
+    EXPECT_EQ(search().showing(), Showing::firstRows);
+    const QStringList firstRows = shownRows();
+    ASSERT_EQ(firstRows.size(), 7) << firstRows.join(" | ").toStdString();
+    // Neither the number of results nor the last chapter's count is known.
+    EXPECT_EQ(firstRows[0], "Searching...");
+    EXPECT_EQ(firstRows[1], "# Chapter 1: Grains of Sand (3)");
+    EXPECT_EQ(firstRows[5], "# Chapter 2: Drops of Water ");
+    auto* lastHeading = qobject_cast<panels::ChapterHeaderCellView*>(panel()->tableView->viewAtRow(5));
+    ASSERT_TRUE(lastHeading);
+    EXPECT_TRUE(
+        lastHeading->trailingTextField->isHidden() || lastHeading->trailingTextField->text().isEmpty());
+    testsupport::saveScreenshot(window.get(), "search-first-rows");
+
+    // The whole list: its rows begin with the first rows, and the counts arrive.
+    answer("water", hitsIn("water", places));
+    EXPECT_EQ(search().showing(), Showing::results);
+    const QStringList rows = shownRows();
+    ASSERT_EQ(rows.size(), 8) << rows.join(" | ").toStdString();
+    EXPECT_EQ(rows[0], "5 Results");
+    EXPECT_EQ(rows[1], "# Chapter 1: Grains of Sand (3)");
+    EXPECT_EQ(rows[5], "# Chapter 2: Drops of Water (2)");
+    for (int r = 1; r < 7; ++r) {
+        if (r != 5) {
+            EXPECT_EQ(rows[r], firstRows[r]) << r;
+        }
+    }
+    EXPECT_EQ(search().hits().size(), 5u);
+}
+
+TEST_F(SearchPanelTest, FirstRowsWithoutAHitKeepSearchingUntilTheWholeSearchSaysNothingHere)
+{
+    ASSERT_TRUE(open(book));
+    clickTab("search");
+    typeSearch("zebra");
+    auto first = hitsIn("zebra", {});
+    (*first)->setComplete(false);
+    pending["zebra"].onNext(first);
+    pump();
+    EXPECT_EQ(search().showing(), Showing::searching);
+    EXPECT_FALSE(shownRows().join(" ").contains("Nothing here!"));
+    answer("zebra", hitsIn("zebra", {}));
+    EXPECT_EQ(search().showing(), Showing::noResults);
+    EXPECT_TRUE(shownRows().join(" ").contains("Nothing here!"));
+}
+
 TEST_F(SearchPanelTest, OnlyTheLastOfTwoQuickSearchesIsShown)
 {
     ASSERT_TRUE(open(book));

@@ -90,6 +90,8 @@ void BookSearchViewModel::search(const QString& term, const std::vector<KRBookTe
     struct Pending {
         std::optional<SearchHitList> hits;
         std::optional<TableOfContentsItemList> chapters;
+        // Whether the hits are the whole list (else its first rows).
+        bool complete = true;
         // The results published last: chapters that change later place
         // the same hits again.
         std::shared_ptr<const BookSearchResults> published;
@@ -108,7 +110,13 @@ void BookSearchViewModel::search(const QString& term, const std::vector<KRBookTe
             results->hits = pending->published->hits;
         }
         results->rows = interleave(results->hits, *pending->chapters);
+        results->complete = pending->complete;
         pending->published = results;
+        if (!results->complete) {
+            // The first rows show while the search goes on.
+            self->_formattedSearchResults.accept(std::move(results));
+            return;
+        }
         self->_searchHits.accept(
             SharedSearchHits(std::shared_ptr<const SearchHitList>(results, &results->hits)));
         self->_formattedSearchResults.accept(std::move(results));
@@ -123,6 +131,7 @@ void BookSearchViewModel::search(const QString& term, const std::vector<KRBookTe
             .observeOn(rx::MainScheduler::instance())
             .subscribe(
                 [pending, publish](const std::optional<std::shared_ptr<KRBookSearchResults>>& results) {
+                    pending->complete = !results || !*results || (*results)->isComplete();
                     pending->hits = makeSearchHits(results);
                     publish();
                 },

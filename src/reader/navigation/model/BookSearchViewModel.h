@@ -60,6 +60,10 @@ struct BookSearchResults {
     std::vector<SearchResultRow> rows;
     // The search failed: no rows, and none of an earlier search.
     bool failed = false;
+    // False for the first rows of a search whose whole list follows: the
+    // hits of the book's first passages, the last chapter's count and the
+    // number of results not known yet.
+    bool complete = true;
 };
 
 // The hits of a finished search, shared with its results: a copy costs no
@@ -113,8 +117,8 @@ public:
     rx::BehaviorRelay<QString> _bookSearchText { QString() };
     rx::BehaviorRelay<QString> _currentSearchTerm { QString() };
     rx::BehaviorRelay<SharedSearchHits> _searchHits { SharedSearchHits() };
-    // None until a search finished, then its hits and rows (shared, never
-    // changed once published).
+    // None until a search answered, then its hits and rows (shared, never
+    // changed once published): its first rows, then the whole list.
     rx::BehaviorRelay<std::shared_ptr<const BookSearchResults>> _formattedSearchResults { nullptr };
     // True after a search failed, until the next one starts.
     rx::BehaviorRelay<bool> _searchFailed { false };
