@@ -141,6 +141,9 @@ void Popups::showWindow(
         fatalError(platform::localized("Fatal Error"), platform::localized("Can't create window"));
 
     if (origin) {
+        // At its saved place, still the window of the one it belongs to.
+        if (!hideTitleBar && !window_->isVisible())
+            adoptOwner(nullptr);
         const Size size = options_.initialFrame ? options_.initialFrame->size : window_->frame().size;
         const Rect fitted = fitRectOnMainScreen(Rect(origin->x, origin->y, size.width, size.height));
         if (options_.initialFrame)
@@ -280,15 +283,12 @@ QPoint besideAnchor(const QRect& anchor, const QSize& size, const QScreen* scree
 
 } // namespace
 
-// A window without a place of its own opens next to what opened it: below
-// its button when the screen has room there, else above it, slid onto the
-// screen; without a button, centred over the window it belongs to. Left to
-// the window manager, it would open wherever the manager puts new windows.
-void Popups::placeAtAnchor()
+// The window this one belongs to: the anchor's, else the active one, else
+// the main window. The desktop keeps a window above the one it belongs to,
+// and names that one as its owner, only when it is a dialog (or a tool
+// window, as the title-less ones are).
+QWidget* Popups::adoptOwner(QWidget* anchor)
 {
-    QWidget* anchor = options_.sourceView ? options_.sourceView.data() : options_.tintButton.data();
-    if (anchor && (!anchor->isVisible() || anchor->window() == window_))
-        anchor = nullptr;
     // A window that has closed but is not yet gone can still be the active
     // one: only a shown window can be the owner.
     const auto usable = [this](QWidget* w) { return w && w != window_ && w->isVisible() ? w : nullptr; };
@@ -298,11 +298,21 @@ void Popups::placeAtAnchor()
     if (!owner)
         owner = usable(platform::Window::mainWindow());
     window_->setTransientParentWindow(owner);
-    // The desktop keeps a window that belongs to another above it only when
-    // it is a dialog (or a tool window, as the title-less ones are).
-    if (owner && !window_->isVisible() && popupType_ != PopupStyle::hasOwnTitleBar
-        && (window_->windowFlags() & Qt::WindowType_Mask) == Qt::Window)
+    if (owner && !window_->isVisible() && (window_->windowFlags() & Qt::WindowType_Mask) == Qt::Window)
         window_->setWindowFlags((window_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    return owner;
+}
+
+// A window without a place of its own opens next to what opened it: below
+// its button when the screen has room there, else above it, slid onto the
+// screen; without a button, centred over the window it belongs to. Left to
+// the window manager, it would open wherever the manager puts new windows.
+void Popups::placeAtAnchor()
+{
+    QWidget* anchor = options_.sourceView ? options_.sourceView.data() : options_.tintButton.data();
+    if (anchor && (!anchor->isVisible() || anchor->window() == window_))
+        anchor = nullptr;
+    QWidget* owner = adoptOwner(anchor);
     // The window manager's frame is known only once the window shows: the
     // size is the frame's when it is known, and the window is placed again
     // when it becomes known.
@@ -411,6 +421,10 @@ void Popups::showPopover()
         return;
     popover_->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
     popover_->show(source->rect(), source, preferredEdge_);
+    // Named for the window manager as the popup is ("Download Details"),
+    // not by the program's file name.
+    if (QWidget* frame = popover_->frameView())
+        frame->setWindowTitle(frameTitle());
 }
 
 void Popups::tintSourceButton()

@@ -147,6 +147,7 @@ private:
     void buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn);
     void applyFrame(const platform::Rect& frame);
     void placeAtAnchor();
+    QWidget* adoptOwner(QWidget* anchor);
     // Where the window goes next to the anchor, at a size.
     QRect placedNextToAnchor(const QSize& size) const;
     QString frameTitle() const;
