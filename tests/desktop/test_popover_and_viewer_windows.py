@@ -1,4 +1,5 @@
-"""Windows read from the window manager: the downloads popover opens beside
+"""Windows read from the window manager: the Software Update window belongs
+to the main window and opens centred over it; the downloads popover opens beside
 its banner, not over it, named "Download Details" and owned by the main
 window; the banner's accessible name is its text as it shows. Each figure
 viewer window has the window manager's frame, the figure's caption as its
@@ -57,6 +58,23 @@ def main(d):
     d.sign_in()
     main_id = d.main_window()
     main_frame = d.window_geometry(main_id)
+
+    # Check for Updates...: the window belongs to the main window, over it.
+    d.click_element(d.find("Reading Desk", role="menu item", timeout=10))
+    d.click_element(d.find("Check for Updates...", role="menu item", timeout=10))
+    wid, frame = wait_for("the Software Update window",
+                          lambda: name(d, next(iter(d.windows().keys() - {main_id}), main_id)) == "Software Update"
+                          and new_window(d, {main_id}), 20)
+    check_owned_window(d, wid, main_id, "the Software Update window")
+    x, y, w, h = d.window_geometry(wid)
+    mx, my, mw, mh = main_frame
+    if abs((x + w // 2) - (mx + mw // 2)) > 30 or abs((y + h // 2) - (my + mh // 2)) > 40:
+        raise Failure("the Software Update window %r is not centred over the main window %r"
+                      % ((x, y, w, h), main_frame))
+    d.key("Escape")
+    if new_window(d, {main_id}):
+        d.click_element(d.find(pattern="^(OK|Cancel)$", role="push button", timeout=10))
+    wait_for("the Software Update window to close", lambda: not new_window(d, {main_id}), 10)
 
     library = d.find("Library", role="filler", timeout=30)
     if not d.click_within(d.find("Book card for " + TITLE, role="frame", timeout=30), library):
