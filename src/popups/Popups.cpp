@@ -141,9 +141,10 @@ void Popups::showWindow(
         fatalError(platform::localized("Fatal Error"), platform::localized("Can't create window"));
 
     if (origin) {
-        // At its saved place, still the window of the one it belongs to.
-        if (!hideTitleBar && !window_->isVisible())
-            adoptOwner(nullptr);
+        // Placed by its caller, it still belongs to a window (the window
+        // manager keeps it above that one and names it its owner).
+        QWidget* anchor = options_.sourceView ? options_.sourceView.data() : options_.tintButton.data();
+        belongTo(anchor && anchor->isVisible() && anchor->window() != window_ ? anchor : nullptr);
         const Size size = options_.initialFrame ? options_.initialFrame->size : window_->frame().size;
         const Rect fitted = fitRectOnMainScreen(Rect(origin->x, origin->y, size.width, size.height));
         if (options_.initialFrame)
@@ -283,14 +284,11 @@ QPoint besideAnchor(const QRect& anchor, const QSize& size, const QScreen* scree
 
 } // namespace
 
-// The window this one belongs to: the anchor's, else the active one, else
-// the main window. The desktop keeps a window above the one it belongs to,
-// and names that one as its owner, only when it is a dialog (or a tool
-// window, as the title-less ones are).
-QWidget* Popups::adoptOwner(QWidget* anchor)
+// The window a popup window belongs to: its button's, else the active one,
+// else the main window. A window that has closed but is not yet gone can
+// still be the active one: only a shown window can be the owner.
+QWidget* Popups::belongTo(QWidget* anchor)
 {
-    // A window that has closed but is not yet gone can still be the active
-    // one: only a shown window can be the owner.
     const auto usable = [this](QWidget* w) { return w && w != window_ && w->isVisible() ? w : nullptr; };
     QWidget* owner = anchor ? anchor->window() : usable(QApplication::activeWindow());
     if (!owner)
@@ -298,6 +296,9 @@ QWidget* Popups::adoptOwner(QWidget* anchor)
     if (!owner)
         owner = usable(platform::Window::mainWindow());
     window_->setTransientParentWindow(owner);
+    // The desktop keeps a window that belongs to another above it, and names
+    // that one its owner, only when it is a dialog (or a tool window, as the
+    // title-less ones are): the figure viewers too.
     if (owner && !window_->isVisible() && (window_->windowFlags() & Qt::WindowType_Mask) == Qt::Window)
         window_->setWindowFlags((window_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     return owner;
@@ -312,7 +313,7 @@ void Popups::placeAtAnchor()
     QWidget* anchor = options_.sourceView ? options_.sourceView.data() : options_.tintButton.data();
     if (anchor && (!anchor->isVisible() || anchor->window() == window_))
         anchor = nullptr;
-    QWidget* owner = adoptOwner(anchor);
+    QWidget* owner = belongTo(anchor);
     // The window manager's frame is known only once the window shows: the
     // size is the frame's when it is known, and the window is placed again
     // when it becomes known.
@@ -421,10 +422,6 @@ void Popups::showPopover()
         return;
     popover_->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
     popover_->show(source->rect(), source, preferredEdge_);
-    // Named for the window manager as the popup is ("Download Details"),
-    // not by the program's file name.
-    if (QWidget* frame = popover_->frameView())
-        frame->setWindowTitle(frameTitle());
 }
 
 void Popups::tintSourceButton()

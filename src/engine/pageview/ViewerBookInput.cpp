@@ -88,7 +88,7 @@ auto ViewerBookViewController::State::selectionRange() -> std::optional<KRBookTe
     ChapterDocument& doc = chapter(selectionSpine);
     const int from = std::min(selectionAnchor, selectionPosition);
     const int to = std::max(selectionAnchor, selectionPosition);
-    const int a = doc.offsetOfPosition(from);
+    const int a = doc.offsetOfShownPosition(from);
     const int b = doc.offsetOfPosition(to);
     if (b <= a)
         return std::nullopt;
