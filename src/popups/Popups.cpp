@@ -422,6 +422,10 @@ void Popups::showPopover()
         return;
     popover_->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
     popover_->show(source->rect(), source, preferredEdge_);
+    // Named for the window manager as the popup is ("Download Details"),
+    // not by the program's file name.
+    if (QWidget* frame = popover_->frameView())
+        frame->setWindowTitle(frameTitle());
 }
 
 void Popups::tintSourceButton()
