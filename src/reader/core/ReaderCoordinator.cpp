@@ -973,8 +973,12 @@ void ReaderCoordinator::handleHighlightCreated(const KRHighlightToken& token, co
 
 highlighters::HighlightViewController* ReaderCoordinator::highlightViewController()
 {
-    if (!highlightViewController_)
+    if (!highlightViewController_) {
         highlightViewController_ = new highlighters::HighlightViewController(tabContents_.data());
+        // Drawn in the book's reading mode, as the side panels are.
+        if (tabContents_ && tabContents_->panelSide())
+            toolkit::ThemeScope::lend(highlightViewController_->view(), tabContents_->panelSide());
+    }
     return highlightViewController_;
 }
 
@@ -1258,6 +1262,11 @@ void ReaderCoordinator::presentPopup(platform::ViewController* controller, const
         options.tintColor = args_.appConfig->themeColorB(6);
     options.untintColor = untint;
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, controller, title, options);
+    // The citation and page-link popups are drawn in the book's reading
+    // mode, as the side panels are.
+    if ((controller == citationVC_ || controller == copyURLVC_) && tabContents_ && tabContents_->panelSide()
+        && currentPopup_->viewController())
+        toolkit::ThemeScope::lend(currentPopup_->viewController()->view(), tabContents_->panelSide());
     if (willCloseToCoordinator)
         currentPopup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>(
             std::static_pointer_cast<popups::PopupsWillCloseProtocol>(shared_from_this()));
@@ -1514,6 +1523,9 @@ void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& ima
             std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())),
         std::weak_ptr<void>(bookVC_), _printHistory.asObservable(), pageLabels);
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
+    // Drawn in the book's reading mode, as the side panels are.
+    if (tabContents_ && tabContents_->panelSide() && currentPopup_->viewController())
+        toolkit::ThemeScope::lend(currentPopup_->viewController()->view(), tabContents_->panelSide());
     currentPopup_->show();
     // The popup's window goes when it closes; the dialog stays for the next
     // print command, and so does its view: it leaves the popup's title bar
