@@ -305,10 +305,10 @@ QWidget* Popups::belongTo(QWidget* anchor)
     if (!owner)
         owner = usable(platform::Window::mainWindow());
     window_->setTransientParentWindow(owner);
-    // The desktop keeps a window that belongs to another above it only when
-    // it is a dialog (or a tool window, as the title-less ones are).
-    if (owner && !window_->isVisible() && popupType_ != PopupStyle::hasOwnTitleBar
-        && (window_->windowFlags() & Qt::WindowType_Mask) == Qt::Window)
+    // The desktop keeps a window that belongs to another above it, and names
+    // that one its owner, only when it is a dialog (or a tool window, as the
+    // title-less ones are): the figure viewers too.
+    if (owner && !window_->isVisible() && (window_->windowFlags() & Qt::WindowType_Mask) == Qt::Window)
         window_->setWindowFlags((window_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     return owner;
 }
@@ -431,6 +431,10 @@ void Popups::showPopover()
         return;
     popover_->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
     popover_->show(source->rect(), source, preferredEdge_);
+    // Named for the window manager as the popup is ("Download Details"),
+    // not by the program's file name.
+    if (QWidget* frame = popover_->frameView())
+        frame->setWindowTitle(frameTitle());
 }
 
 void Popups::tintSourceButton()

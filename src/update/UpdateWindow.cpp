@@ -27,7 +27,9 @@ QVariant ReleaseNotesView::loadResource(int, const QUrl&)
 }
 
 UpdateWindow::UpdateWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    // A dialog: the window manager then keeps it with, and above, the main
+    // window it belongs to (a plain window is told no owner).
+    : QWidget(parent, Qt::Dialog)
 {
     setObjectName("UpdateWindow");
     setWindowTitle(platform::localized("Software Update"));
@@ -110,6 +112,19 @@ void UpdateWindow::present(State state)
     ok_->setVisible(state == State::UpToDate || state == State::Error);
     message_->setVisible(!message_->text().isEmpty());
     resize(480, state == State::UpdateAvailable ? 400 : 160);
+    centreOverMainWindow();
+}
+
+void UpdateWindow::centreOverMainWindow()
+{
+    // Placed here, it stays centred over the main window as its state
+    // changes its size.
+    QWidget* main = platform::Window::mainWindow();
+    if (!placed_ || !main || main == this || !main->isVisible())
+        return;
+    QRect frame(QPoint(), size());
+    frame.moveCenter(main->frameGeometry().center());
+    move(frame.topLeft());
 }
 
 void UpdateWindow::showInFront()
@@ -120,11 +135,8 @@ void UpdateWindow::showInFront()
         if (windowHandle() && main->windowHandle())
             windowHandle()->setTransientParent(main->windowHandle());
         if (!isVisible() && !placed_) {
-            adjustSize();
-            QRect frame(QPoint(), size());
-            frame.moveCenter(main->frameGeometry().center());
-            move(frame.topLeft());
             placed_ = true;
+            centreOverMainWindow();
         }
     }
     show();

@@ -65,6 +65,7 @@ private:
 
     State state_ = State::Checking;
     bool placed_ = false;
+    void centreOverMainWindow();
     QLabel* title_ = nullptr;
     QLabel* message_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -394,3 +394,26 @@ TEST(AppCoordinator, ASignInRefusedWhileRunningLeadsToTheSignInFormAndKeepsTheBo
         << texts.join("\n").toStdString();
     EXPECT_TRUE(QFileInfo::exists(book)) << "the downloaded book stays";
 }
+
+// The service ends the sign-in while the library shows (no sign-out of the
+// user's, no crash): the next sign-in of the same run reopens the books
+// without asking whether to.
+TEST(AppCoordinator, ASignInTheServiceEndedIsNoUncleanExitForTheNextSession)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signInToTheLibrary());
+    ASSERT_TRUE(h.coordinator->windowManager);
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("AppDirtyExit"));
+    bool ended = false;
+    h.coordinator->userViewModel->user->signOut().subscribe(
+        nullptr, [&](const rx::Error&) { ended = true; }, [&] { ended = true; });
+    ASSERT_TRUE(waitUntil(
+        [&] { return ended && h.coordinator->screenShowing == AppCoordinator::ScreenShowing::SignIn; }));
+    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey("AppDirtyExit"));
+    ASSERT_TRUE(h.signInToTheLibrary());
+    EXPECT_FALSE(h.coordinator->windowManager->appDirtyExit) << "the last session ended without a crash";
+    for (const auto& shown : h.alerts.shown())
+        EXPECT_NE(shown.alert.messageText, "Reopen books?");
+}

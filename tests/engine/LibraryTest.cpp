@@ -444,6 +444,39 @@ TEST_F(LibraryTest, OfflineTheLibraryListsTheLastKnownBooks)
     EXPECT_EQ(download->errorCode(), 1002);
 }
 
+// A book in the cloud shows the service's cover; offline, at the next start,
+// the same cover comes from the device.
+TEST_F(LibraryTest, OfflineABookInTheCloudKeepsTheCoverItHad)
+{
+    epubgen::BookSpec spec = epubgen::sampleBook();
+    spec.cover = true;
+    spec.coverColor = QColor(200, 40, 40);
+    ASSERT_TRUE(epubgen::writeEpub(spec, h.fixture.path("cloud/book-b.epub")));
+    ASSERT_TRUE(refresh());
+    const auto coverOf = [&](const QString& id) {
+        auto r = record(library->getBook(id)->loadCoverImage());
+        EXPECT_TRUE(waitForEnd(r));
+        return r->values.empty() || !r->values.back() ? QImage() : r->values.back()->image();
+    };
+    const QImage online = coverOf(kBookB);
+    ASSERT_FALSE(online.isNull());
+    ASSERT_FALSE(library->getBook(kBookB)->isOnDevice());
+
+    Reachability::shared().setOverride(Reachability::Connection::none);
+    h.session->applicationShutdown();
+    library.reset();
+    h.start();
+    library = h.session->currentUser()->getLibrary();
+    ASSERT_TRUE(library);
+    auto list = record(library->getList(nullptr, 0, 0));
+    ASSERT_FALSE(list->values.empty());
+    const QImage offline = coverOf(kBookB);
+    ASSERT_FALSE(offline.isNull()) << "no cover offline";
+    EXPECT_EQ(offline.size(), online.size());
+    EXPECT_EQ(offline.pixelColor(offline.width() / 2, offline.height() / 2),
+        online.pixelColor(online.width() / 2, online.height() / 2));
+}
+
 TEST_F(LibraryTest, ABooksKindIsTheServicesWhateverAskedFirst)
 {
     QJsonObject catalogue = QJsonDocument::fromJson([&] {

@@ -82,6 +82,12 @@ public:
         return rx::just(cover ? std::make_shared<KRImage>(*cover) : std::shared_ptr<KRImage>());
     }
 
+    rx::Observable<KRTableOfContentsCollection> loadTableOfContents() const override
+    {
+        ++contentsLoads;
+        return rx::just(KRTableOfContentsCollection());
+    }
+
     void progress(float value) const { current->onNext({ value, false }); }
     // The download ends; with `installed` the copy is on the device first.
     void finish(bool installed = true)
@@ -110,6 +116,7 @@ public:
     int disposals = 0;
     int deletions = 0;
     int versionChecks = 0;
+    mutable int contentsLoads = 0;
     std::optional<rx::PublishSubject<std::pair<float, bool>>> current;
 };
 

@@ -1,8 +1,11 @@
 #include "platform/popover/Popover.h"
 #include "platform/ViewController.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -29,6 +32,20 @@ protected:
 
 private:
     QSize size_;
+};
+
+// A view laid out round one short row, with a least size larger than what
+// its layout asks for (as a panel of a fixed least size is).
+class LaidOutContent final : public platform::ViewController {
+protected:
+    void loadView() override
+    {
+        auto* view = new QWidget;
+        auto* layout = new QVBoxLayout(view);
+        layout->addWidget(new QLabel(QStringLiteral("Pending:"), view));
+        view->setMinimumSize(320, 200);
+        setView(view);
+    }
 };
 
 struct Placement {
@@ -93,6 +110,45 @@ INSTANTIATE_TEST_SUITE_P(Popover, PopoverPlacement,
                 ch = '_';
         return name;
     });
+
+// A view whose minimum size is larger than its size hint (a panel of a
+// fixed least size around a few short rows) opens at its minimum size, beside
+// its anchor and not over it: placed by its hint, it grew once shown.
+TEST(Popover, AViewWithAMinimumSizeOpensBesideItsAnchorNotOverIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(screen);
+    window.show();
+    struct Case {
+        const char* name;
+        platform::RectEdge preferred;
+        QPoint anchorAt; // from the screen's top right
+    };
+    for (const Case& c :
+        { Case { "left of a button at the right edge", platform::RectEdge::MaxX, { -260, 160 } },
+            Case { "right of a button", platform::RectEdge::MaxX, { -900, 300 } },
+            Case { "below a button", platform::RectEdge::MaxY, { -900, 100 } } }) {
+        SCOPED_TRACE(c.name);
+        LaidOutContent content;
+        ASSERT_LT(content.view()->sizeHint().width(), 320);
+        const QRect anchor(
+            window.mapFromGlobal(screen.topLeft() + QPoint(screen.width() + c.anchorAt.x(), c.anchorAt.y())),
+            QSize(240, 22));
+        platform::Popover popover;
+        popover.setContentViewController(&content);
+        popover.show(anchor, &window, c.preferred);
+        ASSERT_TRUE(popover.isShown());
+        QCoreApplication::processEvents();
+        const QRect frame = popover.frameView()->geometry();
+        const QRect globalAnchor(window.mapToGlobal(anchor.topLeft()), anchor.size());
+        EXPECT_FALSE(frame.intersects(globalAnchor))
+            << "the panel " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+            << " lies over its anchor at " << globalAnchor.x() << "," << globalAnchor.y();
+        EXPECT_GE(content.view()->width(), 320);
+        popover.close();
+    }
+}
 
 // Without a compositing window manager a see-through window shows black
 // where it paints nothing: the panel's window takes the shape of its body and

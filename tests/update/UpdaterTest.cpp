@@ -196,8 +196,16 @@ TEST_F(UpdaterTest, TheWindowOpensOverTheMainWindowAsItsChild)
     ASSERT_TRUE(window->isVisible());
     ASSERT_NE(window->windowHandle(), nullptr);
     EXPECT_EQ(window->windowHandle()->transientParent(), main.windowHandle());
+    // A dialog: the window manager is told its owner only for one.
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
     const QPoint offset = window->frameGeometry().center() - main.frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+    // The answer changes what the window shows and its size: still centred.
+    const QString checking = window->titleText();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->titleText() != checking; }));
+    const QPoint after = window->frameGeometry().center() - main.frameGeometry().center();
+    EXPECT_LE(after.manhattanLength(), 4)
+        << after.x() << "," << after.y() << " showing " << window->titleText().toStdString();
     window->close();
 }
 

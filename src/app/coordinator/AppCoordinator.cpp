@@ -307,8 +307,14 @@ void AppCoordinator::start()
                     self.showLibrary();
                 else if (signedIn)
                     self.waitForUserRecord();
-                else if (self.screenShowing != ScreenShowing::SignIn)
+                else if (self.screenShowing != ScreenShowing::SignIn) {
+                    // A sign-in the service ended (no sign-out of the user's)
+                    // ends the library's session without a crash: the next
+                    // one in this run does not ask to reopen the books.
+                    if (self.screenShowing == ScreenShowing::Library)
+                        platform::UserDefaults::standard().setBool("AppDirtyExit", false);
                     self.showSignIn();
+                }
             }))
         .disposed(disposeBag_);
 

@@ -105,6 +105,30 @@ void saveKnownList(const QString& folder, const std::vector<engine::ServiceBook>
         LOG_WARN("the book list cannot be kept on the device: {}", file.errorString());
 }
 
+// Where the service's cover of a book is kept: named by a digest of the
+// identifier, which comes from the service and is no path.
+QString keptCoverPath(const QString& userFolder, const QString& identifier)
+{
+    const QByteArray digest
+        = QCryptographicHash::hash(identifier.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QDir(userFolder).filePath(QStringLiteral("Covers/") + QString::fromLatin1(digest));
+}
+
+// Keeps the service's answer: its cover, or none (a cover gone from the
+// service goes from the device too).
+void keepCover(const QString& path, const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        LOG_WARN("a book's cover cannot be kept on the device: {}", file.errorString());
+}
+
 bool loadKnownList(const QString& folder, std::vector<engine::ServiceBook>& books,
     std::vector<engine::CatalogueCollection>& collections)
 {
@@ -1009,12 +1033,25 @@ rx::Observable<std::shared_ptr<KRImage>> KRLibrary::serviceCoverImage(
     if (!context_->isSignedIn())
         return rx::just(Image());
     const QString token = context_->token();
+    const QString folder = context_->files().userFolder(context_->anonymousId());
     return engine::backgroundStream<Image, Image>(
-        [service = context_->service(), token, identifier, decode](const CallToken&) {
+        [service = context_->service(), token, identifier, decode, folder](const CallToken&) {
+            // The service's cover is kept on the device, so that the books
+            // of the last known list show theirs offline too.
+            const QString kept = folder.isEmpty() ? QString() : keptCoverPath(folder, identifier);
             QByteArray bytes;
+            bool answered = false;
             try {
                 bytes = service->coverImage(token, identifier);
+                answered = true;
             } catch (const std::exception&) {
+            }
+            if (answered && !kept.isEmpty())
+                keepCover(kept, bytes);
+            else if (!answered && !kept.isEmpty()) {
+                QFile file(kept);
+                if (file.open(QIODevice::ReadOnly))
+                    bytes = file.readAll();
             }
             return bytes.isEmpty() ? Image() : decode(bytes);
         },

@@ -93,8 +93,9 @@ public:
     // The web address of a book in the service's store; "" when unknown.
     QString bookUrl(const QString& identifier) const;
     // The cover of the service copy of a book: its encoded bytes are read
-    // and handed to decode on one worker (empty bytes without a cover,
-    // offline too), and what decode makes arrives on the main thread.
+    // and handed to decode on one worker (empty bytes without a cover),
+    // and what decode makes arrives on the main thread. Each answer is kept
+    // on the device; without the service (offline) the kept cover is read.
     rx::Observable<std::shared_ptr<KRImage>> serviceCoverImage(
         const QString& identifier, std::function<std::shared_ptr<KRImage>(const QByteArray&)> decode);
 

@@ -128,7 +128,12 @@ QString InfoPanelExpandableItem::citation(const QString& attribution, int format
         text.replace(QStringLiteral("Retrieved from"), localized(QStringLiteral("Retrieved from")));
         break;
     default:
-        text.replace(QStringLiteral("[Korrin Tomebay version]"), versionText);
+        // The program and its version stand as the format of the copy read,
+        // in brackets after the title (not run on from it); without a
+        // version the mark goes with the blank before it.
+        text.replace(versionText.isEmpty() ? QStringLiteral(" [Korrin Tomebay version]")
+                                           : QStringLiteral("[Korrin Tomebay version]"),
+            versionText.isEmpty() ? QString() : QLatin1Char('[') + versionText + QLatin1Char(']'));
         text.replace(QStringLiteral("Retrieved from"), localized(QStringLiteral("Retrieved from")));
         break;
     }

@@ -525,11 +525,13 @@ void ViewPanelViewController::bindBook(const std::shared_ptr<BookViewModel>& boo
 void ViewPanelViewController::loadChapters(const std::shared_ptr<BookViewModel>& book)
 {
     // The contents arrive once the book's index is ready.
-    tableOfContents_ = reader::TableOfContentsViewModel::make(book->book, book->userDataStore);
+    tableOfContents_ = book->tableOfContentsViewModel();
+    tableOfContents_->reloadIfFailed();
     const QPointer<ViewPanelViewController> self(this);
     auto model = tableOfContents_;
+    // The book's one contents model: loaded already when another screen of
+    // the book read it first, so its current entries count too.
     bookDisposeBag_.add(model->_flattenedItems.asObservable()
-                            .skip(1)
                             .observeOn(rx::MainScheduler::instance())
                             .subscribe([self, model](const reader::TableOfContentsItemList& items) {
                                 if (!self || self->tableOfContents_ != model)
@@ -586,17 +588,9 @@ void ViewPanelViewController::loadHighlightAndNoteCounts()
         return;
     numberOfHighlights = numberOfNotes = 0;
     updateCounts();
-    reader::NotebookViewModel2::Inputs inputs;
-    inputs.highlights = reader::NotebookViewModel2::Inputs::observing(bookViewModel_->book);
-    inputs.storageEntity = bookViewModel_->appStorageRoot;
-    inputs.userDataStore = bookViewModel_->userDataStore;
-    // The notebook counts by the book's chapters and the user's
-    // highlighters, as the book's own notebook does.
-    if (tableOfContents_)
-        inputs.tocItems = tableOfContents_->_flattenedItems.asObservable();
-    if (userViewModel_ && userViewModel_->user)
-        inputs.highlighters = userViewModel_->user->observeHighlighters();
-    notebook_ = reader::NotebookViewModel2::make(std::move(inputs));
+    // The book's own notebook: counted by its chapters and the user's
+    // highlighters, as the reader's notebook panel shows them.
+    notebook_ = bookViewModel_->notebookViewModel();
     const QPointer<ViewPanelViewController> self(this);
     const std::weak_ptr<reader::NotebookViewModel2> weakNotebook = notebook_;
     auto count = [self, weakNotebook] {

@@ -8,6 +8,10 @@
 #include "engine/service/ServiceErrors.h"
 #include "log/Log.h"
 #include "platform/UserDefaults.h"
+#include "reader/navigation/model/BookSearchViewModel.h"
+#include "reader/navigation/model/TableOfContentsViewModel.h"
+#include "reader/notebook/model/NotebookViewModel2.h"
+#include "reader/panels/model/PageLabelsViewModel.h"
 
 namespace library {
 
@@ -108,6 +112,60 @@ bool BookViewModel::hasPageLabels()
     if (!hasPageLabels_)
         hasPageLabels_ = book && book->hasPageLabels();
     return *hasPageLabels_;
+}
+
+const std::shared_ptr<reader::TableOfContentsViewModel>& BookViewModel::tableOfContentsViewModel()
+{
+    if (!tableOfContentsViewModel_) {
+        tableOfContentsViewModel_ = reader::TableOfContentsViewModel::make(book, userDataStore);
+        contentsMadeInCloud_ = !isOnDevice();
+    } else if (contentsMadeInCloud_ && isOnDevice() && !tableOfContentsViewModel_->_isLoading.value()) {
+        // Made while the book was in the cloud (no contents to read then):
+        // loaded once the copy is here, for everything that follows it.
+        contentsMadeInCloud_ = false;
+        tableOfContentsViewModel_->loadTOCAction.execute().subscribe(
+            [](const KRTableOfContentsCollection&) {}, [](const rx::Error&) {});
+    }
+    return tableOfContentsViewModel_;
+}
+
+const std::shared_ptr<reader::PageLabelsViewModel>& BookViewModel::pageLabelsViewModel()
+{
+    if (!pageLabelsViewModel_) {
+        pageLabelsViewModel_ = std::make_shared<reader::PageLabelsViewModel>(book);
+        labelsMadeInCloud_ = !isOnDevice();
+    } else if (labelsMadeInCloud_ && isOnDevice() && !pageLabelsViewModel_->_isLoading.value()) {
+        labelsMadeInCloud_ = false;
+        pageLabelsViewModel_->loadPageLabelsAction.execute().subscribe(
+            [](const std::optional<KRPageLabelCollection>&) {}, [](const rx::Error&) {});
+    }
+    return pageLabelsViewModel_;
+}
+
+const std::shared_ptr<reader::BookSearchViewModel>& BookViewModel::bookSearchViewModel()
+{
+    if (!bookSearchViewModel_)
+        bookSearchViewModel_ = reader::BookSearchViewModel::make(
+            book, tableOfContentsViewModel()->_flattenedItems.asObservable(), userDataStore);
+    return bookSearchViewModel_;
+}
+
+const std::shared_ptr<reader::NotebookViewModel2>& BookViewModel::notebookViewModel()
+{
+    if (!notebookViewModel_)
+        notebookViewModel_ = makeNotebookViewModel();
+    return notebookViewModel_;
+}
+
+std::shared_ptr<reader::NotebookViewModel2> BookViewModel::makeNotebookViewModel()
+{
+    reader::NotebookViewModel2::Inputs inputs;
+    inputs.highlights = reader::NotebookViewModel2::Inputs::observing(book);
+    inputs.userDataStore = userDataStore;
+    inputs.storageEntity = appStorageRoot;
+    inputs.tocItems = tableOfContentsViewModel()->_flattenedItems.asObservable();
+    inputs.highlighters = highlighters;
+    return reader::NotebookViewModel2::make(std::move(inputs));
 }
 
 void BookViewModel::setUp()

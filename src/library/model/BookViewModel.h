@@ -22,6 +22,13 @@
 class KRBook;
 class KRHighlighter;
 
+namespace reader {
+class BookSearchViewModel;
+class PageLabelsViewModel;
+class NotebookViewModel2;
+class TableOfContentsViewModel;
+} // namespace reader
+
 namespace library {
 
 using HighlighterList = std::vector<std::shared_ptr<KRHighlighter>>;
@@ -103,6 +110,19 @@ public:
     // Whether the book has page labels, read once and kept.
     bool hasPageLabels();
 
+    // The book's child view models, each made on its first read and kept
+    // for the life of this view model: every screen of the book (the
+    // reader's panels, the info panel) gets the same object. Contents and
+    // labels made while the book was in the cloud load on the first read
+    // after it came to the device.
+    const std::shared_ptr<reader::TableOfContentsViewModel>& tableOfContentsViewModel();
+    const std::shared_ptr<reader::PageLabelsViewModel>& pageLabelsViewModel();
+    const std::shared_ptr<reader::BookSearchViewModel>& bookSearchViewModel();
+    const std::shared_ptr<reader::NotebookViewModel2>& notebookViewModel();
+    // A new notebook made like notebookViewModel() and not kept (an
+    // assignment's notebook, restricted to its readings).
+    std::shared_ptr<reader::NotebookViewModel2> makeNotebookViewModel();
+
 private:
     BookViewModel(std::shared_ptr<BookProtocol> book, std::shared_ptr<UserDataStoreProtocol> userDataStore,
         std::shared_ptr<StorageEntityProtocol> userStorageEntity,
@@ -116,6 +136,12 @@ private:
     std::optional<rx::Action<bool, Progress>> downloadAction_;
     std::optional<rx::Action<void, std::shared_ptr<KRImage>>> coverImageAction_;
     std::optional<bool> hasPageLabels_;
+    std::shared_ptr<reader::TableOfContentsViewModel> tableOfContentsViewModel_;
+    std::shared_ptr<reader::PageLabelsViewModel> pageLabelsViewModel_;
+    std::shared_ptr<reader::BookSearchViewModel> bookSearchViewModel_;
+    std::shared_ptr<reader::NotebookViewModel2> notebookViewModel_;
+    bool contentsMadeInCloud_ = false;
+    bool labelsMadeInCloud_ = false;
     bool cancelled_ = false;
     bool failed_ = false;
     bool bound_ = false;

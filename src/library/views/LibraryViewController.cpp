@@ -828,16 +828,17 @@ void LibraryViewController::updateBanner(bool hideWhenNone)
 {
     view();
     const int n = currentDownloadsVC()->unfinishedCount();
-    if (n > 0 || hideWhenNone) {
-        downloadDetailsButton_->setVisible(n > 0);
-        downloadProgressBar_->setVisible(n > 0);
-    }
-    // The bar fills 1/n of its length with the watched download.
+    // The text first: the banner that shows has its count in its name for
+    // the screen reader from its first moment.
     downloadProgressBar_->setRange(0, std::max(1, n) * 1000);
     downloadDetailsButton_->setText(n == 1
             ? localizedFormat(QStringLiteral("%d download in progress..."), QString::number(n))
             : localizedFormat(QStringLiteral("%d downloads in progress..."), QString::number(n)));
     downloadDetailsButton_->setStyleSheet(QStringLiteral("color: #000000; font-size: 13pt;"));
+    if (n > 0 || hideWhenNone) {
+        downloadDetailsButton_->setVisible(n > 0);
+        downloadProgressBar_->setVisible(n > 0);
+    }
 }
 
 void LibraryViewController::showDownloadsPopover()

@@ -294,8 +294,13 @@ QSize Popover::contentSize() const
     QWidget* view = content_->view();
     if (view->testAttribute(Qt::WA_Resized))
         return view->size();
+    // The size the view takes when it is resized to its hint: never below
+    // its minimum (the panel is placed by this size, and a view that grew
+    // past it once shown would lie over its anchor).
     const QSize hint = view->sizeHint();
-    return hint.isValid() ? hint : view->size();
+    return (hint.isValid() ? hint : view->size())
+        .expandedTo(view->minimumSize())
+        .boundedTo(view->maximumSize());
 }
 
 void Popover::setDelegate(PopoverDelegate* delegate)

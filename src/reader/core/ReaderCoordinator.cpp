@@ -473,9 +473,10 @@ void ReaderCoordinator::setUpViews()
     // The tab takes the keys where the book does: a selected tab turns its
     // pages from the keyboard before anything in it was clicked.
     tabContents_->view()->setFocusProxy(container_->view());
-    sidePanels_ = std::make_unique<navigation::ReaderSidePanels>(navigation::ReaderSidePanels::Dependencies {
-        tabContents_, readerViewModel_, bookModel_->book(), bookModel_->hasPageLabels(), bookVC_,
-        args_.appConfig, args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr });
+    sidePanels_ = std::make_unique<navigation::ReaderSidePanels>(
+        navigation::ReaderSidePanels::Dependencies { tabContents_, readerViewModel_, bookModel_->book(),
+            bookModel_->hasPageLabels(), bookVC_, args_.appConfig,
+            args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr, args_.bookViewModel });
     sidePanels_->setPanelMaker(
         SplitViewControllerMasterVCType::notebook, [weak = weak_from_this()]() -> platform::ViewController* {
             auto self = weak.lock();
@@ -523,7 +524,10 @@ void ReaderCoordinator::start()
 void ReaderCoordinator::bindPageView()
 {
     const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
-    if (auto book = bookModel_->book()) {
+    if (args_.bookViewModel && args_.bookViewModel->book) {
+        // The book's one notebook, shared with its other screens.
+        notebookViewModel_ = args_.bookViewModel->notebookViewModel();
+    } else if (auto book = bookModel_->book()) {
         NotebookViewModel2::Inputs inputs;
         inputs.highlights = NotebookViewModel2::Inputs::observing(book);
         inputs.storageEntity = args_.appStorageRoot;
@@ -1870,6 +1874,8 @@ std::function<std::shared_ptr<NotebookViewModel2>()> ReaderCoordinator::notebook
         auto self = weak.lock();
         if (!self || !self->bookModel_->book())
             return self ? self->notebookViewModel_ : nullptr;
+        if (self->args_.bookViewModel)
+            return self->args_.bookViewModel->makeNotebookViewModel();
         NotebookViewModel2::Inputs inputs;
         inputs.highlights = NotebookViewModel2::Inputs::observing(self->bookModel_->book());
         inputs.storageEntity = self->args_.appStorageRoot;

@@ -164,7 +164,8 @@ void CitationViewController::updateCitations()
     citations_ = {};
     if (location && book) {
         citations_[1] = book->getAttribution(*location, 2)
-                            .replace(QStringLiteral("[Korrin Tomebay version]"), appTitleAndVersion_)
+                            .replace(QStringLiteral("[Korrin Tomebay version]"),
+                                QLatin1Char('[') + appTitleAndVersion_ + QLatin1Char(']'))
                             .replace(QStringLiteral("Retrieved from"), platform::localized("Retrieved from"));
         citations_[0] = book->getAttribution(*location, 1);
         citations_[2]

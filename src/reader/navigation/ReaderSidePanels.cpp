@@ -1,6 +1,7 @@
 #include "reader/navigation/ReaderSidePanels.h"
 
 #include "engine/pageview/KRBookReaderProtocol.h"
+#include "library/model/BookViewModel.h"
 #include "reader/core/model/ReaderViewModel.h"
 #include "reader/navigation/BookSearchCoordinator.h"
 #include "reader/navigation/BookTabContentsViewController.h"
@@ -48,13 +49,23 @@ void ReaderSidePanels::setPanelMaker(SplitViewControllerMasterVCType type, Panel
 
 const std::shared_ptr<reader::TableOfContentsViewModel>& ReaderSidePanels::contentsModel()
 {
-    if (!contentsModel_)
-        contentsModel_ = reader::TableOfContentsViewModel::make(deps_.book, deps_.userDataStore);
+    if (!contentsModel_) {
+        if (deps_.bookViewModel) {
+            contentsModel_ = deps_.bookViewModel->tableOfContentsViewModel();
+            contentsModel_->reloadIfFailed();
+        } else {
+            contentsModel_ = reader::TableOfContentsViewModel::make(deps_.book, deps_.userDataStore);
+        }
+    }
     return contentsModel_;
 }
 
 const std::shared_ptr<reader::BookSearchViewModel>& ReaderSidePanels::searchModel()
 {
+    if (!searchModel_ && deps_.bookViewModel) {
+        contentsModel();
+        searchModel_ = deps_.bookViewModel->bookSearchViewModel();
+    }
     if (!searchModel_)
         searchModel_ = reader::BookSearchViewModel::make(
             deps_.book, contentsModel()->_flattenedItems.asObservable(), deps_.userDataStore);

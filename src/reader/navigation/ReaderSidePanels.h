@@ -19,6 +19,10 @@ class BookProtocol;
 class KRBookReaderProtocol;
 class UserDataStoreProtocol;
 
+namespace library {
+class BookViewModel;
+}
+
 namespace platform {
 class ViewController;
 }
@@ -58,6 +62,10 @@ public:
         std::weak_ptr<KRBookReaderProtocol> bookVC;
         std::shared_ptr<shell::AppConfiguration> appConfig;
         std::shared_ptr<UserDataStoreProtocol> userDataStore;
+        // The library's model of the book: the contents and search models
+        // are its own, shared with the book's other screens; without one
+        // (a book outside the library) they are made here.
+        std::shared_ptr<library::BookViewModel> bookViewModel;
     };
 
     explicit ReaderSidePanels(Dependencies dependencies, QObject* parent = nullptr);
@@ -65,7 +73,7 @@ public:
 
     void setPanelMaker(reader::SplitViewControllerMasterVCType type, PanelMaker maker);
 
-    // Made on first use.
+    // The book view model's when there is one, else made on first use.
     const std::shared_ptr<reader::TableOfContentsViewModel>& contentsModel();
     const std::shared_ptr<reader::BookSearchViewModel>& searchModel();
     const std::shared_ptr<BookmarksViewModel>& bookmarksModel();

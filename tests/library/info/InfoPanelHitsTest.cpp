@@ -12,9 +12,15 @@
 #include "library/info/ContentMatchItemView.h"
 #include "library/info/ViewPanelViewController.h"
 #include "platform/accessibility/Accessibility.h"
+#include "popups/ButtonRows.h"
+#include "popups/StackViewControllers.h"
 #include "reader/core/ReaderFactory.h"
 #include "reader/navigation/BookSearchCoordinator.h"
 #include "reader/navigation/ReaderSidePanels.h"
+#include "reader/navigation/TOCCoordinator.h"
+#include "reader/navigation/model/TableOfContentsViewModel.h"
+#include "reader/panels/PanelPaneViewController.h"
+#include "reader/panels/PanelViewController2.h"
 #include "support/TestEnvironment.h"
 #include "toolkit/buttons/DrawnButtons.h"
 
@@ -109,6 +115,20 @@ protected:
 
     std::shared_ptr<library::BookViewModel> book;
 };
+
+// The rows of the reader's contents panel as it shows them.
+QStringList contentsRows(navigation::TOCCoordinator& toc)
+{
+    QStringList texts;
+    auto* pane = dynamic_cast<panels::PanelPaneViewController*>(toc.panelViewController()->visiblePage());
+    auto* stack = pane ? qobject_cast<popups::StackViewController*>(pane->contentVC.data()) : nullptr;
+    if (!stack)
+        return texts;
+    for (const auto& item : stack->itemVCs())
+        if (auto* row = qobject_cast<popups::OneButtonViewController*>(item.data()))
+            texts << row->mainTextField()->text();
+    return texts;
+}
 
 // The headings (title and count) of a list of rows.
 std::vector<std::pair<QString, int>> headings(const std::vector<reader::SearchResultRow>& rows)
@@ -224,3 +244,47 @@ TEST_F(InfoPanelHitsTest, bothPanelsAgreeOnTheHitsAndAHitOpensOnItsPage)
     search.selectSearchResult(row);
     EXPECT_TRUE(page->rectForRange(hitRange).has_value());
 }
+
+// The info panel and the reader's panels of one book share its contents,
+// search and notebook, whichever of them shows first: the contents panel
+// lists the chapters under which the info panel places its hits, as the
+// very same entries.
+class InfoPanelAndReaderTest : public InfoPanelHitsTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(InfoPanelAndReaderTest, shareTheBooksContentsSearchAndNotebookWhicheverShowsFirst)
+{
+    const bool infoPanelFirst = GetParam();
+    ViewPanelViewController* panel = nullptr;
+    const auto showInfo = [&] {
+        h.coordinator->showInfoPanel(book, QString(), nullptr, QString(), nullptr);
+        time.advance(0.6);
+        panel = h.coordinator->viewPanelViewController();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(time.pump([&] { return panel->flattenedItems.size() >= 3; }))
+            << panel->flattenedItems.size();
+    };
+    if (infoPanelFirst)
+        showInfo();
+    h.manager->openBook(book);
+    ASSERT_TRUE(time.pump([&] { return reader() && reader()->sidePanels(); }));
+    auto* panels = reader()->sidePanels();
+    auto& toc = panels->contents();
+    ASSERT_TRUE(time.pump([&] {
+        time.advance(0.1);
+        return contentsRows(toc).size() == 3;
+    })) << contentsRows(toc).join(" | ").toStdString();
+    EXPECT_EQ(contentsRows(toc), (QStringList { "Chapter 1", "Chapter 2", "Chapter 3" }));
+    if (!infoPanelFirst)
+        showInfo();
+    ASSERT_TRUE(panel);
+
+    const auto entries = panels->contentsModel()->_flattenedItems.value();
+    ASSERT_EQ(entries.size(), panel->flattenedItems.size());
+    for (std::size_t n = 0; n < entries.size(); ++n)
+        EXPECT_EQ(entries[n].get(), panel->flattenedItems[n].get()) << "entry " << n << " is one object";
+    EXPECT_EQ(panels->contentsModel(), book->tableOfContentsViewModel());
+    EXPECT_EQ(panels->searchModel(), book->bookSearchViewModel());
+    EXPECT_EQ(reader()->notebookViewModel(), book->notebookViewModel());
+}
+
+INSTANTIATE_TEST_SUITE_P(InfoPanelFirstOrReaderFirst, InfoPanelAndReaderTest, ::testing::Bool());

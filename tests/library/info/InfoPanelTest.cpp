@@ -345,9 +345,11 @@ TEST(InfoPanelCitation, eachStyleRewritesOnlyItsOwnPhrases)
 {
     using library::InfoPanelExpandableItem;
     const QString raw = QStringLiteral("Book [Korrin Tomebay version]. Retrieved from x. Available from: y");
+    // The program's name and version follow the title in brackets: the title
+    // does not run on into the program's name.
     EXPECT_EQ(InfoPanelExpandableItem::citation(raw, 2, "Reading Desk 1.0"),
-        "Book Reading Desk 1.0. Retrieved from x. Available from: y");
-    EXPECT_EQ(InfoPanelExpandableItem::citation(raw, 2, ""), "Book . Retrieved from x. Available from: y");
+        "Book [Reading Desk 1.0]. Retrieved from x. Available from: y");
+    EXPECT_EQ(InfoPanelExpandableItem::citation(raw, 2, ""), "Book. Retrieved from x. Available from: y");
     EXPECT_EQ(InfoPanelExpandableItem::citation(raw, 1, "v"), raw);
     EXPECT_EQ(InfoPanelExpandableItem::itemNameFor(0), InfoPanelExpandableItem::itemNameFor(2));
     EXPECT_EQ(InfoPanelExpandableItem::itemNameFor(7), "APA Citation");

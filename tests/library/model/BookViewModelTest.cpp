@@ -293,3 +293,71 @@ TEST(BookViewModel, PageLabelsAreReadOnce)
     book->pageLabels = false;
     EXPECT_TRUE(model->hasPageLabels());
 }
+
+// Every screen of a book shares its contents, page labels, search and
+// notebook: each is made on its first read, whichever screen reads first,
+// and the search and the notebook follow the one contents model.
+TEST(BookViewModel, EachChildViewModelIsMadeOnceWhateverAsksFirst)
+{
+    using Read = std::function<const void*(BookViewModel&)>;
+    const Read contents = [](BookViewModel& m) -> const void* { return m.tableOfContentsViewModel().get(); };
+    const Read labels = [](BookViewModel& m) -> const void* { return m.pageLabelsViewModel().get(); };
+    const Read search = [](BookViewModel& m) -> const void* { return m.bookSearchViewModel().get(); };
+    const Read notebook = [](BookViewModel& m) -> const void* { return m.notebookViewModel().get(); };
+    struct Case {
+        const char* name;
+        std::vector<Read> order;
+    };
+    const std::vector<Case> cases {
+        { "contents first", { contents, labels, search, notebook } },
+        { "search first", { search, notebook, contents, labels } },
+        { "notebook first", { notebook, search, labels, contents } },
+        { "labels first", { labels, contents, notebook, search } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime time;
+        auto book = std::make_shared<ScriptedBook>("b", "B", true);
+        auto model = makeModel(book);
+        std::vector<const void*> first;
+        for (const auto& read : c.order) {
+            first.push_back(read(*model));
+            EXPECT_NE(first.back(), nullptr);
+        }
+        const int contentLoads = book->contentsLoads;
+        for (std::size_t n = 0; n < c.order.size(); ++n)
+            EXPECT_EQ(c.order[n](*model), first[n]) << "read " << n << " again";
+        EXPECT_EQ(book->contentsLoads, contentLoads) << "no second contents model";
+        EXPECT_LE(book->contentsLoads, 1);
+    }
+}
+
+TEST(BookViewModel, AMadeNotebookIsNewEachTimeAndNotKept)
+{
+    VirtualTime time;
+    auto model = makeModel(std::make_shared<ScriptedBook>("b", "B", true));
+    const auto kept = model->notebookViewModel();
+    const auto a = model->makeNotebookViewModel();
+    const auto b = model->makeNotebookViewModel();
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, kept);
+    EXPECT_EQ(model->notebookViewModel(), kept);
+}
+
+// Contents first read while the book was in the cloud have nothing to load;
+// read again once the copy is on the device, they load, once.
+TEST(BookViewModel, ContentsFirstReadInTheCloudLoadOnceTheBookIsOnTheDevice)
+{
+    VirtualTime time;
+    auto book = std::make_shared<ScriptedBook>("b", "B", false);
+    auto model = makeModel(book);
+    const auto contents = model->tableOfContentsViewModel();
+    const int inTheCloud = book->contentsLoads;
+    EXPECT_EQ(model->tableOfContentsViewModel(), contents);
+    EXPECT_EQ(book->contentsLoads, inTheCloud);
+    book->onDevice = true;
+    EXPECT_EQ(model->tableOfContentsViewModel(), contents);
+    EXPECT_EQ(book->contentsLoads, inTheCloud + 1);
+    EXPECT_EQ(model->tableOfContentsViewModel(), contents);
+    EXPECT_EQ(book->contentsLoads, inTheCloud + 1);
+}

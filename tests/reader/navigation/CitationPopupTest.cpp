@@ -75,7 +75,7 @@ TEST_F(CitationPopupTest, TheCitationOfThePageIsShownInFourStylesAndCopied)
         }
         QTest::mouseClick(popup->tabButton(2), Qt::LeftButton);
         EXPECT_EQ(popup->selectedTab(), 2);
-        EXPECT_TRUE(popup->citationText()->text().contains(popup->appTitleAndVersion()))
+        EXPECT_TRUE(popup->citationText()->text().contains(" [" + popup->appTitleAndVersion() + "]."))
             << popup->citationText()->text().toStdString();
         EXPECT_FALSE(popup->citationText()->text().contains("[Korrin Tomebay version]"));
         testsupport::saveScreenshot(popup->view()->window(), "citation-apa");

@@ -274,30 +274,30 @@ TEST_F(ContentsPanelTest, TheSearchFindsTitlesAndKeepsRecents)
 TEST_F(ContentsPanelTest, AFailedLoadIsSaidAndTriedAgainAtTheNextOpening)
 {
     auto book = std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000002004"));
-    // The reader reads the contents too (its contents menu): only the
-    // panel's own loads count here, the first of them failing.
+    // The book's contents model is the book view model's, loaded by the
+    // first screen that reads it (the reader's notebook, as the tab opens):
+    // every load fails until the panel has said so once.
     int loads = 0;
-    int failingLoad = 0;
+    bool failing = true;
     auto real = static_cast<KRBookAdapter&>(*book->real()).book();
-    book->contents = [&loads, &failingLoad, real] {
+    book->contents = [&loads, &failing, real] {
         ++loads;
-        if (loads == failingLoad)
+        if (failing)
             return rx::error<KRTableOfContentsCollection>(rx::Error(std::runtime_error("unreadable")));
         return rx::just(real->tableOfContents());
     };
     ASSERT_TRUE(open(book));
     pump();
-    const int readersLoads = loads;
-    failingLoad = readersLoads + 1;
     clickTab("contents");
-    EXPECT_EQ(loads, readersLoads + 1);
     auto* screen = qobject_cast<popups::NullScreenViewController*>(topPane()->contentVC.data());
     ASSERT_TRUE(screen) << "not an empty list";
     EXPECT_EQ(screen->titleTextField()->text(), "The contents could not be loaded.");
 
+    failing = false;
+    const int before = loads;
     clickTab("contents");
     clickTab("contents");
-    EXPECT_EQ(loads, readersLoads + 2);
+    EXPECT_EQ(loads, before + 1) << "tried once more at the next opening";
     EXPECT_EQ(rowTexts().front(), "Preface");
 }
 
