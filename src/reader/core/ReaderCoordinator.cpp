@@ -1,4 +1,5 @@
 #include "reader/core/ReaderCoordinator.h"
+#include "reader/core/ReaderHighlightMenu.h"
 #include "reader/core/ReaderPageGeometry.h"
 #include "reader/core/ReaderTOCMenu.h"
 #include "reader/core/ReaderUpdateCheck.h"
@@ -181,17 +182,6 @@ windows::PanelType panelTypeFor(SplitViewControllerMasterVCType type)
     return P::none;
 }
 
-// Closes the popover without the popover's own reaction (clearing the
-// selection, dismissing the menu): the reader replaces or hides it.
-void closeQuietly(highlighters::HighlightViewController* popover, bool& hidingForInteraction)
-{
-    if (!popover || !popover->highlightPopupShowing())
-        return;
-    const bool hiding = std::exchange(hidingForInteraction, true);
-    popover->closePopup();
-    hidingForInteraction = hiding;
-}
-
 std::optional<bool> menuToggle(int state)
 {
     if (state == 2)
@@ -217,14 +207,10 @@ ReaderCoordinator::~ReaderCoordinator()
     figuresCoordinator_.reset();
     figureMenu_.reset();
     stopUpdateTimer();
-    cancelPendingMenu();
-    if (currentLoc_)
-        currentLoc_->release();
+    if (highlightMenu_)
+        highlightMenu_->close();
     if (currentPopup_)
         currentPopup_->close();
-    if (highlightViewController_)
-        highlightViewController_->configure(
-            nullptr, nullptr, std::nullopt, nullptr, std::nullopt, nullptr, {}, false);
     LOG_DEBUG("Closing ReaderCoordinator for {}", bookDescription().toStdString());
     bag_ = rx::DisposeBag();
     if (currentPopup_)
@@ -261,7 +247,7 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
         self.bookVC_->setContinuousScroll(true);
     self.setUpViews();
     self.bindReaderViewModel();
-    self.bindHighlighters();
+    self.highlightMenu().bindHighlighters();
     self.bindPageLabels();
     self.bag_.add(self.bookModel_->observeHasPageLabels().skip(1).subscribe(
         rx::weakly(coordinator->weak_from_this(), [](ReaderCoordinator& reader, bool has) {
@@ -828,8 +814,7 @@ void ReaderCoordinator::readerViewWillDisappear()
     readerViewModel_->_ttsIsOn.accept(false);
     stopUpdateTimer();
     closeCurrentPopup();
-    hidingForInteraction_ = false;
-    closeQuietly(highlightViewController_, hidingForInteraction_);
+    highlightMenu().closeQuietly();
 }
 
 void ReaderCoordinator::showContinueToFullBook(const KRBookLocation& location)
@@ -967,71 +952,51 @@ void ReaderCoordinator::handleHighlightCreated(const KRHighlightToken& token, co
     notebookViewModel_->addNote(note, token);
 }
 
+ReaderHighlightMenu& ReaderCoordinator::highlightMenu()
+{
+    if (!highlightMenu_) {
+        ReaderHighlightMenu::Arguments arguments;
+        arguments.pageView = bookVC_;
+        arguments.popoverDelegate = this;
+        arguments.parent = [weak = weak_from_this()]() -> QObject* {
+            const auto self = weak.lock();
+            return self ? self->tabContents_.data() : nullptr;
+        };
+        arguments.highlighterList = args_.highlighterList;
+        arguments.appConfig = args_.appConfig;
+        // The book's decks, newest first, as the flashcards panel lists them:
+        // a deck chosen in the popover is found there by its position.
+        arguments.flashcardDecks = [weak = weak_from_this()]() -> std::optional<QStringList> {
+            const auto self = weak.lock();
+            if (!self)
+                return std::nullopt;
+            const auto book = self->bookModel_->book();
+            if (!self->args_.appConfig || !self->args_.appConfig->flashcardsEnabled() || !book
+                || book->isSideLoaded())
+                return std::nullopt;
+            QStringList decks;
+            if (self->args_.flashcards)
+                if (const auto panel = self->flashcardsCoordinator())
+                    for (const auto& deck : panel->decks())
+                        decks << deck->deck.title;
+            return decks;
+        };
+        highlightMenu_ = std::make_shared<ReaderHighlightMenu>(std::move(arguments));
+    }
+    return *highlightMenu_;
+}
+
 highlighters::HighlightViewController* ReaderCoordinator::highlightViewController()
 {
-    if (!highlightViewController_)
-        highlightViewController_ = new highlighters::HighlightViewController(tabContents_.data());
-    return highlightViewController_;
-}
-
-void ReaderCoordinator::bindHighlighters()
-{
-    auto list = args_.highlighterList;
-    if (!list)
-        return;
-    bag_.add(
-        rx::combineLatest(list->_activeHighlighter.asObservable(), list->_myHighlighters.asObservable(),
-            [](const std::shared_ptr<KRHighlighter>& active, const highlighters::HighlighterList& mine) {
-                return std::make_pair(active, mine);
-            })
-            .subscribe(rx::weakly(weak_from_this(),
-                [](ReaderCoordinator& self,
-                    const std::pair<std::shared_ptr<KRHighlighter>, highlighters::HighlighterList>& pair) {
-                    self.activeHighlighter_ = pair.first;
-                    self.highlighters_.clear();
-                    if (pair.first)
-                        self.highlighters_.push_back(pair.first);
-                    for (const auto& highlighter : pair.second)
-                        if (highlighter != pair.first)
-                            self.highlighters_.push_back(highlighter);
-                })));
-}
-
-void ReaderCoordinator::cancelPendingMenu()
-{
-    if (pendingMenu_ != 0)
-        platform::MainClock::current().cancel(pendingMenu_);
-    pendingMenu_ = 0;
+    return highlightMenu().viewController();
 }
 
 void ReaderCoordinator::handleSelectionChanged(const KRSelectionChangedEvent& event)
 {
-    hasSelection_ = event.hasSelection;
-    if (!(event.hasSelection && event.menuWanted)) {
-        cancelPendingMenu();
-        dismissHighlightMenu();
-        return;
-    }
-    if (!event.location)
-        return;
-    highlightForMenu_.reset();
-    rangeForMenu_ = event.range;
-    locationForMenu_ = event.location;
-    auto book = bookModel_->book();
-    if (book && book->contentKind() == 1) {
-        showHighlightMenu(event.location, std::nullopt, event.range);
-        return;
-    }
-    // Other books: one menu, half a second after the last change.
-    cancelPendingMenu();
-    pendingMenu_ = platform::mainAfter(highlightMenuDelay, [weak = weak_from_this()] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->pendingMenu_ = 0;
-        if (self->locationForMenu_)
-            self->showHighlightMenu(self->locationForMenu_, std::nullopt, self->rangeForMenu_);
-    });
+    // A reflowable book shows the menu at once, other books once the
+    // selection rested.
+    const auto book = bookModel_->book();
+    highlightMenu().selectionChanged(event, book && book->contentKind() == 1);
 }
 
 void ReaderCoordinator::handleHighlightSelected(const KRHighlightSelectedEvent& event)
@@ -1041,10 +1006,7 @@ void ReaderCoordinator::handleHighlightSelected(const KRHighlightSelectedEvent& 
     auto item = notebookViewModel_->highlightItem(event.token);
     if (!item)
         return;
-    highlightForMenu_ = item;
-    rangeForMenu_.reset();
-    locationForMenu_ = event.location;
-    showHighlightMenu(event.location, item, std::nullopt);
+    highlightMenu().highlightSelected(event.location, *item);
 }
 
 void ReaderCoordinator::handleImageSelected(const KRImageSelectedEvent& event)
@@ -1064,126 +1026,38 @@ void ReaderCoordinator::handleImageSelected(const KRImageSelectedEvent& event)
 void ReaderCoordinator::handleDidNavigate(const KRBookLocation& location)
 {
     lastLocation = location;
-    // A menu still waiting shows nothing; an open popover stays.
-    highlightForMenu_.reset();
-    rangeForMenu_.reset();
-    locationForMenu_.reset();
+    highlightMenu().navigated();
 }
 
 void ReaderCoordinator::showHighlightMenu(const std::shared_ptr<KRPopupMenuLocation>& location,
     std::optional<HighlightItem> highlight, std::optional<KRBookTextRange> range)
 {
-    hidingForInteraction_ = false;
-    closeQuietly(highlightViewController_, hidingForInteraction_);
-    if (!bookVC_ || !location)
-        return;
-    if (currentLoc_ && currentLoc_ != location)
-        currentLoc_->release();
-    currentLoc_ = location;
-
-    std::shared_ptr<KRHighlighter> active = activeHighlighter_;
-    std::vector<std::shared_ptr<KRHighlighter>> list = highlighters_;
-    if (!args_.highlighterList) {
-        // Without the user's list: the highlighters of the book's store,
-        // the active one first.
-        const auto pageBook = bookVC_->book();
-        if (const auto store = pageBook ? pageBook->userData() : nullptr) {
-            active = store->activeHighlighter();
-            list.clear();
-            if (active)
-                list.push_back(active);
-            for (const auto& highlighter : store->highlighters())
-                if (!highlighter->isSubscribed() && highlighter != active)
-                    list.push_back(highlighter);
-        }
-    }
-    std::optional<highlighters::HighlightItem> item;
-    if (highlight)
-        item = highlighters::HighlightItem { tokenOf(*highlight), collectionOf(*highlight) };
-    const bool flashcards = args_.appConfig && args_.appConfig->flashcardsEnabled() && bookModel_->book()
-        && !bookModel_->book()->isSideLoaded();
-    // The book's decks, newest first, as the flashcards panel lists them: a
-    // deck chosen in the popover is found there by its position.
-    QStringList decks;
-    if (flashcards && args_.flashcards)
-        if (const auto panel = flashcardsCoordinator())
-            for (const auto& deck : panel->decks())
-                decks << deck->deck.title;
-    highlightViewController()->configure(bookVC_.get(), this, std::move(item), location, std::move(range),
-        active, list, flashcards, decks, args_.appConfig);
-    // The page view asks for the menu through the interaction delegate.
-    location->setMenuInteractionDelegate(
-        std::static_pointer_cast<KRMenuInteractionDelegate>(shared_from_this()));
+    highlightMenu().show(location, std::move(highlight), std::move(range));
 }
 
-QPoint ReaderCoordinator::highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect) const
+QPoint ReaderCoordinator::highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect)
 {
-    const int estimate = (highlightViewController_ ? highlightViewController_->buttonAreaHeight()
-                                     + highlightViewController_->highlightersViewHeight()
-                                                   : 0)
-        + 155;
-    // The menu's window takes the size its content asks for, which may be
-    // taller than the estimate: above the selection it must not cover it.
-    const int height = std::max(estimate,
-        highlightViewController_ ? popups::preferredViewSize(highlightViewController_->view()).height() : 0);
-    QWidget* view = location.view();
-    if (view && view->isVisible()) {
-        const QRect onScreen(view->mapToGlobal(rect.topLeft()), rect.size());
-        QScreen* screen = view->screen();
-        // The popover's top meets the selection's bottom; when it would
-        // leave the screen at the bottom it sits on top of the selection.
-        int y = onScreen.top() + onScreen.height();
-        if (screen && y + height > screen->geometry().bottom() + 1)
-            y = onScreen.top() - height;
-        return QPoint(onScreen.left(), y);
-    }
-    return QPoint(rect.left() + location.rect().width() / 2, rect.top());
+    return highlightMenu().origin(location, rect);
 }
 
-void ReaderCoordinator::hideMenuForInteraction()
+bool ReaderCoordinator::highlightMenuPending() const
 {
-    hidingForInteraction_ = true;
-    auto* popover = highlightViewController_.data();
-    if (popover && popover->highlightPopup() && popover->highlightPopup()->window())
-        popover->highlightPopup()->window()->hide();
+    return highlightMenu_ && highlightMenu_->pending();
 }
 
-void ReaderCoordinator::showMenu(double x, double y, double width, double height)
+bool ReaderCoordinator::hidingForInteraction() const
 {
-    hidingForInteraction_ = false;
-    if (!currentLoc_ || !highlightViewController_)
-        return;
-    const QRect rect { int(x), int(y), int(width), int(height) };
-    highlightViewController_->showHighlightMenu(highlightMenuOrigin(*currentLoc_, rect));
-}
-
-void ReaderCoordinator::dismissMenu()
-{
-    hidingForInteraction_ = false;
-    closeQuietly(highlightViewController_, hidingForInteraction_);
-    dismissHighlightMenu();
+    return highlightMenu_ && highlightMenu_->hidingForInteraction();
 }
 
 void ReaderCoordinator::positionHighlightMenu()
 {
-    if (!currentLoc_ || !currentLoc_->mayMove() || !highlightViewController_)
-        return;
-    auto* popup = highlightViewController_->highlightPopup();
-    if (!highlightViewController_->highlightPopupShowing() || !popup)
-        return;
-    const QPoint at = highlightMenuOrigin(*currentLoc_, currentLoc_->rect());
-    popup->show(platform::Point { double(at.x()), double(at.y()) });
+    highlightMenu().position();
 }
 
 void ReaderCoordinator::dismissHighlightMenu()
 {
-    if (auto location = std::exchange(currentLoc_, nullptr))
-        location->release();
-    highlightForMenu_.reset();
-    rangeForMenu_.reset();
-    locationForMenu_.reset();
-    hidingForInteraction_ = false;
-    closeQuietly(highlightViewController_, hidingForInteraction_);
+    highlightMenu().dismiss();
 }
 
 void ReaderCoordinator::deleteHighlight(
@@ -1950,12 +1824,12 @@ std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcards
     // lists them once they do.
     flashcardsCoordinator_->decksChanged = [weak = weak_from_this()] {
         const auto self = weak.lock();
-        if (!self || !self->highlightViewController_ || !self->flashcardsCoordinator_)
+        if (!self || !self->highlightMenu_ || !self->flashcardsCoordinator_)
             return;
         QStringList titles;
         for (const auto& deck : self->flashcardsCoordinator_->decks())
             titles << deck->deck.title;
-        self->highlightViewController_->updateDecks(titles);
+        self->highlightMenu_->updateDecks(titles);
     };
     return flashcardsCoordinator_;
 }

@@ -7,6 +7,7 @@
 #include "popups/AlertPresentable.h"
 #include "popups/PopupsProtocols.h"
 #include "reader/core/BookContainerViewController.h"
+#include "reader/core/ReaderHighlightMenu.h"
 #include "reader/core/ReaderPageGeometry.h"
 #include "reader/core/ReaderTOCMenu.h"
 #include "reader/core/ReaderUpdateCheck.h"
@@ -109,7 +110,6 @@ class ReaderCoordinator : public windows::ReaderCoordinatorProtocol,
                           public reader::ReaderCoordinatorProtocol,
                           public popups::AlertPresentableProtocol,
                           public KRBookReaderDelegate,
-                          public KRMenuInteractionDelegate,
                           public highlighters::HighlightPopoverDelegate,
                           public popups::PopupsWillCloseProtocol,
                           public reader::printing::PrintJobDelegate,
@@ -311,10 +311,11 @@ public:
     platform::ViewController* notebookPanel();
     static inline const QString noteToAddPrefix = QStringLiteral("NoteToAdd:");
 
-    // The highlight menu: shown at once for a selection in a reflowable
-    // book, half a second after the last selection change in other books,
-    // and at once for a click on a highlight.
-    static constexpr double highlightMenuDelay = 0.5;
+    // The highlight menu (ReaderHighlightMenu): shown at once for a
+    // selection in a reflowable book, half a second after the last
+    // selection change in other books, and at once for a click on a
+    // highlight.
+    static constexpr double highlightMenuDelay = ReaderHighlightMenu::delay;
     void handleSelectionChanged(const KRSelectionChangedEvent& event);
     void handleHighlightSelected(const KRHighlightSelectedEvent& event);
     void handleImageSelected(const KRImageSelectedEvent& event);
@@ -324,22 +325,17 @@ public:
     // The popover's window origin (top left, screen coordinates) for a
     // selection rectangle in the location's view: below the selection, or
     // above it when the popover would leave the screen at the bottom.
-    QPoint highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect) const;
+    QPoint highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect);
     highlighters::HighlightViewController* highlightViewController();
-    bool highlightMenuPending() const { return pendingMenu_ != 0; }
-    bool isHidingForInteraction() const { return hidingForInteraction_; }
-
-    // KRMenuInteractionDelegate
-    void hideMenuForInteraction() override;
-    void showMenu(double x, double y, double width, double height) override;
-    void dismissMenu() override;
+    bool highlightMenuPending() const;
+    bool isHidingForInteraction() const { return hidingForInteraction(); }
 
     // highlighters::HighlightPopoverDelegate
     void deleteHighlight(const KRHighlightToken& token, const KRHighlightCollection& collection) override;
     // The popover's gear: the selection goes; the library's Manage
     // Highlighters opens while a user is signed in.
     void showManageHighlighters() override;
-    bool hidingForInteraction() const override { return hidingForInteraction_; }
+    bool hidingForInteraction() const override;
 
     // The page image clicked last (for the figure menu).
     std::optional<KRBookLocation> pendingImageLocation;
@@ -429,20 +425,11 @@ private:
     std::shared_ptr<KRBookReaderProtocol> bookVC_;
     std::shared_ptr<ReaderViewModel> readerViewModel_;
     std::shared_ptr<NotebookViewModel2> notebookViewModel_;
-    QPointer<highlighters::HighlightViewController> highlightViewController_;
-    std::shared_ptr<KRPopupMenuLocation> currentLoc_;
-    std::optional<HighlightItem> highlightForMenu_;
-    std::optional<KRBookTextRange> rangeForMenu_;
-    std::shared_ptr<KRPopupMenuLocation> locationForMenu_;
-    bool hasSelection_ = false;
-    bool hidingForInteraction_ = false;
-    platform::MainClock::TimerId pendingMenu_ = 0;
-    std::shared_ptr<KRHighlighter> activeHighlighter_;
-    std::vector<std::shared_ptr<KRHighlighter>> highlighters_;
-    void bindHighlighters();
+    // The highlight popover, made on first use.
+    std::shared_ptr<ReaderHighlightMenu> highlightMenu_;
+    ReaderHighlightMenu& highlightMenu();
     void presentPopup(platform::ViewController* controller, const QString& title, QAbstractButton* button,
         const QImage& image, const QColor& untint, bool willCloseToCoordinator);
-    void cancelPendingMenu();
     QPointer<panels::GoToPageViewController> goToPageVC_;
     QPointer<assignments::GoToFullBookViewController> gotoFullBookVC_;
     // The contents' top level (the Table of Contents menu) and the entries
