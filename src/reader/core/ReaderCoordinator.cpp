@@ -1,6 +1,7 @@
 #include "reader/core/ReaderCoordinator.h"
 #include "reader/core/ReaderHighlightMenu.h"
 #include "reader/core/ReaderPageGeometry.h"
+#include "reader/core/ReaderPrinting.h"
 #include "reader/core/ReaderTOCMenu.h"
 #include "reader/core/ReaderUpdateCheck.h"
 
@@ -216,9 +217,7 @@ ReaderCoordinator::~ReaderCoordinator()
     if (currentPopup_)
         currentPopup_->close();
     // Running jobs end with the tab: their toasts close.
-    for (auto& toast : printToastVCs_)
-        delete toast.data();
-    delete percentPrintPageVC_.data();
+    printing_.reset();
     if (container_)
         container_->delegate.reset();
     // The page view keeps its own view: take it out of the tab's views
@@ -248,13 +247,12 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
     self.setUpViews();
     self.bindReaderViewModel();
     self.highlightMenu().bindHighlighters();
-    self.bindPageLabels();
+    self.printing().start();
     self.bag_.add(self.bookModel_->observeHasPageLabels().skip(1).subscribe(
         rx::weakly(coordinator->weak_from_this(), [](ReaderCoordinator& reader, bool has) {
             if (reader.sidePanels_)
                 reader.sidePanels_->setHasPageLabels(has);
         })));
-    self.loadPrintHistory();
     self.tabContents_->lastOpened = self.loadOpenedPanel();
     self.clearAssignmentFilter();
     LOG_DEBUG("Created ReaderCoordinator for {}", self.bookDescription().toStdString());
@@ -1285,67 +1283,49 @@ void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image
 
 // ---- printing -----------------------------------------------------------------
 
-void ReaderCoordinator::bindPageLabels()
+ReaderPrinting& ReaderCoordinator::printing()
 {
-    const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
-    bag_.add(bookModel_->pageLabels().subscribe(
-        rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<KRPageLabelCollection>& collection) {
-            QStringList labels;
-            if (collection)
-                for (const auto& token : collection->tokens())
-                    labels.append(collection->getPageLabel(token));
-            self.pageLabels = labels;
-        })));
-}
-
-void ReaderCoordinator::loadPrintHistory()
-{
-    auto book = bookModel_->book();
-    if (!book)
-        return;
-    auto relay = _printHistory;
-    bag_.add(book->getPrintHistory().subscribe(
-        [relay](const std::vector<KRPrintRangeHistoryRecord>& records) { relay.accept(records); },
-        [](const rx::Error& error) {
-            std::fprintf(stdout, "getPrintHistory - error: %s\n", error.what().c_str());
-            std::fflush(stdout);
-        }));
+    if (!printing_) {
+        ReaderPrinting::Arguments arguments;
+        arguments.bookModel = bookModel_;
+        arguments.appConfig = args_.appConfig;
+        arguments.session = args_.session;
+        arguments.tabContents = [weak = weak_from_this()]() -> platform::ViewController* {
+            const auto self = weak.lock();
+            return self ? self->tabContents_.data() : nullptr;
+        };
+        printing_ = std::make_shared<ReaderPrinting>(std::move(arguments));
+    }
+    return *printing_;
 }
 
 reader::printing::PercentBasedPrintViewController* ReaderCoordinator::percentPrintPageVC()
 {
-    if (!percentPrintPageVC_) {
-        reader::printing::registerStoryboardScenes();
-        percentPrintPageVC_
-            = platform::Storyboard::named(QStringLiteral("Reader"))
-                  .instantiateController<reader::printing::PercentBasedPrintViewController>(
-                      QString::fromLatin1(
-                          reader::printing::PercentBasedPrintViewController::storyboardIdentifier));
-        percentPrintPageVC_->view();
-        percentPrintPageVC_->appConfig = args_.appConfig;
-    }
-    return percentPrintPageVC_;
+    return printing().dialog();
 }
 
-platform::ViewController* ReaderCoordinator::printAlertPresenter()
+const std::vector<QPointer<reader::printing::PrintToastViewController>>& ReaderCoordinator::printToastVCs()
 {
-    return percentPrintPageVC();
+    return printing().toasts();
 }
 
-platform::Window* ReaderCoordinator::printToastWindow()
+const QStringList& ReaderCoordinator::pageLabels()
 {
-    QWidget* shown = tabContents_ && tabContents_->isViewLoaded() ? tabContents_->view() : nullptr;
-    return shown ? qobject_cast<platform::Window*>(shown->window()) : nullptr;
+    return printing().pageLabels();
+}
+
+const rx::BehaviorRelay<std::vector<KRPrintRangeHistoryRecord>>& ReaderCoordinator::printHistory()
+{
+    return printing().printHistory();
 }
 
 void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& image)
 {
     bookVC_->clearTextSelection();
-    const auto book = bookModel_->book();
     const QString title = platform::localized(QStringLiteral("print_title"));
     // A book without page labels cannot be printed; the user is told so
     // rather than nothing happening.
-    if (!book || !bookModel_->hasPageLabels() || pageLabels.isEmpty()) {
+    if (!printing().canPrint()) {
         LOG_ERROR("Cannot print book, it does not have page labels - {}", bookDescription().toStdString());
         presentError(container_.data(), platform::localized(QStringLiteral("Printing failed")),
             platform::localized(QStringLiteral("Cannot print book, it does not have page labels")));
@@ -1361,67 +1341,22 @@ void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& ima
         currentPopup_->close();
     if (viewOptionsPopup_)
         viewOptionsPopup_->close();
-    auto* dialog = percentPrintPageVC();
-    dialog->view();
     popups::PopupsOptions options;
     options.tintButton = button ? button : (container_ ? container_->printButton.data() : nullptr);
     if (!image.isNull())
         options.tintImage = image;
-    // Filled before the popup is made, so that its window takes the size
-    // of the filled dialog.
-    dialog->populate(lastLocation, book,
+    auto* dialog = printing().filledDialog(lastLocation,
         toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
             std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())),
-        std::weak_ptr<void>(bookVC_), _printHistory.asObservable(), pageLabels);
+        std::weak_ptr<void>(bookVC_));
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
     currentPopup_->show();
-    // The popup's window goes when it closes; the dialog stays for the next
-    // print command, and so does its view: it leaves the popup's title bar
-    // wrapper, which goes with the popup (and would take the view along
-    // while the next opening is filling it).
-    if (percentPrintPageVC_ && percentPrintPageVC_->parentController())
-        percentPrintPageVC_->removeFromParent();
-    if (percentPrintPageVC_) {
-        percentPrintPageVC_->setParent(tabContents_);
-        if (percentPrintPageVC_->isViewLoaded()) {
-            QWidget* kept = percentPrintPageVC_->view();
-            kept->hide();
-            kept->setParent(nullptr);
-        }
-    }
+    printing().keepDialog();
 }
 
 void ReaderCoordinator::printPages(const QString& fromPage, const QString& toPage)
 {
-    LOG_DEBUG("ReaderCoordinator:printPages()");
-    const auto user = args_.session ? args_.session->currentUser() : nullptr;
-    const QString name = user ? user->getFirstName() + QLatin1Char(' ') + user->getLastName() : QString();
-    const QString disclaimer = platform::localizedFormat(
-        QStringLiteral("PrintDisclaimer"), name, user ? user->emailAddress() : QString());
-    reader::printing::registerStoryboardScenes();
-    auto* toast = platform::Storyboard::named(QStringLiteral("Reader"))
-                      .instantiateController<reader::printing::PrintToastViewController>(QString::fromLatin1(
-                          reader::printing::PrintToastViewController::storyboardIdentifier));
-    if (!toast)
-        return;
-    toast->view();
-    printToastVCs_.emplace_back(toast);
-    toast->startPrintJob(fromPage, toPage, 0, 0, bookModel_->book(), disclaimer,
-        std::static_pointer_cast<reader::printing::PrintJobDelegate>(shared_from_this()), std::any(toast));
-}
-
-void ReaderCoordinator::printJobFinished(const std::any& context)
-{
-    loadPrintHistory();
-    const auto* toast = std::any_cast<reader::printing::PrintToastViewController*>(&context);
-    if (!toast)
-        return;
-    const auto found = std::find(printToastVCs_.begin(), printToastVCs_.end(), *toast);
-    if (found == printToastVCs_.end())
-        return;
-    printToastVCs_.erase(found);
-    // The toast is still finishing its job on the stack.
-    (*toast)->deleteLater();
+    printing().print(fromPage, toPage);
 }
 
 // ---- the Table of Contents menu ----------------------------------------------

@@ -9,6 +9,7 @@
 #include "reader/core/BookContainerViewController.h"
 #include "reader/core/ReaderHighlightMenu.h"
 #include "reader/core/ReaderPageGeometry.h"
+#include "reader/core/ReaderPrinting.h"
 #include "reader/core/ReaderTOCMenu.h"
 #include "reader/core/ReaderUpdateCheck.h"
 #include "reader/core/model/ReaderCoordinatorProtocol.h"
@@ -25,7 +26,6 @@
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/GoToPageViewController.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
-#include "reader/printing/PrintJobDelegate.h"
 #include "rx/Rx.h"
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
@@ -112,7 +112,6 @@ class ReaderCoordinator : public windows::ReaderCoordinatorProtocol,
                           public KRBookReaderDelegate,
                           public highlighters::HighlightPopoverDelegate,
                           public popups::PopupsWillCloseProtocol,
-                          public reader::printing::PrintJobDelegate,
                           public std::enable_shared_from_this<ReaderCoordinator> {
 public:
     // Makes the page view of a book; throws BookOpenError (or another
@@ -244,24 +243,14 @@ public:
     // Side panels: follows the reader view model's panel status; an opening
     // type is saved, a closing type (oem, more, none) saves none.
     void setMasterVC(SplitViewControllerMasterVCType type);
-    // Printing. The print dialog, made on first use and kept for every print
-    // command of this book; the running jobs' toasts in start order; the
-    // book's printed ranges (loaded at opening and after every job); the
-    // texts of the book's page labels in book order; the print dialog's
-    // popup while it shows.
+    // Printing (ReaderPrinting): the print dialog, made on first use and
+    // kept for every print command of this book; the running jobs' toasts
+    // in start order; the book's printed ranges (loaded at opening and after
+    // every job); the texts of the book's page labels in book order.
     reader::printing::PercentBasedPrintViewController* percentPrintPageVC();
-    const std::vector<QPointer<reader::printing::PrintToastViewController>>& printToastVCs() const
-    {
-        return printToastVCs_;
-    }
-    rx::BehaviorRelay<std::vector<KRPrintRangeHistoryRecord>> _printHistory {
-        std::vector<KRPrintRangeHistoryRecord>()
-    };
-    QStringList pageLabels;
-    // reader::printing::PrintJobDelegate
-    platform::ViewController* printAlertPresenter() override;
-    platform::Window* printToastWindow() override;
-    void printJobFinished(const std::any& context) override;
+    const std::vector<QPointer<reader::printing::PrintToastViewController>>& printToastVCs();
+    const rx::BehaviorRelay<std::vector<KRPrintRangeHistoryRecord>>& printHistory();
+    const QStringList& pageLabels();
 
     // Per-book state.
     SplitViewControllerMasterVCType loadOpenedPanel() const;
@@ -417,8 +406,6 @@ private:
     ReaderPageGeometry pageGeometry() const;
     QString bookTitle() const;
     void stopUpdateTimer();
-    void loadPrintHistory();
-    void bindPageLabels();
 
     Arguments args_;
     std::shared_ptr<ReaderBookModel> bookModel_;
@@ -451,8 +438,8 @@ private:
     // The display-option popup of the book and its presenter while it shows.
     options::ViewOptionsMaker viewOptions_;
     std::unique_ptr<popups::Popups> viewOptionsPopup_;
-    QPointer<reader::printing::PercentBasedPrintViewController> percentPrintPageVC_;
-    std::vector<QPointer<reader::printing::PrintToastViewController>> printToastVCs_;
+    std::shared_ptr<ReaderPrinting> printing_;
+    ReaderPrinting& printing();
     // The citation and page-link popups, made on first use, and the
     // presenter of the one showing.
     QPointer<navigation::CitationViewController> citationVC_;
