@@ -1,5 +1,6 @@
 #include "reader/core/ReaderCoordinator.h"
 #include "reader/core/ReaderHighlightMenu.h"
+#include "reader/core/ReaderMenuValidation.h"
 #include "reader/core/ReaderPageGeometry.h"
 #include "reader/core/ReaderPrinting.h"
 #include "reader/core/ReaderTOCMenu.h"
@@ -181,13 +182,6 @@ windows::PanelType panelTypeFor(SplitViewControllerMasterVCType type)
         break;
     }
     return P::none;
-}
-
-std::optional<bool> menuToggle(int state)
-{
-    if (state == 2)
-        return std::nullopt;
-    return state == 1;
 }
 
 } // namespace
@@ -1503,36 +1497,14 @@ void ReaderCoordinator::configureFlashcardReview(std::shared_ptr<windows::Flashc
 
 windows::ReaderMenuState ReaderCoordinator::menuState() const
 {
-    windows::ReaderMenuState state;
-    auto book = bookModel_->book();
-    state.hasPageView = bool(bookVC_);
-    state.isSideLoaded = book && book->isSideLoaded();
-    state.contentKind = book ? book->contentKind() : 1;
-    state.tocEnabled = tocEnabled;
-    state.hasFigures = book && book->hasFigures();
-    state.openedPanel = panelTypeFor(openedPanel);
-    if (container_) {
-        state.jumpBackTitle = container_->jumpBackMenuTitle();
-        state.jumpForwardTitle = container_->jumpForwardMenuTitle();
-    }
-    state.canIncreaseTextSize = canIncreaseTextSize();
-    state.canZoomIn = canZoomIn();
-    state.canDecreaseTextSize = canDecreaseTextSize();
-    state.canZoomOut = canZoomOut();
-    state.fitWidthState = menuToggle(fitWidthState());
-    state.fitHeightState = menuToggle(fitHeightState());
-    state.facingPagesState = menuToggle(facingPagesState());
-    state.savedFastHighlighting = readerViewModel_->savedFastHighlighting();
-    state.canScrollContinuously = bookVC_->canSetContinuousScroll();
-    state.savedContinuousScrolling = readerViewModel_->savedContinuousScrolling();
-    state.readAloudOn = readAloudOn;
-    state.readAloudPaused = container_ && container_->readAloudPaused;
-    state.canSkipReadAloud = container_ && container_->canSkipReadAloud();
-    state.assignmentOpen = bool(assignment);
-    state.hasNextPage = bookVC_->hasNextPage();
-    state.hasPreviousPage = bookVC_->hasPreviousPage();
-    state.locationSliderValue = readerViewModel_->_scrubberValue.value();
-    return state;
+    const ReaderPageGeometry geometry = pageGeometry();
+    ReaderMenuValidation::Switches switches;
+    switches.tocEnabled = tocEnabled;
+    switches.openedPanel = panelTypeFor(openedPanel);
+    switches.readAloudOn = readAloudOn;
+    switches.assignmentOpen = bool(assignment);
+    return ReaderMenuValidation(*bookModel_, *bookVC_, *readerViewModel_, container_.data(), geometry)
+        .state(switches);
 }
 
 void ReaderCoordinator::performMenuAction(const QString& selector, QObject* sender)
