@@ -2,6 +2,7 @@
 #include "reader/core/ReaderHighlightMenu.h"
 #include "reader/core/ReaderMenuValidation.h"
 #include "reader/core/ReaderPageGeometry.h"
+#include "reader/core/ReaderPanelFactory.h"
 #include "reader/core/ReaderPrinting.h"
 #include "reader/core/ReaderTOCMenu.h"
 #include "reader/core/ReaderUpdateCheck.h"
@@ -197,10 +198,7 @@ ReaderCoordinator::~ReaderCoordinator()
 {
     // The notebook and figures panels' views sit in the tab's views: they go
     // first.
-    notebookCoordinator_.reset();
-    notebookCoordinatorOld_.reset();
-    figuresCoordinator_.reset();
-    figureMenu_.reset();
+    panels_.reset();
     stopUpdateTimer();
     if (highlightMenu_)
         highlightMenu_->close();
@@ -1460,21 +1458,12 @@ void ReaderCoordinator::clearAssignmentFilter()
 
 void ReaderCoordinator::pushPageFilter()
 {
-    if (figuresCoordinator_) {
-        figuresCoordinator_->pageFilter = pageFilter;
-        figuresCoordinator_->resetFigureList();
-    }
     // Search and bookmarks; the contents tab shows only without ranges.
     if (sidePanels_)
         sidePanels_->setPageFilter(pageFilter);
-    if (notebookCoordinator_) {
-        notebookCoordinator_->pageFilter = pageFilter;
-        notebookCoordinator_->applyPageFilter();
-    }
-    if (notebookCoordinatorOld_) {
-        notebookCoordinatorOld_->pageFilter = pageFilter;
-        notebookCoordinatorOld_->applyPageFilter();
-    }
+    // Figures and notebook.
+    if (panels_)
+        panels_->pushPageFilter();
 }
 
 void ReaderCoordinator::leaveAssignment(bool returnToLibrary)
@@ -1622,124 +1611,7 @@ private:
 
 } // namespace
 
-std::function<std::shared_ptr<NotebookViewModel2>()> ReaderCoordinator::notebookViewModelMaker()
-{
-    const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
-    return [weak]() -> std::shared_ptr<NotebookViewModel2> {
-        auto self = weak.lock();
-        if (!self || !self->bookModel_->book())
-            return self ? self->notebookViewModel_ : nullptr;
-        NotebookViewModel2::Inputs inputs;
-        inputs.highlights = NotebookViewModel2::Inputs::observing(self->bookModel_->book());
-        inputs.storageEntity = self->args_.appStorageRoot;
-        inputs.tocItems = self->bookModel_->flattenedTableOfContents();
-        if (self->args_.session) {
-            if (const auto user = self->args_.session->currentUser()) {
-                inputs.highlighters = user->observeHighlighters();
-                if (const auto store = user->userDataStore())
-                    inputs.userDataStore = KRUserDataStoreAdapter::wrap(store);
-            }
-        }
-        return NotebookViewModel2::make(std::move(inputs));
-    };
-}
-
-notebook::NotebookCoordinator::Arguments ReaderCoordinator::notebookArguments()
-{
-    if (!notebookReader_)
-        notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
-    notebook::NotebookCoordinator::Arguments arguments;
-    arguments.notebookViewModel = notebookViewModel_;
-    arguments.reader = notebookReader_;
-    arguments.appConfig = args_.appConfig;
-    arguments.makeNotebookViewModel = notebookViewModelMaker();
-    return arguments;
-}
-
-notebook::NotebookCoordinator* ReaderCoordinator::notebookCoordinator()
-{
-    if (!notebookCoordinator_ && notebookViewModel_) {
-        notebookCoordinator_ = std::make_unique<notebook::NotebookCoordinator>(notebookArguments());
-        LOG_DEBUG("notebook panel made for {}", bookDescription().toStdString());
-    }
-    return notebookCoordinator_.get();
-}
-
-notebook::NotebookCoordinatorOld* ReaderCoordinator::notebookCoordinatorOld()
-{
-    if (!notebookCoordinatorOld_ && notebookViewModel_) {
-        notebookCoordinatorOld_ = std::make_unique<notebook::NotebookCoordinatorOld>(notebookArguments());
-        LOG_DEBUG("table-based notebook panel made for {}", bookDescription().toStdString());
-    }
-    return notebookCoordinatorOld_.get();
-}
-
-platform::ViewController* ReaderCoordinator::notebookPanel()
-{
-    // The panel is picked by the reported system each time it opens, and
-    // gets the assignment's ranges (none: the whole book).
-    if (!platform::ProcessInfo::operatingSystemVersion().atLeast(10, 13)) {
-        auto* panel = notebookCoordinatorOld();
-        if (!panel)
-            return nullptr;
-        panel->pageFilter = pageFilter;
-        panel->applyPageFilter();
-        return panel->panelViewController();
-    }
-    auto* panel = notebookCoordinator();
-    if (!panel)
-        return nullptr;
-    if (panel->pageFilter != pageFilter || !pageFilter.empty()) {
-        panel->pageFilter = pageFilter;
-        panel->applyPageFilter();
-    }
-    return panel->panelViewController();
-}
-
 // ---- flashcards ---------------------------------------------------------------
-
-std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcardsCoordinator()
-{
-    if (flashcardsCoordinator_)
-        return flashcardsCoordinator_;
-    const auto* adapter = dynamic_cast<const KRFlashcardsAdapter*>(args_.flashcards.get());
-    const auto book = bookModel_ ? bookModel_->book() : nullptr;
-    const auto* krBook = dynamic_cast<const KRBookAdapter*>(book.get());
-    flashcardsCoordinator_
-        = flashcards::FlashcardsCoordinator::make(adapter ? adapter->krFlashcards() : nullptr,
-            krBook ? krBook->krBook() : nullptr, book ? book->identifier() : QString());
-    // Studying a deck opens the book's review tab; the reviewed deck's
-    // removal closes it.
-    flashcardsCoordinator_->openReview
-        = [manager = args_.windowManager, bookViewModel = args_.bookViewModel](
-              const std::shared_ptr<flashcards::FlashcardDeckViewModel>& deck) {
-              if (auto strong = manager.lock())
-                  strong->openFlashcardReview(bookViewModel, deck);
-          };
-    flashcardsCoordinator_->closeReview
-        = [manager = args_.windowManager, bookViewModel = args_.bookViewModel] {
-              if (auto strong = manager.lock())
-                  strong->closeFlashcardReview(bookViewModel);
-          };
-    // The figure picker opens at the chapter being read.
-    flashcardsCoordinator_->readerLocation = [weak = weak_from_this()]() -> std::optional<KRBookLocation> {
-        const auto self = weak.lock();
-        return self ? self->lastLocation : std::nullopt;
-    };
-    flashcardsCoordinator_->appConfig = args_.appConfig;
-    // The decks load in the background: a popover shown before they arrived
-    // lists them once they do.
-    flashcardsCoordinator_->decksChanged = [weak = weak_from_this()] {
-        const auto self = weak.lock();
-        if (!self || !self->highlightMenu_ || !self->flashcardsCoordinator_)
-            return;
-        QStringList titles;
-        for (const auto& deck : self->flashcardsCoordinator_->decks())
-            titles << deck->deck.title;
-        self->highlightMenu_->updateDecks(titles);
-    };
-    return flashcardsCoordinator_;
-}
 
 void ReaderCoordinator::createFlashcard(const QString& text, std::optional<int> deck)
 {
@@ -1802,43 +1674,74 @@ private:
 
 } // namespace
 
+ReaderPanelFactory& ReaderCoordinator::panels()
+{
+    if (!panels_) {
+        const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+        ReaderPanelFactory::Arguments arguments;
+        arguments.bookViewModel = args_.bookViewModel;
+        arguments.bookModel = bookModel_;
+        arguments.appConfig = args_.appConfig;
+        arguments.session = args_.session;
+        arguments.appStorageRoot = args_.appStorageRoot;
+        arguments.userStorageEntity = args_.userStorageEntity;
+        arguments.flashcards = args_.flashcards;
+        arguments.windowManager = args_.windowManager;
+        arguments.notebookViewModel = notebookViewModel_;
+        arguments.notebookReader = std::make_shared<ReaderNotebookDelegate>(weak);
+        arguments.figuresReader = std::make_shared<ReaderFiguresDelegate>(weak, args_.openInFullBook);
+        arguments.readerLocation = [weak]() -> std::optional<KRBookLocation> {
+            const auto self = weak.lock();
+            return self ? self->lastLocation : std::nullopt;
+        };
+        arguments.decksChanged = [weak](const QStringList& titles) {
+            const auto self = weak.lock();
+            if (self && self->highlightMenu_)
+                self->highlightMenu_->updateDecks(titles);
+        };
+        arguments.pageFilter = [weak]() {
+            const auto self = weak.lock();
+            return self ? self->pageFilter : std::vector<KRBookTextRange>();
+        };
+        arguments.description = bookDescription();
+        panels_ = std::make_unique<ReaderPanelFactory>(std::move(arguments));
+    }
+    return *panels_;
+}
+
+notebook::NotebookCoordinator* ReaderCoordinator::notebookCoordinator()
+{
+    return panels().notebookCoordinator();
+}
+
+notebook::NotebookCoordinatorOld* ReaderCoordinator::notebookCoordinatorOld()
+{
+    return panels().notebookCoordinatorOld();
+}
+
+platform::ViewController* ReaderCoordinator::notebookPanel()
+{
+    return panels().notebookPanel();
+}
+
+std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcardsCoordinator()
+{
+    return panels().flashcardsCoordinator();
+}
+
 std::shared_ptr<figures::FiguresCoordinator> ReaderCoordinator::figuresCoordinator()
 {
-    if (figuresCoordinator_)
-        return figuresCoordinator_;
-    if (!figuresReader_)
-        figuresReader_ = std::make_shared<ReaderFiguresDelegate>(weak_from_this(), args_.openInFullBook);
-    figures::FiguresCoordinator::Arguments arguments;
-    arguments.book = args_.bookViewModel ? args_.bookViewModel->krBook() : nullptr;
-    arguments.userDataStore = args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr;
-    arguments.appConfig = args_.appConfig;
-    arguments.pageFilter = pageFilter;
-    figuresCoordinator_ = figures::FiguresCoordinator::make(std::move(arguments));
-    figuresCoordinator_->pageFilter = pageFilter;
-    figuresCoordinator_->delegate = figuresReader_;
-    return figuresCoordinator_;
+    return panels().figuresCoordinator();
 }
 
 std::shared_ptr<figures::FigureContextMenuCoordinator> ReaderCoordinator::figureMenu()
 {
-    if (figureMenu_)
-        return figureMenu_;
-    if (!figuresReader_)
-        figuresReader_ = std::make_shared<ReaderFiguresDelegate>(weak_from_this(), args_.openInFullBook);
-    const auto book = bookModel_->book();
-    figureMenu_ = figures::FigureContextMenuCoordinator::make(
-        args_.appConfig, figuresReader_, book && book->isSideLoaded());
-    return figureMenu_;
+    return panels().figureMenu();
 }
 
 figures::FigureViewerViewController* ReaderCoordinator::makeFigureViewer()
 {
-    if (!figuresReader_)
-        figuresReader_ = std::make_shared<ReaderFiguresDelegate>(weak_from_this(), args_.openInFullBook);
-    auto* viewer = new figures::FigureViewerViewController;
-    viewer->view();
-    viewer->populate(args_.bookViewModel, args_.userStorageEntity, pageFilter, figuresReader_);
-    return viewer;
+    return panels().makeFigureViewer();
 }
 
 void ReaderCoordinator::showFigureViewer(bool pendingImage)

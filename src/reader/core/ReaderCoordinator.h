@@ -9,6 +9,7 @@
 #include "reader/core/BookContainerViewController.h"
 #include "reader/core/ReaderHighlightMenu.h"
 #include "reader/core/ReaderPageGeometry.h"
+#include "reader/core/ReaderPanelFactory.h"
 #include "reader/core/ReaderPrinting.h"
 #include "reader/core/ReaderTOCMenu.h"
 #include "reader/core/ReaderUpdateCheck.h"
@@ -424,13 +425,9 @@ private:
     std::shared_ptr<ReaderTOCMenu> tocMenu_;
     ReaderTOCMenu& tocMenu();
     std::unique_ptr<popups::Popups> currentPopup_;
-    std::shared_ptr<notebook::NotebookReaderDelegate> notebookReader_;
-    std::unique_ptr<notebook::NotebookCoordinator> notebookCoordinator_;
-    std::unique_ptr<notebook::NotebookCoordinatorOld> notebookCoordinatorOld_;
-    // Makes a fresh notebook of the book (for an assignment's ranges).
-    std::function<std::shared_ptr<NotebookViewModel2>()> notebookViewModelMaker();
-    // What both notebook panels are made with.
-    notebook::NotebookCoordinator::Arguments notebookArguments();
+    // The notebook, flashcards and figures panels, made on first use.
+    std::unique_ptr<ReaderPanelFactory> panels_;
+    ReaderPanelFactory& panels();
     QPointer<BookTabContentsViewController> tabContents_;
     std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
@@ -447,11 +444,7 @@ private:
     std::unique_ptr<navigation::ReadAloudCoordinator> readAloudCoordinator_;
     std::shared_ptr<ReaderUpdateCheck> updateCheck_;
     ReaderUpdateCheck& updateCheck();
-    std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
     QPointer<platform::ViewController> flashcardReviewVC_;
-    std::shared_ptr<figures::FiguresReaderDelegate> figuresReader_;
-    std::shared_ptr<figures::FiguresCoordinator> figuresCoordinator_;
-    std::shared_ptr<figures::FigureContextMenuCoordinator> figureMenu_;
     rx::DisposeBag bag_;
 };
 
