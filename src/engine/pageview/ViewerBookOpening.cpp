@@ -62,8 +62,8 @@ auto ViewerBookViewController::State::epubOpened(
         layoutChanged.onNext(
             KRLayoutChangedEvent { KRLayoutChangedEvent::Cause::Display, locationAt(spine, 0) });
     // Speech asked for meanwhile lists the blocks now.
-    if (speech || !speechBlocksWaiting.empty())
-        whenSpeechBlocksKnown(nullptr);
+    if (speech || speechBlocks.waiting())
+        speechBlocks.whenKnown(nullptr);
     if (std::exchange(showWhenOpened, false))
         showFirstPage();
 }

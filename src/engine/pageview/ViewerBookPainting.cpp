@@ -66,8 +66,8 @@ auto ViewerBookViewController::State::selectionsFor(ChapterDocument& doc)
             }
         }
     }
-    if (spokenBlock >= 0 && spokenBlock < static_cast<int>(speechBlocks.size())) {
-        const SpeechBlock& b = speechBlocks[static_cast<std::size_t>(spokenBlock)];
+    if (const auto spoken = speechBlocks.spoken()) {
+        const ViewerBookSpeech::Block& b = *spoken;
         if (b.spine == doc.spineIndex()) {
             if (const auto cursor = rangeCursor(
                     KRBookTextRange(locationAt(b.spine, b.start), locationAt(b.spine, b.start + b.length)))) {

@@ -69,33 +69,33 @@ public:
     {
         if (!owner_)
             return 0;
-        return static_cast<std::int32_t>(state_->speechBlocks.size());
+        return static_cast<std::int32_t>(state_->speechBlocks.blocks().size());
     }
     void whenBlocksKnown(std::function<void()> ready) override
     {
         if (owner_)
-            state_->whenSpeechBlocksKnown(std::move(ready));
+            state_->speechBlocks.whenKnown(std::move(ready));
     }
     QString blockText(std::int32_t index, bool) const override
     {
         if (!owner_ || index < 0 || index >= blockCount())
             return {};
-        const auto& b = state_->speechBlocks[static_cast<std::size_t>(index)];
+        const auto& b = state_->speechBlocks.blocks()[static_cast<std::size_t>(index)];
         return state_->epub->documentText(b.spine).mid(b.start, b.length);
     }
     std::int32_t blockAtScrollLocation() const override
     {
-        return owner_ ? state_->blockAt(state_->current()) : 0;
+        return owner_ ? state_->speechBlocks.blockAt(state_->current()) : 0;
     }
     std::int32_t blockAtLocation(const KRBookLocation& location) const override
     {
-        return owner_ ? state_->blockAt(location) : 0;
+        return owner_ ? state_->speechBlocks.blockAt(location) : 0;
     }
     void scrollToBlock(std::int32_t index) override
     {
         if (!owner_ || index < 0 || index >= blockCount())
             return;
-        const auto& b = state_->speechBlocks[static_cast<std::size_t>(index)];
+        const auto& b = state_->speechBlocks.blocks()[static_cast<std::size_t>(index)];
         const KRBookLocation target = state_->locationAt(b.spine, b.start);
         if (state_->shownSpine(b.spine) == state_->spine && state_->current() <= target
             && target < state_->shownEnd())
@@ -109,7 +109,7 @@ public:
     {
         if (!owner_)
             return;
-        state_->spokenBlock = index;
+        state_->speechBlocks.setSpoken(index);
         state_->update();
     }
 
@@ -350,9 +350,7 @@ ViewerBookViewController::~ViewerBookViewController()
         platform::MainClock::current().cancel(state_->othersTimer);
     if (state_->scrollDragTimer)
         platform::MainClock::current().cancel(state_->scrollDragTimer);
-    if (state_->speechBlocksCall)
-        state_->speechBlocksCall->cancel();
-    state_->speechBlocksWaiting.clear();
+    state_->speechBlocks.cancel();
     state_->preparer.reset();
     state_->highlightSubscription.dispose();
     if (state_->menu)
@@ -817,7 +815,7 @@ KRBookSpeechController& ViewerBookViewController::speechController()
 {
     if (!state_->speech) {
         state_->speech = std::make_unique<KRBookSpeechController>(state_->textSource);
-        state_->whenSpeechBlocksKnown(nullptr); // listed ahead of the first play
+        state_->speechBlocks.whenKnown(nullptr); // listed ahead of the first play
     }
     return *state_->speech;
 }

@@ -5,9 +5,9 @@
 // (ViewerBookLayout.cpp), the opening of a book (ViewerBookOpening.cpp),
 // moving through it (ViewerBookNavigation.cpp), fixed-layout pages
 // (ViewerBookFixedLayout.cpp), painting with highlights and marks
-// (ViewerBookPainting.cpp), the pointer and the keys (ViewerBookInput.cpp)
-// and the blocks read aloud (ViewerBookSpeech.cpp). Only those files and the
-// page view include it.
+// (ViewerBookPainting.cpp) and the pointer and the keys
+// (ViewerBookInput.cpp); the blocks read aloud are a class of their own
+// (ViewerBookSpeech). Only those files and the page view include it.
 
 #include "engine/books/ArchivePath.h"
 #include "engine/books/EpubBook.h"
@@ -20,6 +20,7 @@
 #include "engine/pageview/PageAccessibility.h"
 #include "engine/pageview/PageCanvas.h"
 #include "engine/pageview/PdfPages.h"
+#include "engine/pageview/ViewerBookSpeech.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/pageview/XhtmlConverter.h"
 #include "engine/service/BackgroundCall.h"
@@ -154,12 +155,6 @@ struct ViewerBookViewController::State {
         int slot = 0;
     };
 
-    struct SpeechBlock {
-        int spine = 0;
-        int start = 0;
-        int length = 0;
-    };
-
     ViewerBookViewController* owner = nullptr;
     std::shared_ptr<KRBook> book;
     std::shared_ptr<const engine::EpubBook> epub;
@@ -261,13 +256,14 @@ struct ViewerBookViewController::State {
     KRHighlightCollection highlights;
     rx::Disposable highlightSubscription;
     QString searchText;
-    int spokenBlock = -1;
-    // The paragraph blocks read aloud, listed on a worker when speech is
-    // first wanted; the calls waiting for them run once they arrive.
-    std::vector<SpeechBlock> speechBlocks;
-    bool speechBlocksKnown = false;
-    std::shared_ptr<engine::CallToken> speechBlocksCall;
-    std::vector<std::function<void()>> speechBlocksWaiting;
+    // The paragraph blocks read aloud and the one being spoken.
+    ViewerBookSpeech speechBlocks { ViewerBookSpeech::Book {
+        [this] { return epub; },
+        [this] { return pdf != nullptr; },
+        [this] { return readingOrder; },
+        [this](int spineIndex) { return orderIndex(spineIndex); },
+        [this](int spineIndex) { return shownSpine(spineIndex); },
+    } };
 
     std::weak_ptr<KRBookReaderDelegate> delegate;
     std::uint64_t delegateGeneration = 0;
@@ -579,15 +575,4 @@ struct ViewerBookViewController::State {
     void swipe(double angle);
 
     void key(QKeyEvent* event);
-
-    // --- Speech ----------------------------------------------------------------------
-
-    // Lists the paragraph blocks on a worker (once); ready runs on the main
-    // thread when they are known, at once when they already are.
-    void whenSpeechBlocksKnown(std::function<void()> ready);
-
-    // The non-blank lines of a document's plain text.
-    static void appendParagraphBlocks(int spineIndex, const QString& text, std::vector<SpeechBlock>& out);
-
-    int blockAt(const KRBookLocation& location);
 };
