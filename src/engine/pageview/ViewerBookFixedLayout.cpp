@@ -58,9 +58,7 @@ auto ViewerBookViewController::State::turnToPdfPage(int target, bool atBottom) -
         scrollY = pdfTop(target);
     panY = atBottom ? maxPanY() : 0;
     clampPan();
-    if (clearOnTurn)
-        clearHistory();
-    anchor = to;
+    history.turned(to);
     remember();
     update();
     didNavigate.onNext(to);

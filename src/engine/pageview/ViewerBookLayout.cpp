@@ -348,6 +348,7 @@ auto ViewerBookViewController::State::relayout(
     std::optional<KRBookLocation> kept;
     if (laidOut) {
         const KRBookLocation start = current();
+        const auto& anchor = history.anchor();
         kept
             = anchor && anchor->spineIndex() == start.spineIndex() && start <= *anchor && *anchor < shownEnd()
             ? *anchor

@@ -30,29 +30,29 @@ auto ViewerBookViewController::State::shownEnd() -> KRBookLocation
 auto ViewerBookViewController::State::allowed(const KRBookLocation& start, const KRBookLocation& end) const
     -> bool
 {
-    if (!limit)
-        return true;
-    return start < limit->end() && limit->start() < end;
+    return limit.allows(start, end);
 }
 
 auto ViewerBookViewController::State::within(const KRBookLocation& location) const -> KRBookLocation
 {
-    if (!limit || limit->contains(location))
+    const auto& range = limit.range();
+    if (!range || range->contains(location))
         return location;
-    return locationAt(limit->start().spineIndex(), std::max(0, limit->start().offset()));
+    return locationAt(range->start().spineIndex(), std::max(0, range->start().offset()));
 }
 
 auto ViewerBookViewController::State::enterLimit() -> void
 {
     if (!limit || !laidOut || stillOpening() || allowed(current(), shownEnd()))
         return;
-    const int index = limit->start().spineIndex();
+    const KRBookTextRange& range = *limit.range();
+    const int index = range.start().spineIndex();
     if (index < 0 || index >= (pdf ? pdf->pageCount() : epub->spineCount()))
         return;
-    const KRBookLocation start = locationAt(index, std::max(0, limit->start().offset()));
+    const KRBookLocation start = locationAt(index, std::max(0, range.start().offset()));
     dismissSelection(true);
     show(start);
-    anchor = start;
+    history.shown(start);
     remember();
     didNavigate.onNext(current());
 }
@@ -60,15 +60,7 @@ auto ViewerBookViewController::State::enterLimit() -> void
 auto ViewerBookViewController::State::remember() -> void
 {
     if (const auto& store = book->userData(); store && laidOut)
-        store->setReadingPosition(book->getIdentifier(), anchor.value_or(current()));
-}
-
-auto ViewerBookViewController::State::clearHistory() -> void
-{
-    if (back.empty())
-        return;
-    back.clear();
-    historyCleared.onNext(rx::Unit {});
+        store->setReadingPosition(book->getIdentifier(), history.anchor().value_or(current()));
 }
 
 auto ViewerBookViewController::State::startLoadingPage() -> void
@@ -173,16 +165,15 @@ auto ViewerBookViewController::State::clampScroll(double y) -> double
 
 auto ViewerBookViewController::State::jump(const KRBookLocation& target) -> bool
 {
-    if (limit && !limit->contains(target) && !(target == limit->end())) {
+    if (!limit.allowsJump(target)) {
         blocked.onNext(target);
         return false;
     }
     const KRBookLocation from = current();
-    back.erase(std::remove(back.begin(), back.end(), from), back.end());
-    back.insert(back.begin(), from);
+    history.left(from);
     dismissSelection(true);
     show(target);
-    anchor = target;
+    history.shown(target);
     remember();
     didNavigate.onNext(target);
     return true;
@@ -246,9 +237,7 @@ auto ViewerBookViewController::State::turnTo(int spineIndex, int targetPage, boo
         finishLoadingPage();
         leaveChapter(previousSpine);
     }
-    if (clearOnTurn)
-        clearHistory();
-    anchor = start;
+    history.turned(start);
     remember();
     dismissSelection(true);
     update();
@@ -347,9 +336,7 @@ auto ViewerBookViewController::State::scrollBy(double layoutDelta) -> void
             blocked.onNext(current());
             return;
         }
-        if (clearOnScroll)
-            clearHistory();
-        anchor = current();
+        history.scrolled(current());
         remember();
         update();
         didScroll.onNext(current());
@@ -376,9 +363,7 @@ auto ViewerBookViewController::State::scrollBy(double layoutDelta) -> void
         blocked.onNext(start);
         return;
     }
-    if (clearOnScroll)
-        clearHistory();
-    anchor = start;
+    history.scrolled(start);
     remember();
     update();
     // The menu follows the selection to where the scroll left it.

@@ -19,7 +19,7 @@ auto ViewerBookViewController::State::showFirstPage() -> void
         start = locationAt(target->spineIndex(), std::max(0, target->offset()));
     start = within(start);
     show(start);
-    anchor = start;
+    history.shown(start);
     preparePageTables();
     // The reader learns where the book opened (its bar, its scrubber)
     // as it does after every move.

@@ -363,7 +363,7 @@ ViewerBookViewController::~ViewerBookViewController()
     state_->openURL.onCompleted();
     state_->didScroll.onCompleted();
     state_->didNavigate.onCompleted();
-    state_->historyCleared.onCompleted();
+    state_->history.complete();
     state_->willBeginDragging.onCompleted();
     state_->didEndDragging.onCompleted();
     state_->startLoading.onCompleted();
@@ -731,24 +731,24 @@ void ViewerBookViewController::previousChapter()
 }
 void ViewerBookViewController::setContentLimit(std::optional<KRBookTextRange> limit)
 {
-    state_->limit = std::move(limit);
+    state_->limit.set(std::move(limit));
     state_->enterLimit();
 }
 std::optional<KRBookTextRange> ViewerBookViewController::contentLimit() const
 {
-    return state_->limit;
+    return state_->limit.range();
 }
 void ViewerBookViewController::clearNavigationHistoryOnPageTurn(bool clear)
 {
-    state_->clearOnTurn = clear;
+    state_->history.setClearOnTurn(clear);
 }
 void ViewerBookViewController::clearNavigationHistoryOnScroll(bool clear)
 {
-    state_->clearOnScroll = clear;
+    state_->history.setClearOnScroll(clear);
 }
 std::vector<KRBookLocation> ViewerBookViewController::backNavigationList() const
 {
-    return state_->back;
+    return state_->history.backList();
 }
 
 void ViewerBookViewController::search(const QString& text)
@@ -861,7 +861,7 @@ rx::Observable<KRBookLocation> ViewerBookViewController::didNavigate() const
 }
 rx::Observable<rx::Unit> ViewerBookViewController::onNavigationHistoryCleared() const
 {
-    return state_->historyCleared.asObservable();
+    return state_->history.cleared();
 }
 rx::Observable<QPoint> ViewerBookViewController::willBeginScrollDragging() const
 {

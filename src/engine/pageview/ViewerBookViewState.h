@@ -20,6 +20,7 @@
 #include "engine/pageview/PageAccessibility.h"
 #include "engine/pageview/PageCanvas.h"
 #include "engine/pageview/PdfPages.h"
+#include "engine/pageview/ViewerBookHistory.h"
 #include "engine/pageview/ViewerBookSpeech.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/pageview/XhtmlConverter.h"
@@ -198,10 +199,8 @@ struct ViewerBookViewController::State {
     bool preferFacing = false;
     bool swipeVertical = false;
     bool fastHighlight = false;
-    bool clearOnTurn = false;
-    bool clearOnScroll = false;
-    std::optional<KRBookTextRange> limit;
-    std::vector<KRBookLocation> back;
+    ViewerBookContentLimit limit;
+    ViewerBookHistory history;
 
     // Position: the shown spine document and its page (or scroll offset in
     // layout units when scrolling).
@@ -221,9 +220,6 @@ struct ViewerBookViewController::State {
     QPointer<QScrollBar> horizontalBar;
     QPointer<QScrollBar> verticalBar;
     bool syncingBars = false;
-    // The location a relayout keeps on screen: the target of the last jump,
-    // else the start of the page turned or scrolled to.
-    std::optional<KRBookLocation> anchor;
 
     std::map<int, std::unique_ptr<engine::ChapterDocument>> chapters;
     // The page starts (engine offsets) of chapters under the current
@@ -281,7 +277,6 @@ struct ViewerBookViewController::State {
     rx::PublishSubject<QUrl> openURL;
     rx::PublishSubject<KRBookLocation> didScroll;
     rx::PublishSubject<KRBookLocation> didNavigate;
-    rx::PublishSubject<rx::Unit> historyCleared;
     rx::PublishSubject<QPoint> willBeginDragging;
     rx::PublishSubject<KRScrollDraggingEndedEvent> didEndDragging;
     rx::PublishSubject<rx::Unit> startLoading;
@@ -378,8 +373,6 @@ struct ViewerBookViewController::State {
 
     // Where the book reopens.
     void remember();
-
-    void clearHistory();
 
     void startLoadingPage();
 
