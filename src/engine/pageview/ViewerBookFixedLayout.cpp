@@ -71,12 +71,12 @@ auto ViewerBookViewController::State::pdfPaint(QPainter& painter) -> void
     painter.fillRect(QRect(QPoint(0, 0), size), QColor(0x60, 0x60, 0x60));
     const QColor mark = appearance->color(KRAppearance::kSearchMatch).value_or(QColor(255, 255, 0));
     auto drawMarks = [&](int p, QPoint at) {
-        if (searchText.isEmpty())
+        if (marks.searchText().isEmpty())
             return;
         const double f = pdfScale(p);
         QColor c = mark;
         c.setAlpha(110);
-        for (const QRectF& r : pdf->find(p, searchText))
+        for (const QRectF& r : pdf->find(p, marks.searchText()))
             painter.fillRect(
                 QRectF(at.x() + r.x() * f, at.y() + r.y() * f, r.width() * f, r.height() * f), c);
     };

@@ -149,7 +149,7 @@ auto ViewerBookViewController::State::createHighlightFor(const KRBookTextRange& 
     if (!token)
         return;
     // Drawn at once from a fresh snapshot; the stream's snapshot follows.
-    highlights = store->highlights(book->getIdentifier(), {});
+    marks.setHighlights(store->highlights(book->getIdentifier(), {}));
     update();
     highlightCreated.onNext(KRHighlightCreatedEvent { *token, userData, std::move(location) });
 }
@@ -291,7 +291,7 @@ auto ViewerBookViewController::State::click(const QPoint& point) -> void
         }
     }
     const KRBookLocation at = locationAt(spine, doc.offsetOfPosition(hit.position));
-    for (const auto& record : highlights.records()) {
+    for (const auto& record : marks.highlights().records()) {
         if (record.range.contains(at)) {
             if (selectionSpine >= 0)
                 dismissSelection(true);

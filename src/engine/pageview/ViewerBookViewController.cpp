@@ -329,11 +329,7 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
 
     if (const auto store = state_->book->userData()) {
         State* s = state_.get();
-        state_->highlightSubscription
-            = state_->book->observeHighlights().subscribe([s](const KRHighlightCollection& c) {
-                  s->highlights = c;
-                  s->update();
-              });
+        state_->marks.follow(*state_->book, [s] { s->update(); });
     }
     setTitle(state_->book->getMetadata() ? state_->book->getMetadata()->getTitle() : QString());
     state_->book->bookOpened();
@@ -352,7 +348,7 @@ ViewerBookViewController::~ViewerBookViewController()
         platform::MainClock::current().cancel(state_->scrollDragTimer);
     state_->speechBlocks.cancel();
     state_->preparer.reset();
-    state_->highlightSubscription.dispose();
+    state_->marks.stop();
     if (state_->menu)
         state_->menu->dismiss();
     state_->speech.reset();
@@ -753,7 +749,7 @@ std::vector<KRBookLocation> ViewerBookViewController::backNavigationList() const
 
 void ViewerBookViewController::search(const QString& text)
 {
-    state_->searchText = text.trimmed();
+    state_->marks.setSearchText(text.trimmed());
     state_->update();
 }
 
@@ -786,8 +782,8 @@ void ViewerBookViewController::copySelection(std::optional<QString>)
 
 void ViewerBookViewController::copyHighlight(const KRHighlightToken& token, std::optional<QString>)
 {
-    if (state_->highlights.contains(token))
-        QGuiApplication::clipboard()->setText(state_->highlights.getSelectionText(token));
+    if (state_->marks.highlights().contains(token))
+        QGuiApplication::clipboard()->setText(state_->marks.highlights().getSelectionText(token));
 }
 
 void ViewerBookViewController::createHighlight(const QString& userData)

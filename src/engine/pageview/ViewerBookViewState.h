@@ -21,6 +21,7 @@
 #include "engine/pageview/PageCanvas.h"
 #include "engine/pageview/PdfPages.h"
 #include "engine/pageview/ViewerBookHistory.h"
+#include "engine/pageview/ViewerBookMarks.h"
 #include "engine/pageview/ViewerBookSpeech.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/pageview/XhtmlConverter.h"
@@ -249,9 +250,9 @@ struct ViewerBookViewController::State {
     // Links that led nowhere, logged once each.
     std::set<QString> unresolvedLinks;
 
-    KRHighlightCollection highlights;
-    rx::Disposable highlightSubscription;
-    QString searchText;
+    // Highlights and search matches, drawn with the spoken block and the
+    // selection.
+    ViewerBookMarks marks;
     // The paragraph blocks read aloud and the one being spoken.
     ViewerBookSpeech speechBlocks { ViewerBookSpeech::Book {
         [this] { return epub; },
