@@ -354,63 +354,13 @@ auto ViewerBookViewController::State::relativeHref(const QString& folder, const 
     return parts.join(QLatin1Char('/'));
 }
 
-auto ViewerBookViewController::State::beginScrollDrag(const QPoint& point) -> void
-{
-    scrollDragPoint = point;
-    if (scrollDragging)
-        return;
-    scrollDragging = true;
-    willBeginDragging.onNext(point);
-}
-
-auto ViewerBookViewController::State::endScrollDrag() -> void
-{
-    if (scrollDragTimer) {
-        platform::MainClock::current().cancel(scrollDragTimer);
-        scrollDragTimer = 0;
-    }
-    if (!scrollDragging)
-        return;
-    scrollDragging = false;
-    didEndDragging.onNext(KRScrollDraggingEndedEvent { scrollDragPoint, viewSize() });
-}
-
-auto ViewerBookViewController::State::trackScrollDrag(QWheelEvent* event) -> void
-{
-    const QPoint point = event->position().toPoint();
-    switch (event->phase()) {
-    case Qt::ScrollBegin:
-    case Qt::ScrollUpdate:
-        beginScrollDrag(point);
-        return;
-    case Qt::ScrollEnd:
-        scrollDragPoint = point;
-        endScrollDrag();
-        return;
-    case Qt::ScrollMomentum:
-        return; // the fingers are off: no drag
-    case Qt::NoScrollPhase:
-        break;
-    }
-    beginScrollDrag(point);
-    if (scrollDragTimer)
-        platform::MainClock::current().cancel(scrollDragTimer);
-    QPointer<ViewerBookViewController> self(owner);
-    scrollDragTimer = platform::mainAfter(kWheelRestSeconds, [self] {
-        if (!self)
-            return;
-        self->state_->scrollDragTimer = 0;
-        self->state_->endScrollDrag();
-    });
-}
-
 auto ViewerBookViewController::State::wheel(QWheelEvent* event) -> void
 {
     if (wheelPan(event))
         return;
     const double dy = event->angleDelta().y();
     if (continuous) {
-        trackScrollDrag(event);
+        scrollDrag.track(event);
         scrollBy(-dy / 120.0 * 48.0 / (pdf ? 1.0 : factor()));
         return;
     }

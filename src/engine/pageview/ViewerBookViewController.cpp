@@ -344,8 +344,6 @@ ViewerBookViewController::~ViewerBookViewController()
         }
     if (state_->othersTimer)
         platform::MainClock::current().cancel(state_->othersTimer);
-    if (state_->scrollDragTimer)
-        platform::MainClock::current().cancel(state_->scrollDragTimer);
     state_->speechBlocks.cancel();
     state_->preparer.reset();
     state_->marks.stop();
@@ -360,8 +358,7 @@ ViewerBookViewController::~ViewerBookViewController()
     state_->didScroll.onCompleted();
     state_->didNavigate.onCompleted();
     state_->history.complete();
-    state_->willBeginDragging.onCompleted();
-    state_->didEndDragging.onCompleted();
+    state_->scrollDrag.complete();
     state_->startLoading.onCompleted();
     state_->finishLoading.onCompleted();
     state_->customizeAppearance.onCompleted();
@@ -861,11 +858,11 @@ rx::Observable<rx::Unit> ViewerBookViewController::onNavigationHistoryCleared() 
 }
 rx::Observable<QPoint> ViewerBookViewController::willBeginScrollDragging() const
 {
-    return state_->willBeginDragging.asObservable();
+    return state_->scrollDrag.began();
 }
 rx::Observable<KRScrollDraggingEndedEvent> ViewerBookViewController::didEndScrollDragging() const
 {
-    return state_->didEndDragging.asObservable();
+    return state_->scrollDrag.ended();
 }
 rx::Observable<rx::Unit> ViewerBookViewController::didStartLoadingPage() const
 {

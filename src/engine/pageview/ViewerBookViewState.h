@@ -22,6 +22,7 @@
 #include "engine/pageview/PdfPages.h"
 #include "engine/pageview/ViewerBookHistory.h"
 #include "engine/pageview/ViewerBookMarks.h"
+#include "engine/pageview/ViewerBookScrollDrag.h"
 #include "engine/pageview/ViewerBookSpeech.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/pageview/XhtmlConverter.h"
@@ -78,8 +79,6 @@ constexpr int kUnknownChapterPages = 4;
 constexpr int kPdfMargin = 8;
 constexpr int kPdfGap = 8;
 constexpr int kPanStep = 48;
-// A mouse wheel's scroll drag ends once the wheel rested this long.
-constexpr double kWheelRestSeconds = 0.3;
 
 inline float snap(float value, const float (&choices)[3])
 {
@@ -232,11 +231,8 @@ struct ViewerBookViewController::State {
     int layouts = 0;
     bool preloadQueued = false;
 
-    // A scroll drag in continuous scrolling (wheel or touchpad), from its
-    // first scroll to its end; an unphased wheel ends once it rested a moment.
-    bool scrollDragging = false;
-    QPoint scrollDragPoint;
-    platform::MainClock::TimerId scrollDragTimer = 0;
+    // A scroll drag in continuous scrolling (wheel or touchpad).
+    ViewerBookScrollDrag scrollDrag { [this] { return viewSize(); } };
 
     // Selection, in the shown spine document, as document positions.
     bool selecting = false;
@@ -278,8 +274,6 @@ struct ViewerBookViewController::State {
     rx::PublishSubject<QUrl> openURL;
     rx::PublishSubject<KRBookLocation> didScroll;
     rx::PublishSubject<KRBookLocation> didNavigate;
-    rx::PublishSubject<QPoint> willBeginDragging;
-    rx::PublishSubject<KRScrollDraggingEndedEvent> didEndDragging;
     rx::PublishSubject<rx::Unit> startLoading;
     rx::PublishSubject<rx::Unit> finishLoading;
     rx::PublishSubject<std::shared_ptr<KRAppearance>> customizeAppearance;
@@ -553,14 +547,6 @@ struct ViewerBookViewController::State {
     // The relative reference from a folder ("" or ending in "/") to a path,
     // both inside the container.
     static QString relativeHref(const QString& folder, const QString& path);
-
-    void beginScrollDrag(const QPoint& point);
-
-    void endScrollDrag();
-
-    // A touchpad tells where its gesture begins and ends; a mouse wheel's
-    // drag ends once the wheel rested for a moment.
-    void trackScrollDrag(QWheelEvent* event);
 
     void wheel(QWheelEvent* event);
 
