@@ -158,13 +158,8 @@ auto ViewerBookViewController::State::press(QMouseEvent* event) -> void
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (pans() && (maxPanX() > 0 || maxPanY() > 0)) {
-        panning = true;
-        panFrom = event->position().toPoint();
-        panAtPress = QPointF(panX, panY);
-        syncScrollBars();
+    if (pan.press(event->position().toPoint()))
         return;
-    }
     selecting = true;
     dragged = false;
     pressPoint = event->position().toPoint();
@@ -175,11 +170,8 @@ auto ViewerBookViewController::State::press(QMouseEvent* event) -> void
 
 auto ViewerBookViewController::State::move(QMouseEvent* event) -> void
 {
-    if (panning && (event->buttons() & Qt::LeftButton)) {
-        const QPoint moved = event->position().toPoint() - panFrom;
-        panBy(panAtPress.x() - moved.x() - panX, panAtPress.y() - moved.y() - panY);
+    if ((event->buttons() & Qt::LeftButton) && pan.drag(event->position().toPoint()))
         return;
-    }
     if (!selecting || !(event->buttons() & Qt::LeftButton) || !pressHit.valid)
         return;
     const QPoint point = event->position().toPoint();
@@ -202,11 +194,8 @@ auto ViewerBookViewController::State::move(QMouseEvent* event) -> void
 
 auto ViewerBookViewController::State::release(QMouseEvent* event) -> void
 {
-    if (panning && event->button() == Qt::LeftButton) {
-        panning = false;
-        syncScrollBars();
+    if (event->button() == Qt::LeftButton && pan.release())
         return;
-    }
     if (!selecting || event->button() != Qt::LeftButton)
         return;
     selecting = false;

@@ -45,10 +45,10 @@ auto ViewerBookViewController::State::pageBox(int slot) const -> QRect
         const QSize spread = fixedSpreadSize();
         const int left = spread.width() <= r.width()
             ? r.left() + std::max(0, static_cast<int>((r.width() - page.width()) / 2))
-            : r.left() + kPdfMargin - static_cast<int>(std::lround(panX));
+            : r.left() + kPdfMargin - static_cast<int>(std::lround(pan.x()));
         const int top = spread.height() <= r.height()
             ? r.top() + std::max(0, static_cast<int>((r.height() - page.height()) / 2))
-            : r.top() + kPdfMargin - static_cast<int>(std::lround(panY));
+            : r.top() + kPdfMargin - static_cast<int>(std::lround(pan.y()));
         return QRect(left, top, static_cast<int>(page.width()), static_cast<int>(page.height()));
     }
     // Wide windows widen the side margins so that lines stay readable;

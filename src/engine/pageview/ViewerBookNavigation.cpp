@@ -96,8 +96,8 @@ auto ViewerBookViewController::State::update() -> void
     if (!canvas)
         return;
     if (fixedEpub)
-        clampPan(); // the zoom, the fit or the window changed under it
-    syncScrollBars();
+        pan.clamp(); // the zoom, the fit or the window changed under it
+    pan.syncBars();
     canvas->update();
     canvas->noteShownText();
 }
@@ -109,11 +109,11 @@ auto ViewerBookViewController::State::show(const KRBookLocation& location) -> vo
         const bool first = !laidOut;
         const int shown = facing() ? target - (target % 2) : target;
         if (shown != spine)
-            panX = panY = 0; // another page shows from its top left
+            pan.reset(); // another page shows from its top left
         spine = shown;
         if (continuous)
             scrollY = pdfTop(target);
-        clampPan();
+        pan.clamp();
         laidOut = true;
         if (first)
             finishLoadingPage();
@@ -124,7 +124,7 @@ auto ViewerBookViewController::State::show(const KRBookLocation& location) -> vo
     if (changing && !loading)
         startLoadingPage();
     if (target != spine)
-        panX = panY = 0; // another page shows from its top left
+        pan.reset(); // another page shows from its top left
     const int left = spine;
     spine = target;
     if (changing)
@@ -207,7 +207,7 @@ auto ViewerBookViewController::State::turnTo(int spineIndex, int targetPage, boo
     }
     if (changing) {
         spine = spineIndex;
-        panX = panY = 0;
+        pan.reset();
         startLoadingPage();
         if (!isLaidOut(spine))
             showPlaceholder();

@@ -392,9 +392,7 @@ void ViewerBookViewController::loadView()
                                                          : QStringLiteral("pageVerticalScrollBar"));
         bar->setFocusPolicy(Qt::NoFocus);
         bar->hide();
-        QObject::connect(bar, &QScrollBar::valueChanged, canvas,
-            [s, orientation](int value) { s->scrollBarMoved(orientation, value); });
-        (orientation == Qt::Horizontal ? state_->horizontalBar : state_->verticalBar) = bar;
+        state_->pan.setBar(orientation, bar);
     }
     // Until an EPUB's package is read there is nothing to point at or turn.
     const auto whenOpen = [s](auto handler) {

@@ -22,6 +22,7 @@
 #include "engine/pageview/PdfPages.h"
 #include "engine/pageview/ViewerBookHistory.h"
 #include "engine/pageview/ViewerBookMarks.h"
+#include "engine/pageview/ViewerBookPan.h"
 #include "engine/pageview/ViewerBookScrollDrag.h"
 #include "engine/pageview/ViewerBookSpeech.h"
 #include "engine/pageview/ViewerBookViewController.h"
@@ -78,7 +79,7 @@ constexpr int kUnknownChapterPages = 4;
 // pages; a wheel notch or arrow key moves a large page this far (pixels).
 constexpr int kPdfMargin = 8;
 constexpr int kPdfGap = 8;
-constexpr int kPanStep = 48;
+constexpr int kPanStep = ViewerBookPan::kStep;
 
 inline float snap(float value, const float (&choices)[3])
 {
@@ -210,16 +211,14 @@ struct ViewerBookViewController::State {
     bool laidOut = false;
     bool loading = false;
     double wheelAccumulator = 0;
-    // Paged fixed layout: how far a spread larger than the view is moved
-    // (pixels from its top left), the drag that moves it, and its bars.
-    double panX = 0;
-    double panY = 0;
-    bool panning = false;
-    QPoint panFrom;
-    QPointF panAtPress;
-    QPointer<QScrollBar> horizontalBar;
-    QPointer<QScrollBar> verticalBar;
-    bool syncingBars = false;
+    // Paged fixed layout: a spread larger than the view, moved inside it.
+    ViewerBookPan pan { ViewerBookPan::View {
+        [this] { return pans(); },
+        [this] { return spreadSize(); },
+        [this] { return viewSize(); },
+        [this]() -> QWidget* { return canvas.data(); },
+        [this] { update(); },
+    } };
 
     std::map<int, std::unique_ptr<engine::ChapterDocument>> chapters;
     // The page starts (engine offsets) of chapters under the current
@@ -446,18 +445,9 @@ struct ViewerBookViewController::State {
     QSize fixedSpreadSize() const;
     QSize spreadSize() const { return pdf ? pdfSpreadSize() : fixedSpreadSize(); }
     bool pans() const { return (pdf || fixedEpub) && !continuous; }
-    double maxPanX() const { return pans() ? std::max(0, spreadSize().width() - viewSize().width()) : 0.0; }
-    double maxPanY() const { return pans() ? std::max(0, spreadSize().height() - viewSize().height()) : 0.0; }
     // Back over the top edge of a large page: the page before, at its
     // bottom when it is large too.
     void previousAtEdge(bool atBottom);
-    void clampPan();
-    // Moves what shows of a large page; false when it is already at that edge.
-    bool panBy(double dx, double dy);
-
-    void syncScrollBars();
-
-    void scrollBarMoved(Qt::Orientation orientation, int value);
 
     // The wheel on a large page moves it, and turns the page only once it
     // is at its edge; false when the wheel is not for the page.
