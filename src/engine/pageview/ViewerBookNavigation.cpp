@@ -367,10 +367,9 @@ auto ViewerBookViewController::State::scrollBy(double layoutDelta) -> void
     remember();
     update();
     // The menu follows the selection to where the scroll left it.
-    if (menu && selectionSpine == spine && selectionAnchor != selectionPosition) {
+    if (const auto& menu = selection.menu(); menu && selection.holdsTextIn(spine)) {
         menu->hide();
-        menu->moveTo(screenRect(
-            std::min(selectionAnchor, selectionPosition), std::max(selectionAnchor, selectionPosition)));
+        menu->moveTo(screenRect(selection.from(), selection.to()));
     }
     didScroll.onNext(start);
 }

@@ -19,8 +19,7 @@ auto ViewerBookViewController::State::selectionsFor(ChapterDocument& doc)
     if (const auto block = speechBlocks.spoken(); block && block->spine == doc.spineIndex())
         spoken = KRBookTextRange(
             locationAt(block->spine, block->start), locationAt(block->spine, block->start + block->length));
-    return marks.selectionsFor(
-        doc, mode, *appearance, spoken, { selectionSpine, selectionAnchor, selectionPosition });
+    return marks.selectionsFor(doc, mode, *appearance, spoken, selection.shown());
 }
 
 auto ViewerBookViewController::State::paint(QPainter& painter) -> void

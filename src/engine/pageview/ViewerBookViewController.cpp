@@ -135,13 +135,10 @@ public:
     std::optional<std::pair<int, int>> selection() const override
     {
         const auto span = shown();
-        if (!span || state_->selectionSpine != span->spine
-            || state_->selectionAnchor == state_->selectionPosition)
+        if (!span || !state_->selection.holdsTextIn(span->spine))
             return std::nullopt;
-        const int from
-            = std::clamp(std::min(state_->selectionAnchor, state_->selectionPosition), span->from, span->to);
-        const int to
-            = std::clamp(std::max(state_->selectionAnchor, state_->selectionPosition), span->from, span->to);
+        const int from = std::clamp(state_->selection.from(), span->from, span->to);
+        const int to = std::clamp(state_->selection.to(), span->from, span->to);
         const Heard page = heard(*span);
         const int start = page.offsetOf(from);
         const int end = page.offsetOf(to);
@@ -155,9 +152,8 @@ public:
         if (!span)
             return;
         const Heard page = heard(*span);
-        state_->selectionSpine = span->spine;
-        state_->selectionAnchor = std::clamp(page.positionOf(start), span->from, span->to);
-        state_->selectionPosition = std::clamp(page.positionOf(end), span->from, span->to);
+        state_->selection.select(span->spine, std::clamp(page.positionOf(start), span->from, span->to),
+            std::clamp(page.positionOf(end), span->from, span->to));
         state_->update();
         state_->emitSelection(false);
     }
@@ -347,8 +343,8 @@ ViewerBookViewController::~ViewerBookViewController()
     state_->speechBlocks.cancel();
     state_->preparer.reset();
     state_->marks.stop();
-    if (state_->menu)
-        state_->menu->dismiss();
+    if (const auto& menu = state_->selection.menu())
+        menu->dismiss();
     state_->speech.reset();
     state_->selectionChanged.onCompleted();
     state_->highlightSelected.onCompleted();
@@ -750,12 +746,7 @@ void ViewerBookViewController::search(const QString& text)
 
 void ViewerBookViewController::clearTextSelection()
 {
-    state_->selectionSpine = -1;
-    state_->selectionAnchor = state_->selectionPosition = 0;
-    if (state_->menu) {
-        state_->menu->dismiss();
-        state_->menu.reset();
-    }
+    state_->selection.clear();
     state_->update();
     state_->selectionChanged.onNext(KRSelectionChangedEvent {});
 }
@@ -784,13 +775,13 @@ void ViewerBookViewController::copyHighlight(const KRHighlightToken& token, std:
 void ViewerBookViewController::createHighlight(const QString& userData)
 {
     if (const auto range = state_->selectionRange())
-        state_->createHighlightFor(*range, userData, state_->menu);
+        state_->createHighlightFor(*range, userData, state_->selection.menu());
 }
 
 void ViewerBookViewController::createHighlight(const KRBookTextRange& range, const QString& userData)
 {
     if (!range.isEmpty() && !state_->epubStillOpening())
-        state_->createHighlightFor(range, userData, state_->menu);
+        state_->createHighlightFor(range, userData, state_->selection.menu());
 }
 
 bool ViewerBookViewController::makeUserBookmark()

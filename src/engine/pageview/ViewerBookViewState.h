@@ -24,6 +24,7 @@
 #include "engine/pageview/ViewerBookMarks.h"
 #include "engine/pageview/ViewerBookPan.h"
 #include "engine/pageview/ViewerBookScrollDrag.h"
+#include "engine/pageview/ViewerBookSelection.h"
 #include "engine/pageview/ViewerBookSpeech.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/pageview/XhtmlConverter.h"
@@ -95,67 +96,12 @@ inline double textFactor(int size)
     return 1.0 + 0.125 * (size - KRBookReaderProtocol::kDefaultTextSize);
 }
 
-// The menu location of a selection, highlight or image.
-class MenuLocation : public KRPopupMenuLocation {
-public:
-    MenuLocation(QRect rect, QWidget* view)
-        : rect_(rect)
-        , view_(view)
-    {
-    }
-    QRect rect() const override { return rect_; }
-    QWidget* view() const override { return view_; }
-    bool mayMove() const override { return visible_; }
-    void setMenuInteractionDelegate(std::weak_ptr<KRMenuInteractionDelegate> delegate) override
-    {
-        delegate_ = std::move(delegate);
-        std::weak_ptr<KRMenuInteractionDelegate> weak = delegate_;
-        const QRect r = rect_;
-        platform::mainAsync([weak, r] {
-            if (auto d = weak.lock())
-                d->showMenu(r.x(), r.y(), r.width(), r.height());
-        });
-    }
-    void release() override { delegate_.reset(); }
-
-    void hide()
-    {
-        if (auto d = delegate_.lock())
-            d->hideMenuForInteraction();
-    }
-    void moveTo(QRect rect)
-    {
-        rect_ = rect;
-        if (auto d = delegate_.lock())
-            d->showMenu(rect.x(), rect.y(), rect.width(), rect.height());
-    }
-    void dismiss()
-    {
-        visible_ = false;
-        if (auto d = delegate_.lock())
-            d->dismissMenu();
-        delegate_.reset();
-    }
-
-private:
-    QRect rect_;
-    QPointer<QWidget> view_;
-    std::weak_ptr<KRMenuInteractionDelegate> delegate_;
-    bool visible_ = true;
-};
-
 } // namespace pageview_detail
 
 struct ViewerBookViewController::State {
     enum class Move { Jump, Turn, Scroll, Restore };
 
-    struct Hit {
-        bool valid = false;
-        int spine = 0;
-        int position = 0;
-        QPointF layoutPoint;
-        int slot = 0;
-    };
+    using Hit = ViewerBookSelection::Hit;
 
     ViewerBookViewController* owner = nullptr;
     std::shared_ptr<KRBook> book;
@@ -233,15 +179,8 @@ struct ViewerBookViewController::State {
     // A scroll drag in continuous scrolling (wheel or touchpad).
     ViewerBookScrollDrag scrollDrag { [this] { return viewSize(); } };
 
-    // Selection, in the shown spine document, as document positions.
-    bool selecting = false;
-    bool dragged = false;
-    QPoint pressPoint;
-    Hit pressHit;
-    int selectionSpine = -1;
-    int selectionAnchor = 0;
-    int selectionPosition = 0;
-    std::shared_ptr<pageview_detail::MenuLocation> menu;
+    // The selection, the press and drag that make it, and its menu.
+    ViewerBookSelection selection;
     // Links that led nowhere, logged once each.
     std::set<QString> unresolvedLinks;
 
