@@ -188,8 +188,8 @@ auto ViewerBookViewController::State::turnTo(int spineIndex, int targetPage, boo
     // A chapter known only by its page table is refused without laying
     // it out.
     if (changing && limit && !continuous && !isLaidOut(spineIndex)) {
-        if (const auto it = pageTables.find(spineIndex); it != pageTables.end() && !it->second.empty()) {
-            const auto& starts = it->second;
+        if (const auto* table = chapters.table(spineIndex); table && !table->empty()) {
+            const auto& starts = *table;
             const std::size_t p = toEnd
                 ? starts.size() - 1
                 : static_cast<std::size_t>(std::clamp(targetPage, 0, static_cast<int>(starts.size()) - 1));

@@ -896,10 +896,9 @@ QWidget* ViewerBookViewController::pageWidget()
 
 std::optional<std::vector<int>> ViewerBookViewController::pageStarts(int spineIndex) const
 {
-    const auto it = state_->pageTables.find(spineIndex);
-    if (it == state_->pageTables.end())
-        return std::nullopt;
-    return it->second;
+    if (const auto* table = state_->chapters.table(spineIndex))
+        return *table;
+    return std::nullopt;
 }
 
 bool ViewerBookViewController::isChapterLaidOut(int spineIndex) const
@@ -909,7 +908,7 @@ bool ViewerBookViewController::isChapterLaidOut(int spineIndex) const
 
 bool ViewerBookViewController::arePageTablesComplete() const
 {
-    return state_->laidOut && state_->pageTablesComplete;
+    return state_->laidOut && state_->chapters.tablesComplete();
 }
 
 int ViewerBookViewController::layoutCount() const

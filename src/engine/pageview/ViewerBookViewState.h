@@ -20,6 +20,7 @@
 #include "engine/pageview/PageAccessibility.h"
 #include "engine/pageview/PageCanvas.h"
 #include "engine/pageview/PdfPages.h"
+#include "engine/pageview/ViewerBookChapters.h"
 #include "engine/pageview/ViewerBookHistory.h"
 #include "engine/pageview/ViewerBookMarks.h"
 #include "engine/pageview/ViewerBookPan.h"
@@ -71,11 +72,9 @@ constexpr double kMeasureCharacters = 80.0;
 constexpr double kMeasureCharactersPerMargin = 4.0;
 // A resize relays the shown chapter at once, the others once it held this long.
 constexpr double kResizeSettleSeconds = 0.3;
-// Pages laid out ahead of the shown ones and behind them, on workers; a
-// chapter whose pages are not known yet counts as this many.
+// Pages laid out ahead of the shown ones and behind them, on workers.
 constexpr int kPagesAhead = 8;
 constexpr int kPagesBehind = 3;
-constexpr int kUnknownChapterPages = 4;
 // Fixed-layout pages: the margin around a spread and the gap between its
 // pages; a wheel notch or arrow key moves a large page this far (pixels).
 constexpr int kPdfMargin = 8;
@@ -166,11 +165,8 @@ struct ViewerBookViewController::State {
         [this] { update(); },
     } };
 
-    std::map<int, std::unique_ptr<engine::ChapterDocument>> chapters;
-    // The page starts (engine offsets) of chapters under the current
-    // settings, laid out or not; complete once the workers are done.
-    std::map<int, std::vector<int>> pageTables;
-    bool pageTablesComplete = false;
+    // The laid-out chapters kept and every chapter's page table.
+    ViewerBookChapters chapters;
     bool painting = false;
     platform::MainClock::TimerId othersTimer = 0;
     int layouts = 0;
@@ -243,7 +239,10 @@ struct ViewerBookViewController::State {
 
     engine::ChapterStyle style(int index) const;
 
-    static bool sameStyle(const engine::ChapterStyle& a, const engine::ChapterStyle& b);
+    static bool sameStyle(const engine::ChapterStyle& a, const engine::ChapterStyle& b)
+    {
+        return ViewerBookChapters::sameStyle(a, b);
+    }
 
     // --- Chapters ----------------------------------------------------------------
 
