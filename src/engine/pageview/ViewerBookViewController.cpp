@@ -1,273 +1,11 @@
+#include "engine/pageview/ViewerBookAccessibleText.h"
+#include "engine/pageview/ViewerBookContentControls.h"
+#include "engine/pageview/ViewerBookSpeechSource.h"
 #include "engine/pageview/ViewerBookViewState.h"
 
 using namespace pageview_detail;
 
 namespace {
-
-class EpubContentControls : public KRBookContentControls {
-public:
-    explicit EpubContentControls(ViewerBookViewController::State* state)
-        : state_(state)
-    {
-    }
-    bool areContentControlsEnabled() const override { return true; }
-    std::int32_t getFont() const override { return state_->font; }
-    void setFont(std::int32_t font) override
-    {
-        setAll(font, state_->lineHeight, state_->margin, state_->mode);
-    }
-    std::int32_t getMode() const override { return state_->mode; }
-    void setMode(std::int32_t mode) override
-    {
-        setAll(state_->font, state_->lineHeight, state_->margin, mode);
-    }
-    float getLineHeight() const override { return state_->lineHeight; }
-    void setLineHeight(float lineHeight) override
-    {
-        setAll(state_->font, lineHeight, state_->margin, state_->mode);
-    }
-    float getPageMargin() const override { return state_->margin; }
-    void setPageMargin(float margin) override
-    {
-        setAll(state_->font, state_->lineHeight, margin, state_->mode);
-    }
-    void setAll(std::int32_t font, float lineHeight, float pageMargin, std::int32_t mode) override
-    {
-        font = font >= 0 && font <= 6 ? font : 0;
-        mode = mode >= 0 && mode <= 3 ? mode : 0;
-        lineHeight = snap(lineHeight, kLineHeights);
-        pageMargin = snap(pageMargin, kPageMargins);
-        if (font == state_->font && mode == state_->mode && lineHeight == state_->lineHeight
-            && pageMargin == state_->margin)
-            return;
-        const bool modeChanged = mode != state_->mode;
-        const auto cause
-            = font != state_->font ? KRLayoutChangedEvent::Cause::Font : KRLayoutChangedEvent::Cause::Display;
-        state_->relayout(cause, [&] {
-            state_->font = font;
-            state_->mode = mode;
-            state_->lineHeight = lineHeight;
-            state_->margin = pageMargin;
-        });
-        if (modeChanged)
-            state_->askAppearance();
-    }
-    void resetAllToDefault() override { setAll(0, 1.0f, 1.0f, 0); }
-
-private:
-    ViewerBookViewController::State* state_;
-};
-
-class PageTextSource : public KRSpeechTextSource {
-public:
-    PageTextSource(ViewerBookViewController::State* state, QPointer<ViewerBookViewController> owner)
-        : state_(state)
-        , owner_(std::move(owner))
-    {
-    }
-    std::int32_t blockCount() const override
-    {
-        if (!owner_)
-            return 0;
-        return static_cast<std::int32_t>(state_->speechBlocks.blocks().size());
-    }
-    void whenBlocksKnown(std::function<void()> ready) override
-    {
-        if (owner_)
-            state_->speechBlocks.whenKnown(std::move(ready));
-    }
-    QString blockText(std::int32_t index, bool) const override
-    {
-        if (!owner_ || index < 0 || index >= blockCount())
-            return {};
-        const auto& b = state_->speechBlocks.blocks()[static_cast<std::size_t>(index)];
-        return state_->epub->documentText(b.spine).mid(b.start, b.length);
-    }
-    std::int32_t blockAtScrollLocation() const override
-    {
-        return owner_ ? state_->speechBlocks.blockAt(state_->current()) : 0;
-    }
-    std::int32_t blockAtLocation(const KRBookLocation& location) const override
-    {
-        return owner_ ? state_->speechBlocks.blockAt(location) : 0;
-    }
-    void scrollToBlock(std::int32_t index) override
-    {
-        if (!owner_ || index < 0 || index >= blockCount())
-            return;
-        const auto& b = state_->speechBlocks.blocks()[static_cast<std::size_t>(index)];
-        const KRBookLocation target = state_->locationAt(b.spine, b.start);
-        if (state_->shownSpine(b.spine) == state_->spine && state_->current() <= target
-            && target < state_->shownEnd())
-            return;
-        const KRBookLocation before = state_->current();
-        state_->show(target);
-        if (state_->current() != before)
-            state_->didNavigate.onNext(state_->current());
-    }
-    void highlightBlock(std::int32_t index) override
-    {
-        if (!owner_)
-            return;
-        state_->speechBlocks.setSpoken(index);
-        state_->update();
-    }
-
-private:
-    ViewerBookViewController::State* state_;
-    QPointer<ViewerBookViewController> owner_;
-};
-
-// The text of the shown page (or spread, or the part of a chapter scrolled
-// into view) for screen readers, in offsets of that text.
-class ShownPageText : public engine::ShownText {
-public:
-    explicit ShownPageText(ViewerBookViewController::State* state)
-        : state_(state)
-    {
-    }
-    QString key() const override
-    {
-        const auto span = shown();
-        return span ? QStringLiteral("%1:%2-%3").arg(span->spine).arg(span->from).arg(span->to) : QString();
-    }
-    QString text() const override { return heard().text; }
-    std::optional<std::pair<int, int>> selection() const override
-    {
-        const auto span = shown();
-        if (!span || !state_->selection.holdsTextIn(span->spine))
-            return std::nullopt;
-        const int from = std::clamp(state_->selection.from(), span->from, span->to);
-        const int to = std::clamp(state_->selection.to(), span->from, span->to);
-        const Heard page = heard(*span);
-        const int start = page.offsetOf(from);
-        const int end = page.offsetOf(to);
-        if (start == end)
-            return std::nullopt;
-        return std::make_pair(start, end);
-    }
-    void setSelection(int start, int end) override
-    {
-        const auto span = shown();
-        if (!span)
-            return;
-        const Heard page = heard(*span);
-        state_->selection.select(span->spine, std::clamp(page.positionOf(start), span->from, span->to),
-            std::clamp(page.positionOf(end), span->from, span->to));
-        state_->update();
-        state_->emitSelection(false);
-    }
-    void clearSelection() override { state_->dismissSelection(true); }
-    QRect characterRect(int offset) const override
-    {
-        const auto span = shown();
-        if (!span)
-            return {};
-        const Heard page = heard(*span);
-        if (offset < 0 || offset >= page.text.size())
-            return {};
-        const int position = page.positionOf(offset);
-        return state_->screenRect(position, position + 1);
-    }
-    int offsetAt(const QPoint& point) const override
-    {
-        const auto span = shown();
-        const auto hit = state_->hitAt(point);
-        if (!span || !hit.valid || hit.position < span->from || hit.position > span->to)
-            return -1;
-        return heard(*span).offsetOf(hit.position);
-    }
-
-private:
-    struct Span {
-        int spine = 0;
-        int from = 0; // document positions
-        int to = 0;
-    };
-    // The shown text as a reader hears it: without the marks the layout
-    // keeps around frames and objects, and without the hyphenator's soft
-    // hyphens; text the book's style writes (::before, ::after) reads as
-    // it shows. Each character remembers its document position.
-    struct Heard {
-        QString text;
-        std::vector<int> positions; // by offset in text, and the span's end last
-        int positionOf(int offset) const
-        {
-            return positions[static_cast<std::size_t>(std::clamp(offset, 0, static_cast<int>(text.size())))];
-        }
-        // The offset of the first character at or after a document position.
-        int offsetOf(int position) const
-        {
-            const auto it = std::lower_bound(positions.begin(), positions.end() - 1, position);
-            return static_cast<int>(it - positions.begin());
-        }
-    };
-    static bool unheard(QChar c)
-    {
-        const char16_t u = c.unicode();
-        return u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC || u == 0x00AD || u == 0xFEFF;
-    }
-    Heard heard() const
-    {
-        const auto span = shown();
-        return span ? heard(*span) : Heard { {}, { 0 } };
-    }
-    Heard heard(const Span& span) const
-    {
-        // One character per document position; the paragraph and line
-        // separators read as line breaks.
-        const QTextDocument* document = state_->chapter(span.spine).document();
-        QString raw;
-        raw.reserve(span.to - span.from);
-        for (int p = span.from; p < span.to; ++p)
-            raw += document->characterAt(p);
-        Heard out;
-        out.text.reserve(raw.size());
-        out.positions.reserve(static_cast<std::size_t>(raw.size()) + 1);
-        // A frame's or a table cell's edge parts what stands on either side
-        // as a paragraph's end does: once, as one line break.
-        bool broken = true;
-        for (int i = 0; i < raw.size(); ++i) {
-            const QChar c = raw.at(i);
-            const bool edge = c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
-            const bool end = c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-            if ((edge && broken) || (!edge && unheard(c)))
-                continue;
-            if (end && broken && i > 0
-                && (raw.at(i - 1).unicode() == 0xFDD0 || raw.at(i - 1).unicode() == 0xFDD1))
-                continue;
-            out.text += edge || end ? QChar(u'\n') : c;
-            out.positions.push_back(span.from + i);
-            broken = edge || end;
-        }
-        out.positions.push_back(span.to);
-        return out;
-    }
-
-    // Reflowable books only: a fixed-layout page is a picture.
-    std::optional<Span> shown() const
-    {
-        if (!state_->laidOut || state_->fixedLayout() || !state_->isLaidOut(state_->spine))
-            return std::nullopt;
-        engine::ChapterDocument& doc = state_->chapter(state_->spine);
-        const int end = doc.document()->characterCount() - 1;
-        // The shown range's edges are placed as a highlight's: the style's
-        // text where the next page's first paragraph begins is that page's.
-        const int from = std::clamp(doc.positionOfRangeStart(state_->current().offset()), 0, end);
-        int to = end;
-        if (state_->continuous) {
-            const double bottom = state_->scrollY + state_->viewSize().height() / state_->factor();
-            to = doc.document()->documentLayout()->hitTest(QPointF(1e9, bottom), Qt::FuzzyHit);
-        } else if (const KRBookLocation last = state_->shownEnd();
-                   last.spineIndex() == state_->spine && last.offset() <= doc.textLength()) {
-            to = doc.positionOfRangeEnd(last.offset());
-        }
-        to = std::clamp(to < 0 ? end : to, from, end);
-        return Span { state_->spine, from, to };
-    }
-
-    ViewerBookViewController::State* state_;
-};
 
 bool startsWith(const QString& path, const char* magic, int length)
 {
@@ -299,7 +37,7 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
         openPdf(path);
         state_->readingOrder = { 0 };
         state_->textSource
-            = std::make_shared<PageTextSource>(state_.get(), QPointer<ViewerBookViewController>(this));
+            = makeViewerBookSpeechSource(state_.get(), QPointer<ViewerBookViewController>(this));
         setTitle(state_->book->getMetadata() ? state_->book->getMetadata()->getTitle() : QString());
         state_->book->bookOpened();
         return;
@@ -319,9 +57,8 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
     } else {
         openEpub();
     }
-    state_->controls = std::make_unique<EpubContentControls>(state_.get());
-    state_->textSource
-        = std::make_shared<PageTextSource>(state_.get(), QPointer<ViewerBookViewController>(this));
+    state_->controls = makeViewerBookContentControls(state_.get());
+    state_->textSource = makeViewerBookSpeechSource(state_.get(), QPointer<ViewerBookViewController>(this));
 
     if (const auto store = state_->book->userData()) {
         State* s = state_.get();
@@ -378,7 +115,7 @@ void ViewerBookViewController::loadView()
     canvas->setAccessibleDescription(QStringLiteral("Book page"));
     layout->addWidget(canvas);
     state_->canvas = canvas;
-    canvas->setShownText(std::make_unique<ShownPageText>(state_.get()));
+    canvas->setShownText(makeViewerBookAccessibleText(state_.get()));
     State* s = state_.get();
     // Over the page's edges, shown while a fixed-layout page is larger than
     // the view; the keys stay with the page.
