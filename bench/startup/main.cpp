@@ -2,7 +2,7 @@
 // signed in to an account of N books (the demo catalogue grown to N), beside
 // a bare Qt Widgets window started in the same run:
 //
-//   ./bench.sh startup [books] [runs] [--reopen]
+//   ./bench.sh startup [books] [runs] [--reopen] [--desktop]
 //
 // Figures: start to the first window, start to an interactive library (the
 // first frame after which a keystroke in the library's search field is
@@ -17,6 +17,10 @@
 // "Reopen books?" with its default button (READING_DESK_STARTUP_ANSWER).
 // Figures: start to the question and start to the reopened book's first
 // page.
+//
+// With --desktop, both programs start on the X platform of a private X
+// server (Xvfb) with a window manager (openbox) instead of offscreen, and
+// the figures' names end in "_desktop".
 
 #include "BenchReport.h"
 
@@ -41,6 +45,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <signal.h>
@@ -58,6 +63,80 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A private X server with a window manager, for the whole run.
+class PrivateDesktop {
+public:
+    ~PrivateDesktop()
+    {
+        for (QProcess* process : { &windowManager_, &server_ })
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(10000)) {
+                    process->kill();
+                    process->waitForFinished(5000);
+                }
+            }
+    }
+
+    // Starts Xvfb on a free display (it names the display it took) and
+    // openbox on it; the display's name, or "" when either did not come up.
+    QString start()
+    {
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            return {};
+        const int write = pipe[1];
+        server_.setChildProcessModifier([write] { ::fcntl(write, F_SETFD, 0); });
+        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_.setStandardOutputFile(QProcess::nullDevice());
+        server_.start(QStringLiteral("Xvfb"),
+            { QStringLiteral("-displayfd"), QString::number(write), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-noreset") });
+        ::close(write);
+        QByteArray number;
+        char c = 0;
+        while (server_.waitForStarted(10000) && ::read(pipe[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(pipe[0]);
+        if (number.isEmpty())
+            return {};
+        display_ = QStringLiteral(":") + QString::fromLatin1(number);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        windowManager_.setProcessEnvironment(env);
+        windowManager_.setStandardOutputFile(QProcess::nullDevice());
+        windowManager_.setStandardErrorFile(QProcess::nullDevice());
+        windowManager_.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+        if (!windowManager_.waitForStarted(10000))
+            return {};
+        // The window manager has taken the screen once it names itself on
+        // the root window.
+        const bool managed = runUntil(
+            [&] {
+                QProcess probe;
+                probe.setProcessEnvironment(env);
+                probe.start(QStringLiteral("xprop"),
+                    { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+                probe.waitForFinished(5000);
+                return probe.readAllStandardOutput().contains("window id");
+            },
+            20000);
+        return managed ? display_ : QString();
+    }
+
+private:
+    QProcess server_;
+    QProcess windowManager_;
+    QString display_;
+};
+
+// The platform the programs start on, and its display.
+struct Platform {
+    QString name = QStringLiteral("offscreen");
+    QString display;
+};
+
 // One profile: its own configuration, data and cache folders.
 struct Profile {
     // RD_BENCH_KEEP_PROFILE=1 keeps the folders (to profile a start by hand).
@@ -69,6 +148,7 @@ struct Profile {
     QString storageRoot() const { return QDir(data()).filePath(QStringLiteral("reading-desk")); }
     bool answersQuestions = false;
     bool dirtyExit = false;
+    Platform platform;
 
     QProcessEnvironment environment(const QString& marks) const
     {
@@ -80,6 +160,9 @@ struct Profile {
         env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
         env.insert(QString::fromLatin1(app::StartupProbe::variable), marks);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!platform.display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), platform.display);
         return env;
     }
 };
@@ -251,7 +334,7 @@ std::optional<Run> measure(const Profile& profile, const QString& program, int i
     process.setProcessEnvironment(profile.environment(marksFile));
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     const std::int64_t start = app::StartupProbe::now();
-    process.start(program, { QStringLiteral("-platform"), QStringLiteral("offscreen") });
+    process.start(program, { QStringLiteral("-platform"), profile.platform.name });
     if (!process.waitForStarted(10000)) {
         std::fprintf(stderr, "%s does not start\n", qPrintable(program));
         return std::nullopt;
@@ -329,10 +412,24 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool reopen = arguments.removeAll(QStringLiteral("--reopen")) > 0;
+    const bool desktop = arguments.removeAll(QStringLiteral("--desktop")) > 0;
     const int books = arguments.size() > 0 ? std::max(1, arguments[0].toInt()) : 5;
     const int runs = arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 5;
 
+    PrivateDesktop privateDesktop;
+    Platform platform;
+    if (desktop) {
+        platform.name = QStringLiteral("xcb");
+        platform.display = privateDesktop.start();
+        if (platform.display.isEmpty()) {
+            std::fprintf(stderr, "no private X server with a window manager could be started\n");
+            return 1;
+        }
+        std::fprintf(stderr, "on the private desktop %s\n", qPrintable(platform.display));
+    }
+
     Profile profile;
+    profile.platform = platform;
     QString error;
     if (!democatalogue::writeGrownCatalogue(
             QStringLiteral(RD_DEMO_CATALOGUE_DIR), profile.catalogue(), books, &error)) {
@@ -354,6 +451,7 @@ int main(int argc, char** argv)
     }
 
     Profile bareProfile;
+    bareProfile.platform = platform;
     const std::vector<Run> bare
         = measureRuns(bareProfile, QStringLiteral(RD_BARE_WINDOW_BINARY), runs, "answered");
     const std::vector<Run> app
@@ -362,8 +460,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no start was measured\n");
         return 1;
     }
-    const QString suffix
-        = QStringLiteral("_%1_books").arg(books) + (reopen ? QStringLiteral("_reopened") : QString());
+    const QString suffix = QStringLiteral("_%1_books").arg(books)
+        + (reopen ? QStringLiteral("_reopened") : QString())
+        + (desktop ? QStringLiteral("_desktop") : QString());
     if (reopen) {
         bench::report(QStringLiteral("start_to_window_ms") + suffix, median(app, &Run::windowMs),
             QStringLiteral("ms"), median(bare, &Run::windowMs),

@@ -33,13 +33,15 @@ void showThanksAlert(const shell::AppConfiguration& appConfig, bool withApplicat
     alert.runModal();
 }
 
-void showFailureAlert(const QString& reason)
+void showFailureAlert(const FeedbackResult& result)
 {
     platform::Alert alert;
     alert.icon = platform::AlertIcon::none();
     alert.style = platform::AlertStyle::Warning;
     alert.messageText = platform::localized("feedback_failed_title");
-    alert.informativeText = platform::localizedFormat("feedback_failed_message", reason);
+    alert.informativeText = result.statusCode == 413
+        ? platform::localized("feedback_too_long_message")
+        : platform::localizedFormat("feedback_failed_message", result.errorText);
     auto& ok = alert.addButton(platform::localized("OK"));
     ok.accessibilityLabel = platform::localized("OK");
     alert.runModal();

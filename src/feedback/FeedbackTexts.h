@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feedback/GiveFeedbackViewModel.h"
 #include "shell/config/AppConfiguration.h"
 
 #include <QString>
@@ -14,7 +15,8 @@ QString feedbackVersionText(const shell::AppConfiguration& appConfig);
 // The thank-you alert, run modally; returns once it is dismissed.
 void showThanksAlert(const shell::AppConfiguration& appConfig, bool withApplicationIcon);
 
-// The alert that says a report did not reach the service.
-void showFailureAlert(const QString& reason);
+// The alert that says a report did not reach the service: too long for it
+// when it answered 413, else why it failed.
+void showFailureAlert(const FeedbackResult& result);
 
 } // namespace feedback

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace feedback {
@@ -58,6 +59,13 @@ void GiveFeedbackViewController::loadView()
     auto* commentsLayout = new QVBoxLayout(commentsScrollView);
     commentsLayout->setContentsMargins(0, 0, 0, 0);
     commentsLayout->addWidget(commentsTextView);
+    commentsTooLongLabel = new QLabel(commentsScrollView);
+    commentsTooLongLabel->setObjectName(QStringLiteral("commentsTooLongLabel"));
+    commentsTooLongLabel->setWordWrap(true);
+    commentsTooLongLabel->setFont(toolkit::systemFont(12, toolkit::SystemFontWeight::Bold));
+    commentsTooLongLabel->setStyleSheet(QStringLiteral("color: #B00020;"));
+    commentsTooLongLabel->hide();
+    commentsLayout->addWidget(commentsTooLongLabel);
 
     commentRelatesToLabel = heading(root, "comment_relates_to_label");
     tagCollectionBorderScrollView = new QWidget(root);
@@ -241,14 +249,36 @@ void GiveFeedbackViewController::bindControls()
     connect(selectCategoryPopup, &QComboBox::activated, this, [this](int) { categoryChanged(); });
     connect(selectBookPopup, &QComboBox::activated, this, [this](int) { bookChanged(); });
     connect(submitButton, &QPushButton::clicked, this, [this] { submit(); });
+    connect(commentsTextView, &QTextEdit::textChanged, this, [this] { updateCommentsBound(); });
+}
+
+void GiveFeedbackViewController::updateCommentsBound()
+{
+    const QString typed = commentsTextView->string();
+    const int over = appConfig
+        ? giveFeedbackViewModel->commentsCharactersOver(typed + feedbackVersionText(*appConfig))
+        : 0;
+    const bool tooLong = over > 0;
+    if (tooLong) {
+        const QString word = platform::localizedFormat(
+            "feedback_comment_too_long", QLocale().toString(std::max(0, int(typed.size()) - over)));
+        commentsTooLongLabel->setText(word);
+        commentsTooLongLabel->setAccessibleName(word);
+    }
+    commentsTooLongLabel->setVisible(tooLong);
+    if (tooLong != commentsTooLong_) {
+        commentsTooLong_ = tooLong;
+        setSubmitEnabled(submitEnabled_);
+    }
 }
 
 void GiveFeedbackViewController::setSubmitEnabled(bool enabled)
 {
     submitEnabled_ = enabled;
-    submitButton->setEnabled(enabled && !submitting_);
-    const QColor background = enabled && appConfig ? appConfig->themeColorA(6) : QColor("#525252");
-    const QColor hover = enabled && appConfig ? appConfig->themeColorA(8) : QColor("#525252");
+    const bool sendable = enabled && !commentsTooLong_;
+    submitButton->setEnabled(sendable && !submitting_);
+    const QColor background = sendable && appConfig ? appConfig->themeColorA(6) : QColor("#525252");
+    const QColor hover = sendable && appConfig ? appConfig->themeColorA(8) : QColor("#525252");
     toolkit::setMouseOver(submitButton, platform::localized("submit_button_label"), Qt::AlignCenter,
         toolkit::systemFont(18, toolkit::SystemFontWeight::Bold), QColor("#FFFFFF"), background,
         QColor("#FFFFFF"), hover, 4);
@@ -396,6 +426,9 @@ void GiveFeedbackViewController::submit()
 {
     if (submitting_)
         return;
+    updateCommentsBound();
+    if (commentsTooLong_)
+        return;
     submitting_ = true;
     submitButton->setEnabled(false);
     giveFeedbackViewModel->comments = commentsTextView->string() + feedbackVersionText(*appConfig);
@@ -415,7 +448,7 @@ void GiveFeedbackViewController::submit()
         // The form stays with what the user wrote; Submit can be pressed
         // again.
         self->setSubmitEnabled(self->submitEnabled_);
-        showFailureAlert(result.errorText);
+        showFailureAlert(result);
     });
 }
 

@@ -50,6 +50,8 @@ public:
     QPointer<QComboBox> selectBookPopup;
     QPointer<QWidget> commentsScrollView;
     QPointer<toolkit::TextViewWithPlaceholder> commentsTextView;
+    // Shown under the comments while they are too long for the service.
+    QPointer<QLabel> commentsTooLongLabel;
     QPointer<toolkit::BasicButton> submitButton;
     QPointer<toolkit::KRCollectionView> tagCollectionView;
     QPointer<QWidget> tagCollectionBorderScrollView;
@@ -78,6 +80,9 @@ public:
     void categoryChanged();
     void bookChanged();
     void submit();
+    // Tells, under the comments, when they are too long to send, and holds
+    // Submit back meanwhile.
+    void updateCommentsBound();
 
     bool isSubmitting() const { return submitting_; }
 
@@ -117,6 +122,7 @@ private:
     rx::DisposeBag disposeBag_;
     bool submitting_ = false;
     bool submitEnabled_ = false;
+    bool commentsTooLong_ = false;
 };
 
 } // namespace feedback

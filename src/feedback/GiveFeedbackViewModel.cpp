@@ -3,6 +3,8 @@
 #include "platform/Localization.h"
 #include "platform/net/UrlSession.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace feedback {
@@ -159,6 +161,19 @@ QByteArray GiveFeedbackViewModel::httpBody() const
         body += encodeFormComponent(key) + '=' + encodeFormComponent(value);
     }
     return body;
+}
+
+int GiveFeedbackViewModel::commentsCharactersOver(const QString& withComments) const
+{
+    const qsizetype encoded = encodeFormComponent(withComments).size();
+    const qsizetype over
+        = httpBody().size() - encodeFormComponent(comments).size() + encoded - maxReportBytes;
+    if (over <= 0)
+        return 0;
+    // Each character of the comments takes its share of the encoded bytes.
+    const double perCharacter
+        = withComments.isEmpty() ? 1.0 : std::max(1.0, double(encoded) / double(withComments.size()));
+    return int(std::ceil(double(over) / perCharacter));
 }
 
 bool GiveFeedbackViewModel::isAllowedFormUrl(const QUrl& url)

@@ -54,6 +54,9 @@ struct FeedbackResult {
 class GiveFeedbackViewModel : public rx::ReactiveViewModel {
 public:
     static constexpr double requestTimeout = 60;
+    // The largest request body the feedback service takes; past it a
+    // report is answered 413.
+    static constexpr qsizetype maxReportBytes = 64 * 1024;
     // The user default that overrides the form address of the locations.
     static constexpr const char* formUrlDefaultsKey = "FeedbackFormURL";
 
@@ -92,6 +95,9 @@ public:
     // The request body: each key and value encoded by encodeFormComponent,
     // "key=value" joined by "&".
     QByteArray httpBody() const;
+    // About how many characters of these comments would stand past what the
+    // service takes in this report (0 when it fits).
+    int commentsCharactersOver(const QString& withComments) const;
 
     // Starts the request and returns at once; the completion (if any) runs
     // on the main thread with the outcome. The response line goes to

@@ -5,10 +5,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 
 #include <unistd.h>
+
+// Qt's own setter of the context every shared context shares with (the one
+// the application object makes for Qt::AA_ShareOpenGLContexts).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace platform {
 namespace {
@@ -45,9 +52,26 @@ QString modulePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(WebModule::fileName));
 }
 
+// The context the engine shares its textures through, made when the first
+// web view needs it rather than with the application object (which would
+// load the graphics driver at every start): what the application object
+// makes for Qt::AA_ShareOpenGLContexts, made later, before the engine's
+// library is loaded and looks for it.
+void makeSharedGraphicsContext()
+{
+    if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        LOG_WARN("no shared graphics context for the web engine: web pages draw without one");
+    qt_gl_set_global_share_context(context);
+}
+
 // Loads the module, which replaces this factory with the engine's.
 WebView* loadAndMake(QWidget* parent)
 {
+    makeSharedGraphicsContext();
     const QString path = modulePath();
     QLibrary library(path);
     library.setLoadHints(QLibrary::PreventUnloadHint);
@@ -72,8 +96,6 @@ void WebModule::prepareApplication()
 {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (!QCoreApplication::instance())
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The engine describes its set-up at start; nothing for the user.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }

@@ -16,11 +16,12 @@ public:
     // The module's file name, looked for beside the executable only.
     static constexpr const char* fileName = "libreading-desk-web.so";
 
-    // Call before the application object exists: sets what the engine needs
-    // of the application object (shared OpenGL contexts), switches the
-    // engine's sandbox off when running as root (the engine refuses to start
+    // Call before the application object exists: switches the engine's
+    // sandbox off when running as root (the engine refuses to start
     // otherwise), and makes WebView::make() load the module at path (the
-    // module beside the executable when empty) on its first call. A module
+    // module beside the executable when empty) on its first call, after
+    // making the shared OpenGL context the engine draws through (no start
+    // loads a graphics driver for a web page it does not show). A module
     // that cannot be loaded is logged and gives views that load nothing and
     // report each load failed.
     static void prepare(const QStringList& ownSchemes, const QString& path = {});

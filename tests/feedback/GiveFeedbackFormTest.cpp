@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 
 using namespace feedbacktest;
 using feedback::GiveFeedbackViewController;
@@ -368,4 +373,76 @@ TEST(GiveFeedbackForm, TheBookListIsReadAtEveryShowing)
     choose(f.form->selectCategoryPopup, "Bugs in App");
     f.settle();
     EXPECT_EQ(f.chips().size(), 11u);
+}
+
+// A comment longer than the service takes is told under the comments before
+// anything is sent, with the length to shorten it to, and Submit waits; at
+// that length the real service takes the report. A 413 from a service says
+// the comment is too long, not to try again later.
+TEST(GiveFeedbackForm, ACommentTooLongForTheServiceIsToldBeforeSendingAndA413SaysSo)
+{
+    FormFixture f;
+    engine::LoopbackHttpServer pages;
+    ASSERT_TRUE(pages.listen());
+    engine::FeedbackFormService service;
+    service.addRoutes(pages);
+    f.setLocations(pages.baseUrl().resolved(QUrl("forms/feedback/formResponse")).toString(), "");
+    f.settle();
+    f.coordinator->neutralFeedback();
+    f.settle();
+    choose(f.form->selectCategoryPopup, "Kudos");
+    f.settle();
+    auto* word = f.form->view()->findChild<QLabel*>("commentsTooLongLabel");
+
+    // Pasted as a user pastes: the clipboard and Ctrl+V in the comments.
+    auto paste = [&](const QString& text) {
+        f.form->commentsTextView->setFocus();
+        QTest::keyClick(f.form->commentsTextView, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(f.form->commentsTextView, Qt::Key_V, Qt::ControlModifier);
+        f.settle();
+    };
+    paste(QString(70'000, QLatin1Char('a')));
+    ASSERT_TRUE(word);
+    ASSERT_TRUE(word->isVisible()) << "nothing tells the comment is too long";
+    const QRegularExpression said(
+        "^Your comment is too long to send: please shorten it to ([0-9,]+) characters\\.$");
+    const auto match = said.match(word->text());
+    ASSERT_TRUE(match.hasMatch()) << word->text().toStdString();
+    EXPECT_FALSE(f.form->submitButton->isEnabled());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(word)->text(QAccessible::Name), word->text());
+    f.shoot("comment-too-long");
+    click(f.form->submitButton);
+    f.settle();
+    EXPECT_TRUE(service.reports().empty());
+    EXPECT_TRUE(f.alerts.shown.empty());
+
+    const int fits = QLocale().toInt(match.captured(1));
+    ASSERT_GT(fits, 60'000);
+    paste(QString(fits + 1, QLatin1Char('b')));
+    EXPECT_TRUE(word->isVisible()) << "one more than the length told";
+    paste(QString(fits, QLatin1Char('b')));
+    EXPECT_FALSE(word->isVisible());
+    ASSERT_TRUE(f.form->submitButton->isEnabled());
+    click(f.form->submitButton);
+    ASSERT_TRUE(HttpFixture::spinUntil([&] { return !f.alerts.shown.empty(); }));
+    EXPECT_EQ(f.alerts.shown[0].alert.messageText, "Thank you for your feedback!");
+    ASSERT_EQ(service.reports().size(), 1u);
+    EXPECT_TRUE(
+        service.reports()[0].value("comments").toString().startsWith(QString(fits, QLatin1Char('b'))));
+
+    // A service that takes less answers 413: the alert says why.
+    FormFixture small;
+    small.server.script({ 413, "report too large\n", false });
+    choose(small.form->selectCategoryPopup, "Kudos");
+    small.settle();
+    small.type("A long story");
+    click(small.form->submitButton);
+    ASSERT_TRUE(HttpFixture::spinUntil([&] { return !small.alerts.shown.empty(); }));
+    EXPECT_EQ(small.alerts.shown[0].alert.messageText, "Your feedback could not be sent");
+    EXPECT_EQ(small.alerts.shown[0].alert.informativeText,
+        "Your comment is too long for the feedback service. Nothing was lost: your comments are still in the "
+        "form. Please shorten them and submit again.");
+    EXPECT_EQ(small.form->commentsTextView->string(), "A long story");
+    EXPECT_TRUE(small.form->submitButton->isEnabled());
 }

@@ -327,6 +327,14 @@ QByteArray EpubBook::documentHtml(int spineIndex) const
     return std::move(*data);
 }
 
+std::int64_t EpubBook::documentSize(int spineIndex) const
+{
+    if (spineIndex < 0 || spineIndex >= spineCount())
+        return -1;
+    std::lock_guard lock(archiveMutex_);
+    return archive_->declaredSize(spineItem(spineIndex).path);
+}
+
 bool EpubBook::isDocumentUnreadable(int spineIndex) const
 {
     if (spineIndex < 0 || spineIndex >= spineCount())

@@ -77,6 +77,9 @@ public:
     // The parsed document (parsed on first use, then kept); never null inside
     // the spine.
     const EpubContentDocument* document(int spineIndex) const;
+    // The size of a spine document as its container declares it, without
+    // reading it (-1 outside the spine or when it is missing).
+    std::int64_t documentSize(int spineIndex) const;
     // Whether a document could not be read and stands as an empty chapter.
     bool isDocumentUnreadable(int spineIndex) const;
 

@@ -25,7 +25,16 @@ int tableWorkers()
     return std::clamp(QThread::idealThreadCount() - 1, 1, 6);
 }
 
+std::mutex buildHookMutex;
+std::function<void(int)> buildHook;
+
 } // namespace
+
+void setChapterBuildHookForTesting(std::function<void(int spineIndex)> hook)
+{
+    std::lock_guard lock(buildHookMutex);
+    buildHook = std::move(hook);
+}
 
 // The layouts under way on workers.
 struct ChapterPreparer::Flights {
@@ -62,6 +71,13 @@ struct ChapterPreparer::Flights {
 std::unique_ptr<ChapterDocument> buildChapter(
     const EpubBook& book, std::shared_ptr<BookResources> resources, int spineIndex, const ChapterStyle& style)
 {
+    std::function<void(int)> hook;
+    {
+        std::lock_guard lock(buildHookMutex);
+        hook = buildHook;
+    }
+    if (hook)
+        hook(spineIndex);
     XhtmlConverter converter(resources.get(), book.spineItem(spineIndex).path, style.font);
     // A chapter that cannot be read (damaged, or larger than the book says)
     // says so on its page rather than showing a blank one.
@@ -97,7 +113,8 @@ ChapterPreparer::~ChapterPreparer()
     flights_->waitUntilIdle();
 }
 
-void ChapterPreparer::prepareDocument(int spineIndex, const ChapterStyle& style, DocumentReady ready)
+void ChapterPreparer::prepareDocument(
+    int spineIndex, const ChapterStyle& style, DocumentReady ready, std::function<void()> failed)
 {
     if (documents_.count(spineIndex))
         return;
@@ -124,7 +141,11 @@ void ChapterPreparer::prepareDocument(int spineIndex, const ChapterStyle& style,
             owned->arrive();
             ready(std::move(owned));
         },
-        [this, spineIndex](std::exception_ptr) { documents_.erase(spineIndex); },
+        [this, spineIndex, failed = std::move(failed)](std::exception_ptr) {
+            documents_.erase(spineIndex);
+            if (failed)
+                failed();
+        },
         // A turn over a chapter's end needs the next chapter before the
         // reader gets there: it goes ahead of the page tables of the whole
         // book and of the application's other work.

@@ -26,6 +26,10 @@ class EpubBook;
 std::unique_ptr<ChapterDocument> buildChapter(const EpubBook& book, std::shared_ptr<BookResources> resources,
     int spineIndex, const ChapterStyle& style);
 
+// Runs before each chapter is laid out, on the thread that lays it out
+// (tests hold layouts back or see where they ran); nullptr for none.
+void setChapterBuildHookForTesting(std::function<void(int spineIndex)> hook);
+
 // The engine offsets where the pages of a laid-out chapter start.
 std::vector<int> pageTableOf(const ChapterDocument& chapter);
 
@@ -39,9 +43,11 @@ public:
     ChapterPreparer(const ChapterPreparer&) = delete;
     ChapterPreparer& operator=(const ChapterPreparer&) = delete;
 
-    // Lays one chapter out on a worker; ready gets it on the main thread.
-    // Nothing happens when the same chapter is already being prepared.
-    void prepareDocument(int spineIndex, const ChapterStyle& style, DocumentReady ready);
+    // Lays one chapter out on a worker; ready gets it on the main thread
+    // (failed, when given, is told instead when the layout threw). Nothing
+    // happens when the same chapter is already being prepared.
+    void prepareDocument(
+        int spineIndex, const ChapterStyle& style, DocumentReady ready, std::function<void()> failed = {});
     bool isPreparingDocument(int spineIndex) const;
 
     // The page tables of the chapters given, in that order, a few workers at

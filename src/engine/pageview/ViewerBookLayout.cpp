@@ -342,6 +342,9 @@ auto ViewerBookViewController::State::relayout(
     // tables of the rest follow on workers.
     if (preparer)
         preparer->cancel();
+    // A book still laying out the chapter it opens at starts that layout
+    // again in the new settings.
+    const bool reopen = std::exchange(firstChapterLaying, false);
     // The shown chapter is laid out again in place where only its page
     // size changed (text size, window size, facing pages): its document
     // and offset map stay, so the page stays on the same text at once.
@@ -355,6 +358,8 @@ auto ViewerBookViewController::State::relayout(
     if (kept) {
         show(*kept);
         prepareOthers(othersDelay);
+    } else if (reopen) {
+        showFirstPage();
     }
     update();
     if (kept)

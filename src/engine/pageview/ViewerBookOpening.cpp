@@ -4,6 +4,15 @@
 
 using namespace pageview_detail;
 
+namespace {
+
+// A chapter stored larger than this is laid out on a worker when the book
+// opens at it, with the page view still opening meanwhile; a smaller one
+// takes no longer than a few frames and shows at once.
+constexpr std::int64_t kChapterLaidOutAway = 64 * 1024;
+
+} // namespace
+
 auto ViewerBookViewController::State::showFirstPage() -> void
 {
     if (!appearanceAsked)
@@ -14,16 +23,43 @@ auto ViewerBookViewController::State::showFirstPage() -> void
         if (const auto last = store->readingPosition(book->getIdentifier());
             last && last->spineIndex() >= 0 && last->spineIndex() < count)
             start = locationAt(last->spineIndex(), std::max(0, last->offset()));
-    if (const auto target = std::exchange(openingTarget, std::nullopt);
-        target && target->spineIndex() >= 0 && target->spineIndex() < count)
-        start = locationAt(target->spineIndex(), std::max(0, target->offset()));
+    if (openingTarget && openingTarget->spineIndex() >= 0 && openingTarget->spineIndex() < count)
+        start = locationAt(openingTarget->spineIndex(), std::max(0, openingTarget->offset()));
     start = within(start);
+    if (layFirstChapterAway(shownSpine(start.spineIndex())))
+        return;
+    openingTarget.reset();
     show(start);
     history.shown(start);
     preparePageTables();
     // The reader learns where the book opened (its bar, its scrubber)
     // as it does after every move.
     didNavigate.onNext(current());
+}
+
+auto ViewerBookViewController::State::layFirstChapterAway(int index) -> bool
+{
+    if (pdf || !epub || fixedEpub || !preparer || isLaidOut(index)
+        || epub->documentSize(index) <= kChapterLaidOutAway)
+        return false;
+    firstChapterLaying = true;
+    const engine::ChapterStyle wanted = style(index);
+    preparer->prepareDocument(
+        index, wanted,
+        [this, index, wanted](std::unique_ptr<ChapterDocument> doc) {
+            firstChapterLaying = false;
+            if (sameStyle(doc->style(), style(index)) && !isLaidOut(index))
+                keep(std::move(doc));
+            // Where the reader asked to go meanwhile, or here.
+            showFirstPage();
+        },
+        [this, index] {
+            LOG_ERROR("chapter {} of {} could not be laid out on a worker", index, book->filePath());
+            firstChapterLaying = false;
+            openFailed.onNext(BookOpenError(BookOpenError::Case::ContentCorrupted,
+                QStringLiteral("chapter %1 of %2 could not be laid out").arg(index).arg(book->filePath())));
+        });
+    return true;
 }
 
 auto ViewerBookViewController::State::adoptEpub(std::shared_ptr<const engine::EpubBook> content) -> void

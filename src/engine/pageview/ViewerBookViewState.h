@@ -123,6 +123,9 @@ struct ViewerBookViewController::State {
     // it is answered, the same sharing as a PDF's.
     std::shared_ptr<PdfOpening> epubOpening;
     bool showWhenOpened = false;
+    // The chapter the book opens at is being laid out on a worker (a large
+    // one): the book is still opening until it arrives.
+    bool firstChapterLaying = false;
     std::optional<KRBookLocation> openingTarget;
     rx::PublishSubject<BookOpenError> openFailed;
     // Pre-paginated EPUB: each spine document is one page, scaled.
@@ -313,9 +316,12 @@ struct ViewerBookViewController::State {
     // The first page: where the reader last was, or where it asked to go
     // while a PDF was still opening.
     void showFirstPage();
+    // Lays the chapter the book opens at out on a worker when it is large;
+    // showFirstPage() runs again once it has arrived. Whether it went.
+    bool layFirstChapterAway(int index);
 
     bool pdfStillOpening() const { return pdf && pdf->isPlaceholder(); }
-    bool epubStillOpening() const { return !pdf && !epub; }
+    bool epubStillOpening() const { return (!pdf && !epub) || firstChapterLaying; }
     bool stillOpening() const { return pdfStillOpening() || epubStillOpening(); }
 
     // The book's package as read (here or on a worker): what the page view
