@@ -141,6 +141,10 @@ void Popups::showWindow(
         fatalError(platform::localized("Fatal Error"), platform::localized("Can't create window"));
 
     if (origin) {
+        // Placed by its caller, it still belongs to a window (the window
+        // manager keeps it above that one and names it its owner).
+        QWidget* anchor = options_.sourceView ? options_.sourceView.data() : options_.tintButton.data();
+        belongTo(anchor && anchor->isVisible() && anchor->window() != window_ ? anchor : nullptr);
         const Size size = options_.initialFrame ? options_.initialFrame->size : window_->frame().size;
         const Rect fitted = fitRectOnMainScreen(Rect(origin->x, origin->y, size.width, size.height));
         if (options_.initialFrame)
@@ -280,17 +284,11 @@ QPoint besideAnchor(const QRect& anchor, const QSize& size, const QScreen* scree
 
 } // namespace
 
-// A window without a place of its own opens next to what opened it: below
-// its button when the screen has room there, else above it, slid onto the
-// screen; without a button, centred over the window it belongs to. Left to
-// the window manager, it would open wherever the manager puts new windows.
-void Popups::placeAtAnchor()
+// The window a popup window belongs to: its button's, else the active one,
+// else the main window. A window that has closed but is not yet gone can
+// still be the active one: only a shown window can be the owner.
+QWidget* Popups::belongTo(QWidget* anchor)
 {
-    QWidget* anchor = options_.sourceView ? options_.sourceView.data() : options_.tintButton.data();
-    if (anchor && (!anchor->isVisible() || anchor->window() == window_))
-        anchor = nullptr;
-    // A window that has closed but is not yet gone can still be the active
-    // one: only a shown window can be the owner.
     const auto usable = [this](QWidget* w) { return w && w != window_ && w->isVisible() ? w : nullptr; };
     QWidget* owner = anchor ? anchor->window() : usable(QApplication::activeWindow());
     if (!owner)
@@ -303,6 +301,19 @@ void Popups::placeAtAnchor()
     if (owner && !window_->isVisible() && popupType_ != PopupStyle::hasOwnTitleBar
         && (window_->windowFlags() & Qt::WindowType_Mask) == Qt::Window)
         window_->setWindowFlags((window_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    return owner;
+}
+
+// A window without a place of its own opens next to what opened it: below
+// its button when the screen has room there, else above it, slid onto the
+// screen; without a button, centred over the window it belongs to. Left to
+// the window manager, it would open wherever the manager puts new windows.
+void Popups::placeAtAnchor()
+{
+    QWidget* anchor = options_.sourceView ? options_.sourceView.data() : options_.tintButton.data();
+    if (anchor && (!anchor->isVisible() || anchor->window() == window_))
+        anchor = nullptr;
+    QWidget* owner = belongTo(anchor);
     // The window manager's frame is known only once the window shows: the
     // size is the frame's when it is known, and the window is placed again
     // when it becomes known.

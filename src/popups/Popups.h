@@ -147,6 +147,8 @@ private:
     void buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn);
     void applyFrame(const platform::Rect& frame);
     void placeAtAnchor();
+    // Makes the window belong to its owner; answers the owner.
+    QWidget* belongTo(QWidget* anchor);
     // Where the window goes next to the anchor, at a size.
     QRect placedNextToAnchor(const QSize& size) const;
     QString frameTitle() const;

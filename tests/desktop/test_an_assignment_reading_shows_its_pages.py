@@ -23,6 +23,7 @@ def showing(d, words, what):
 
 def main(d):
     d.start_app()
+    d.track_focus()
     d.sign_in("demo-class")
     d.open_book()
     showing(d, PREFACE, "the book opened at its Preface")
@@ -47,6 +48,17 @@ def main(d):
     d.screenshot("first-reading")
     if PREFACE in text:
         raise Failure("the Preface shows in the reading: %r" % text[:300])
+
+    # The assignment bar's View options, closed with Escape, leave the keys
+    # with the page: Right turns to the reading's next page at once.
+    d.click_element(d.find("View options", role="push button"))
+    d.find("View Options", role="dialog", timeout=20)
+    d.key("Escape")
+    wait_for("View Options to close", lambda: not d.find_all("View Options", role="dialog"), 20)
+    d.wait_for_focus("document frame", timeout=10)
+    before = d.log_size()
+    d.key("Right")
+    d.wait_for_log(r"didNavigate to page", after=before, timeout=20)
 
     # The drawer's second reading.
     d.click_element(d.find("Show the assignment's readings", role="push button"))

@@ -73,7 +73,7 @@ QColor modeBackground(int mode)
 {
     switch (mode) {
     case 1:
-        return QColor(0x12, 0x12, 0x12);
+        return QColor(0x2F, 0x2F, 0x38);
     case 2:
         return QColor(0xE7, 0xDC, 0xD1);
     case 3:
@@ -337,6 +337,14 @@ static void sizeFloatedImages(QTextFrame* frame)
                 format.setWidth(QTextLength(QTextLength::FixedLength, width));
                 child->setFrameFormat(format);
             }
+            // The image is its line: a pitch of the text's would stand the
+            // line's baseline lower and the image above the frame's top.
+            if (block.blockFormat().lineHeightType() != QTextBlockFormat::SingleHeight) {
+                QTextCursor cursor(block);
+                QTextBlockFormat single;
+                single.setLineHeight(100, QTextBlockFormat::SingleHeight);
+                cursor.mergeBlockFormat(single);
+            }
             break;
         }
     }
@@ -531,6 +539,17 @@ int ChapterDocument::offsetOfPosition(int position) const
     // The first offset whose position is at or after the document position.
     const auto it = std::lower_bound(offsetToPosition_.begin(), offsetToPosition_.end(), position);
     return static_cast<int>(std::min<std::ptrdiff_t>(it - offsetToPosition_.begin(), textLength()));
+}
+
+int ChapterDocument::offsetOfShownPosition(int position) const
+{
+    // Unshown text sits at the position of the next shown character, before
+    // it: the shown character is the last offset at that position.
+    const auto end = offsetToPosition_.begin() + textLength();
+    auto it = std::upper_bound(offsetToPosition_.begin(), end, position);
+    if (it != offsetToPosition_.begin() && *(it - 1) == position)
+        --it;
+    return static_cast<int>(it - offsetToPosition_.begin());
 }
 
 bool ChapterDocument::holdsGeneratedText(int position, int end) const

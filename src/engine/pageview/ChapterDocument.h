@@ -115,6 +115,10 @@ public:
 
     int positionOfOffset(int offset) const;
     int offsetOfPosition(int position) const;
+    // The engine offset of the character a document position shows, for a
+    // range that starts there: text the document does not show (an element
+    // the book's style hides) that sits at the same position stays outside.
+    int offsetOfShownPosition(int position) const;
     // The document positions a range of the engine's text starts and ends
     // at (end: the offset just after its last character). Text the book's
     // style wrote (::before, ::after) that stands between the range and the

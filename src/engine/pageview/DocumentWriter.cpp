@@ -1488,9 +1488,11 @@ private:
         format.setBorder(0);
         format.setPadding(0);
         format.setBottomMargin(std::max(0.0, s.margin[css::Bottom]));
-        // At the side of the block it stands in, not of the page.
-        format.setLeftMargin(std::max(0.0, outerIndent(css::Left) + s.margin[css::Left]));
-        format.setRightMargin(std::max(0.0, outerIndent(css::Right) + s.margin[css::Right]));
+        // At the side of the block it stands in, not of the page; on the
+        // side the text flows by, its own margin alone stands between.
+        const bool right = s.floating != css::Float::Left;
+        format.setLeftMargin(std::max(0.0, (right ? 0.0 : outerIndent(css::Left)) + s.margin[css::Left]));
+        format.setRightMargin(std::max(0.0, (right ? outerIndent(css::Right) : 0.0) + s.margin[css::Right]));
         // Room for the text's own rounding as it is laid out.
         if (width >= 0)
             format.setWidth(

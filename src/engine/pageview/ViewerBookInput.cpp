@@ -88,7 +88,7 @@ auto ViewerBookViewController::State::selectionRange() -> std::optional<KRBookTe
     ChapterDocument& doc = chapter(selection.spine());
     const int from = selection.from();
     const int to = selection.to();
-    const int a = doc.offsetOfPosition(from);
+    const int a = doc.offsetOfShownPosition(from);
     const int b = doc.offsetOfPosition(to);
     if (b <= a)
         return std::nullopt;

@@ -524,9 +524,15 @@ void ViewerBookViewController::createHighlight(const KRBookTextRange& range, con
 bool ViewerBookViewController::makeUserBookmark()
 {
     const auto store = state_->book->userData();
-    const auto location = currentLocation();
+    auto location = currentLocation();
     if (!store || !location)
         return false;
+    // The place on the page the reader was taken to (the page the page
+    // field names), as a relayout keeps it.
+    const auto& anchor = state_->history.anchor();
+    if (!state_->pdf && anchor && anchor->spineIndex() == location->spineIndex() && *location <= *anchor
+        && *anchor < state_->shownEnd())
+        location = *anchor;
     return store->addBookmark(state_->book->getIdentifier(), *location);
 }
 

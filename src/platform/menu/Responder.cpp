@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,8 +26,118 @@ void append(std::vector<Responder*>& chain, Responder* responder)
         chain.push_back(responder);
 }
 
+// The window the menu bar's commands act on while the menu bar's own window
+// holds the activation only because the user clicked the menu bar: on X11 a
+// click on a window's menu bar activates that window before the menu opens,
+// so the window that was key before (a figure viewer) is remembered until
+// the user works in another window.
+class KeyWindowMemory : public QObject {
+public:
+    explicit KeyWindowMemory(QMenuBar* bar)
+        : QObject(bar)
+        , bar_(bar)
+    {
+        active_ = QApplication::activeWindow();
+    }
+
+    QWidget* remembered() const
+    {
+        return remembered_ && remembered_->isVisible() && remembered_ != QApplication::activeWindow() && bar_
+                && remembered_ != bar_->window()
+            ? remembered_.data()
+            : nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!bar_ || !watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            if (widget->isWindow() && !isTransient(widget))
+                activated(widget);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            input(widget, false);
+            break;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+            input(widget, true);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool isTransient(const QWidget* window)
+    {
+        const Qt::WindowType type = window->windowType();
+        return type == Qt::Popup || type == Qt::ToolTip || qobject_cast<const QMenu*>(window);
+    }
+
+    bool onBar(const QWidget* widget) const { return widget == bar_ || bar_->isAncestorOf(widget); }
+
+    void activated(QWidget* window)
+    {
+        if (window == active_)
+            return;
+        before_ = active_;
+        active_ = window;
+        if (window == bar_->window()) {
+            // Activated by a click on the menu bar, or some other way (the
+            // window manager's keys): only the first is told by the pointer.
+            armed_ = bar_->isVisible() && bar_->rect().contains(bar_->mapFromGlobal(QCursor::pos()));
+        } else {
+            armed_ = false;
+            remembered_ = nullptr;
+        }
+    }
+
+    void input(QWidget* widget, bool key)
+    {
+        QWidget* window = widget->window();
+        if (isTransient(window))
+            return; // the open menu's own keys and clicks
+        if (onBar(widget)) {
+            // The menu bar's own keys (menus opened by keys) change nothing.
+            if (key)
+                return;
+            if (active_ && active_ != bar_->window() && !isTransient(active_))
+                remembered_ = active_; // the press came before the activation
+            else if (armed_ && before_ && before_ != bar_->window())
+                remembered_ = before_;
+            armed_ = false;
+            return;
+        }
+        if (window == bar_->window()) {
+            armed_ = false;
+            remembered_ = nullptr;
+        }
+    }
+
+    QPointer<QMenuBar> bar_;
+    QPointer<QWidget> active_;
+    QPointer<QWidget> before_;
+    QPointer<QWidget> remembered_;
+    bool armed_ = false;
+};
+
+QPointer<KeyWindowMemory>& keyWindowMemory()
+{
+    static QPointer<KeyWindowMemory> memory;
+    return memory;
+}
+
 QWidget* keyWindowWidget()
 {
+    if (KeyWindowMemory* memory = keyWindowMemory())
+        if (QWidget* window = memory->remembered())
+            return window;
     if (QWidget* window = Window::keyWindow())
         return window;
     if (QWidget* window = Window::mainWindow())
@@ -82,6 +193,9 @@ std::vector<Responder*> ResponderChain::chain(QWidget* start)
     QWidget* window = start ? start->window() : keyWindowWidget();
     if (!start && window) {
         QWidget* focus = QApplication::focusWidget();
+        // A remembered key window keeps the focus it had when it was active.
+        if (keyWindowMemory() && window == keyWindowMemory()->remembered())
+            focus = window->focusWidget();
         start = focus && focus->window() == window ? focus : window;
     }
     for (QWidget* view = start; view; view = view->parentWidget()) {
@@ -158,6 +272,9 @@ void MenuValidation::install(QMenuBar* bar)
         if (item->menu())
             watch(item->menu());
     qApp->installEventFilter(new ShortcutValidator(bar));
+    // Installed last, so it hears a key before the shortcuts are validated.
+    keyWindowMemory() = new KeyWindowMemory(bar);
+    qApp->installEventFilter(keyWindowMemory());
 }
 
 void MenuValidation::watch(QMenu* menu)

@@ -267,6 +267,7 @@ void BookContainerViewController::loadView()
         [this] { return isEpub(); });
     keyFocus_->adoptBar(ttsControlBar);
     keyFocus_->adoptBar(bottomNavBar);
+    keyFocus_->adoptBar(assignmentNavBar);
     setView(root);
 }
 

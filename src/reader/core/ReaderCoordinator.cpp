@@ -1130,8 +1130,18 @@ void ReaderCoordinator::popupWillClose(platform::Window*)
     pendingImagePath.reset();
     pendingAltText.reset();
     if (readerOptionsButton && !readerOptionsImage.isNull())
-        readerOptionsButton->setIcon(QIcon(
-            QPixmap::fromImage(toolkit::tintedImage(readerOptionsImage, QColor(QStringLiteral("#757575"))))));
+        readerOptionsButton->setIcon(
+            QIcon(QPixmap::fromImage(toolkit::tintedImage(readerOptionsImage, readerOptionsUntint()))));
+}
+
+QColor ReaderCoordinator::readerOptionsUntint() const
+{
+    // The assignment bar draws its images white on its own colour; the
+    // reader's tool bar grey.
+    const bool onAssignmentBar = container_ && readerOptionsButton
+        && readerOptionsButton.data()
+            == static_cast<QAbstractButton*>(container_->assignmentReaderOptions.data());
+    return QColor(onAssignmentBar ? QStringLiteral("#FFFFFF") : QStringLiteral("#757575"));
 }
 
 void ReaderCoordinator::showViewOptions(QAbstractButton* button, const QImage& image)
@@ -1143,7 +1153,7 @@ void ReaderCoordinator::showViewOptions(QAbstractButton* button, const QImage& i
     const auto prepared = viewOptions_.prepare(args_.appConfig, readerViewModel_, bookVC_,
         toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
             std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())));
-    presentPopup(prepared.controller, prepared.title, button, image, QColor(QStringLiteral("#757575")), true);
+    presentPopup(prepared.controller, prepared.title, button, image, readerOptionsUntint(), true);
 }
 
 void ReaderCoordinator::showGoToPage()

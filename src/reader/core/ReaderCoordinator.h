@@ -418,6 +418,8 @@ private:
     ReaderHighlightMenu& highlightMenu();
     void presentPopup(platform::ViewController* controller, const QString& title, QAbstractButton* button,
         const QImage& image, const QColor& untint, bool willCloseToCoordinator);
+    // The colour of the options button's image while its popup is closed.
+    QColor readerOptionsUntint() const;
     QPointer<panels::GoToPageViewController> goToPageVC_;
     QPointer<assignments::GoToFullBookViewController> gotoFullBookVC_;
     // The contents' top level (the Table of Contents menu) and the entries

@@ -151,6 +151,9 @@ void FiguresItemViewController::configure(Configuration c)
     figureImageView->layer()->setBorderWidth(1);
     figureImageView->setDragImageDelegate(this);
 
+    // A chapter tile is lower than a figure tile; the grid sets the tiles
+    // edge to edge, so a tile taller than its cell runs under the next row.
+    theView->resize(int(figureTileWidth), int(c.chapterTitle ? chapterTileHeight : figureTileHeight));
     if (c.chapterTitle) {
         chapterTitleTextField->show();
         styleLabel(chapterTitleTextField, hex("#FFFFFF"), systemFont(16));

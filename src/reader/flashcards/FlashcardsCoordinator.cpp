@@ -988,8 +988,14 @@ void FlashcardsCoordinator::showConfidenceFilterMenu(QWidget* button)
     };
     add(1, platform::localized(QStringLiteral("All")), QStringLiteral("face_tab_all"));
     add(2, platform::localized(QStringLiteral("Weak cards")), QStringLiteral("face_tab_red"));
-    if (button)
-        menu_->popup(button->mapToGlobal(QPoint(0, button->height())));
+    if (!button)
+        return;
+    menu_->popup(button->mapToGlobal(QPoint(0, button->height())));
+    // The chosen row takes the keys, so a screen reader reads it and its
+    // state as the menu opens, and Up and Down move from there.
+    for (QAction* action : menu_->actions())
+        if (action->isChecked())
+            menu_->setActiveAction(action);
 }
 
 void FlashcardsCoordinator::chooseFilter(int choice)

@@ -314,3 +314,40 @@ TEST_F(PageViewAccessibility, TheShownTextIsWhatAReaderHears)
         text->removeSelection(0);
     }
 }
+
+TEST_F(PageViewAccessibility, AWordCopiedAfterAHiddenElementIsTheWordAlone)
+{
+    // The chapter opens with a navigation bar the book's style hides: the
+    // first shown word, double-clicked and copied with the copy key, is the
+    // word alone, and the screen reader's selection is the same word.
+    OpenPageView pv(
+        writeBook(epubgen::publisherStyledBook(), QStringLiteral("pv-a11y-copy-hidden")), QSize(900, 1600));
+    QAccessibleInterface* page = document(pv);
+    ASSERT_TRUE(page && page->textInterface());
+    auto* text = page->textInterface();
+    const struct {
+        const char* word;
+        int occurrence; // of the word in the chapter's text
+    } cases[] = { { "The", 0 }, { "Lead", 0 } };
+    const QString chapter = pv.book->openContent()->documentText(0);
+    ASSERT_TRUE(chapter.startsWith(QStringLiteral("NAVHOME"))) << "the hidden bar comes first";
+    for (const auto& c : cases) {
+        const QString word = QString::fromUtf8(c.word);
+        SCOPED_TRACE(c.word);
+        const int offset = static_cast<int>(chapter.indexOf(word));
+        ASSERT_GE(offset, 0);
+        const auto rect = pv.view->rectForRange(KRBookTextRange(
+            KRBookLocation(0, offset), KRBookLocation(0, offset + static_cast<int>(word.size()))));
+        ASSERT_TRUE(rect);
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseDClick(pv.canvas(), Qt::LeftButton, Qt::NoModifier, rect->center());
+        settle();
+        QTest::keyClick(pv.canvas(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), word);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        EXPECT_EQ(text->text(start, end), word);
+        QTest::mouseClick(pv.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 1590));
+    }
+}

@@ -153,7 +153,54 @@ TEST(PageViewFloatsAndBackgrounds, ADocumentationToolsPageLooksAsItsSheetSays)
     EXPECT_NEAR(image.right(), text.right(), 2) << "at the right of the column";
     const QRect beside = extentOf(next, ink, QRect(0, image.top(), image.left() - 1, image.height()));
     EXPECT_GE(beside.height(), 80) << "the paragraph's lines beside the image";
-    EXPECT_LE(image.left() - beside.right(), 40) << "the text comes up to the image, its margin between";
+    // The paragraph is justified: its lines reach the image's 12 px margin.
+    EXPECT_NEAR(image.left() - 1 - beside.right(), 12, 2)
+        << "the text comes up to the image, its margin between";
+}
+
+TEST(PageViewFloatsAndBackgrounds, AFloatedImageStandsWholeOnOnePage)
+{
+    // The floated image does not fit below the heading on the first page: it
+    // stands whole on the next one, and the page before shows none of it,
+    // at the book's line height and at the reader's larger ones.
+    const QColor blue(0x20, 0x60, 0xa0);
+    const struct {
+        const char* what;
+        float lineHeight;
+    } cases[] = { { "the book's line height", 1.0f }, { "Large Line Height", 1.5f },
+        { "Largest Line Height", 2.0f } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenPageView pv(writeBook(epubgen::documentationBook(), QStringLiteral("pv-documentation-float")),
+            QSize(700, 900));
+        pv.view->contentControls()->setLineHeight(c.lineHeight);
+        drainWorkers();
+        std::vector<int> rows; // rows of the image's colour on each page
+        QImage last;
+        for (int p = 0; p < 12; ++p) {
+            const QImage page = pv.grab().convertToFormat(QImage::Format_RGB32);
+            if (page == last)
+                break;
+            int count = 0;
+            for (int y = 0; y < page.height(); ++y) {
+                int run = 0;
+                for (int x = 0; x < page.width(); ++x)
+                    run += QColor(page.pixel(x, y)) == blue ? 1 : 0;
+                count += run > 0 ? 1 : 0;
+            }
+            rows.push_back(count);
+            last = page;
+            pv.view->nextPage();
+            drainWorkers();
+        }
+        int pagesWithIt = 0;
+        for (std::size_t p = 0; p < rows.size(); ++p)
+            if (rows[p] > 0) {
+                ++pagesWithIt;
+                EXPECT_EQ(rows[p], 100) << "page " << p + 1;
+            }
+        EXPECT_EQ(pagesWithIt, 1);
+    }
 }
 
 TEST(PageViewFloatsAndBackgrounds, InNightTheBooksBoxBackgroundsGiveWayToThePage)
@@ -171,4 +218,55 @@ TEST(PageViewFloatsAndBackgrounds, InNightTheBooksBoxBackgroundsGiveWayToThePage
     const QImage page = pv.grab().convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(bandOf(page, light, 300).isNull());
     EXPECT_TRUE(extentOf(page, colour(light)).isNull());
+}
+
+TEST(PageViewFloatsAndBackgrounds, NegativeMarginsWidenBackgroundsAlikeWhateverTheBox)
+{
+    // Inside a padded block, a heading, a paragraph, a box of blocks and a
+    // bordered heading, each with the same negative side margins: their
+    // backgrounds start and end at the same columns, 10 px outside the
+    // padded block's content.
+    epubgen::BookSpec spec = epubgen::documentationBook();
+    spec.chapters.clear();
+    spec.rawBodies.clear();
+    spec.extraCss
+        = QStringLiteral("body { margin: 0; padding: 0 }\n"
+                         "div.body { padding: 0 30px 0 30px }\n"
+                         "p.plain { margin: 0 }\n"
+                         ".wide { margin: 6px -10px 6px -10px; padding: 2px 0 2px 4px }\n"
+                         "h2.wide { background-color: #ff0000; font-weight: normal }\n"
+                         "p.wide { background-color: #00ff00 }\n"
+                         "div.wide { background-color: #0000ff; color: white }\n"
+                         "h3.wide { background-color: #ffff00; border-bottom: 1px solid #cccccc }\n");
+    epubgen::Chapter chapter;
+    chapter.id = QStringLiteral("margins");
+    chapter.title = QStringLiteral("Margins");
+    spec.rawBodies.insert(chapter.id,
+        QStringLiteral("<div class=\"body\"><p class=\"plain\">Text column text column text column text "
+                       "column text column text column text column text column.</p>"
+                       "<h2 class=\"wide\">A heading</h2><p class=\"wide\">A paragraph</p>"
+                       "<div class=\"wide\"><p class=\"plain\">A box</p><p class=\"plain\">of two</p></div>"
+                       "<h3 class=\"wide\">A ruled heading</h3></div>"));
+    spec.chapters.push_back(chapter);
+    OpenPageView pv(writeBook(spec, QStringLiteral("pv-negative-margins")), QSize(700, 900));
+    drainWorkers();
+    testsupport::saveScreenshot(pv.canvas(), QStringLiteral("page-view-negative-margins"));
+    const QImage page = pv.grab().convertToFormat(QImage::Format_RGB32);
+    const QRect column = extentOf(page, ink, QRect(0, 0, page.width(), 60));
+    ASSERT_FALSE(column.isEmpty());
+    const struct {
+        const char* what;
+        QColor ground;
+    } boxes[] = { { "heading", QColor(0xff, 0, 0) }, { "paragraph", QColor(0, 0xff, 0) },
+        { "box of blocks", QColor(0, 0, 0xff) }, { "ruled heading", QColor(0xff, 0xff, 0) } };
+    // The page's sides: the text column stands as far from each (the
+    // padding of 30 px within the page's margins).
+    const int right = page.width() - 1 - (column.left() - 30) - 30;
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.what);
+        const QRect band = bandOf(page, b.ground, 200);
+        ASSERT_FALSE(band.isEmpty());
+        EXPECT_NEAR(band.left(), column.left() - 10, 1);
+        EXPECT_NEAR(band.right(), right + 10, 2);
+    }
 }

@@ -164,7 +164,7 @@ TEST(PageViewUserData, ModesSearchMarksAndFonts)
     const struct {
         int mode;
         QColor paper;
-    } modes[] = { { 1, QColor(0x12, 0x12, 0x12) }, { 2, QColor(0xE7, 0xDC, 0xD1) },
+    } modes[] = { { 1, QColor(0x2F, 0x2F, 0x38) }, { 2, QColor(0xE7, 0xDC, 0xD1) },
         { 3, QColor(0xD8, 0xE8, 0xF0) }, { 7, QColor(255, 255, 255) } };
     for (const auto& m : modes) {
         view.contentControls()->setMode(m.mode);

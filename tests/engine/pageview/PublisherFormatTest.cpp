@@ -670,3 +670,50 @@ TEST(PublisherFormat, ADocumentReadByHtmlRulesShowsItsReferencesDecodedOnce)
         << shown.toStdString();
     EXPECT_EQ(sb.epub->documentText(1).contains(QStringLiteral("Project <list@example.org>")), true);
 }
+
+TEST(PublisherFormat, ReferencesInAMalformedDocumentAreDecodedOnceWhereverTheyStand)
+{
+    // Each document is not well-formed XML (an unclosed <br>) and is read by
+    // HTML rules: text, preformatted text, alternative text and references
+    // of every spelling show their characters once; an escaped ampersand
+    // shows as the reference's letters, as a browser shows it.
+    struct Case {
+        const char* body;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "<p>Project &lt;list@example.org&gt;<br></p>", "Project <list@example.org>" },
+        { "<p>Literal &amp;lt; stays<br></p>", "Literal &lt; stays" },
+        { "<p>&#60;num&#x3E; and &#x3c;hex&#X3C;<br></p>", "<num> and <hex<" },
+        { "<p>no semicolon &lt here &amp there<br></p>", "no semicolon < here & there" },
+        { "<p>&LT;upper&GT; &AMP;<br></p>", "<upper> &" },
+        { "<pre>&lt;code&gt; &amp;amp;<br></pre>", "<code> &amp;" },
+        { "<div><dl><dt>Maintainer<dd>Project &lt;list@example.org&gt;</dl></div>",
+            "Project <list@example.org>" },
+        { "<p><a href=\"x.xhtml?a=1&amp;b=2\" title=\"&lt;t&gt;\">a &lt;link&gt;</a><br></p>", "a <link>" },
+        { "<table><tr><td>cell &lt;1&gt;<td>&copy; &mdash;</table><br>", "cell <1>" },
+        { "<p>&nbsp;&nbsp;spaced&nbsp;&amp;&nbsp;kept<br></p>", "\u00a0\u00a0spaced\u00a0&\u00a0kept" },
+    };
+    epubgen::BookSpec spec = epubgen::documentationBook();
+    spec.chapters.clear();
+    spec.rawBodies.clear();
+    int n = 0;
+    for (const Case& c : cases) {
+        epubgen::Chapter chapter;
+        chapter.id = QStringLiteral("malformed%1").arg(++n);
+        chapter.title = QStringLiteral("Malformed %1").arg(n);
+        spec.rawBodies.insert(chapter.id, QString::fromUtf8(c.body));
+        spec.chapters.push_back(chapter);
+    }
+    const StyledBook sb = styledBook(spec, QStringLiteral("pf-malformed-references"));
+    for (int i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.body);
+        const auto doc = sb.chapter(i);
+        ASSERT_TRUE(doc);
+        const QString shown = doc->document()->toRawText();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.shown))) << shown.toStdString();
+        EXPECT_TRUE(sb.epub->documentText(i).contains(QString::fromUtf8(c.shown)))
+            << sb.epub->documentText(i).toStdString();
+    }
+}

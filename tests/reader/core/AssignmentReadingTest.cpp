@@ -403,3 +403,44 @@ TEST_F(AssignmentReadingTest, TheOpenDrawerShowsTheAverageAsARingWithAReadableCo
     EXPECT_GE(testsupport::contrast(testsupport::inkOf(shot.copy(at), ground), ground), 4.5);
     testsupport::saveScreenshot(container->assignmentDrawerView, "assignment-drawer-open");
 }
+
+TEST_F(AssignmentReadingTest, TheAssignmentBarsViewOptionsButtonStaysWhiteAfterItsPopupCloses)
+{
+    open();
+    auto assignment = assignmentOf({ 100, 50, 0 });
+    coordinator->openAssignment(assignment, assignment->readings[0], 0);
+    tabView->showBookContainer();
+    QApplication::processEvents();
+    QPushButton* options = container->assignmentReaderOptions;
+    ASSERT_TRUE(options && options->isVisible());
+    // The button's drawn image: white marks on the bar, no grey ones.
+    const auto marks = [options] {
+        const QImage shot = options->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int white = 0;
+        int grey = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                white += c.red() > 240 && c.green() > 240 && c.blue() > 240 ? 1 : 0;
+                grey += std::abs(c.red() - 0x75) < 12 && std::abs(c.green() - 0x75) < 12
+                        && std::abs(c.blue() - 0x75) < 12
+                    ? 1
+                    : 0;
+            }
+        return std::make_pair(white, grey);
+    };
+    const auto before = marks();
+    ASSERT_GT(before.first, 10) << "a white image on the bar";
+    // The popup runs modally: it is closed from inside its run.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = coordinator->currentPopup() != nullptr;
+        coordinator->closeCurrentPopup();
+    });
+    QTest::mouseClick(options, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown);
+    const auto after = marks();
+    EXPECT_GT(after.first, before.first / 2) << "white again once the popup closed";
+    EXPECT_LT(after.second, 5) << "not the main bar's grey on the purple bar";
+}

@@ -10,6 +10,10 @@
 #include "platform/UserDefaults.h"
 #include "reader/highlighters/HighlightViewController.h"
 #include "reader/highlighters/model/ManageHighlightersHandle.h"
+#include "reader/navigation/BookmarksCoordinator.h"
+#include "reader/navigation/ReaderSidePanels.h"
+#include "reader/panels/DatedInfoCellView.h"
+#include "reader/panels/PanelViewController.h"
 
 #include <QDir>
 #include <QFile>
@@ -408,4 +412,57 @@ TEST_F(RealPageViewTest, TheJumpBackTitleNamesThePageTheFieldShowed)
     EXPECT_EQ(container->jumpBackButton->toolTip(), QStringLiteral("Go back to ") + title);
     EXPECT_EQ(container->jumpBackButton->accessibleName(), title);
     EXPECT_EQ(container->jumpBackMenuTitle().value_or(QString()), QStringLiteral("Jump to: ") + title);
+}
+
+TEST_F(RealPageViewTest, ABookmarkRowNamesThePageTheFieldShowed)
+{
+    const QString path = QDir(testsupport::scratchDir()).filePath("reader-bookmark-row.sqlite");
+    for (const char* suffix : { "", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffix));
+    auto app = KRAppDataStore::open(path);
+    auto store = engine::HighlightStore::create(app->database(), QStringLiteral("bookmark-reader"));
+    auto book = openBook(true, "9780000000044");
+    static_cast<KRBookAdapter&>(*book).book()->setUserData(store);
+    ASSERT_TRUE(open(book));
+    auto* container = coordinator->bookContainerVC();
+    const auto labels = static_cast<KRBookAdapter&>(*book).book()->pageLabels();
+    bool loaded = false;
+    rx::DisposeBag bag;
+    bag.add(coordinator->readerBookModel()->pageLabels().subscribe(
+        [&](const std::optional<KRPageLabelCollection>& value) { loaded = loaded || value.has_value(); }));
+    ASSERT_TRUE(windowstest::waitUntil([&] { return loaded; }));
+    const auto typeLabel = [&](const QString& label) {
+        container->pageLabel->setText(label);
+        QTest::keyClick(container->pageLabel, Qt::Key_Return);
+        settle();
+    };
+    // A label whose screen page starts inside the page before it.
+    const auto tokens = labels.tokens();
+    QString shown;
+    for (std::size_t i = 1; i + 1 < tokens.size() && shown.isEmpty(); ++i) {
+        typeLabel(labels.getPageLabel(tokens[i]));
+        const auto start = coordinator->bookVC()->currentLocation();
+        if (start && book->getPageLabel(*start) != container->pageLabel->text())
+            shown = container->pageLabel->text();
+    }
+    ASSERT_FALSE(shown.isEmpty()) << "no label starts inside a screen page";
+
+    coordinator->performMenuAction("createBookmark:", nullptr);
+    settle();
+    coordinator->readerViewModel()->_splitVCStatus.accept(
+        SplitViewControllerStatus::open(SplitViewControllerMasterVCType::bookmarks));
+    QWidget* panel = coordinator->sidePanels()->bookmarks().panelViewController()->view();
+    ASSERT_TRUE(windowstest::waitUntil(
+        [&] { return panel->isVisible() && !panel->findChildren<panels::DatedInfoCellView*>().isEmpty(); }));
+    const auto rows = panel->findChildren<panels::DatedInfoCellView*>();
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(rows.front()->leadingNumber);
+    EXPECT_EQ(rows.front()->leadingNumber->text(), shown);
+    EXPECT_EQ(rows.front()->leadingNumber->toolTip(), QStringLiteral("Page ") + shown);
+
+    // The row takes the reader back there: the field shows the same page.
+    typeLabel(labels.getPageLabel(tokens.back()));
+    QTest::mouseClick(rows.front(), Qt::LeftButton, Qt::NoModifier, rows.front()->rect().center());
+    settle();
+    EXPECT_EQ(container->pageLabel->text(), shown);
 }

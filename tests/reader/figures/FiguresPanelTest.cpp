@@ -344,6 +344,51 @@ TEST_F(LongChapterTitlesTest, AChapterTilesTitleAndCountShowWhole)
     }
 }
 
+// A tile whose title wraps to three lines with another tile below it: the
+// grid's rows are as tall as a chapter tile, and the tile is no taller, so
+// its count is drawn on its veil and not covered by the row below.
+TEST_F(LongChapterTitlesTest, AChapterTileFillsItsCellAndTheRowBelowLeavesItsCountShowing)
+{
+    auto spec = longTitlesBook();
+    spec.chapters.front().title = QStringLiteral("Preface to the study of membranes in living cells");
+    open(spec, QStringLiteral("long-preface"));
+    auto panel = openPanel();
+    auto chapterTiles = tiles(*panel->contentsStackViewController()->krStack());
+    ASSERT_EQ(chapterTiles.size(), 3u);
+    QWidget* grid = chapterTiles.front()->view()->parentWidget();
+    ASSERT_TRUE(grid);
+    const int columns = grid->width() / int(FiguresItemViewController::figureTileWidth);
+    ASSERT_GE(columns, 1);
+    ASSERT_LT(std::size_t(columns), chapterTiles.size()) << "no tile below the first";
+    for (auto* tile : chapterTiles)
+        EXPECT_EQ(tile->view()->size(),
+            QSize(int(FiguresItemViewController::figureTileWidth),
+                int(FiguresItemViewController::chapterTileHeight)));
+    auto* first = chapterTiles.front();
+    auto* below = chapterTiles[std::size_t(columns)];
+    EXPECT_EQ(below->view()->y(), first->view()->geometry().bottom() + 1);
+    ASSERT_EQ(first->chapterTitleTextField->height(),
+        3 * QFontMetrics(first->chapterTitleTextField->font()).height());
+
+    // The count's lower half, as the grid draws it: the dark veil with the
+    // white text on it, not the white ground of the tile below.
+    const QImage shown = grid->grab().toImage();
+    QLabel* label = first->numberOfFiguresTextField;
+    const QRect onGrid(
+        label->mapTo(grid, QPoint(0, label->height() / 2)), QSize(label->width(), label->height() / 2));
+    int dark = 0;
+    int light = 0;
+    for (int y = onGrid.top(); y <= onGrid.bottom(); ++y)
+        for (int x = onGrid.left(); x <= onGrid.right(); ++x) {
+            const double l = luminance(shown.pixelColor(x, y));
+            dark += l < 0.2;
+            light += l > 0.7;
+        }
+    EXPECT_GT(dark, onGrid.width() * onGrid.height() / 2) << "the veil does not reach the count's foot";
+    EXPECT_GT(light, 10) << "no text drawn in the count's lower half";
+    testsupport::saveScreenshot(window.get(), QStringLiteral("figures-long-preface"));
+}
+
 TEST_F(LongChapterTitlesTest, SearchSectionHeadingsAreElidedAndTheFirstOpensBelowTheHeader)
 {
     auto spec = figureBook();
