@@ -211,6 +211,7 @@ void BooksAndAssignmentsViewController::viewDidLoad()
     }
     assignmentsView->hide();
     Accessibility::setLabel(myLibraryCollectionView, localized(QStringLiteral("My Books")));
+    Accessibility::setLabel(assignmentsCollectionView, localized(QStringLiteral("Assignments")));
 
     // The headers.
     toolkit::TextAttributes header;

@@ -7,6 +7,7 @@
 #include "popups/LayoutHelpers.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/text/ElidingLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -45,7 +46,8 @@ void HeaderViewController::loadView()
         // clear of it.
         row->addSpacing(int(toolkit::BasicButton::focusRingOutset) + 4);
     }
-    headerLabel_ = new QLabel(root);
+    // A title wider than the row is cut short with "…" at its end.
+    headerLabel_ = new toolkit::ElidingLabel(root);
     row->addWidget(headerLabel_, 1);
     column->addLayout(row);
     if (hasLineBelow()) {

@@ -8,6 +8,7 @@
 #include "popups/TitlebarViewController.h"
 #include "popups/WindowPlacement.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -216,7 +217,15 @@ void Popups::buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn)
     } else {
         if (popupType_ == PopupStyle::modal || popupType_ == PopupStyle::nonModal
             || popupType_ == PopupStyle::hasOwnTitleBar) {
-            window->setBackgroundColor(popupBackground);
+            // The ground under the content: the popup's own by day, the
+            // theme's when the content is drawn in another reading mode.
+            toolkit::onThemeColor(
+                viewController_->view(), toolkit::ColorRole::SunkenGround, popupBackground,
+                [window = QPointer<EscapableWindow>(window)](const QColor& ground) {
+                    if (window)
+                        window->setBackgroundColor(ground);
+                },
+                QStringLiteral("popupWindow"));
             // The window still has a name for the window manager and the
             // screen reader: the popup's title, else the application's (the
             // main window's), not the program's file name.

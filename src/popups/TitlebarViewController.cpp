@@ -5,6 +5,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "popups/LayoutHelpers.h"
 #include "toolkit/palette/ColorPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/ColorView.h"
 #include "toolkit/views/KeyViewLoop.h"
 
@@ -40,9 +41,11 @@ void TitlebarViewController::loadView()
     titleLabel_->setAlignment(Qt::AlignCenter);
     titleLabel_->setFixedHeight(titleRowHeight - 1);
     titleLabel_->setFocusPolicy(Qt::NoFocus);
+    toolkit::setTextRole(titleLabel_, toolkit::ColorRole::StrongText);
     auto* close = new QToolButton(titleRow);
     close->setText(QStringLiteral("\u2715"));
     close->setAutoRaise(true);
+    toolkit::setTextRole(close, toolkit::ColorRole::StrongText);
     close->setFixedSize(titleRowHeight - 1, titleRowHeight - 1);
     // Escape closes the window from the keys; the button is for the mouse
     // and the screen reader, as a window frame's close button is.
@@ -69,7 +72,7 @@ void TitlebarViewController::loadView()
 void TitlebarViewController::viewDidLoad()
 {
     auto* root = static_cast<toolkit::ColorView*>(view());
-    root->setBackgroundColor(toolkit::colorFromHexString("#dbdcdb"));
+    root->setBackgroundColorRole(toolkit::ColorRole::BandGround, toolkit::colorFromHexString("#dbdcdb"));
     root->setWantsLayer(true);
     root->layer()->setCornerRadius(4);
     // The shadow of the frame and of the line (#DADADA, offset (0, -4),

@@ -21,8 +21,8 @@ def main(d):
 
     d.click_element(d.find("Open Contents Panel", role="push button"))
     # From the panel's button the focus goes along the tab's buttons and
-    # the page and its bar to the panel.
-    for _ in range(60):
+    # the page and its bar to the panel (15 stops).
+    for _ in range(20):
         f = d.focused()
         if f is not None and f.role == "list item":
             break

@@ -3,6 +3,7 @@
 #include "library/info/InfoPanelStyle.h"
 
 #include "platform/accessibility/Accessibility.h"
+#include "toolkit/text/LineElision.h"
 
 #include <QFontMetricsF>
 #include <QFrame>
@@ -42,6 +43,7 @@ QString ContentMatchItemView::resultCountText(int count)
 void ContentMatchItemView::configure(const QString& chapterTitle, int count, int trailingInset)
 {
     heading_ = true;
+    snippetHtml_.clear();
     trailingInset_ = trailingInset;
     textField_->setWordWrap(false);
     textField_->setTextFormat(Qt::PlainText);
@@ -68,6 +70,7 @@ void ContentMatchItemView::configure(const QString& snippetHtml, const QString& 
     textField_->setWordWrap(true);
     textField_->setTextFormat(Qt::RichText);
     setStyledText(textField_, snippetHtml, toolkit::systemFont(13), hex("#3C3C3C"));
+    snippetHtml_ = snippetHtml;
     textField_->setToolTip(snippetText);
     platform::Accessibility::setHelp(textField_, snippetText);
     setWantsLayer(true);
@@ -98,7 +101,16 @@ void ContentMatchItemView::layOut()
     const int w = width();
     const int textWidth = std::max(0, w - (trailingWidth_ + 10) - trailingInset_ - 12);
     const int textTop = heading_ ? 9 : 6;
-    textField_->setGeometry(12, textTop, textWidth, static_cast<int>(std::ceil(textHeight_)));
+    const int textHeight = static_cast<int>(std::ceil(textHeight_));
+    textField_->setGeometry(12, textTop, textWidth, textHeight);
+    // A snippet longer than its lines ends in "…" on the last line that fits.
+    if (!heading_ && !snippetHtml_.isEmpty()) {
+        const int lines = std::max(1, textHeight / std::max(1, textField_->fontMetrics().lineSpacing()));
+        textField_->setText(
+            toolkit::elideRichTextToLines(snippetHtml_, textField_->font(), textWidth, lines));
+        // Rich text's lines can stand a pixel taller than the font's.
+        textField_->resize(textWidth, std::max(textHeight, textField_->heightForWidth(textWidth)));
+    }
     trailingTextField_->setGeometry(w - trailingInset_ - trailingWidth_, textTop, trailingWidth_, 19);
     bottomLine_->setGeometry(12, height() - 1, std::max(0, w - 12 - trailingInset_), 1);
 }

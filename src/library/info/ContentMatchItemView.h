@@ -48,6 +48,8 @@ private:
     int trailingInset_ = 15;
     int trailingWidth_ = trailingWidth;
     double textHeight_ = 19;
+    // The whole snippet; the label shows the lines of it that fit.
+    QString snippetHtml_;
 };
 
 // The panel's result table: rows stacked in a scroll area, their views kept

@@ -9,8 +9,12 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QHash>
+#include <QTimer>
 #include <QVariant>
+#include <QWindow>
 
 #include <iostream>
 
@@ -61,6 +65,86 @@ bool settingOr(const char* key, bool fallback)
     return defaults.contains(name) ? defaults.boolForKey(name) : fallback;
 }
 
+// The element each view shows its focus on.
+QHash<const QWidget*, QPointer<QWidget>>& shownFocusByView()
+{
+    static QHash<const QWidget*, QPointer<QWidget>> map;
+    return map;
+}
+
+// The shown popups (popovers and menus of our own) that belong to a window:
+// Qt leaves popup windows out of the application's windows, so they are read
+// as children of the window they open from.
+QList<QWidget*> ownedPopups(const QWidget* window)
+{
+    QList<QWidget*> found;
+    if (!window || !window->isWindow() || !window->windowHandle())
+        return found;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible() || top->windowType() != Qt::Popup
+            || !top->property(windowProperty).isValid() || !top->windowHandle())
+            continue;
+        if (top->windowHandle()->transientParent() == window->windowHandle())
+            found.append(top);
+    }
+    return found;
+}
+
+// The window a popup of ours opens from.
+QWidget* popupOwner(const QWidget* popup)
+{
+    if (!popup || popup->windowType() != Qt::Popup || !popup->property(windowProperty).isValid()
+        || !popup->windowHandle() || !popup->windowHandle()->transientParent())
+        return nullptr;
+    const QWindow* parent = popup->windowHandle()->transientParent();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == parent)
+            return top;
+    }
+    return nullptr;
+}
+
+// Hands the shown focus on when its element hides (a card's download button
+// while the book downloads): to the list item around it, else back to the
+// view.
+class ShownFocusWatch : public QObject {
+public:
+    ShownFocusWatch(QWidget* view, QWidget* element)
+        : QObject(element)
+        , view_(view)
+        , element_(element)
+    {
+        // Not while the element's own event is being filtered (a click that
+        // chose it): a filter put in front then would run the others twice.
+        QTimer::singleShot(0, this, [this] {
+            if (element_)
+                element_->installEventFilter(this);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && watched == element_ && view_
+            && shownFocusByView().value(view_) == element_) {
+            QWidget* next = nullptr;
+            for (QWidget* w = element_->parentWidget(); w && w != view_; w = w->parentWidget()) {
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+                if (iface && iface->role() == QAccessible::ListItem && w->isVisible()) {
+                    next = w;
+                    break;
+                }
+            }
+            Accessibility::setShownFocus(view_, next);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> view_;
+    QPointer<QWidget> element_;
+};
+
 // Our factory is being asked for the interface Qt itself would make.
 bool askingQt = false;
 
@@ -94,10 +178,30 @@ public:
     }
     QAccessibleInterface* focusChild() const override { return inner_->focusChild(); }
     QAccessibleInterface* childAt(int x, int y) const override { return inner_->childAt(x, y); }
-    QAccessibleInterface* parent() const override { return inner_->parent(); }
-    QAccessibleInterface* child(int index) const override { return inner_->child(index); }
-    int childCount() const override { return inner_->childCount(); }
-    int indexOfChild(const QAccessibleInterface* child) const override { return inner_->indexOfChild(child); }
+    QAccessibleInterface* parent() const override
+    {
+        if (QWidget* owner = popupOwner(widget_))
+            return QAccessible::queryAccessibleInterface(owner);
+        return inner_->parent();
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int own = inner_->childCount();
+        if (index < own)
+            return inner_->child(index);
+        const QList<QWidget*> popups = ownedPopups(widget_);
+        return index - own < popups.size() ? QAccessible::queryAccessibleInterface(popups.at(index - own))
+                                           : nullptr;
+    }
+    int childCount() const override { return inner_->childCount() + int(ownedPopups(widget_).size()); }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int index = inner_->indexOfChild(child);
+        if (index >= 0 || !child)
+            return index;
+        const int at = int(ownedPopups(widget_).indexOf(qobject_cast<QWidget*>(child->object())));
+        return at < 0 ? -1 : inner_->childCount() + at;
+    }
     void setText(QAccessible::Text t, const QString& text) override { inner_->setText(t, text); }
     QRect rect() const override { return inner_->rect(); }
     QColor foregroundColor() const override { return inner_->foregroundColor(); }
@@ -119,6 +223,9 @@ public:
             s.invisible = true;
         if (auto* query = dynamic_cast<AccessibilityFocusQuery*>(widget_.data()))
             s.focused = query->isAccessibilityFocused();
+        s.focused = Accessibility::readsAsFocused(widget_, s.focused);
+        if (s.focused)
+            s.focusable = true;
         return s;
     }
 
@@ -406,6 +513,65 @@ void Accessibility::postFocusChanged(QWidget* widget)
         return;
     QAccessibleEvent event(widget, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
+}
+
+void Accessibility::setShownFocus(QWidget* view, QWidget* element)
+{
+    if (!view)
+        return;
+    auto& map = shownFocusByView();
+    const QPointer<QWidget> before = map.value(view);
+    if (element == view)
+        element = nullptr;
+    if (!element) {
+        map.remove(view);
+        // The view itself has the focus again.
+        if (before && view->hasFocus())
+            QTimer::singleShot(0, view, [view] {
+                if (view->hasFocus() && !shownFocus(view))
+                    postFocusChanged(view);
+            });
+        return;
+    }
+    if (!map.contains(view))
+        QObject::connect(view, &QObject::destroyed, [view] { shownFocusByView().remove(view); });
+    map.insert(view, element);
+    if (before == element)
+        return;
+    if (!element->property("rdShownFocusWatched").toBool()) {
+        element->setProperty("rdShownFocusWatched", true);
+        new ShownFocusWatch(view, element);
+    }
+    if (!view->hasFocus())
+        return;
+    // Told once the keyboard focus has settled: Qt tells the bus of the view
+    // after the view's focus-in, which is where a walk shows its first item.
+    const QPointer<QWidget> shown(element);
+    QTimer::singleShot(0, view, [view, shown] {
+        if (shown && shownFocus(view) == shown && view->hasFocus())
+            postFocusChanged(shown);
+    });
+}
+
+QWidget* Accessibility::shownFocus(const QWidget* view)
+{
+    const auto found = shownFocusByView().constFind(view);
+    if (found == shownFocusByView().constEnd() || !*found || !(*found)->isVisible())
+        return nullptr;
+    return *found;
+}
+
+bool Accessibility::readsAsFocused(const QWidget* widget, bool keyboardFocused)
+{
+    if (!widget)
+        return keyboardFocused;
+    if (keyboardFocused)
+        return !shownFocus(widget);
+    for (const QWidget* view = widget->parentWidget(); view; view = view->parentWidget()) {
+        if (shownFocus(view) == widget)
+            return view->hasFocus();
+    }
+    return false;
 }
 
 } // namespace platform

@@ -87,6 +87,17 @@ public:
     static void postLayoutChanged(QWidget* widget);
     static void postFocusChanged(QWidget* widget);
 
+    // The focus a view shows inside itself while it keeps the keyboard focus
+    // (a collection's current card or one of its buttons): while the view has
+    // the focus, the element reads as focused and the view does not, and the
+    // bus is told that the focus moved to the element. None gives the focus
+    // back to the view itself.
+    static void setShownFocus(QWidget* view, QWidget* element);
+    static QWidget* shownFocus(const QWidget* view);
+    // The focused state of a widget as assistive technology reads it, with
+    // the focus shown inside views laid over the keyboard's.
+    static bool readsAsFocused(const QWidget* widget, bool keyboardFocused);
+
 private:
     static void installFactory();
 };

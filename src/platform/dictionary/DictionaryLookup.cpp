@@ -127,6 +127,11 @@ std::shared_ptr<Dictionary> DictionaryLookup::dictionary()
 
 void DictionaryLookup::show(const QString& text, QWidget* view, const QPoint& point)
 {
+    show(text, view, QRect(point, QSize(1, 1)), RectEdge::MaxY);
+}
+
+void DictionaryLookup::show(const QString& text, QWidget* view, const QRect& rect, RectEdge preferredEdge)
+{
     close();
     if (!view || !view->window() || !view->window()->isVisible())
         return;
@@ -146,7 +151,7 @@ void DictionaryLookup::show(const QString& text, QWidget* view, const QPoint& po
     popover->setAnimates(false);
     popover->setContentViewController(controller);
     controller->setParent(popover);
-    popover->show(QRect(point, QSize(1, 1)), view, RectEdge::MaxY);
+    popover->show(rect, view, preferredEdge);
     current() = popover;
 }
 

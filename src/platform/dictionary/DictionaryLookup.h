@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@ class QWidget;
 namespace platform {
 
 class Popover;
+enum class RectEdge;
 
 // The senses of one part of speech ("noun", "verb", "adjective", "adverb").
 struct DictionarySenses {
@@ -61,6 +63,9 @@ public:
     // Shows the definition of text at a point of view (view coordinates),
     // replacing one already shown. Nothing for a view outside a window.
     static void show(const QString& text, QWidget* view, const QPoint& point);
+    // The same beside a rectangle of the view (view coordinates), at the
+    // edge preferred (the opposite one when the screen has no room there).
+    static void show(const QString& text, QWidget* view, const QRect& rect, RectEdge preferredEdge);
     // The popover now shown, or none.
     static Popover* shown();
     // Closes and deletes the popover (not from inside its own events).

@@ -2,10 +2,12 @@
 
 #include "platform/ViewController.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -183,6 +185,18 @@ protected:
     {
         QWidget::resizeEvent(event);
         reshape();
+    }
+
+    // The arrows walk a popover's buttons (a menu's rows) as Tab does.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool onButton = qobject_cast<QAbstractButton*>(focusWidget()) != nullptr;
+        if (onButton && event->modifiers() == Qt::NoModifier
+            && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+            focusNextPrevChild(event->key() == Qt::Key_Down);
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
     void moveEvent(QMoveEvent* event) override

@@ -952,6 +952,11 @@ ReaderHighlightMenu& ReaderCoordinator::highlightMenu()
             const auto self = weak.lock();
             return self ? self->tabContents_.data() : nullptr;
         };
+        // Drawn in the book's reading mode, as the side panels are.
+        arguments.themeSide = [weak = weak_from_this()]() -> QWidget* {
+            const auto self = weak.lock();
+            return self && self->tabContents_ ? self->tabContents_->panelSide() : nullptr;
+        };
         arguments.highlighterList = args_.highlighterList;
         arguments.appConfig = args_.appConfig;
         // The book's decks, newest first, as the flashcards panel lists them:
@@ -1118,6 +1123,11 @@ void ReaderCoordinator::presentPopup(platform::ViewController* controller, const
         options.tintColor = args_.appConfig->themeColorB(6);
     options.untintColor = untint;
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, controller, title, options);
+    // The citation and page-link popups are drawn in the book's reading
+    // mode, as the side panels are.
+    if ((controller == citationVC_ || controller == copyURLVC_) && tabContents_ && tabContents_->panelSide()
+        && currentPopup_->viewController())
+        toolkit::ThemeScope::lend(currentPopup_->viewController()->view(), tabContents_->panelSide());
     if (willCloseToCoordinator)
         currentPopup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>(
             std::static_pointer_cast<popups::PopupsWillCloseProtocol>(shared_from_this()));
@@ -1352,6 +1362,9 @@ void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& ima
             std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())),
         std::weak_ptr<void>(bookVC_));
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
+    // Drawn in the book's reading mode, as the side panels are.
+    if (tabContents_ && tabContents_->panelSide() && currentPopup_->viewController())
+        toolkit::ThemeScope::lend(currentPopup_->viewController()->view(), tabContents_->panelSide());
     currentPopup_->show();
     printing().keepDialog();
 }

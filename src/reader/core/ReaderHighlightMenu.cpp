@@ -5,6 +5,7 @@
 #include "popups/LayoutHelpers.h"
 #include "popups/Popups.h"
 #include "shell/config/AppConfiguration.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -25,8 +26,11 @@ ReaderHighlightMenu::~ReaderHighlightMenu()
 
 highlighters::HighlightViewController* ReaderHighlightMenu::viewController()
 {
-    if (!popover_)
+    if (!popover_) {
         popover_ = new highlighters::HighlightViewController(args_.parent ? args_.parent() : nullptr);
+        if (QWidget* side = args_.themeSide ? args_.themeSide() : nullptr)
+            toolkit::ThemeScope::lend(popover_->view(), side);
+    }
     return popover_;
 }
 

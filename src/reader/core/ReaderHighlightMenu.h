@@ -23,6 +23,7 @@
 #include <optional>
 
 class QObject;
+class QWidget;
 
 namespace shell {
 class AppConfiguration;
@@ -43,6 +44,9 @@ public:
         highlighters::HighlightPopoverDelegate* popoverDelegate = nullptr;
         // The owner of the popover's controller.
         std::function<QObject*()> parent;
+        // The widget whose reading-mode theme the popover takes; none: the
+        // application's.
+        std::function<QWidget*()> themeSide;
         // The user's highlighters; none: those of the book's store.
         std::shared_ptr<highlighters::HighlighterListViewModel> highlighterList;
         std::shared_ptr<shell::AppConfiguration> appConfig;

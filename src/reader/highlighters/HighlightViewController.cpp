@@ -22,6 +22,7 @@
 #include "reader/highlighters/WebSearch.h"
 #include "reader/highlighters/model/HighlighterSwatch.h"
 #include "toolkit/palette/ColorPalette.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -31,14 +32,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace highlighters {
 
 namespace {
+
+// The width a definition takes beside the popover, with its arrow.
+constexpr int definitionRoom = 400;
 
 constexpr int popoverWidth = 230;
 constexpr int areaWidth = 200;
@@ -53,10 +60,23 @@ QString ui(const char* key)
 QString actionButtonStyle(const QColor& hover)
 {
     return QStringLiteral("QPushButton { text-align: left; padding-left: 12px; border: none; "
-                          "background: #FFFFFF; color: #000000; font-size: 14px; }"
+                          "background: {Ground}; color: {StrongText}; font-size: 14px; }"
                           "QPushButton:hover { background: %1; }"
                           "QPushButton:disabled { color: #A0A0A0; }")
         .arg(hover.name());
+}
+
+// A button's style sheet in the theme it is drawn in, its hover ground the
+// screen's own colour by day and the theme's at night.
+void themeButton(QPushButton* button, const QColor& hover, std::function<QString(const QColor&)> sheet)
+{
+    toolkit::onThemeColor(
+        button, toolkit::ColorRole::HoverGround, hover,
+        [button, sheet = std::move(sheet)](const QColor& color) {
+            button->setStyleSheet(
+                toolkit::themedStyleSheet(sheet(color), toolkit::ThemeScope::themeOf(button)));
+        },
+        QStringLiteral("buttonStyle"));
 }
 
 QPushButton* actionButton(QWidget* parent, const char* title, const char* name)
@@ -66,7 +86,7 @@ QPushButton* actionButton(QWidget* parent, const char* title, const char* name)
     b->setFlat(true);
     b->setAccessibleName(ui(title));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(actionButtonStyle(QColor(0xEA, 0xF7, 0xFC)));
+    themeButton(b, QColor(0xEA, 0xF7, 0xFC), actionButtonStyle);
     return b;
 }
 
@@ -110,9 +130,7 @@ void HighlightViewController::loadView()
     theView_ = new QWidget;
     theView_->setObjectName(QStringLiteral("highlightPopover"));
     theView_->setAutoFillBackground(true);
-    QPalette pal = theView_->palette();
-    pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
-    theView_->setPalette(pal);
+    toolkit::setGroundRole(theView_, toolkit::ColorRole::Ground);
     theView_->setFixedWidth(popoverWidth);
 
     auto* layout = new QVBoxLayout(theView_);
@@ -128,7 +146,7 @@ void HighlightViewController::loadView()
     highlightersView_ = new QWidget;
     highlightersView_->setObjectName(QStringLiteral("highlightersView"));
     highlightersView_->setAutoFillBackground(true);
-    highlightersView_->setPalette(pal);
+    toolkit::setGroundRole(highlightersView_, toolkit::ColorRole::Ground);
     highlightersView_->setFixedWidth(areaWidth);
     highlightersScrollView_->setWidget(highlightersView_);
     layout->addWidget(highlightersScrollView_);
@@ -139,7 +157,7 @@ void HighlightViewController::loadView()
     labelFont.setPointSize(13);
     labelFont.setWeight(QFont::Medium);
     colorLabel_->setFont(labelFont);
-    colorLabel_->setStyleSheet(QStringLiteral("color: #525252;"));
+    toolkit::setThemedStyleSheet(colorLabel_, QStringLiteral("color: {PanelText};"));
     layout->addWidget(colorLabel_);
 
     noteTextView_ = new QPlainTextEdit(theView_);
@@ -149,7 +167,9 @@ void HighlightViewController::loadView()
     noteTextView_->setToolTip(ui("Enter a note to add to the highlight"));
     noteTextView_->setAccessibleDescription(ui("Enter a note to add to the highlight"));
     noteTextView_->setFixedHeight(64);
-    noteTextView_->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #000000; font-size: 14px; }"));
+    toolkit::setThemedStyleSheet(noteTextView_,
+        QStringLiteral("QPlainTextEdit { color: {StrongText}; background: {Ground}; font-size: 14px; }"));
+    toolkit::setRoleColor(noteTextView_, QPalette::PlaceholderText, toolkit::ColorRole::SecondaryText);
     noteTextView_->installEventFilter(this);
     layout->addWidget(noteTextView_);
 
@@ -207,7 +227,7 @@ void HighlightViewController::applyButtonColors()
 {
     for (QPushButton* button : { copyButton_, lookupButton_, wikipediaButton_, readAloudFromHere_ })
         if (button)
-            button->setStyleSheet(actionButtonStyle(buttonHighlightColor_));
+            themeButton(button, buttonHighlightColor_, actionButtonStyle);
     markFlashcardButton(false);
 }
 
@@ -622,10 +642,17 @@ void HighlightViewController::showHighlightMenu(const QPoint& screenPoint)
     // The window may be wider than the popover's content for a moment: white,
     // as the popover.
     if (QWidget* window = highlightPopup_->window()) {
-        QPalette pal = window->palette();
-        pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
-        window->setPalette(pal);
         window->setAutoFillBackground(true);
+        toolkit::onThemeColor(
+            theView_, toolkit::ColorRole::Ground, QColor(0xFF, 0xFF, 0xFF),
+            [window = QPointer<QWidget>(window)](const QColor& ground) {
+                if (!window)
+                    return;
+                QPalette pal = window->palette();
+                pal.setColor(QPalette::Window, ground);
+                window->setPalette(pal);
+            },
+            QStringLiteral("popupWindow"));
     }
 }
 
@@ -751,8 +778,24 @@ void HighlightViewController::define()
 {
     if (!bookText_ || !location_ || !location_->view())
         return;
-    // At the corner (minimum x, maximum y) of the text's rectangle; the
-    // popover stays open.
+    // Beside this popover, which stays open with its swatches and note
+    // field in reach; at the corner (minimum x, maximum y) of the text's
+    // rectangle when the popover does not show.
+    // Beside the popover's window, after it (before it when the screen has
+    // no room there); below or above it, where the screen has more room,
+    // when neither side has room for the definition.
+    if (isViewLoaded() && view()->isVisible()) {
+        QWidget* popover = view()->window();
+        const QRect frame = popover->frameGeometry();
+        const QRect screen = popover->screen() ? popover->screen()->availableGeometry() : QRect();
+        const int room = std::max(screen.right() - frame.right(), frame.left() - screen.left());
+        platform::RectEdge edge = platform::RectEdge::MaxX;
+        if (screen.isValid() && room < definitionRoom)
+            edge = screen.bottom() - frame.bottom() >= frame.top() - screen.top() ? platform::RectEdge::MaxY
+                                                                                  : platform::RectEdge::MinY;
+        platform::DictionaryLookup::show(*bookText_, popover, popover->rect(), edge);
+        return;
+    }
     const QRect rect = location_->rect();
     platform::DictionaryLookup::show(*bookText_, location_->view(), QPoint(rect.left(), rect.bottom()));
 }
@@ -892,11 +935,12 @@ void HighlightViewController::closeFlashcardChooser()
 void HighlightViewController::markFlashcardButton(bool marked)
 {
     createFlashcardButton_->setProperty("marked", marked);
-    createFlashcardButton_->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding-left: 12px; border: none; background: %1; "
-                       "color: #000000; font-size: 14px; } QPushButton:hover { background: %2; }")
-            .arg((marked ? buttonHighlightColor_ : QColor(0xFF, 0xFF, 0xFF)).name(),
-                buttonHighlightColor_.name()));
+    themeButton(createFlashcardButton_, buttonHighlightColor_, [marked](const QColor& hover) {
+        return QStringLiteral(
+            "QPushButton { text-align: left; padding-left: 12px; border: none; background: %1; "
+            "color: {StrongText}; font-size: 14px; } QPushButton:hover { background: %2; }")
+            .arg(marked ? hover.name() : QStringLiteral("{Ground}"), hover.name());
+    });
 }
 
 void HighlightViewController::rowSelected(int index)

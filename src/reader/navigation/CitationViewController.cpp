@@ -9,6 +9,7 @@
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -19,14 +20,24 @@ namespace navigation {
 
 namespace {
 
-const QColor black { 0, 0, 0 };
-const QColor lightGrey { 0xF6, 0xF6, 0xF6 };
-
-void setColor(QWidget* widget, const QColor& color, QPalette::ColorRole role)
+// The text of a palette part in a role of the theme.
+void setRole(QWidget* widget, toolkit::ColorRole role, QPalette::ColorRole part)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);
-    widget->setPalette(palette);
+    toolkit::setRoleColor(widget, part, role);
+}
+
+// A button's text in a colour of its own by day (the brand's) and the
+// role's at night.
+void setButtonTextColor(QWidget* widget, toolkit::ColorRole role, const QColor& day)
+{
+    toolkit::onThemeColor(
+        widget, role, day,
+        [widget](const QColor& color) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::ButtonText, color);
+            widget->setPalette(palette);
+        },
+        QStringLiteral("buttonText"));
 }
 
 toolkit::BasicButton* textButton(const QString& title, QWidget* parent)
@@ -36,7 +47,8 @@ toolkit::BasicButton* textButton(const QString& title, QWidget* parent)
     button->setFont(toolkit::systemFont13());
     button->setBordered(false);
     button->setAcceptsFirst(true);
-    setColor(button, black, QPalette::ButtonText);
+    setButtonTextColor(button, toolkit::ColorRole::StrongText,
+        toolkit::themeColor(toolkit::ColorRole::StrongText, toolkit::Theme::Day));
     return button;
 }
 
@@ -73,6 +85,8 @@ void CitationViewController::loadView()
         tab->setObjectName(QStringLiteral("citationTab") + titles[i]);
         tab->setFont(toolkit::systemFont16());
         tab->setCheckable(true);
+        // The chosen tab's box is drawn in the button ground of the theme.
+        toolkit::setRoleColor(tab, QPalette::Button, toolkit::ColorRole::Ground);
         tab->setMinimumHeight(32);
         // The widest title (VANCOUVER) is shown whole.
         tab->setMinimumWidth(QFontMetrics(tab->font()).horizontalAdvance(tab->text()) + 24);
@@ -93,15 +107,17 @@ void CitationViewController::loadView()
     citationText_->setFont(toolkit::systemFont13());
     citationText_->setFixedHeight(120);
     citationText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setColor(citationText_, black, QPalette::WindowText);
+    setRole(citationText_, toolkit::ColorRole::StrongText, QPalette::WindowText);
     layout->addWidget(citationText_);
     formatText_ = new QLabel(root);
     formatText_->setWordWrap(true);
     formatText_->setTextFormat(Qt::PlainText);
     formatText_->setFont(toolkit::systemFont13());
+    setRole(formatText_, toolkit::ColorRole::StrongText, QPalette::WindowText);
     layout->addWidget(formatText_);
     accuracyText_ = new QLabel(root);
     accuracyText_->setFont(toolkit::systemFont13());
+    setRole(accuracyText_, toolkit::ColorRole::StrongText, QPalette::WindowText);
     accuracyText_->setText(platform::localized(QStringLiteral("Check for accuracy before use.")));
     layout->addWidget(accuracyText_);
     auto* buttons = new QHBoxLayout();
@@ -137,7 +153,7 @@ void CitationViewController::configure(std::shared_ptr<shell::AppConfiguration> 
     if (appConfig_) {
         selectedButtonColor_ = appConfig_->themeColorA(6);
         appTitleAndVersion_ = appConfig_->bundleName() + QLatin1Char(' ') + appConfig_->shortVersionString();
-        setColor(copyButton_, selectedButtonColor_, QPalette::ButtonText);
+        setButtonTextColor(copyButton_, toolkit::ColorRole::Link, selectedButtonColor_);
     }
     selectTab(selected_);
 }
@@ -173,7 +189,11 @@ void CitationViewController::selectTab(int number)
         const bool on = i == number;
         tab->setChecked(on);
         tab->setImage(on ? bar : QImage());
-        setColor(tab, on ? selectedButtonColor_ : black, QPalette::ButtonText);
+        if (on)
+            setButtonTextColor(tab, toolkit::ColorRole::Link, selectedButtonColor_);
+        else
+            setButtonTextColor(tab, toolkit::ColorRole::StrongText,
+                toolkit::themeColor(toolkit::ColorRole::StrongText, toolkit::Theme::Day));
         platform::Accessibility::setHelp(tab,
             platform::localizedFormat(
                 on ? QStringLiteral("Tab %d of %d, selected") : QStringLiteral("Tab %d of %d, not selected"),
@@ -225,8 +245,8 @@ void CopyURLViewController::loadView()
     urlText_->setAutoFillBackground(true);
     urlText_->setMinimumHeight(60);
     urlText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setColor(urlText_, lightGrey, QPalette::Window);
-    setColor(urlText_, black, QPalette::WindowText);
+    setRole(urlText_, toolkit::ColorRole::SunkenGround, QPalette::Window);
+    setRole(urlText_, toolkit::ColorRole::StrongText, QPalette::WindowText);
     platform::Accessibility::setLabel(urlText_, platform::localized(QStringLiteral("Page URL")));
     layout->addWidget(urlText_);
     auto* buttons = new QHBoxLayout();
@@ -236,7 +256,7 @@ void CopyURLViewController::loadView()
     copyButton_ = textButton(platform::localized(QStringLiteral("Copy")), root);
     copyButton_->setObjectName(QStringLiteral("copyButton"));
     if (appConfig)
-        setColor(copyButton_, appConfig->themeColorA(6), QPalette::ButtonText);
+        setButtonTextColor(copyButton_, toolkit::ColorRole::Link, appConfig->themeColorA(6));
     buttons->addWidget(cancelButton_);
     buttons->addWidget(copyButton_);
     layout->addLayout(buttons);

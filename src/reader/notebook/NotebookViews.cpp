@@ -1,11 +1,14 @@
 #include "reader/notebook/NotebookViews.h"
 
+#include "toolkit/palette/Theme.h"
+
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
 #include "reader/notebook/NotebookCells.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -15,14 +18,6 @@
 
 namespace notebook {
 namespace {
-
-void colour(QWidget* widget, const QColor& color)
-{
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::ButtonText, color);
-    widget->setPalette(p);
-}
 
 QPushButton* imageButton(QWidget* parent, const QString& image, const QString& toolTip, const QString& name)
 {
@@ -50,9 +45,7 @@ void HeaderForNotebookViewController::loadView()
 {
     auto* root = new QWidget;
     root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    root->setPalette(p);
+    toolkit::setGroundRole(root, toolkit::ColorRole::Ground);
     root->setFixedHeight(128);
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(15, 12, 10, 6);
@@ -60,7 +53,7 @@ void HeaderForNotebookViewController::loadView()
     headerLabel_ = new QLabel(root);
     headerLabel_->setTextFormat(Qt::PlainText);
     headerLabel_->setFont(toolkit::systemFont(23));
-    colour(headerLabel_, QColor(QStringLiteral("#525252")));
+    toolkit::setTextRole(headerLabel_, toolkit::ColorRole::PanelText);
     column->addWidget(headerLabel_);
 
     auto* searchRow = new QHBoxLayout;
@@ -72,7 +65,7 @@ void HeaderForNotebookViewController::loadView()
     cancelButton_ = new QPushButton(platform::localized(QStringLiteral("Cancel")), root);
     cancelButton_->setFlat(true);
     cancelButton_->setFont(toolkit::systemFont(14));
-    colour(cancelButton_, QColor(QStringLiteral("#525252")));
+    toolkit::setTextRole(cancelButton_, toolkit::ColorRole::PanelText);
     cancelButton_->hide();
     searchRow->addWidget(searchField_, 1);
     searchRow->addWidget(inFieldCancel_);
@@ -83,7 +76,7 @@ void HeaderForNotebookViewController::loadView()
     countLabel_ = new QLabel(QStringLiteral("..."), root);
     countLabel_->setTextFormat(Qt::PlainText);
     countLabel_->setFont(toolkit::systemFont(13));
-    colour(countLabel_, QColor(QStringLiteral("#1C1C1C")));
+    toolkit::setTextRole(countLabel_, toolkit::ColorRole::Text);
     manageButton_ = imageButton(root, QStringLiteral("settings"),
         platform::localized(QStringLiteral("Manage Highlighters")),
         QStringLiteral("manageHighlightersButton"));
@@ -247,9 +240,7 @@ void NotebookNullScreenViewController::loadView()
 {
     auto* root = new QWidget;
     root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    root->setPalette(p);
+    toolkit::setGroundRole(root, toolkit::ColorRole::Ground);
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(20, 10, 20, 20);
     column->setSpacing(12);
@@ -262,14 +253,14 @@ void NotebookNullScreenViewController::loadView()
     title_->setTextFormat(Qt::PlainText);
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(toolkit::systemFont(20, toolkit::SystemFontWeight::Bold));
-    colour(title_, QColor(QStringLiteral("#1C1C1C")));
+    toolkit::setTextRole(title_, toolkit::ColorRole::Text);
     column->addWidget(title_);
     instructions_ = new QLabel(root);
     instructions_->setTextFormat(Qt::PlainText);
     instructions_->setAlignment(Qt::AlignCenter);
     instructions_->setWordWrap(true);
     instructions_->setFont(toolkit::systemFont(16));
-    colour(instructions_, QColor(QStringLiteral("#1C1C1C")));
+    toolkit::setTextRole(instructions_, toolkit::ColorRole::Text);
     column->addWidget(instructions_);
     button_ = new QPushButton(root);
     button_->setObjectName(QStringLiteral("nullActionButton"));

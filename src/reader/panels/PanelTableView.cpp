@@ -74,12 +74,21 @@ bool PanelTableView::becomeFirstResponder()
     }
     if (selectedItemView)
         toolkit::animateFocusRing(selectedItemView->layer(), true);
+    showFocusOnSelectedRow();
     return true;
+}
+
+void PanelTableView::showFocusOnSelectedRow()
+{
+    // The table keeps the keys; a screen reader is told of the row that
+    // shows the focus.
+    platform::Accessibility::setShownFocus(this, isFirstResponder ? selectedItemView.data() : nullptr);
 }
 
 bool PanelTableView::resignFirstResponder()
 {
     isFirstResponder = false;
+    showFocusOnSelectedRow();
     if (selectedItemView && selectedItemView->layer()
         && platform::Accessibility::isFullKeyboardAccessEnabled()) {
         selectedItemView->layer()->setBorderColor(RowColors::ringOff);
@@ -106,9 +115,11 @@ void PanelTableView::keyPressEvent(QKeyEvent* event)
 {
     if (owner && owner->tableViewKeyDown(platform::KeyEvent::fromQt(*event))) {
         event->accept();
+        showFocusOnSelectedRow();
         return;
     }
     toolkit::TableView::keyPressEvent(event);
+    showFocusOnSelectedRow();
 }
 
 void PanelTableView::keyReleaseEvent(QKeyEvent* event)
@@ -120,6 +131,7 @@ void PanelTableView::keyReleaseEvent(QKeyEvent* event)
     }
     if (owner && owner->tableViewKeyUp(platform::KeyEvent::fromQt(*event))) {
         event->accept();
+        showFocusOnSelectedRow();
         return;
     }
     toolkit::TableView::keyReleaseEvent(event);

@@ -43,6 +43,8 @@ public:
 
     // The row view that carries the focus ring (the selected row's view).
     QPointer<toolkit::PanelCellView> selectedItemView;
+    // Tells assistive technology that the selected row shows the focus.
+    void showFocusOnSelectedRow();
     bool isFirstResponder = false;
 
     PanelTableViewOwner* owner = nullptr;

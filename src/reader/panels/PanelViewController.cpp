@@ -98,6 +98,12 @@ void PanelViewController::loadView()
     headerLabel->setReadOnly(true);
     headerLabel->setFocusPolicy(Qt::NoFocus);
     headerLabel->setFont(toolkit::systemFont(18, toolkit::SystemFontWeight::Medium));
+    // A screen reader's focus on the title is no text selection: the title
+    // is never drawn or told as selected text.
+    connect(headerLabel, &QLineEdit::selectionChanged, headerLabel, [label = headerLabel.data()] {
+        if (label->hasSelectedText())
+            label->deselect();
+    });
     trailingButton1 = makeImageButton(theView);
     trailingButton2 = makeImageButton(theView);
     lineBelowHeader = makeBar(theView);
@@ -546,6 +552,11 @@ void PanelViewController::focusHeaderLabelLater()
     platform::mainAfter(headerFocusDelay, [self] {
         if (!self || !self->headerLabel || !platform::Accessibility::isVoiceOverEnabled())
             return;
+        // The keys stay where the opening put them: in the search field
+        // after a Find, on the panel's first control after its button.
+        const QWidget* focused = QApplication::focusWidget();
+        if (self->searchFocusPending || (focused && self->theView->isAncestorOf(focused)))
+            return;
         if (self->theView->isVisible())
             self->headerLabel->setFocus(Qt::OtherFocusReason);
     });
@@ -765,6 +776,7 @@ void PanelViewController::tableViewSelectionDidChange(PanelTableView* table, boo
         if (table->isFirstResponder)
             toolkit::animateFocusRing(view->layer(), true);
         table->selectedItemView = view;
+        table->showFocusOnSelectedRow();
         currentlySelectedRow = row;
     }
     if (!byClick)

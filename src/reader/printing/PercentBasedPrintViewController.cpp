@@ -15,6 +15,7 @@
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/layout/LayoutHelpers.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/BasicView.h"
 #include "toolkit/views/ButtonTaps.h"
 #include "toolkit/views/ColorView.h"
@@ -46,7 +47,7 @@ constexpr double frameInterval = 1.0 / 60.0;
 void styleBlack(QWidget* widget, double size)
 {
     widget->setFont(toolkit::systemFont(size));
-    widget->setStyleSheet(QStringLiteral("color: #000000;"));
+    toolkit::setThemedStyleSheet(widget, QStringLiteral("color: {StrongText};"));
 }
 
 int firstPosition(const QStringList& labels, const QString& text)
@@ -94,6 +95,7 @@ void PercentBasedPrintViewController::loadView()
     enterPagesLabel_->setObjectName(QStringLiteral("enterPagesLabel"));
     enterPagesLabel_->setWordWrap(true);
     enterPagesLabel_->setTextFormat(Qt::RichText);
+    toolkit::setTextRole(enterPagesLabel_, toolkit::ColorRole::Text);
     fromTextField_ = new QLineEdit(root);
     fromTextField_->setObjectName(QStringLiteral("fromTextField"));
     fromStepper_ = new PageStepper(root);
@@ -139,13 +141,15 @@ void PercentBasedPrintViewController::loadView()
 void PercentBasedPrintViewController::viewDidLoad()
 {
     auto* root = static_cast<toolkit::ColorView*>(view());
-    root->setBackgroundColor(QColor(QStringLiteral("#F6F6F6")));
+    root->setBackgroundColorRole(toolkit::ColorRole::SunkenGround);
     root->setWantsLayer(true);
     root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, QColor(QStringLiteral("#F6F6F6")));
-    root->setPalette(palette);
+    toolkit::setRoleColor(root, QPalette::Window, toolkit::ColorRole::SunkenGround);
     itemsView_->setWantsLayer(true);
+    itemsView_->setBackgroundColorRole(toolkit::ColorRole::SunkenGround);
+    for (QWidget* ground : { static_cast<QWidget*>(scrollView_.data()), scrollView_->viewport(),
+             static_cast<QWidget*>(itemsView_.data()), static_cast<QWidget*>(printHistoryView_.data()) })
+        toolkit::setRoleColor(ground, QPalette::Window, toolkit::ColorRole::SunkenGround);
 
     toLabel_->setText(platform::localized(QStringLiteral("to")));
     styleBlack(toLabel_, 13);
@@ -158,7 +162,7 @@ void PercentBasedPrintViewController::viewDidLoad()
     platform::Accessibility::setLabel(fromStepper_, platform::localized(QStringLiteral("Adjust from page")));
     platform::Accessibility::setLabel(toStepper_, platform::localized(QStringLiteral("Adjust to page")));
     for (QLineEdit* field : { fromTextField_.data(), toTextField_.data() }) {
-        field->setStyleSheet(QStringLiteral("background: #FFFFFF; color: #000000;"));
+        toolkit::setThemedStyleSheet(field, QStringLiteral("background: {Ground}; color: {StrongText};"));
         connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
     }
     connect(fromTextField_, &QLineEdit::returnPressed, this, [this] { fromPagesChanged(); });
@@ -185,7 +189,7 @@ void PercentBasedPrintViewController::viewDidLoad()
     toolkit::AttributedString title;
     title.string = itemName();
     title.attributes.font = toolkit::systemFont(13);
-    title.attributes.foregroundColor = QColor(QStringLiteral("#000000"));
+    title.attributes.foregroundRole = toolkit::ColorRole::StrongText;
     printHistoryButton_->setAttributedTitle(title);
     setHeaderToolTip(platform::localizedFormat(QStringLiteral("%@, Collapsed, click to expand"), itemName()));
     isExpanded_ = false;
@@ -318,7 +322,7 @@ void PercentBasedPrintViewController::setUpPageEntry()
     const QString advice = platform::localized(
         QStringLiteral("We recommend limiting your print range to no more than 50 pages"));
     enterPagesLabel_->setText(
-        QStringLiteral("<span style=\"color:#1C1C1C; font-family:'Helvetica'; font-style:italic; "
+        QStringLiteral("<span style=\"font-family:'Helvetica'; font-style:italic; "
                        "font-size:13pt;\"><span style=\"font-family:'%1'; font-style:normal; "
                        "font-weight:bold;\">%2</span> %3</span>")
             .arg(QApplication::font().family(), enterPages.toHtmlEscaped(), advice.toHtmlEscaped()));

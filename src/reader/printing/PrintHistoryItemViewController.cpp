@@ -5,6 +5,7 @@
 #include "reader/printing/ActionChooserProtocol.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/ButtonTaps.h"
 
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ void PrintHistoryItemViewController::configure(const QString& text, int itemNumb
     printButton_->focusMeDelegate.set(focusDelegate);
 
     printJobTextField_->setFont(toolkit::systemFont(13));
-    printJobTextField_->setStyleSheet(QStringLiteral("color: #000000;"));
+    toolkit::setThemedStyleSheet(printJobTextField_, QStringLiteral("color: {StrongText};"));
     printJobTextField_->setText(text);
 
     // The word reads as a link.
@@ -57,7 +58,7 @@ void PrintHistoryItemViewController::configure(const QString& text, int itemNumb
     toolkit::AttributedString title;
     title.string = platform::localized(QStringLiteral("Print"));
     title.attributes.font = linkFont;
-    title.attributes.foregroundColor = QColor(QStringLiteral("#000000"));
+    title.attributes.foregroundRole = toolkit::ColorRole::StrongText;
     printButton_->setAttributedTitle(title);
     const QString tip = platform::localizedFormat(QStringLiteral("Print %@ again"), text);
     printButton_->setToolTip(tip);

@@ -1,7 +1,10 @@
 #include "toolkit/accessibility/ToolkitAccessibility.h"
 
+#include "platform/accessibility/Accessibility.h"
+
 #include "toolkit/collections/KRCollectionView.h"
 #include "toolkit/controls/SegmentedControls.h"
+#include "toolkit/tables/PanelCellView.h"
 #include "toolkit/tables/TableCells.h"
 
 #include <QAbstractButton>
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 
 #include <vector>
@@ -163,7 +167,9 @@ QString shownTexts(const QWidget* view)
         if (!w->accessibleName().isEmpty())
             text = w->accessibleName();
         else if (const auto* label = qobject_cast<const QLabel*>(w))
-            text = label->text();
+            text = label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text())
+                ? label->text()
+                : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
         else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
             text = button->text();
         else if (const auto* field = qobject_cast<const QLineEdit*>(w))
@@ -174,18 +180,74 @@ QString shownTexts(const QWidget* view)
     return texts.join(QStringLiteral(", "));
 }
 
-// A table row or a collection item, named after its label or what it shows.
+// The name of the nearest view inside that has one (a card's box, named
+// "Book card for …"), looking level by level; empty when none has.
+QString nearestInnerName(const QWidget* view)
+{
+    QList<const QWidget*> level { view };
+    while (!level.isEmpty()) {
+        QList<const QWidget*> next;
+        for (const QWidget* w : level) {
+            for (QObject* child : w->children()) {
+                auto* c = qobject_cast<const QWidget*>(child);
+                if (!c || c->isWindow() || !c->isVisibleTo(view))
+                    continue;
+                const auto label = platform::Accessibility::label(c);
+                if (label && !label->trimmed().isEmpty())
+                    return label->trimmed();
+                next.append(c);
+            }
+        }
+        level = next;
+    }
+    return {};
+}
+
+// An item held inside another item (a card inside the collection's own
+// item) is a plain group: the outer one is the list item.
+bool isInnerItem(const QWidget* view)
+{
+    for (const QWidget* w = view->parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<const KRCollectionViewItem*>(w))
+            return true;
+    }
+    return false;
+}
+
+// A table row or a collection item, named after its label or what it shows;
+// focused while its collection shows its focus on it.
 class ListElementAccessible : public QAccessibleWidget {
 public:
     ListElementAccessible(QWidget* view, QAccessible::Role role)
         : QAccessibleWidget(view, role)
     {
     }
+    QAccessible::Role role() const override
+    {
+        const QAccessible::Role own = QAccessibleWidget::role();
+        if (own == QAccessible::ListItem && isInnerItem(widget()))
+            return QAccessible::Grouping;
+        return own;
+    }
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return shownTexts(widget());
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            if (QAccessibleWidget::role() != QAccessible::ListItem)
+                return shownTexts(widget());
+            if (isInnerItem(widget()))
+                return {};
+            const QString inner = nearestInnerName(widget());
+            return inner.isEmpty() ? shownTexts(widget()) : inner;
+        }
         return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = platform::Accessibility::readsAsFocused(widget(), s.focused);
+        if (s.focused)
+            s.focusable = true;
+        return s;
     }
 };
 
@@ -200,6 +262,14 @@ public:
     explicit ScrollAreaAccessible(QAbstractScrollArea* area)
         : QAccessibleWidget(area, QAccessible::Client)
     {
+    }
+    // A collection that shows its focus on an item does not read as focused
+    // itself: the item does.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = platform::Accessibility::readsAsFocused(widget(), s.focused);
+        return s;
     }
 };
 
@@ -216,6 +286,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new ListElementAccessible(cell, QAccessible::Row);
     if (auto* item = qobject_cast<KRCollectionViewItem*>(object))
         return new ListElementAccessible(item, QAccessible::ListItem);
+    if (auto* row = qobject_cast<PanelCellView*>(object))
+        return new ListElementAccessible(row, QAccessible::ListItem);
     return nullptr;
 }
 

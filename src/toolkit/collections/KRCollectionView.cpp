@@ -82,7 +82,12 @@ void KRCollectionViewItem::setItemsResponders(
     itemsResponders_ = std::move(responders);
     currentResponder.reset();
     // The collection view walks the elements itself: the window's key-view
-    // loop passes over them, so that Tab visits each once.
+    // loop passes over them and every other view of the item (a card's
+    // body), so that Tab visits each element once and lands on nothing else.
+    for (QWidget* view : findChildren<QWidget*>()) {
+        if (view->focusPolicy() & Qt::TabFocus)
+            view->setFocusPolicy(static_cast<Qt::FocusPolicy>(view->focusPolicy() & ~Qt::TabFocus));
+    }
     if (itemsResponders_) {
         for (const auto& element : *itemsResponders_) {
             if (element.view)
@@ -190,6 +195,33 @@ void TrackingCollectionView::leaveEvent(QEvent*)
 
 // KRCollectionView
 
+namespace {
+
+// What a screen reader is told has the focus when an item is current: its
+// current element when that is a named element of its own (a card's
+// button), else the item.
+QWidget* elementShowingFocus(KRCollectionViewItem* item)
+{
+    if (item->hasResponders() && item->currentResponder
+        && *item->currentResponder < static_cast<int>(item->itemsResponders()->size())) {
+        QWidget* view = (*item->itemsResponders())[*item->currentResponder].view;
+        const auto label = platform::Accessibility::label(view);
+        if (view && view->isVisible() && platform::Accessibility::isElement(view) && label
+            && !label->isEmpty()
+            && (!platform::Accessibility::hasRole(view)
+                || platform::Accessibility::role(view) != platform::AccessibilityRole::None))
+            return view;
+    }
+    return item;
+}
+
+} // namespace
+
+void KRCollectionView::showFocusOn(KRCollectionViewItem* item)
+{
+    platform::Accessibility::setShownFocus(this, item ? elementShowingFocus(item) : nullptr);
+}
+
 KRCollectionView::KRCollectionView(QWidget* parent)
     : TrackingCollectionView(parent)
 {
@@ -215,6 +247,9 @@ void KRCollectionView::clearFocus(const IndexPathSet& indexPaths)
             continue;
         item->setFocusRing(false);
         item->currentResponder.reset();
+        if (QWidget* shown = platform::Accessibility::shownFocus(this);
+            shown && (shown == item || item->isAncestorOf(shown)))
+            showFocusOn(nullptr);
         if (!item->itemsResponders())
             continue;
         for (const auto& element : *item->itemsResponders()) {
@@ -253,8 +288,10 @@ void KRCollectionView::focus(KRCollectionViewItem* item, bool fromStart)
     if (!item)
         return;
     item->setFocusRing(true);
-    if (!item->hasResponders())
+    if (!item->hasResponders()) {
+        showFocusOn(item);
         return;
+    }
     resignItemResponders();
     const auto& elements = *item->itemsResponders();
     // An element that holds the keyboard focus already (a card's cover
@@ -267,6 +304,8 @@ void KRCollectionView::focus(KRCollectionViewItem* item, bool fromStart)
             if (elements[i].focusMethod)
                 elements[i].focusMethod(true);
             item->currentResponder = static_cast<int>(i);
+            // The element has the keyboard focus itself.
+            showFocusOn(nullptr);
             return;
         }
     const int index = fromStart ? 0 : static_cast<int>(elements.size()) - 1;
@@ -274,6 +313,7 @@ void KRCollectionView::focus(KRCollectionViewItem* item, bool fromStart)
         elements[index].focusMethod(true);
     sendBecomeFirstResponder(elements[index].view);
     item->currentResponder = index;
+    showFocusOn(item);
 }
 
 std::optional<int> KRCollectionView::selectedItemIndex() const
@@ -294,6 +334,7 @@ void KRCollectionView::ringOffSelected()
 
 void KRCollectionView::leave(bool forwards)
 {
+    showFocusOn(nullptr);
     ringOffSelected();
     deselectAll();
     resignItemResponders();
@@ -314,6 +355,7 @@ void KRCollectionView::moveCurrentElement(KRCollectionViewItem* item, int from, 
     if (elements[to].focusMethod)
         elements[to].focusMethod(true);
     sendBecomeFirstResponder(elements[to].view);
+    showFocusOn(item);
 }
 
 void KRCollectionView::stepFocus(bool forwards)
@@ -435,8 +477,16 @@ void KRCollectionView::keyReleaseEvent(QKeyEvent* event)
 void KRCollectionView::focusInEvent(QFocusEvent* event)
 {
     TrackingCollectionView::focusInEvent(event);
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+        // Back in the window: the focus is where the collection showed it,
+        // told after Qt tells of the collection view.
+        if (const QPointer<QWidget> shown = platform::Accessibility::shownFocus(this))
+            QTimer::singleShot(0, this, [this, shown] {
+                if (shown && platform::Accessibility::shownFocus(this) == shown && hasFocus())
+                    platform::Accessibility::postFocusChanged(shown);
+            });
         return;
+    }
     if (!platform::Accessibility::isFullKeyboardAccessEnabled())
         return;
     // Handed on from a view that hid: no key brought the focus, so nothing
@@ -467,6 +517,7 @@ void KRCollectionView::focusOutEvent(QFocusEvent* event)
         d->onFocusChanged(false);
         return;
     }
+    showFocusOn(nullptr);
     ringOffSelected();
     deselectAll();
     resignItemResponders();

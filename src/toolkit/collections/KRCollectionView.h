@@ -135,6 +135,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Tells assistive technology which item (or element of it) shows the
+    // focus; none gives it back to the collection view.
+    void showFocusOn(KRCollectionViewItem* item);
     KRCollectionViewItem* itemAt(int index) const;
     void selectOnly(int index);
     void leave(bool forwards);

@@ -22,6 +22,7 @@
 #include "toolkit/views/Layer.h"
 
 #include "toolkit/palette/ColorPalette.h"
+#include "toolkit/palette/FontPalette.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -763,4 +765,33 @@ TEST_F(InfoPanelTest, twoHitsOfOneParagraphShowSnippetsFromTheirOwnTerms)
     EXPECT_TRUE(snippets[0].startsWith("Rain falls")) << snippets[0].toStdString();
     EXPECT_TRUE(snippets[1].contains("runs to the sea")) << snippets[1].toStdString();
     EXPECT_FALSE(snippets[1].startsWith("Rain")) << snippets[1].toStdString();
+}
+
+// A hit's snippet longer than its two lines shows the lines that fit, the
+// last ending in "…": none of it is cut off at the row's edge.
+TEST(ContentMatchItemViewTest, aSnippetLongerThanItsLinesEndsWithAnEllipsis)
+{
+    const QString passage = QStringLiteral(
+        "Sand is made of small grains of rock and mineral, worn from mountains by rain and frost, carried by "
+        "rivers to the sea and rolled by the waves until the sharp edges are gone and only the hardest parts "
+        "remain on the beach for anyone to see.");
+    const QString html = QStringLiteral("<b>Sand</b>") + passage.mid(4);
+    for (const int width : { 260, 360, 480 }) {
+        library::ContentMatchItemView view;
+        view.resize(width, 60);
+        const QFont font = toolkit::systemFont(13);
+        const double lineHeight = QFontMetricsF(font).lineSpacing();
+        view.configure(html, passage, QStringLiteral("12"), 2 * lineHeight, 15);
+        view.show();
+        QLabel* shown = view.textField();
+        ASSERT_GT(QFontMetricsF(font).horizontalAdvance(passage), 2.5 * shown->width()) << width;
+        // All that the label lays out fits its height.
+        EXPECT_LE(shown->heightForWidth(shown->width()), shown->height())
+            << "the snippet is cut at the row's edge at width " << width << ": "
+            << shown->heightForWidth(shown->width()) << " > " << shown->height();
+        QTextDocument text;
+        text.setHtml(shown->text());
+        EXPECT_TRUE(text.toPlainText().endsWith(QChar(0x2026))) << text.toPlainText().toStdString();
+        EXPECT_EQ(shown->toolTip(), passage) << "the tool tip keeps the whole snippet";
+    }
 }

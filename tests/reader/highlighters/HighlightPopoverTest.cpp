@@ -21,7 +21,9 @@
 #include "popups/Menus.h"
 #include "popups/Popups.h"
 #include "reader/highlighters/model/ManageHighlightersHandle.h"
+#include "support/Contrast.h"
 #include "support/TestEnvironment.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -442,6 +444,15 @@ TEST_F(HighlightPopoverTest, ActionsCopyReadAloudFlashcardsAndDefine)
     settle();
     auto* shown = platform::DictionaryLookup::shown();
     ASSERT_NE(shown, nullptr);
+    // Beside the highlight popover: its swatches and note field stay in
+    // sight and within reach.
+    const QRect definitionFrame = shown->frameView()->window()->frameGeometry();
+    const QRect popoverFrame = popover->view()->window()->frameGeometry();
+    EXPECT_FALSE(definitionFrame.intersects(popoverFrame))
+        << "the definition at " << definitionFrame.x() << "," << definitionFrame.y() << " "
+        << definitionFrame.width() << "x" << definitionFrame.height() << " covers the highlight popover at "
+        << popoverFrame.x() << "," << popoverFrame.y() << " " << popoverFrame.width() << "x"
+        << popoverFrame.height();
     auto* headword = shown->frameView()->findChild<QLabel*>("headword");
     ASSERT_NE(headword, nullptr);
     EXPECT_EQ(headword->text(), word.trimmed());
@@ -730,5 +741,43 @@ TEST_F(HighlightPopoverTest, ANoteTheFullStoreCannotKeepIsToldEachTimeAndShownAg
         ASSERT_EQ(alerts.shown().size(), std::size_t(attempt)) << "attempt " << attempt;
         EXPECT_EQ(alerts.shown().back().alert.messageText, "Could Not Save");
         EXPECT_TRUE(highlights().getNoteText(token).isEmpty());
+    }
+}
+
+// The popover is drawn in the reading mode of the place it opens from: in
+// Night its ground is dark and every text on it (the highlighter's name,
+// the typed note, the actions) reads against it; in Day as before.
+TEST_F(HighlightPopoverTest, ThePopoverReadsInDayAndNight)
+{
+    QWidget place;
+    auto* scope = new toolkit::ThemeScope(&place);
+    toolkit::ThemeScope::lend(popover->view(), &place);
+    for (const auto theme : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        const bool night = theme == toolkit::Theme::Night;
+        SCOPED_TRACE(night ? "Night" : "Day");
+        scope->setTheme(theme);
+        showForSelection(selectWordAt(40), true);
+        ASSERT_TRUE(showing());
+        popover->noteTextView()->setPlainText(QStringLiteral("A note"));
+        settle();
+        const QImage shot = popover->view()->window()->grab().toImage();
+        const auto at
+            = [&](QWidget* w) { return QRect(w->mapTo(popover->view()->window(), QPoint(0, 0)), w->size()); };
+        const QColor ground = shot.pixelColor(at(popover->view()).topLeft() + QPoint(2, 2));
+        EXPECT_EQ(testsupport::luminance(ground) < 0.2, night) << ground.name().toStdString();
+        for (QWidget* text : std::initializer_list<QWidget*> { popover->colorLabel(), popover->noteTextView(),
+                 popover->copyButton(), popover->createFlashcardButton(), popover->lookupButton(),
+                 popover->wikipediaButton(), popover->readAloudButton() }) {
+            if (!text->isVisible())
+                continue;
+            const QImage part = shot.copy(at(text));
+            const QColor back = part.pixelColor(part.width() - 2, part.height() / 2);
+            const QColor ink = testsupport::inkOf(part, back);
+            EXPECT_GE(testsupport::contrast(ink, back), 4.5)
+                << text->objectName().toStdString() << ": " << ink.name().toStdString() << " on "
+                << back.name().toStdString();
+        }
+        popover->closePopup();
+        settle();
     }
 }

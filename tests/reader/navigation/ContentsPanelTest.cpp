@@ -324,3 +324,34 @@ TEST_F(ContentsPanelTest, TheFocusedRowKeepsTheFocusWhenTheRowsAreMadeAnew)
         << "the focus is on "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }
+
+// A drill-down pane's title that is wider than the header is cut short with
+// "…" at its end, as the label shows it, not clipped mid-letter.
+TEST_F(ContentsPanelTest, ALongDrillDownTitleEndsWithAnEllipsis)
+{
+    ASSERT_TRUE(open(std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000002001"))));
+    clickTab("contents");
+    clickEntry("Part I: Small Matter");
+    clickEntry("Chapter 1: Grains of Sand");
+    auto* header = qobject_cast<popups::HeaderWithBackViewController*>(topPane()->headerVC.data());
+    ASSERT_TRUE(header);
+    QLabel* title = header->headerLabel();
+    const QString full = QStringLiteral("Chapter 1: Grains of Sand");
+    ASSERT_EQ(title->text(), full);
+    const int room = title->contentsRect().width();
+    ASSERT_GT(title->fontMetrics().horizontalAdvance(full), room)
+        << "the title fits its header: nothing to cut";
+
+    // What shows is what a label of the same font shows for the title cut
+    // short at the same width.
+    QLabel expected(title->fontMetrics().elidedText(full, Qt::ElideRight, room));
+    expected.setFont(title->font());
+    expected.setPalette(title->palette());
+    expected.setAutoFillBackground(title->autoFillBackground());
+    expected.setAlignment(title->alignment());
+    expected.setFixedSize(title->size());
+    EXPECT_TRUE(expected.text().endsWith(QChar(0x2026))) << expected.text().toStdString();
+    EXPECT_EQ(title->grab().toImage(), expected.grab().toImage())
+        << "the header shows the title clipped, not cut short with \"…\"";
+    testsupport::saveScreenshot(window.get(), "contents-long-title");
+}

@@ -704,3 +704,37 @@ TEST_F(NotebookPanel, ANoteThatCannotBeSavedOnAFullDiskIsToldEveryTimeAndKeptInT
         EXPECT_TRUE(highlights().getNoteText({ b }).isEmpty());
     }
 }
+
+// The notebook's header follows the reading mode: in Night its band is the
+// panel's dark ground and its title, search field and count read on it; in
+// Day it is white with its dark texts.
+TEST(NotebookHeader, TheHeaderReadsInDayAndNight)
+{
+    QWidget place;
+    place.resize(320, 200);
+    auto* scope = new toolkit::ThemeScope(&place);
+    HeaderForNotebookViewController header;
+    header.view()->setParent(&place);
+    header.configure(QStringLiteral("Notebook"), QStringLiteral("Search Notebook"), {});
+    header.countLabel()->setText(QStringLiteral("13 Highlights & Notes"));
+    header.view()->resize(320, 128);
+    place.show();
+    for (const auto theme : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        const bool night = theme == toolkit::Theme::Night;
+        SCOPED_TRACE(night ? "Night" : "Day");
+        scope->setTheme(theme);
+        QCoreApplication::processEvents();
+        const QImage shot = header.view()->grab().toImage();
+        const QColor band = shot.pixelColor(2, 2);
+        EXPECT_EQ(luminance(band) < 0.2, night) << band.name().toStdString();
+        for (QWidget* text : std::initializer_list<QWidget*> {
+                 header.headerLabel(), header.searchField(), header.countLabel() }) {
+            const QImage part = shot.copy(QRect(text->mapTo(header.view(), QPoint(0, 0)), text->size()));
+            const QColor back = part.pixelColor(part.width() - 4, part.height() / 2);
+            const QColor ink = inkOf(part, back);
+            EXPECT_GE(contrast(ink, back), 4.5)
+                << text->metaObject()->className() << ": " << ink.name().toStdString() << " on "
+                << back.name().toStdString();
+        }
+    }
+}

@@ -47,6 +47,8 @@ void BookmarkMenuCoordinator::showMenu(QWidget* from, const std::shared_ptr<Book
     options.sourceView = from;
     popup_ = std::make_unique<popups::Popups>(popups::PopupStyle::transient, menu_, title, options);
     popup_->show();
+    // The keys go to the menu: its first row takes the focus.
+    menu_->focusFirstItemLater();
 }
 
 void BookmarkMenuCoordinator::rowSelected(int index)
