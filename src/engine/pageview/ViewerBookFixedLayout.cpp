@@ -56,11 +56,9 @@ auto ViewerBookViewController::State::turnToPdfPage(int target, bool atBottom) -
     spine = facing() ? target - (target % 2) : target;
     if (continuous)
         scrollY = pdfTop(target);
-    panY = atBottom ? maxPanY() : 0;
-    clampPan();
-    if (clearOnTurn)
-        clearHistory();
-    anchor = to;
+    pan.setY(atBottom ? pan.maxY() : 0);
+    pan.clamp();
+    history.turned(to);
     remember();
     update();
     didNavigate.onNext(to);
@@ -73,12 +71,12 @@ auto ViewerBookViewController::State::pdfPaint(QPainter& painter) -> void
     painter.fillRect(QRect(QPoint(0, 0), size), QColor(0x60, 0x60, 0x60));
     const QColor mark = appearance->color(KRAppearance::kSearchMatch).value_or(QColor(255, 255, 0));
     auto drawMarks = [&](int p, QPoint at) {
-        if (searchText.isEmpty())
+        if (marks.searchText().isEmpty())
             return;
         const double f = pdfScale(p);
         QColor c = mark;
         c.setAlpha(110);
-        for (const QRectF& r : pdf->find(p, searchText))
+        for (const QRectF& r : pdf->find(p, marks.searchText()))
             painter.fillRect(
                 QRectF(at.x() + r.x() * f, at.y() + r.y() * f, r.width() * f, r.height() * f), c);
     };
@@ -104,9 +102,9 @@ auto ViewerBookViewController::State::pdfPaint(QPainter& painter) -> void
     // the view, else moved by the pan.
     const QSize spread = pdfSpreadSize();
     const int originX = spread.width() <= size.width() ? (size.width() - spread.width()) / 2
-                                                       : -static_cast<int>(std::lround(panX));
+                                                       : -static_cast<int>(std::lround(pan.x()));
     const int originY = spread.height() <= size.height() ? (size.height() - spread.height()) / 2
-                                                         : -static_cast<int>(std::lround(panY));
+                                                         : -static_cast<int>(std::lround(pan.y()));
     int x = originX + kPdfMargin;
     const QRect visible(QPoint(0, 0), size);
     for (int slot = 0; slot < slotCount(); ++slot) {
@@ -161,78 +159,19 @@ auto ViewerBookViewController::State::previousAtEdge(bool atBottom) -> void
     }
     previous();
     if (atBottom) {
-        panY = maxPanY();
+        pan.setY(pan.maxY());
         update();
     }
 }
 
-auto ViewerBookViewController::State::clampPan() -> void
-{
-    panX = std::clamp(panX, 0.0, maxPanX());
-    panY = std::clamp(panY, 0.0, maxPanY());
-}
-
-auto ViewerBookViewController::State::panBy(double dx, double dy) -> bool
-{
-    const double x = panX;
-    const double y = panY;
-    panX += dx;
-    panY += dy;
-    clampPan();
-    if (x == panX && y == panY)
-        return false;
-    update();
-    return true;
-}
-
-auto ViewerBookViewController::State::syncScrollBars() -> void
-{
-    if (!horizontalBar || !verticalBar || !canvas)
-        return;
-    const QScopedValueRollback<bool> syncing(syncingBars, true);
-    const int maxX = static_cast<int>(std::ceil(maxPanX()));
-    const int maxY = static_cast<int>(std::ceil(maxPanY()));
-    const QSize size = canvas->size();
-    const int across = verticalBar->sizeHint().width();
-    const int down = horizontalBar->sizeHint().height();
-    horizontalBar->setVisible(maxX > 0);
-    verticalBar->setVisible(maxY > 0);
-    if (maxX > 0) {
-        horizontalBar->setGeometry(0, size.height() - down, size.width() - (maxY > 0 ? across : 0), down);
-        horizontalBar->setRange(0, maxX);
-        horizontalBar->setPageStep(size.width());
-        horizontalBar->setSingleStep(kPanStep);
-        horizontalBar->setValue(static_cast<int>(std::lround(panX)));
-    }
-    if (maxY > 0) {
-        verticalBar->setGeometry(size.width() - across, 0, across, size.height() - (maxX > 0 ? down : 0));
-        verticalBar->setRange(0, maxY);
-        verticalBar->setPageStep(size.height());
-        verticalBar->setSingleStep(kPanStep);
-        verticalBar->setValue(static_cast<int>(std::lround(panY)));
-    }
-    canvas->setCursor(
-        maxX > 0 || maxY > 0 ? (panning ? Qt::ClosedHandCursor : Qt::OpenHandCursor) : Qt::ArrowCursor);
-}
-
-auto ViewerBookViewController::State::scrollBarMoved(Qt::Orientation orientation, int value) -> void
-{
-    if (syncingBars)
-        return;
-    if (orientation == Qt::Horizontal)
-        panBy(value - panX, 0);
-    else
-        panBy(0, value - panY);
-}
-
 auto ViewerBookViewController::State::wheelPan(QWheelEvent* event) -> bool
 {
-    if (!pans() || (maxPanX() <= 0 && maxPanY() <= 0))
+    if (!pan.large())
         return false;
     const QPoint angle = event->angleDelta();
     const double dy = -angle.y() / 120.0 * kPanStep;
     const double dx = -angle.x() / 120.0 * kPanStep;
-    if (panBy(dx, dy)) {
+    if (pan.by(dx, dy)) {
         wheelAccumulator = 0;
         return true;
     }
@@ -258,15 +197,15 @@ auto ViewerBookViewController::State::wheelTurn(double delta, bool backAtBottom)
 
 auto ViewerBookViewController::State::keyPan(QKeyEvent* event) -> bool
 {
-    if (!pans() || (maxPanX() <= 0 && maxPanY() <= 0))
+    if (!pan.large())
         return false;
     const double page = viewSize().height() * 0.9;
     auto forward = [&](double dx, double dy) {
-        if (!panBy(dx, dy) && hasNext())
+        if (!pan.by(dx, dy) && hasNext())
             next();
     };
     auto back = [&](double dx, double dy) {
-        if (!panBy(dx, dy) && hasPrevious())
+        if (!pan.by(dx, dy) && hasPrevious())
             previousAtEdge(dy < 0);
     };
     switch (event->key()) {

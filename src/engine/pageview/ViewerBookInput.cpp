@@ -83,16 +83,16 @@ auto ViewerBookViewController::State::screenRect(int from, int to) -> QRect
 
 auto ViewerBookViewController::State::selectionRange() -> std::optional<KRBookTextRange>
 {
-    if (selectionSpine < 0 || selectionAnchor == selectionPosition)
+    if (!selection.holdsText())
         return std::nullopt;
-    ChapterDocument& doc = chapter(selectionSpine);
-    const int from = std::min(selectionAnchor, selectionPosition);
-    const int to = std::max(selectionAnchor, selectionPosition);
+    ChapterDocument& doc = chapter(selection.spine());
+    const int from = selection.from();
+    const int to = selection.to();
     const int a = doc.offsetOfShownPosition(from);
     const int b = doc.offsetOfPosition(to);
     if (b <= a)
         return std::nullopt;
-    return KRBookTextRange(locationAt(selectionSpine, a), locationAt(selectionSpine, b));
+    return KRBookTextRange(locationAt(selection.spine(), a), locationAt(selection.spine(), b));
 }
 
 auto ViewerBookViewController::State::rangeText(const KRBookTextRange& range) const -> QString
@@ -113,27 +113,15 @@ auto ViewerBookViewController::State::emitSelection(bool finished) -> void
     if (!range) {
         return;
     }
-    std::shared_ptr<MenuLocation> location;
-    if (finished) {
-        const QRect rect = screenRect(
-            std::min(selectionAnchor, selectionPosition), std::max(selectionAnchor, selectionPosition));
-        if (menu)
-            menu->dismiss();
-        menu = std::make_shared<MenuLocation>(rect, canvas);
-        location = menu;
-    }
+    std::shared_ptr<ViewerBookMenuLocation> location;
+    if (finished)
+        location = selection.newMenu(screenRect(selection.from(), selection.to()), canvas);
     selectionChanged.onNext(KRSelectionChangedEvent { true, finished, location, range });
 }
 
 auto ViewerBookViewController::State::dismissSelection(bool report) -> void
 {
-    const bool had = selectionSpine >= 0 && selectionAnchor != selectionPosition;
-    selectionSpine = -1;
-    selectionAnchor = selectionPosition = 0;
-    if (menu) {
-        menu->dismiss();
-        menu.reset();
-    }
+    const bool had = selection.clear();
     if (report && had)
         selectionChanged.onNext(KRSelectionChangedEvent {});
     update();
@@ -149,7 +137,7 @@ auto ViewerBookViewController::State::createHighlightFor(const KRBookTextRange& 
     if (!token)
         return;
     // Drawn at once from a fresh snapshot; the stream's snapshot follows.
-    highlights = store->highlights(book->getIdentifier(), {});
+    marks.setHighlights(store->highlights(book->getIdentifier(), {}));
     update();
     highlightCreated.onNext(KRHighlightCreatedEvent { *token, userData, std::move(location) });
 }
@@ -158,60 +146,42 @@ auto ViewerBookViewController::State::press(QMouseEvent* event) -> void
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (pans() && (maxPanX() > 0 || maxPanY() > 0)) {
-        panning = true;
-        panFrom = event->position().toPoint();
-        panAtPress = QPointF(panX, panY);
-        syncScrollBars();
+    if (pan.press(event->position().toPoint()))
         return;
-    }
-    selecting = true;
-    dragged = false;
-    pressPoint = event->position().toPoint();
-    pressHit = hitAt(pressPoint);
-    if (menu)
-        menu->hide();
+    const QPoint point = event->position().toPoint();
+    selection.press(point, hitAt(point));
 }
 
 auto ViewerBookViewController::State::move(QMouseEvent* event) -> void
 {
-    if (panning && (event->buttons() & Qt::LeftButton)) {
-        const QPoint moved = event->position().toPoint() - panFrom;
-        panBy(panAtPress.x() - moved.x() - panX, panAtPress.y() - moved.y() - panY);
+    if ((event->buttons() & Qt::LeftButton) && pan.drag(event->position().toPoint()))
         return;
-    }
-    if (!selecting || !(event->buttons() & Qt::LeftButton) || !pressHit.valid)
+    if (!selection.pressing() || !(event->buttons() & Qt::LeftButton) || !selection.pressHit().valid)
         return;
     const QPoint point = event->position().toPoint();
-    if (!dragged && (point - pressPoint).manhattanLength() < 4)
+    if (!selection.dragged() && (point - selection.pressPoint()).manhattanLength() < 4)
         return;
     const Hit hit = hitAt(point);
     if (!hit.valid)
         return;
-    if (!dragged) {
-        dragged = true;
-        if (selectionSpine >= 0)
+    if (!selection.dragged()) {
+        selection.startDrag();
+        if (selection.active())
             dismissSelection(true);
-        selectionSpine = spine;
-        selectionAnchor = pressHit.position;
+        selection.select(spine, selection.pressHit().position, hit.position);
     }
-    selectionPosition = hit.position;
+    selection.extendTo(hit.position);
     update();
     emitSelection(false);
 }
 
 auto ViewerBookViewController::State::release(QMouseEvent* event) -> void
 {
-    if (panning && event->button() == Qt::LeftButton) {
-        panning = false;
-        syncScrollBars();
+    if (event->button() == Qt::LeftButton && pan.release())
         return;
-    }
-    if (!selecting || event->button() != Qt::LeftButton)
+    if (!selection.pressing() || event->button() != Qt::LeftButton)
         return;
-    selecting = false;
-    if (dragged) {
-        dragged = false;
+    if (selection.endPress()) {
         finishSelection();
         return;
     }
@@ -238,16 +208,13 @@ auto ViewerBookViewController::State::doubleClick(QMouseEvent* event) -> void
     const Hit hit = hitAt(event->position().toPoint());
     if (!hit.valid)
         return;
-    selecting = false;
-    dragged = false;
+    selection.endPress();
     QTextCursor cursor(chapter(spine).document());
     cursor.setPosition(hit.position);
     cursor.select(QTextCursor::WordUnderCursor);
     if (!cursor.hasSelection())
         return;
-    selectionSpine = spine;
-    selectionAnchor = cursor.selectionStart();
-    selectionPosition = cursor.selectionEnd();
+    selection.select(spine, cursor.selectionStart(), cursor.selectionEnd());
     update();
     finishSelection();
 }
@@ -283,7 +250,7 @@ auto ViewerBookViewController::State::click(const QPoint& point) -> void
                 if (!path)
                     break;
                 const QRect rect = screenRect(pos, pos + 1);
-                auto location = std::make_shared<MenuLocation>(rect, canvas);
+                auto location = std::make_shared<ViewerBookMenuLocation>(rect, canvas);
                 imageSelected.onNext(KRImageSelectedEvent {
                     locationAt(spine, doc.offsetOfPosition(pos)), *path, doc.altText(source), location });
                 return;
@@ -291,13 +258,13 @@ auto ViewerBookViewController::State::click(const QPoint& point) -> void
         }
     }
     const KRBookLocation at = locationAt(spine, doc.offsetOfPosition(hit.position));
-    for (const auto& record : highlights.records()) {
+    for (const auto& record : marks.highlights().records()) {
         if (record.range.contains(at)) {
-            if (selectionSpine >= 0)
+            if (selection.active())
                 dismissSelection(true);
             const int from = doc.positionOfRangeStart(record.range.start().offset());
             const int to = doc.positionOfRangeEnd(record.range.end().offset());
-            auto location = std::make_shared<MenuLocation>(screenRect(from, to), canvas);
+            auto location = std::make_shared<ViewerBookMenuLocation>(screenRect(from, to), canvas);
             highlightSelected.onNext(
                 KRHighlightSelectedEvent { KRHighlightToken { record.id }, location, false });
             return;
@@ -354,63 +321,13 @@ auto ViewerBookViewController::State::relativeHref(const QString& folder, const 
     return parts.join(QLatin1Char('/'));
 }
 
-auto ViewerBookViewController::State::beginScrollDrag(const QPoint& point) -> void
-{
-    scrollDragPoint = point;
-    if (scrollDragging)
-        return;
-    scrollDragging = true;
-    willBeginDragging.onNext(point);
-}
-
-auto ViewerBookViewController::State::endScrollDrag() -> void
-{
-    if (scrollDragTimer) {
-        platform::MainClock::current().cancel(scrollDragTimer);
-        scrollDragTimer = 0;
-    }
-    if (!scrollDragging)
-        return;
-    scrollDragging = false;
-    didEndDragging.onNext(KRScrollDraggingEndedEvent { scrollDragPoint, viewSize() });
-}
-
-auto ViewerBookViewController::State::trackScrollDrag(QWheelEvent* event) -> void
-{
-    const QPoint point = event->position().toPoint();
-    switch (event->phase()) {
-    case Qt::ScrollBegin:
-    case Qt::ScrollUpdate:
-        beginScrollDrag(point);
-        return;
-    case Qt::ScrollEnd:
-        scrollDragPoint = point;
-        endScrollDrag();
-        return;
-    case Qt::ScrollMomentum:
-        return; // the fingers are off: no drag
-    case Qt::NoScrollPhase:
-        break;
-    }
-    beginScrollDrag(point);
-    if (scrollDragTimer)
-        platform::MainClock::current().cancel(scrollDragTimer);
-    QPointer<ViewerBookViewController> self(owner);
-    scrollDragTimer = platform::mainAfter(kWheelRestSeconds, [self] {
-        if (!self)
-            return;
-        self->state_->scrollDragTimer = 0;
-        self->state_->endScrollDrag();
-    });
-}
-
 auto ViewerBookViewController::State::wheel(QWheelEvent* event) -> void
 {
     if (wheelPan(event))
         return;
     const double dy = event->angleDelta().y();
     if (continuous) {
-        trackScrollDrag(event);
+        scrollDrag.track(event);
         scrollBy(-dy / 120.0 * 48.0 / (pdf ? 1.0 : factor()));
         return;
     }

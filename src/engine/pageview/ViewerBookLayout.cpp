@@ -45,10 +45,10 @@ auto ViewerBookViewController::State::pageBox(int slot) const -> QRect
         const QSize spread = fixedSpreadSize();
         const int left = spread.width() <= r.width()
             ? r.left() + std::max(0, static_cast<int>((r.width() - page.width()) / 2))
-            : r.left() + kPdfMargin - static_cast<int>(std::lround(panX));
+            : r.left() + kPdfMargin - static_cast<int>(std::lround(pan.x()));
         const int top = spread.height() <= r.height()
             ? r.top() + std::max(0, static_cast<int>((r.height() - page.height()) / 2))
-            : r.top() + kPdfMargin - static_cast<int>(std::lround(panY));
+            : r.top() + kPdfMargin - static_cast<int>(std::lround(pan.y()));
         return QRect(left, top, static_cast<int>(page.width()), static_cast<int>(page.height()));
     }
     // Wide windows widen the side margins so that lines stay readable;
@@ -118,27 +118,14 @@ auto ViewerBookViewController::State::style(int index) const -> engine::ChapterS
     return s;
 }
 
-auto ViewerBookViewController::State::sameStyle(const engine::ChapterStyle& a, const engine::ChapterStyle& b)
-    -> bool
-{
-    return std::fabs(a.pageSize.width() - b.pageSize.width()) < 0.5
-        && std::fabs(a.pageSize.height() - b.pageSize.height()) < 0.5 && a.font == b.font
-        && a.lineHeight == b.lineHeight && a.mode == b.mode && a.continuous == b.continuous;
-}
-
 auto ViewerBookViewController::State::isLaidOut(int index) const -> bool
 {
-    const auto it = chapters.find(index);
-    return it != chapters.end() && sameStyle(it->second->style(), style(index));
+    return chapters.isLaidOut(index, style(index));
 }
 
 auto ViewerBookViewController::State::pagesOf(int index) const -> int
 {
-    if (isLaidOut(index))
-        return chapters.at(index)->pageCount();
-    if (const auto it = pageTables.find(index); it != pageTables.end())
-        return std::max(1, static_cast<int>(it->second.size()));
-    return kUnknownChapterPages;
+    return chapters.pagesOf(index, style(index));
 }
 
 auto ViewerBookViewController::State::chaptersAround() const -> std::vector<int>
@@ -182,37 +169,32 @@ auto ViewerBookViewController::State::isAround(int index) const -> bool
 
 auto ViewerBookViewController::State::keep(std::unique_ptr<ChapterDocument> doc) -> void
 {
-    const int index = doc->spineIndex();
-    if (!fixedEpub && !continuous)
-        pageTables[index] = engine::pageTableOf(*doc);
-    chapters.insert_or_assign(index, std::move(doc));
-    const std::vector<int> around = chaptersAround();
-    for (auto it = chapters.begin(); it != chapters.end();) {
-        const int i = it->first;
-        if (i == index || i == spine || std::find(around.begin(), around.end(), i) != around.end())
-            ++it;
-        else
-            it = chapters.erase(it);
-    }
+    // Which chapters are around is read with the kept one in.
+    std::optional<std::vector<int>> around;
+    chapters.keep(std::move(doc), !fixedEpub && !continuous, [&](int i) {
+        if (!around)
+            around = chaptersAround();
+        return i == spine || std::find(around->begin(), around->end(), i) != around->end();
+    });
 }
 
 auto ViewerBookViewController::State::leaveChapter(int index) -> void
 {
-    if (const auto it = chapters.find(index); it != chapters.end() && index != spine)
-        it->second->releaseImages();
+    if (auto* doc = chapters.find(index); doc && index != spine)
+        doc->releaseImages();
 }
 
 auto ViewerBookViewController::State::chapter(int index) -> ChapterDocument&
 {
     if (!isLaidOut(index))
         keep(engine::buildChapter(*epub, resources, index, style(index)));
-    return *chapters.at(index);
+    return *chapters.find(index);
 }
 
 auto ViewerBookViewController::State::shownChapter() -> ChapterDocument&
 {
-    const auto it = chapters.find(spine);
-    return it != chapters.end() ? *it->second : chapter(spine);
+    auto* doc = chapters.find(spine);
+    return doc ? *doc : chapter(spine);
 }
 
 auto ViewerBookViewController::State::orderIndex(int spineIndex) const -> int
@@ -254,13 +236,13 @@ auto ViewerBookViewController::State::preloadAhead() -> void
             return;
         State* st = self->state_.get();
         st->preloadQueued = false;
-        const auto shown = st->chapters.find(st->spine);
-        if (!st->laidOut || shown == st->chapters.end())
+        auto* shown = st->chapters.find(st->spine);
+        if (!st->laidOut || !shown)
             return;
-        const int count = shown->second->pageCount();
+        const int count = shown->pageCount();
         for (int p = st->page + st->pageStep(); p < st->page + 2 * st->pageStep(); ++p) {
             if (p < count) {
-                shown->second->preloadImages(p);
+                shown->preloadImages(p);
                 continue;
             }
             const int at = st->orderIndex(st->spine);
@@ -268,7 +250,7 @@ auto ViewerBookViewController::State::preloadAhead() -> void
                 return;
             const int next = st->readingOrder[static_cast<std::size_t>(at + 1)];
             if (st->isLaidOut(next))
-                st->chapters.at(next)->preloadImages(p - count);
+                st->chapters.find(next)->preloadImages(p - count);
         }
     });
 }
@@ -295,16 +277,16 @@ auto ViewerBookViewController::State::prepareNeighbours() -> void
 
 auto ViewerBookViewController::State::preparePageTables() -> void
 {
-    pageTablesComplete = false;
+    chapters.setTablesComplete(false);
     if (!preparer || pdf || fixedEpub || continuous) {
-        pageTablesComplete = true;
+        chapters.setTablesComplete(true);
         return;
     }
     const int at = std::max(0, orderIndex(spine));
     std::vector<int> order;
     auto add = [&](int to) {
         const int index = readingOrder[static_cast<std::size_t>(to)];
-        if (!pageTables.count(index))
+        if (!chapters.table(index))
             order.push_back(index);
     };
     for (int to = at - 1; to >= 0; --to)
@@ -316,9 +298,9 @@ auto ViewerBookViewController::State::preparePageTables() -> void
         std::move(order), wanted,
         [this, wanted](int index, std::vector<int> starts) {
             if (sameStyle(wanted, style(index)) && !isLaidOut(index))
-                pageTables[index] = std::move(starts);
+                chapters.setTable(index, std::move(starts));
         },
-        [this] { pageTablesComplete = true; });
+        [this] { chapters.setTablesComplete(true); });
 }
 
 auto ViewerBookViewController::State::prepareOthers(double delay) -> void
@@ -332,7 +314,7 @@ auto ViewerBookViewController::State::prepareOthers(double delay) -> void
         preparePageTables();
         return;
     }
-    pageTablesComplete = false;
+    chapters.setTablesComplete(false);
     QPointer<ViewerBookViewController> self(owner);
     othersTimer = platform::mainAfter(delay, [self] {
         if (!self)
@@ -348,6 +330,7 @@ auto ViewerBookViewController::State::relayout(
     std::optional<KRBookLocation> kept;
     if (laidOut) {
         const KRBookLocation start = current();
+        const auto& anchor = history.anchor();
         kept
             = anchor && anchor->spineIndex() == start.spineIndex() && start <= *anchor && *anchor < shownEnd()
             ? *anchor
@@ -367,10 +350,8 @@ auto ViewerBookViewController::State::relayout(
     // and offset map stay, so the page stays on the same text at once.
     std::unique_ptr<ChapterDocument> shown;
     if (kept && !pdf)
-        if (const auto it = chapters.find(shownSpine(kept->spineIndex())); it != chapters.end())
-            shown = std::move(it->second);
+        shown = chapters.take(shownSpine(kept->spineIndex()));
     chapters.clear();
-    pageTables.clear();
     if (shown && shown->relayout(style(shown->spineIndex())))
         keep(std::move(shown));
     shown.reset();

@@ -30,29 +30,29 @@ auto ViewerBookViewController::State::shownEnd() -> KRBookLocation
 auto ViewerBookViewController::State::allowed(const KRBookLocation& start, const KRBookLocation& end) const
     -> bool
 {
-    if (!limit)
-        return true;
-    return start < limit->end() && limit->start() < end;
+    return limit.allows(start, end);
 }
 
 auto ViewerBookViewController::State::within(const KRBookLocation& location) const -> KRBookLocation
 {
-    if (!limit || limit->contains(location))
+    const auto& range = limit.range();
+    if (!range || range->contains(location))
         return location;
-    return locationAt(limit->start().spineIndex(), std::max(0, limit->start().offset()));
+    return locationAt(range->start().spineIndex(), std::max(0, range->start().offset()));
 }
 
 auto ViewerBookViewController::State::enterLimit() -> void
 {
     if (!limit || !laidOut || stillOpening() || allowed(current(), shownEnd()))
         return;
-    const int index = limit->start().spineIndex();
+    const KRBookTextRange& range = *limit.range();
+    const int index = range.start().spineIndex();
     if (index < 0 || index >= (pdf ? pdf->pageCount() : epub->spineCount()))
         return;
-    const KRBookLocation start = locationAt(index, std::max(0, limit->start().offset()));
+    const KRBookLocation start = locationAt(index, std::max(0, range.start().offset()));
     dismissSelection(true);
     show(start);
-    anchor = start;
+    history.shown(start);
     remember();
     didNavigate.onNext(current());
 }
@@ -60,15 +60,7 @@ auto ViewerBookViewController::State::enterLimit() -> void
 auto ViewerBookViewController::State::remember() -> void
 {
     if (const auto& store = book->userData(); store && laidOut)
-        store->setReadingPosition(book->getIdentifier(), anchor.value_or(current()));
-}
-
-auto ViewerBookViewController::State::clearHistory() -> void
-{
-    if (back.empty())
-        return;
-    back.clear();
-    historyCleared.onNext(rx::Unit {});
+        store->setReadingPosition(book->getIdentifier(), history.anchor().value_or(current()));
 }
 
 auto ViewerBookViewController::State::startLoadingPage() -> void
@@ -104,8 +96,8 @@ auto ViewerBookViewController::State::update() -> void
     if (!canvas)
         return;
     if (fixedEpub)
-        clampPan(); // the zoom, the fit or the window changed under it
-    syncScrollBars();
+        pan.clamp(); // the zoom, the fit or the window changed under it
+    pan.syncBars();
     canvas->update();
     canvas->noteShownText();
 }
@@ -117,11 +109,11 @@ auto ViewerBookViewController::State::show(const KRBookLocation& location) -> vo
         const bool first = !laidOut;
         const int shown = facing() ? target - (target % 2) : target;
         if (shown != spine)
-            panX = panY = 0; // another page shows from its top left
+            pan.reset(); // another page shows from its top left
         spine = shown;
         if (continuous)
             scrollY = pdfTop(target);
-        clampPan();
+        pan.clamp();
         laidOut = true;
         if (first)
             finishLoadingPage();
@@ -132,7 +124,7 @@ auto ViewerBookViewController::State::show(const KRBookLocation& location) -> vo
     if (changing && !loading)
         startLoadingPage();
     if (target != spine)
-        panX = panY = 0; // another page shows from its top left
+        pan.reset(); // another page shows from its top left
     const int left = spine;
     spine = target;
     if (changing)
@@ -173,16 +165,15 @@ auto ViewerBookViewController::State::clampScroll(double y) -> double
 
 auto ViewerBookViewController::State::jump(const KRBookLocation& target) -> bool
 {
-    if (limit && !limit->contains(target) && !(target == limit->end())) {
+    if (!limit.allowsJump(target)) {
         blocked.onNext(target);
         return false;
     }
     const KRBookLocation from = current();
-    back.erase(std::remove(back.begin(), back.end(), from), back.end());
-    back.insert(back.begin(), from);
+    history.left(from);
     dismissSelection(true);
     show(target);
-    anchor = target;
+    history.shown(target);
     remember();
     didNavigate.onNext(target);
     return true;
@@ -197,8 +188,8 @@ auto ViewerBookViewController::State::turnTo(int spineIndex, int targetPage, boo
     // A chapter known only by its page table is refused without laying
     // it out.
     if (changing && limit && !continuous && !isLaidOut(spineIndex)) {
-        if (const auto it = pageTables.find(spineIndex); it != pageTables.end() && !it->second.empty()) {
-            const auto& starts = it->second;
+        if (const auto* table = chapters.table(spineIndex); table && !table->empty()) {
+            const auto& starts = *table;
             const std::size_t p = toEnd
                 ? starts.size() - 1
                 : static_cast<std::size_t>(std::clamp(targetPage, 0, static_cast<int>(starts.size()) - 1));
@@ -216,7 +207,7 @@ auto ViewerBookViewController::State::turnTo(int spineIndex, int targetPage, boo
     }
     if (changing) {
         spine = spineIndex;
-        panX = panY = 0;
+        pan.reset();
         startLoadingPage();
         if (!isLaidOut(spine))
             showPlaceholder();
@@ -246,9 +237,7 @@ auto ViewerBookViewController::State::turnTo(int spineIndex, int targetPage, boo
         finishLoadingPage();
         leaveChapter(previousSpine);
     }
-    if (clearOnTurn)
-        clearHistory();
-    anchor = start;
+    history.turned(start);
     remember();
     dismissSelection(true);
     update();
@@ -347,9 +336,7 @@ auto ViewerBookViewController::State::scrollBy(double layoutDelta) -> void
             blocked.onNext(current());
             return;
         }
-        if (clearOnScroll)
-            clearHistory();
-        anchor = current();
+        history.scrolled(current());
         remember();
         update();
         didScroll.onNext(current());
@@ -376,16 +363,13 @@ auto ViewerBookViewController::State::scrollBy(double layoutDelta) -> void
         blocked.onNext(start);
         return;
     }
-    if (clearOnScroll)
-        clearHistory();
-    anchor = start;
+    history.scrolled(start);
     remember();
     update();
     // The menu follows the selection to where the scroll left it.
-    if (menu && selectionSpine == spine && selectionAnchor != selectionPosition) {
+    if (const auto& menu = selection.menu(); menu && selection.holdsTextIn(spine)) {
         menu->hide();
-        menu->moveTo(screenRect(
-            std::min(selectionAnchor, selectionPosition), std::max(selectionAnchor, selectionPosition)));
+        menu->moveTo(screenRect(selection.from(), selection.to()));
     }
     didScroll.onNext(start);
 }

@@ -30,7 +30,7 @@ auto ViewerBookViewController::State::showFirstPage() -> void
         return;
     openingTarget.reset();
     show(start);
-    anchor = start;
+    history.shown(start);
     preparePageTables();
     // The reader learns where the book opened (its bar, its scrubber)
     // as it does after every move.
@@ -98,8 +98,8 @@ auto ViewerBookViewController::State::epubOpened(
         layoutChanged.onNext(
             KRLayoutChangedEvent { KRLayoutChangedEvent::Cause::Display, locationAt(spine, 0) });
     // Speech asked for meanwhile lists the blocks now.
-    if (speech || !speechBlocksWaiting.empty())
-        whenSpeechBlocksKnown(nullptr);
+    if (speech || speechBlocks.waiting())
+        speechBlocks.whenKnown(nullptr);
     if (std::exchange(showWhenOpened, false))
         showFirstPage();
 }

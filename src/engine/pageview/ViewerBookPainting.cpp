@@ -15,84 +15,11 @@ auto ViewerBookViewController::State::background() const -> QColor
 auto ViewerBookViewController::State::selectionsFor(ChapterDocument& doc)
     -> std::vector<QAbstractTextDocumentLayout::Selection>
 {
-    std::vector<QAbstractTextDocumentLayout::Selection> out;
-    QTextDocument* text = doc.document();
-    auto rangeCursor = [&](const KRBookTextRange& range) -> std::optional<QTextCursor> {
-        const int s = doc.spineIndex();
-        if (range.end().spineIndex() < s || range.start().spineIndex() > s)
-            return std::nullopt;
-        const int from
-            = range.start().spineIndex() < s ? 0 : doc.positionOfRangeStart(range.start().offset());
-        const int to = range.end().spineIndex() > s ? text->characterCount() - 1
-                                                    : doc.positionOfRangeEnd(range.end().offset());
-        if (to <= from)
-            return std::nullopt;
-        QTextCursor cursor(text);
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        return cursor;
-    };
-    for (const auto& record : highlights.records()) {
-        const auto cursor = rangeCursor(record.range);
-        if (!cursor)
-            continue;
-        const KRHighlightToken token { record.id };
-        QColor color(mode == 1 ? highlights.getDarkHexColor(token) : highlights.getHexColor(token));
-        if (!color.isValid())
-            color = QColor(255, 241, 118);
-        QAbstractTextDocumentLayout::Selection selection;
-        selection.cursor = *cursor;
-        selection.format.setBackground(color);
-        out.push_back(selection);
-    }
-    if (!searchText.isEmpty()) {
-        QColor color = appearance->color(KRAppearance::kSearchMatch).value_or(QColor(255, 255, 0));
-        // The marks follow the search's own word rule, block by block.
-        const QStringList words = engine::searchWords(searchText);
-        for (QTextBlock block = text->begin(); block.isValid() && !words.isEmpty(); block = block.next()) {
-            for (const auto& [start, length] : engine::findWordMatches(block.text(), words)) {
-                // The book's text is searched, not what its style adds.
-                if (doc.holdsGeneratedText(block.position() + start, block.position() + start + length))
-                    continue;
-                QTextCursor found(text);
-                found.setPosition(block.position() + start);
-                found.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);
-                QAbstractTextDocumentLayout::Selection selection;
-                selection.cursor = found;
-                selection.format.setBackground(color);
-                if (mode == 1)
-                    selection.format.setForeground(QColor(0, 0, 0));
-                out.push_back(selection);
-            }
-        }
-    }
-    if (spokenBlock >= 0 && spokenBlock < static_cast<int>(speechBlocks.size())) {
-        const SpeechBlock& b = speechBlocks[static_cast<std::size_t>(spokenBlock)];
-        if (b.spine == doc.spineIndex()) {
-            if (const auto cursor = rangeCursor(
-                    KRBookTextRange(locationAt(b.spine, b.start), locationAt(b.spine, b.start + b.length)))) {
-                QAbstractTextDocumentLayout::Selection selection;
-                selection.cursor = *cursor;
-                selection.format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-                selection.format.setUnderlineColor(QColor(30, 120, 220));
-                selection.format.setFontUnderline(true);
-                out.push_back(selection);
-            }
-        }
-    }
-    if (selectionSpine == doc.spineIndex() && selectionAnchor != selectionPosition) {
-        QTextCursor cursor(text);
-        cursor.setPosition(selectionAnchor);
-        cursor.setPosition(selectionPosition, QTextCursor::KeepAnchor);
-        QColor color = appearance->color(KRAppearance::kSelection).value_or(QColor(51, 144, 255, 110));
-        if (color.alpha() == 255)
-            color.setAlpha(110);
-        QAbstractTextDocumentLayout::Selection selection;
-        selection.cursor = cursor;
-        selection.format.setBackground(color);
-        out.push_back(selection);
-    }
-    return out;
+    std::optional<KRBookTextRange> spoken;
+    if (const auto block = speechBlocks.spoken(); block && block->spine == doc.spineIndex())
+        spoken = KRBookTextRange(
+            locationAt(block->spine, block->start), locationAt(block->spine, block->start + block->length));
+    return marks.selectionsFor(doc, mode, *appearance, spoken, selection.shown());
 }
 
 auto ViewerBookViewController::State::paint(QPainter& painter) -> void

@@ -1,55 +1,69 @@
-// The paragraph blocks read aloud.
+#include "engine/pageview/ViewerBookSpeech.h"
 
-#include "engine/pageview/ViewerBookViewState.h"
+#include "log/Log.h"
 
-using namespace pageview_detail;
+#include <algorithm>
 
-auto ViewerBookViewController::State::whenSpeechBlocksKnown(std::function<void()> ready) -> void
+ViewerBookSpeech::ViewerBookSpeech(Book book)
+    : book_(std::move(book))
 {
-    if (speechBlocksKnown || pdf) {
-        speechBlocksKnown = true;
+}
+
+ViewerBookSpeech::~ViewerBookSpeech()
+{
+    cancel();
+}
+
+void ViewerBookSpeech::cancel()
+{
+    if (call_)
+        call_->cancel();
+    waiting_.clear();
+}
+
+void ViewerBookSpeech::whenKnown(std::function<void()> ready)
+{
+    if (known_ || book_.fixedLayout()) {
+        known_ = true;
         if (ready)
             ready();
         return;
     }
     if (ready)
-        speechBlocksWaiting.push_back(std::move(ready));
-    if (speechBlocksCall || !epub)
+        waiting_.push_back(std::move(ready));
+    auto content = book_.content();
+    if (call_ || !content)
         return; // listed once the book is read
-    auto book = epub;
-    auto order = readingOrder;
-    speechBlocksCall = engine::runInBackground<std::vector<SpeechBlock>>(
-        [book, order](const engine::CallToken& token) {
-            std::vector<SpeechBlock> blocks;
+    auto order = book_.readingOrder();
+    call_ = engine::runInBackground<std::vector<Block>>(
+        [content, order](const engine::CallToken& token) {
+            std::vector<Block> blocks;
             for (int s : order) {
                 if (token.isCancelled())
-                    return std::vector<SpeechBlock> {};
-                appendParagraphBlocks(s, book->documentText(s), blocks);
+                    return std::vector<Block> {};
+                appendParagraphBlocks(s, content->documentText(s), blocks);
             }
             return blocks;
         },
-        [this](std::vector<SpeechBlock> blocks) {
-            speechBlocksCall.reset();
-            speechBlocks = std::move(blocks);
-            speechBlocksKnown = true;
-            auto waiting = std::move(speechBlocksWaiting);
-            speechBlocksWaiting.clear();
-            for (auto& call : waiting)
-                call();
-        },
+        [this](std::vector<Block> blocks) { known(std::move(blocks)); },
         [this](std::exception_ptr) {
             LOG_WARN("The book's text could not be listed for speech");
-            speechBlocksCall.reset();
-            speechBlocksKnown = true;
-            auto waiting = std::move(speechBlocksWaiting);
-            speechBlocksWaiting.clear();
-            for (auto& call : waiting)
-                call();
+            known({});
         });
 }
 
-auto ViewerBookViewController::State::appendParagraphBlocks(
-    int spineIndex, const QString& text, std::vector<SpeechBlock>& out) -> void
+void ViewerBookSpeech::known(std::vector<Block> blocks)
+{
+    call_.reset();
+    blocks_ = std::move(blocks);
+    known_ = true;
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& call : waiting)
+        call();
+}
+
+void ViewerBookSpeech::appendParagraphBlocks(int spineIndex, const QString& text, std::vector<Block>& out)
 {
     int start = 0;
     while (start <= text.size()) {
@@ -62,24 +76,33 @@ auto ViewerBookViewController::State::appendParagraphBlocks(
     }
 }
 
-auto ViewerBookViewController::State::blockAt(const KRBookLocation& location) -> int
+int ViewerBookSpeech::blockAt(const KRBookLocation& location) const
 {
-    if (speechBlocks.empty())
+    if (blocks_.empty())
         return 0;
-    const int s = shownSpine(location.spineIndex());
+    const int s = book_.shownSpine(location.spineIndex());
+    const int at = book_.orderIndex(s);
     int best = -1;
-    for (std::size_t i = 0; i < speechBlocks.size(); ++i) {
-        const SpeechBlock& b = speechBlocks[i];
-        if (orderIndex(b.spine) < orderIndex(s))
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        const Block& b = blocks_[i];
+        const int order = book_.orderIndex(b.spine);
+        if (order < at)
             best = static_cast<int>(i);
         else if (b.spine == s && b.start <= location.offset())
             best = static_cast<int>(i);
         else if (b.spine == s && best < 0)
             return static_cast<int>(i);
-        else if (orderIndex(b.spine) > orderIndex(s) || (b.spine == s && b.start > location.offset()))
+        else if (order > at || (b.spine == s && b.start > location.offset()))
             break;
     }
-    if (best >= 0 && speechBlocks[static_cast<std::size_t>(best)].spine != s)
-        return std::min(best + 1, static_cast<int>(speechBlocks.size()) - 1);
+    if (best >= 0 && blocks_[static_cast<std::size_t>(best)].spine != s)
+        return std::min(best + 1, static_cast<int>(blocks_.size()) - 1);
     return std::max(0, best);
+}
+
+std::optional<ViewerBookSpeech::Block> ViewerBookSpeech::spoken() const
+{
+    if (spoken_ < 0 || spoken_ >= static_cast<int>(blocks_.size()))
+        return std::nullopt;
+    return blocks_[static_cast<std::size_t>(spoken_)];
 }

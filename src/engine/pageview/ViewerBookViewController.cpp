@@ -1,277 +1,11 @@
+#include "engine/pageview/ViewerBookAccessibleText.h"
+#include "engine/pageview/ViewerBookContentControls.h"
+#include "engine/pageview/ViewerBookSpeechSource.h"
 #include "engine/pageview/ViewerBookViewState.h"
 
 using namespace pageview_detail;
 
 namespace {
-
-class EpubContentControls : public KRBookContentControls {
-public:
-    explicit EpubContentControls(ViewerBookViewController::State* state)
-        : state_(state)
-    {
-    }
-    bool areContentControlsEnabled() const override { return true; }
-    std::int32_t getFont() const override { return state_->font; }
-    void setFont(std::int32_t font) override
-    {
-        setAll(font, state_->lineHeight, state_->margin, state_->mode);
-    }
-    std::int32_t getMode() const override { return state_->mode; }
-    void setMode(std::int32_t mode) override
-    {
-        setAll(state_->font, state_->lineHeight, state_->margin, mode);
-    }
-    float getLineHeight() const override { return state_->lineHeight; }
-    void setLineHeight(float lineHeight) override
-    {
-        setAll(state_->font, lineHeight, state_->margin, state_->mode);
-    }
-    float getPageMargin() const override { return state_->margin; }
-    void setPageMargin(float margin) override
-    {
-        setAll(state_->font, state_->lineHeight, margin, state_->mode);
-    }
-    void setAll(std::int32_t font, float lineHeight, float pageMargin, std::int32_t mode) override
-    {
-        font = font >= 0 && font <= 6 ? font : 0;
-        mode = mode >= 0 && mode <= 3 ? mode : 0;
-        lineHeight = snap(lineHeight, kLineHeights);
-        pageMargin = snap(pageMargin, kPageMargins);
-        if (font == state_->font && mode == state_->mode && lineHeight == state_->lineHeight
-            && pageMargin == state_->margin)
-            return;
-        const bool modeChanged = mode != state_->mode;
-        const auto cause
-            = font != state_->font ? KRLayoutChangedEvent::Cause::Font : KRLayoutChangedEvent::Cause::Display;
-        state_->relayout(cause, [&] {
-            state_->font = font;
-            state_->mode = mode;
-            state_->lineHeight = lineHeight;
-            state_->margin = pageMargin;
-        });
-        if (modeChanged)
-            state_->askAppearance();
-    }
-    void resetAllToDefault() override { setAll(0, 1.0f, 1.0f, 0); }
-
-private:
-    ViewerBookViewController::State* state_;
-};
-
-class PageTextSource : public KRSpeechTextSource {
-public:
-    PageTextSource(ViewerBookViewController::State* state, QPointer<ViewerBookViewController> owner)
-        : state_(state)
-        , owner_(std::move(owner))
-    {
-    }
-    std::int32_t blockCount() const override
-    {
-        if (!owner_)
-            return 0;
-        return static_cast<std::int32_t>(state_->speechBlocks.size());
-    }
-    void whenBlocksKnown(std::function<void()> ready) override
-    {
-        if (owner_)
-            state_->whenSpeechBlocksKnown(std::move(ready));
-    }
-    QString blockText(std::int32_t index, bool) const override
-    {
-        if (!owner_ || index < 0 || index >= blockCount())
-            return {};
-        const auto& b = state_->speechBlocks[static_cast<std::size_t>(index)];
-        return state_->epub->documentText(b.spine).mid(b.start, b.length);
-    }
-    std::int32_t blockAtScrollLocation() const override
-    {
-        return owner_ ? state_->blockAt(state_->current()) : 0;
-    }
-    std::int32_t blockAtLocation(const KRBookLocation& location) const override
-    {
-        return owner_ ? state_->blockAt(location) : 0;
-    }
-    void scrollToBlock(std::int32_t index) override
-    {
-        if (!owner_ || index < 0 || index >= blockCount())
-            return;
-        const auto& b = state_->speechBlocks[static_cast<std::size_t>(index)];
-        const KRBookLocation target = state_->locationAt(b.spine, b.start);
-        if (state_->shownSpine(b.spine) == state_->spine && state_->current() <= target
-            && target < state_->shownEnd())
-            return;
-        const KRBookLocation before = state_->current();
-        state_->show(target);
-        if (state_->current() != before)
-            state_->didNavigate.onNext(state_->current());
-    }
-    void highlightBlock(std::int32_t index) override
-    {
-        if (!owner_)
-            return;
-        state_->spokenBlock = index;
-        state_->update();
-    }
-
-private:
-    ViewerBookViewController::State* state_;
-    QPointer<ViewerBookViewController> owner_;
-};
-
-// The text of the shown page (or spread, or the part of a chapter scrolled
-// into view) for screen readers, in offsets of that text.
-class ShownPageText : public engine::ShownText {
-public:
-    explicit ShownPageText(ViewerBookViewController::State* state)
-        : state_(state)
-    {
-    }
-    QString key() const override
-    {
-        const auto span = shown();
-        return span ? QStringLiteral("%1:%2-%3").arg(span->spine).arg(span->from).arg(span->to) : QString();
-    }
-    QString text() const override { return heard().text; }
-    std::optional<std::pair<int, int>> selection() const override
-    {
-        const auto span = shown();
-        if (!span || state_->selectionSpine != span->spine
-            || state_->selectionAnchor == state_->selectionPosition)
-            return std::nullopt;
-        const int from
-            = std::clamp(std::min(state_->selectionAnchor, state_->selectionPosition), span->from, span->to);
-        const int to
-            = std::clamp(std::max(state_->selectionAnchor, state_->selectionPosition), span->from, span->to);
-        const Heard page = heard(*span);
-        const int start = page.offsetOf(from);
-        const int end = page.offsetOf(to);
-        if (start == end)
-            return std::nullopt;
-        return std::make_pair(start, end);
-    }
-    void setSelection(int start, int end) override
-    {
-        const auto span = shown();
-        if (!span)
-            return;
-        const Heard page = heard(*span);
-        state_->selectionSpine = span->spine;
-        state_->selectionAnchor = std::clamp(page.positionOf(start), span->from, span->to);
-        state_->selectionPosition = std::clamp(page.positionOf(end), span->from, span->to);
-        state_->update();
-        state_->emitSelection(false);
-    }
-    void clearSelection() override { state_->dismissSelection(true); }
-    QRect characterRect(int offset) const override
-    {
-        const auto span = shown();
-        if (!span)
-            return {};
-        const Heard page = heard(*span);
-        if (offset < 0 || offset >= page.text.size())
-            return {};
-        const int position = page.positionOf(offset);
-        return state_->screenRect(position, position + 1);
-    }
-    int offsetAt(const QPoint& point) const override
-    {
-        const auto span = shown();
-        const auto hit = state_->hitAt(point);
-        if (!span || !hit.valid || hit.position < span->from || hit.position > span->to)
-            return -1;
-        return heard(*span).offsetOf(hit.position);
-    }
-
-private:
-    struct Span {
-        int spine = 0;
-        int from = 0; // document positions
-        int to = 0;
-    };
-    // The shown text as a reader hears it: without the marks the layout
-    // keeps around frames and objects, and without the hyphenator's soft
-    // hyphens; text the book's style writes (::before, ::after) reads as
-    // it shows. Each character remembers its document position.
-    struct Heard {
-        QString text;
-        std::vector<int> positions; // by offset in text, and the span's end last
-        int positionOf(int offset) const
-        {
-            return positions[static_cast<std::size_t>(std::clamp(offset, 0, static_cast<int>(text.size())))];
-        }
-        // The offset of the first character at or after a document position.
-        int offsetOf(int position) const
-        {
-            const auto it = std::lower_bound(positions.begin(), positions.end() - 1, position);
-            return static_cast<int>(it - positions.begin());
-        }
-    };
-    static bool unheard(QChar c)
-    {
-        const char16_t u = c.unicode();
-        return u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC || u == 0x00AD || u == 0xFEFF;
-    }
-    Heard heard() const
-    {
-        const auto span = shown();
-        return span ? heard(*span) : Heard { {}, { 0 } };
-    }
-    Heard heard(const Span& span) const
-    {
-        // One character per document position; the paragraph and line
-        // separators read as line breaks.
-        const QTextDocument* document = state_->chapter(span.spine).document();
-        QString raw;
-        raw.reserve(span.to - span.from);
-        for (int p = span.from; p < span.to; ++p)
-            raw += document->characterAt(p);
-        Heard out;
-        out.text.reserve(raw.size());
-        out.positions.reserve(static_cast<std::size_t>(raw.size()) + 1);
-        // A frame's or a table cell's edge parts what stands on either side
-        // as a paragraph's end does: once, as one line break.
-        bool broken = true;
-        for (int i = 0; i < raw.size(); ++i) {
-            const QChar c = raw.at(i);
-            const bool edge = c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
-            const bool end = c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-            if ((edge && broken) || (!edge && unheard(c)))
-                continue;
-            if (end && broken && i > 0
-                && (raw.at(i - 1).unicode() == 0xFDD0 || raw.at(i - 1).unicode() == 0xFDD1))
-                continue;
-            out.text += edge || end ? QChar(u'\n') : c;
-            out.positions.push_back(span.from + i);
-            broken = edge || end;
-        }
-        out.positions.push_back(span.to);
-        return out;
-    }
-
-    // Reflowable books only: a fixed-layout page is a picture.
-    std::optional<Span> shown() const
-    {
-        if (!state_->laidOut || state_->fixedLayout() || !state_->isLaidOut(state_->spine))
-            return std::nullopt;
-        engine::ChapterDocument& doc = state_->chapter(state_->spine);
-        const int end = doc.document()->characterCount() - 1;
-        // The shown range's edges are placed as a highlight's: the style's
-        // text where the next page's first paragraph begins is that page's.
-        const int from = std::clamp(doc.positionOfRangeStart(state_->current().offset()), 0, end);
-        int to = end;
-        if (state_->continuous) {
-            const double bottom = state_->scrollY + state_->viewSize().height() / state_->factor();
-            to = doc.document()->documentLayout()->hitTest(QPointF(1e9, bottom), Qt::FuzzyHit);
-        } else if (const KRBookLocation last = state_->shownEnd();
-                   last.spineIndex() == state_->spine && last.offset() <= doc.textLength()) {
-            to = doc.positionOfRangeEnd(last.offset());
-        }
-        to = std::clamp(to < 0 ? end : to, from, end);
-        return Span { state_->spine, from, to };
-    }
-
-    ViewerBookViewController::State* state_;
-};
 
 bool startsWith(const QString& path, const char* magic, int length)
 {
@@ -303,7 +37,7 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
         openPdf(path);
         state_->readingOrder = { 0 };
         state_->textSource
-            = std::make_shared<PageTextSource>(state_.get(), QPointer<ViewerBookViewController>(this));
+            = makeViewerBookSpeechSource(state_.get(), QPointer<ViewerBookViewController>(this));
         setTitle(state_->book->getMetadata() ? state_->book->getMetadata()->getTitle() : QString());
         state_->book->bookOpened();
         return;
@@ -323,17 +57,12 @@ ViewerBookViewController::ViewerBookViewController(std::shared_ptr<KRBook> book,
     } else {
         openEpub();
     }
-    state_->controls = std::make_unique<EpubContentControls>(state_.get());
-    state_->textSource
-        = std::make_shared<PageTextSource>(state_.get(), QPointer<ViewerBookViewController>(this));
+    state_->controls = makeViewerBookContentControls(state_.get());
+    state_->textSource = makeViewerBookSpeechSource(state_.get(), QPointer<ViewerBookViewController>(this));
 
     if (const auto store = state_->book->userData()) {
         State* s = state_.get();
-        state_->highlightSubscription
-            = state_->book->observeHighlights().subscribe([s](const KRHighlightCollection& c) {
-                  s->highlights = c;
-                  s->update();
-              });
+        state_->marks.follow(*state_->book, [s] { s->update(); });
     }
     setTitle(state_->book->getMetadata() ? state_->book->getMetadata()->getTitle() : QString());
     state_->book->bookOpened();
@@ -348,15 +77,11 @@ ViewerBookViewController::~ViewerBookViewController()
         }
     if (state_->othersTimer)
         platform::MainClock::current().cancel(state_->othersTimer);
-    if (state_->scrollDragTimer)
-        platform::MainClock::current().cancel(state_->scrollDragTimer);
-    if (state_->speechBlocksCall)
-        state_->speechBlocksCall->cancel();
-    state_->speechBlocksWaiting.clear();
+    state_->speechBlocks.cancel();
     state_->preparer.reset();
-    state_->highlightSubscription.dispose();
-    if (state_->menu)
-        state_->menu->dismiss();
+    state_->marks.stop();
+    if (const auto& menu = state_->selection.menu())
+        menu->dismiss();
     state_->speech.reset();
     state_->selectionChanged.onCompleted();
     state_->highlightSelected.onCompleted();
@@ -365,9 +90,8 @@ ViewerBookViewController::~ViewerBookViewController()
     state_->openURL.onCompleted();
     state_->didScroll.onCompleted();
     state_->didNavigate.onCompleted();
-    state_->historyCleared.onCompleted();
-    state_->willBeginDragging.onCompleted();
-    state_->didEndDragging.onCompleted();
+    state_->history.complete();
+    state_->scrollDrag.complete();
     state_->startLoading.onCompleted();
     state_->finishLoading.onCompleted();
     state_->customizeAppearance.onCompleted();
@@ -391,7 +115,7 @@ void ViewerBookViewController::loadView()
     canvas->setAccessibleDescription(QStringLiteral("Book page"));
     layout->addWidget(canvas);
     state_->canvas = canvas;
-    canvas->setShownText(std::make_unique<ShownPageText>(state_.get()));
+    canvas->setShownText(makeViewerBookAccessibleText(state_.get()));
     State* s = state_.get();
     // Over the page's edges, shown while a fixed-layout page is larger than
     // the view; the keys stay with the page.
@@ -401,9 +125,7 @@ void ViewerBookViewController::loadView()
                                                          : QStringLiteral("pageVerticalScrollBar"));
         bar->setFocusPolicy(Qt::NoFocus);
         bar->hide();
-        QObject::connect(bar, &QScrollBar::valueChanged, canvas,
-            [s, orientation](int value) { s->scrollBarMoved(orientation, value); });
-        (orientation == Qt::Horizontal ? state_->horizontalBar : state_->verticalBar) = bar;
+        state_->pan.setBar(orientation, bar);
     }
     // Until an EPUB's package is read there is nothing to point at or turn.
     const auto whenOpen = [s](auto handler) {
@@ -733,40 +455,35 @@ void ViewerBookViewController::previousChapter()
 }
 void ViewerBookViewController::setContentLimit(std::optional<KRBookTextRange> limit)
 {
-    state_->limit = std::move(limit);
+    state_->limit.set(std::move(limit));
     state_->enterLimit();
 }
 std::optional<KRBookTextRange> ViewerBookViewController::contentLimit() const
 {
-    return state_->limit;
+    return state_->limit.range();
 }
 void ViewerBookViewController::clearNavigationHistoryOnPageTurn(bool clear)
 {
-    state_->clearOnTurn = clear;
+    state_->history.setClearOnTurn(clear);
 }
 void ViewerBookViewController::clearNavigationHistoryOnScroll(bool clear)
 {
-    state_->clearOnScroll = clear;
+    state_->history.setClearOnScroll(clear);
 }
 std::vector<KRBookLocation> ViewerBookViewController::backNavigationList() const
 {
-    return state_->back;
+    return state_->history.backList();
 }
 
 void ViewerBookViewController::search(const QString& text)
 {
-    state_->searchText = text.trimmed();
+    state_->marks.setSearchText(text.trimmed());
     state_->update();
 }
 
 void ViewerBookViewController::clearTextSelection()
 {
-    state_->selectionSpine = -1;
-    state_->selectionAnchor = state_->selectionPosition = 0;
-    if (state_->menu) {
-        state_->menu->dismiss();
-        state_->menu.reset();
-    }
+    state_->selection.clear();
     state_->update();
     state_->selectionChanged.onNext(KRSelectionChangedEvent {});
 }
@@ -788,20 +505,20 @@ void ViewerBookViewController::copySelection(std::optional<QString>)
 
 void ViewerBookViewController::copyHighlight(const KRHighlightToken& token, std::optional<QString>)
 {
-    if (state_->highlights.contains(token))
-        QGuiApplication::clipboard()->setText(state_->highlights.getSelectionText(token));
+    if (state_->marks.highlights().contains(token))
+        QGuiApplication::clipboard()->setText(state_->marks.highlights().getSelectionText(token));
 }
 
 void ViewerBookViewController::createHighlight(const QString& userData)
 {
     if (const auto range = state_->selectionRange())
-        state_->createHighlightFor(*range, userData, state_->menu);
+        state_->createHighlightFor(*range, userData, state_->selection.menu());
 }
 
 void ViewerBookViewController::createHighlight(const KRBookTextRange& range, const QString& userData)
 {
     if (!range.isEmpty() && !state_->epubStillOpening())
-        state_->createHighlightFor(range, userData, state_->menu);
+        state_->createHighlightFor(range, userData, state_->selection.menu());
 }
 
 bool ViewerBookViewController::makeUserBookmark()
@@ -812,7 +529,7 @@ bool ViewerBookViewController::makeUserBookmark()
         return false;
     // The place on the page the reader was taken to (the page the page
     // field names), as a relayout keeps it.
-    const auto& anchor = state_->anchor;
+    const auto& anchor = state_->history.anchor();
     if (!state_->pdf && anchor && anchor->spineIndex() == location->spineIndex() && *location <= *anchor
         && *anchor < state_->shownEnd())
         location = *anchor;
@@ -823,7 +540,7 @@ KRBookSpeechController& ViewerBookViewController::speechController()
 {
     if (!state_->speech) {
         state_->speech = std::make_unique<KRBookSpeechController>(state_->textSource);
-        state_->whenSpeechBlocksKnown(nullptr); // listed ahead of the first play
+        state_->speechBlocks.whenKnown(nullptr); // listed ahead of the first play
     }
     return *state_->speech;
 }
@@ -869,15 +586,15 @@ rx::Observable<KRBookLocation> ViewerBookViewController::didNavigate() const
 }
 rx::Observable<rx::Unit> ViewerBookViewController::onNavigationHistoryCleared() const
 {
-    return state_->historyCleared.asObservable();
+    return state_->history.cleared();
 }
 rx::Observable<QPoint> ViewerBookViewController::willBeginScrollDragging() const
 {
-    return state_->willBeginDragging.asObservable();
+    return state_->scrollDrag.began();
 }
 rx::Observable<KRScrollDraggingEndedEvent> ViewerBookViewController::didEndScrollDragging() const
 {
-    return state_->didEndDragging.asObservable();
+    return state_->scrollDrag.ended();
 }
 rx::Observable<rx::Unit> ViewerBookViewController::didStartLoadingPage() const
 {
@@ -922,10 +639,9 @@ QWidget* ViewerBookViewController::pageWidget()
 
 std::optional<std::vector<int>> ViewerBookViewController::pageStarts(int spineIndex) const
 {
-    const auto it = state_->pageTables.find(spineIndex);
-    if (it == state_->pageTables.end())
-        return std::nullopt;
-    return it->second;
+    if (const auto* table = state_->chapters.table(spineIndex))
+        return *table;
+    return std::nullopt;
 }
 
 bool ViewerBookViewController::isChapterLaidOut(int spineIndex) const
@@ -935,7 +651,7 @@ bool ViewerBookViewController::isChapterLaidOut(int spineIndex) const
 
 bool ViewerBookViewController::arePageTablesComplete() const
 {
-    return state_->laidOut && state_->pageTablesComplete;
+    return state_->laidOut && state_->chapters.tablesComplete();
 }
 
 int ViewerBookViewController::layoutCount() const

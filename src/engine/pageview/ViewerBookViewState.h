@@ -5,9 +5,9 @@
 // (ViewerBookLayout.cpp), the opening of a book (ViewerBookOpening.cpp),
 // moving through it (ViewerBookNavigation.cpp), fixed-layout pages
 // (ViewerBookFixedLayout.cpp), painting with highlights and marks
-// (ViewerBookPainting.cpp), the pointer and the keys (ViewerBookInput.cpp)
-// and the blocks read aloud (ViewerBookSpeech.cpp). Only those files and the
-// page view include it.
+// (ViewerBookPainting.cpp) and the pointer and the keys
+// (ViewerBookInput.cpp); the blocks read aloud are a class of their own
+// (ViewerBookSpeech). Only those files and the page view include it.
 
 #include "engine/books/ArchivePath.h"
 #include "engine/books/EpubBook.h"
@@ -20,6 +20,13 @@
 #include "engine/pageview/PageAccessibility.h"
 #include "engine/pageview/PageCanvas.h"
 #include "engine/pageview/PdfPages.h"
+#include "engine/pageview/ViewerBookChapters.h"
+#include "engine/pageview/ViewerBookHistory.h"
+#include "engine/pageview/ViewerBookMarks.h"
+#include "engine/pageview/ViewerBookPan.h"
+#include "engine/pageview/ViewerBookScrollDrag.h"
+#include "engine/pageview/ViewerBookSelection.h"
+#include "engine/pageview/ViewerBookSpeech.h"
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/pageview/XhtmlConverter.h"
 #include "engine/service/BackgroundCall.h"
@@ -65,18 +72,14 @@ constexpr double kMeasureCharacters = 80.0;
 constexpr double kMeasureCharactersPerMargin = 4.0;
 // A resize relays the shown chapter at once, the others once it held this long.
 constexpr double kResizeSettleSeconds = 0.3;
-// Pages laid out ahead of the shown ones and behind them, on workers; a
-// chapter whose pages are not known yet counts as this many.
+// Pages laid out ahead of the shown ones and behind them, on workers.
 constexpr int kPagesAhead = 8;
 constexpr int kPagesBehind = 3;
-constexpr int kUnknownChapterPages = 4;
 // Fixed-layout pages: the margin around a spread and the gap between its
 // pages; a wheel notch or arrow key moves a large page this far (pixels).
 constexpr int kPdfMargin = 8;
 constexpr int kPdfGap = 8;
-constexpr int kPanStep = 48;
-// A mouse wheel's scroll drag ends once the wheel rested this long.
-constexpr double kWheelRestSeconds = 0.3;
+constexpr int kPanStep = ViewerBookPan::kStep;
 
 inline float snap(float value, const float (&choices)[3])
 {
@@ -92,73 +95,12 @@ inline double textFactor(int size)
     return 1.0 + 0.125 * (size - KRBookReaderProtocol::kDefaultTextSize);
 }
 
-// The menu location of a selection, highlight or image.
-class MenuLocation : public KRPopupMenuLocation {
-public:
-    MenuLocation(QRect rect, QWidget* view)
-        : rect_(rect)
-        , view_(view)
-    {
-    }
-    QRect rect() const override { return rect_; }
-    QWidget* view() const override { return view_; }
-    bool mayMove() const override { return visible_; }
-    void setMenuInteractionDelegate(std::weak_ptr<KRMenuInteractionDelegate> delegate) override
-    {
-        delegate_ = std::move(delegate);
-        std::weak_ptr<KRMenuInteractionDelegate> weak = delegate_;
-        const QRect r = rect_;
-        platform::mainAsync([weak, r] {
-            if (auto d = weak.lock())
-                d->showMenu(r.x(), r.y(), r.width(), r.height());
-        });
-    }
-    void release() override { delegate_.reset(); }
-
-    void hide()
-    {
-        if (auto d = delegate_.lock())
-            d->hideMenuForInteraction();
-    }
-    void moveTo(QRect rect)
-    {
-        rect_ = rect;
-        if (auto d = delegate_.lock())
-            d->showMenu(rect.x(), rect.y(), rect.width(), rect.height());
-    }
-    void dismiss()
-    {
-        visible_ = false;
-        if (auto d = delegate_.lock())
-            d->dismissMenu();
-        delegate_.reset();
-    }
-
-private:
-    QRect rect_;
-    QPointer<QWidget> view_;
-    std::weak_ptr<KRMenuInteractionDelegate> delegate_;
-    bool visible_ = true;
-};
-
 } // namespace pageview_detail
 
 struct ViewerBookViewController::State {
     enum class Move { Jump, Turn, Scroll, Restore };
 
-    struct Hit {
-        bool valid = false;
-        int spine = 0;
-        int position = 0;
-        QPointF layoutPoint;
-        int slot = 0;
-    };
-
-    struct SpeechBlock {
-        int spine = 0;
-        int start = 0;
-        int length = 0;
-    };
+    using Hit = ViewerBookSelection::Hit;
 
     ViewerBookViewController* owner = nullptr;
     std::shared_ptr<KRBook> book;
@@ -206,10 +148,8 @@ struct ViewerBookViewController::State {
     bool preferFacing = false;
     bool swipeVertical = false;
     bool fastHighlight = false;
-    bool clearOnTurn = false;
-    bool clearOnScroll = false;
-    std::optional<KRBookTextRange> limit;
-    std::vector<KRBookLocation> back;
+    ViewerBookContentLimit limit;
+    ViewerBookHistory history;
 
     // Position: the shown spine document and its page (or scroll offset in
     // layout units when scrolling).
@@ -219,58 +159,41 @@ struct ViewerBookViewController::State {
     bool laidOut = false;
     bool loading = false;
     double wheelAccumulator = 0;
-    // Paged fixed layout: how far a spread larger than the view is moved
-    // (pixels from its top left), the drag that moves it, and its bars.
-    double panX = 0;
-    double panY = 0;
-    bool panning = false;
-    QPoint panFrom;
-    QPointF panAtPress;
-    QPointer<QScrollBar> horizontalBar;
-    QPointer<QScrollBar> verticalBar;
-    bool syncingBars = false;
-    // The location a relayout keeps on screen: the target of the last jump,
-    // else the start of the page turned or scrolled to.
-    std::optional<KRBookLocation> anchor;
+    // Paged fixed layout: a spread larger than the view, moved inside it.
+    ViewerBookPan pan { ViewerBookPan::View {
+        [this] { return pans(); },
+        [this] { return spreadSize(); },
+        [this] { return viewSize(); },
+        [this]() -> QWidget* { return canvas.data(); },
+        [this] { update(); },
+    } };
 
-    std::map<int, std::unique_ptr<engine::ChapterDocument>> chapters;
-    // The page starts (engine offsets) of chapters under the current
-    // settings, laid out or not; complete once the workers are done.
-    std::map<int, std::vector<int>> pageTables;
-    bool pageTablesComplete = false;
+    // The laid-out chapters kept and every chapter's page table.
+    ViewerBookChapters chapters;
     bool painting = false;
     platform::MainClock::TimerId othersTimer = 0;
     int layouts = 0;
     bool preloadQueued = false;
 
-    // A scroll drag in continuous scrolling (wheel or touchpad), from its
-    // first scroll to its end; an unphased wheel ends once it rested a moment.
-    bool scrollDragging = false;
-    QPoint scrollDragPoint;
-    platform::MainClock::TimerId scrollDragTimer = 0;
+    // A scroll drag in continuous scrolling (wheel or touchpad).
+    ViewerBookScrollDrag scrollDrag { [this] { return viewSize(); } };
 
-    // Selection, in the shown spine document, as document positions.
-    bool selecting = false;
-    bool dragged = false;
-    QPoint pressPoint;
-    Hit pressHit;
-    int selectionSpine = -1;
-    int selectionAnchor = 0;
-    int selectionPosition = 0;
-    std::shared_ptr<pageview_detail::MenuLocation> menu;
+    // The selection, the press and drag that make it, and its menu.
+    ViewerBookSelection selection;
     // Links that led nowhere, logged once each.
     std::set<QString> unresolvedLinks;
 
-    KRHighlightCollection highlights;
-    rx::Disposable highlightSubscription;
-    QString searchText;
-    int spokenBlock = -1;
-    // The paragraph blocks read aloud, listed on a worker when speech is
-    // first wanted; the calls waiting for them run once they arrive.
-    std::vector<SpeechBlock> speechBlocks;
-    bool speechBlocksKnown = false;
-    std::shared_ptr<engine::CallToken> speechBlocksCall;
-    std::vector<std::function<void()>> speechBlocksWaiting;
+    // Highlights and search matches, drawn with the spoken block and the
+    // selection.
+    ViewerBookMarks marks;
+    // The paragraph blocks read aloud and the one being spoken.
+    ViewerBookSpeech speechBlocks { ViewerBookSpeech::Book {
+        [this] { return epub; },
+        [this] { return pdf != nullptr; },
+        [this] { return readingOrder; },
+        [this](int spineIndex) { return orderIndex(spineIndex); },
+        [this](int spineIndex) { return shownSpine(spineIndex); },
+    } };
 
     std::weak_ptr<KRBookReaderDelegate> delegate;
     std::uint64_t delegateGeneration = 0;
@@ -288,9 +211,6 @@ struct ViewerBookViewController::State {
     rx::PublishSubject<QUrl> openURL;
     rx::PublishSubject<KRBookLocation> didScroll;
     rx::PublishSubject<KRBookLocation> didNavigate;
-    rx::PublishSubject<rx::Unit> historyCleared;
-    rx::PublishSubject<QPoint> willBeginDragging;
-    rx::PublishSubject<KRScrollDraggingEndedEvent> didEndDragging;
     rx::PublishSubject<rx::Unit> startLoading;
     rx::PublishSubject<rx::Unit> finishLoading;
     rx::PublishSubject<std::shared_ptr<KRAppearance>> customizeAppearance;
@@ -322,7 +242,10 @@ struct ViewerBookViewController::State {
 
     engine::ChapterStyle style(int index) const;
 
-    static bool sameStyle(const engine::ChapterStyle& a, const engine::ChapterStyle& b);
+    static bool sameStyle(const engine::ChapterStyle& a, const engine::ChapterStyle& b)
+    {
+        return ViewerBookChapters::sameStyle(a, b);
+    }
 
     // --- Chapters ----------------------------------------------------------------
 
@@ -385,8 +308,6 @@ struct ViewerBookViewController::State {
 
     // Where the book reopens.
     void remember();
-
-    void clearHistory();
 
     void startLoadingPage();
 
@@ -468,18 +389,9 @@ struct ViewerBookViewController::State {
     QSize fixedSpreadSize() const;
     QSize spreadSize() const { return pdf ? pdfSpreadSize() : fixedSpreadSize(); }
     bool pans() const { return (pdf || fixedEpub) && !continuous; }
-    double maxPanX() const { return pans() ? std::max(0, spreadSize().width() - viewSize().width()) : 0.0; }
-    double maxPanY() const { return pans() ? std::max(0, spreadSize().height() - viewSize().height()) : 0.0; }
     // Back over the top edge of a large page: the page before, at its
     // bottom when it is large too.
     void previousAtEdge(bool atBottom);
-    void clampPan();
-    // Moves what shows of a large page; false when it is already at that edge.
-    bool panBy(double dx, double dy);
-
-    void syncScrollBars();
-
-    void scrollBarMoved(Qt::Orientation orientation, int value);
 
     // The wheel on a large page moves it, and turns the page only once it
     // is at its edge; false when the wheel is not for the page.
@@ -570,14 +482,6 @@ struct ViewerBookViewController::State {
     // both inside the container.
     static QString relativeHref(const QString& folder, const QString& path);
 
-    void beginScrollDrag(const QPoint& point);
-
-    void endScrollDrag();
-
-    // A touchpad tells where its gesture begins and ends; a mouse wheel's
-    // drag ends once the wheel rested for a moment.
-    void trackScrollDrag(QWheelEvent* event);
-
     void wheel(QWheelEvent* event);
 
     // Swipes turn pages along the chosen orientation: towards the start of
@@ -585,15 +489,4 @@ struct ViewerBookViewController::State {
     void swipe(double angle);
 
     void key(QKeyEvent* event);
-
-    // --- Speech ----------------------------------------------------------------------
-
-    // Lists the paragraph blocks on a worker (once); ready runs on the main
-    // thread when they are known, at once when they already are.
-    void whenSpeechBlocksKnown(std::function<void()> ready);
-
-    // The non-blank lines of a document's plain text.
-    static void appendParagraphBlocks(int spineIndex, const QString& text, std::vector<SpeechBlock>& out);
-
-    int blockAt(const KRBookLocation& location);
 };

@@ -1,5 +1,9 @@
 #include "reader/core/ReaderCoordinator.h"
+#include "reader/core/ReaderHighlightMenu.h"
+#include "reader/core/ReaderMenuValidation.h"
 #include "reader/core/ReaderPageGeometry.h"
+#include "reader/core/ReaderPanelFactory.h"
+#include "reader/core/ReaderPrinting.h"
 #include "reader/core/ReaderTOCMenu.h"
 #include "reader/core/ReaderUpdateCheck.h"
 
@@ -181,24 +185,6 @@ windows::PanelType panelTypeFor(SplitViewControllerMasterVCType type)
     return P::none;
 }
 
-// Closes the popover without the popover's own reaction (clearing the
-// selection, dismissing the menu): the reader replaces or hides it.
-void closeQuietly(highlighters::HighlightViewController* popover, bool& hidingForInteraction)
-{
-    if (!popover || !popover->highlightPopupShowing())
-        return;
-    const bool hiding = std::exchange(hidingForInteraction, true);
-    popover->closePopup();
-    hidingForInteraction = hiding;
-}
-
-std::optional<bool> menuToggle(int state)
-{
-    if (state == 2)
-        return std::nullopt;
-    return state == 1;
-}
-
 } // namespace
 
 ReaderCoordinator::ReaderCoordinator(Arguments arguments)
@@ -212,27 +198,18 @@ ReaderCoordinator::~ReaderCoordinator()
 {
     // The notebook and figures panels' views sit in the tab's views: they go
     // first.
-    notebookCoordinator_.reset();
-    notebookCoordinatorOld_.reset();
-    figuresCoordinator_.reset();
-    figureMenu_.reset();
+    panels_.reset();
     stopUpdateTimer();
-    cancelPendingMenu();
-    if (currentLoc_)
-        currentLoc_->release();
+    if (highlightMenu_)
+        highlightMenu_->close();
     if (currentPopup_)
         currentPopup_->close();
-    if (highlightViewController_)
-        highlightViewController_->configure(
-            nullptr, nullptr, std::nullopt, nullptr, std::nullopt, nullptr, {}, false);
     LOG_DEBUG("Closing ReaderCoordinator for {}", bookDescription().toStdString());
     bag_ = rx::DisposeBag();
     if (currentPopup_)
         currentPopup_->close();
     // Running jobs end with the tab: their toasts close.
-    for (auto& toast : printToastVCs_)
-        delete toast.data();
-    delete percentPrintPageVC_.data();
+    printing_.reset();
     if (container_)
         container_->delegate.reset();
     // The page view keeps its own view: take it out of the tab's views
@@ -261,14 +238,13 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
         self.bookVC_->setContinuousScroll(true);
     self.setUpViews();
     self.bindReaderViewModel();
-    self.bindHighlighters();
-    self.bindPageLabels();
+    self.highlightMenu().bindHighlighters();
+    self.printing().start();
     self.bag_.add(self.bookModel_->observeHasPageLabels().skip(1).subscribe(
         rx::weakly(coordinator->weak_from_this(), [](ReaderCoordinator& reader, bool has) {
             if (reader.sidePanels_)
                 reader.sidePanels_->setHasPageLabels(has);
         })));
-    self.loadPrintHistory();
     self.tabContents_->lastOpened = self.loadOpenedPanel();
     self.clearAssignmentFilter();
     LOG_DEBUG("Created ReaderCoordinator for {}", self.bookDescription().toStdString());
@@ -832,8 +808,7 @@ void ReaderCoordinator::readerViewWillDisappear()
     readerViewModel_->_ttsIsOn.accept(false);
     stopUpdateTimer();
     closeCurrentPopup();
-    hidingForInteraction_ = false;
-    closeQuietly(highlightViewController_, hidingForInteraction_);
+    highlightMenu().closeQuietly();
 }
 
 void ReaderCoordinator::showContinueToFullBook(const KRBookLocation& location)
@@ -971,75 +946,56 @@ void ReaderCoordinator::handleHighlightCreated(const KRHighlightToken& token, co
     notebookViewModel_->addNote(note, token);
 }
 
+ReaderHighlightMenu& ReaderCoordinator::highlightMenu()
+{
+    if (!highlightMenu_) {
+        ReaderHighlightMenu::Arguments arguments;
+        arguments.pageView = bookVC_;
+        arguments.popoverDelegate = this;
+        arguments.parent = [weak = weak_from_this()]() -> QObject* {
+            const auto self = weak.lock();
+            return self ? self->tabContents_.data() : nullptr;
+        };
+        // Drawn in the book's reading mode, as the side panels are.
+        arguments.themeSide = [weak = weak_from_this()]() -> QWidget* {
+            const auto self = weak.lock();
+            return self && self->tabContents_ ? self->tabContents_->panelSide() : nullptr;
+        };
+        arguments.highlighterList = args_.highlighterList;
+        arguments.appConfig = args_.appConfig;
+        // The book's decks, newest first, as the flashcards panel lists them:
+        // a deck chosen in the popover is found there by its position.
+        arguments.flashcardDecks = [weak = weak_from_this()]() -> std::optional<QStringList> {
+            const auto self = weak.lock();
+            if (!self)
+                return std::nullopt;
+            const auto book = self->bookModel_->book();
+            if (!self->args_.appConfig || !self->args_.appConfig->flashcardsEnabled() || !book
+                || book->isSideLoaded())
+                return std::nullopt;
+            QStringList decks;
+            if (self->args_.flashcards)
+                if (const auto panel = self->flashcardsCoordinator())
+                    for (const auto& deck : panel->decks())
+                        decks << deck->deck.title;
+            return decks;
+        };
+        highlightMenu_ = std::make_shared<ReaderHighlightMenu>(std::move(arguments));
+    }
+    return *highlightMenu_;
+}
+
 highlighters::HighlightViewController* ReaderCoordinator::highlightViewController()
 {
-    if (!highlightViewController_) {
-        highlightViewController_ = new highlighters::HighlightViewController(tabContents_.data());
-        // Drawn in the book's reading mode, as the side panels are.
-        if (tabContents_ && tabContents_->panelSide())
-            toolkit::ThemeScope::lend(highlightViewController_->view(), tabContents_->panelSide());
-    }
-    return highlightViewController_;
-}
-
-void ReaderCoordinator::bindHighlighters()
-{
-    auto list = args_.highlighterList;
-    if (!list)
-        return;
-    bag_.add(
-        rx::combineLatest(list->_activeHighlighter.asObservable(), list->_myHighlighters.asObservable(),
-            [](const std::shared_ptr<KRHighlighter>& active, const highlighters::HighlighterList& mine) {
-                return std::make_pair(active, mine);
-            })
-            .subscribe(rx::weakly(weak_from_this(),
-                [](ReaderCoordinator& self,
-                    const std::pair<std::shared_ptr<KRHighlighter>, highlighters::HighlighterList>& pair) {
-                    self.activeHighlighter_ = pair.first;
-                    self.highlighters_.clear();
-                    if (pair.first)
-                        self.highlighters_.push_back(pair.first);
-                    for (const auto& highlighter : pair.second)
-                        if (highlighter != pair.first)
-                            self.highlighters_.push_back(highlighter);
-                })));
-}
-
-void ReaderCoordinator::cancelPendingMenu()
-{
-    if (pendingMenu_ != 0)
-        platform::MainClock::current().cancel(pendingMenu_);
-    pendingMenu_ = 0;
+    return highlightMenu().viewController();
 }
 
 void ReaderCoordinator::handleSelectionChanged(const KRSelectionChangedEvent& event)
 {
-    hasSelection_ = event.hasSelection;
-    if (!(event.hasSelection && event.menuWanted)) {
-        cancelPendingMenu();
-        dismissHighlightMenu();
-        return;
-    }
-    if (!event.location)
-        return;
-    highlightForMenu_.reset();
-    rangeForMenu_ = event.range;
-    locationForMenu_ = event.location;
-    auto book = bookModel_->book();
-    if (book && book->contentKind() == 1) {
-        showHighlightMenu(event.location, std::nullopt, event.range);
-        return;
-    }
-    // Other books: one menu, half a second after the last change.
-    cancelPendingMenu();
-    pendingMenu_ = platform::mainAfter(highlightMenuDelay, [weak = weak_from_this()] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->pendingMenu_ = 0;
-        if (self->locationForMenu_)
-            self->showHighlightMenu(self->locationForMenu_, std::nullopt, self->rangeForMenu_);
-    });
+    // A reflowable book shows the menu at once, other books once the
+    // selection rested.
+    const auto book = bookModel_->book();
+    highlightMenu().selectionChanged(event, book && book->contentKind() == 1);
 }
 
 void ReaderCoordinator::handleHighlightSelected(const KRHighlightSelectedEvent& event)
@@ -1049,10 +1005,7 @@ void ReaderCoordinator::handleHighlightSelected(const KRHighlightSelectedEvent& 
     auto item = notebookViewModel_->highlightItem(event.token);
     if (!item)
         return;
-    highlightForMenu_ = item;
-    rangeForMenu_.reset();
-    locationForMenu_ = event.location;
-    showHighlightMenu(event.location, item, std::nullopt);
+    highlightMenu().highlightSelected(event.location, *item);
 }
 
 void ReaderCoordinator::handleImageSelected(const KRImageSelectedEvent& event)
@@ -1072,126 +1025,38 @@ void ReaderCoordinator::handleImageSelected(const KRImageSelectedEvent& event)
 void ReaderCoordinator::handleDidNavigate(const KRBookLocation& location)
 {
     lastLocation = location;
-    // A menu still waiting shows nothing; an open popover stays.
-    highlightForMenu_.reset();
-    rangeForMenu_.reset();
-    locationForMenu_.reset();
+    highlightMenu().navigated();
 }
 
 void ReaderCoordinator::showHighlightMenu(const std::shared_ptr<KRPopupMenuLocation>& location,
     std::optional<HighlightItem> highlight, std::optional<KRBookTextRange> range)
 {
-    hidingForInteraction_ = false;
-    closeQuietly(highlightViewController_, hidingForInteraction_);
-    if (!bookVC_ || !location)
-        return;
-    if (currentLoc_ && currentLoc_ != location)
-        currentLoc_->release();
-    currentLoc_ = location;
-
-    std::shared_ptr<KRHighlighter> active = activeHighlighter_;
-    std::vector<std::shared_ptr<KRHighlighter>> list = highlighters_;
-    if (!args_.highlighterList) {
-        // Without the user's list: the highlighters of the book's store,
-        // the active one first.
-        const auto pageBook = bookVC_->book();
-        if (const auto store = pageBook ? pageBook->userData() : nullptr) {
-            active = store->activeHighlighter();
-            list.clear();
-            if (active)
-                list.push_back(active);
-            for (const auto& highlighter : store->highlighters())
-                if (!highlighter->isSubscribed() && highlighter != active)
-                    list.push_back(highlighter);
-        }
-    }
-    std::optional<highlighters::HighlightItem> item;
-    if (highlight)
-        item = highlighters::HighlightItem { tokenOf(*highlight), collectionOf(*highlight) };
-    const bool flashcards = args_.appConfig && args_.appConfig->flashcardsEnabled() && bookModel_->book()
-        && !bookModel_->book()->isSideLoaded();
-    // The book's decks, newest first, as the flashcards panel lists them: a
-    // deck chosen in the popover is found there by its position.
-    QStringList decks;
-    if (flashcards && args_.flashcards)
-        if (const auto panel = flashcardsCoordinator())
-            for (const auto& deck : panel->decks())
-                decks << deck->deck.title;
-    highlightViewController()->configure(bookVC_.get(), this, std::move(item), location, std::move(range),
-        active, list, flashcards, decks, args_.appConfig);
-    // The page view asks for the menu through the interaction delegate.
-    location->setMenuInteractionDelegate(
-        std::static_pointer_cast<KRMenuInteractionDelegate>(shared_from_this()));
+    highlightMenu().show(location, std::move(highlight), std::move(range));
 }
 
-QPoint ReaderCoordinator::highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect) const
+QPoint ReaderCoordinator::highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect)
 {
-    const int estimate = (highlightViewController_ ? highlightViewController_->buttonAreaHeight()
-                                     + highlightViewController_->highlightersViewHeight()
-                                                   : 0)
-        + 155;
-    // The menu's window takes the size its content asks for, which may be
-    // taller than the estimate: above the selection it must not cover it.
-    const int height = std::max(estimate,
-        highlightViewController_ ? popups::preferredViewSize(highlightViewController_->view()).height() : 0);
-    QWidget* view = location.view();
-    if (view && view->isVisible()) {
-        const QRect onScreen(view->mapToGlobal(rect.topLeft()), rect.size());
-        QScreen* screen = view->screen();
-        // The popover's top meets the selection's bottom; when it would
-        // leave the screen at the bottom it sits on top of the selection.
-        int y = onScreen.top() + onScreen.height();
-        if (screen && y + height > screen->geometry().bottom() + 1)
-            y = onScreen.top() - height;
-        return QPoint(onScreen.left(), y);
-    }
-    return QPoint(rect.left() + location.rect().width() / 2, rect.top());
+    return highlightMenu().origin(location, rect);
 }
 
-void ReaderCoordinator::hideMenuForInteraction()
+bool ReaderCoordinator::highlightMenuPending() const
 {
-    hidingForInteraction_ = true;
-    auto* popover = highlightViewController_.data();
-    if (popover && popover->highlightPopup() && popover->highlightPopup()->window())
-        popover->highlightPopup()->window()->hide();
+    return highlightMenu_ && highlightMenu_->pending();
 }
 
-void ReaderCoordinator::showMenu(double x, double y, double width, double height)
+bool ReaderCoordinator::hidingForInteraction() const
 {
-    hidingForInteraction_ = false;
-    if (!currentLoc_ || !highlightViewController_)
-        return;
-    const QRect rect { int(x), int(y), int(width), int(height) };
-    highlightViewController_->showHighlightMenu(highlightMenuOrigin(*currentLoc_, rect));
-}
-
-void ReaderCoordinator::dismissMenu()
-{
-    hidingForInteraction_ = false;
-    closeQuietly(highlightViewController_, hidingForInteraction_);
-    dismissHighlightMenu();
+    return highlightMenu_ && highlightMenu_->hidingForInteraction();
 }
 
 void ReaderCoordinator::positionHighlightMenu()
 {
-    if (!currentLoc_ || !currentLoc_->mayMove() || !highlightViewController_)
-        return;
-    auto* popup = highlightViewController_->highlightPopup();
-    if (!highlightViewController_->highlightPopupShowing() || !popup)
-        return;
-    const QPoint at = highlightMenuOrigin(*currentLoc_, currentLoc_->rect());
-    popup->show(platform::Point { double(at.x()), double(at.y()) });
+    highlightMenu().position();
 }
 
 void ReaderCoordinator::dismissHighlightMenu()
 {
-    if (auto location = std::exchange(currentLoc_, nullptr))
-        location->release();
-    highlightForMenu_.reset();
-    rangeForMenu_.reset();
-    locationForMenu_.reset();
-    hidingForInteraction_ = false;
-    closeQuietly(highlightViewController_, hidingForInteraction_);
+    highlightMenu().dismiss();
 }
 
 void ReaderCoordinator::deleteHighlight(
@@ -1434,67 +1299,49 @@ void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image
 
 // ---- printing -----------------------------------------------------------------
 
-void ReaderCoordinator::bindPageLabels()
+ReaderPrinting& ReaderCoordinator::printing()
 {
-    const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
-    bag_.add(bookModel_->pageLabels().subscribe(
-        rx::weakly(weak, [](ReaderCoordinator& self, const std::optional<KRPageLabelCollection>& collection) {
-            QStringList labels;
-            if (collection)
-                for (const auto& token : collection->tokens())
-                    labels.append(collection->getPageLabel(token));
-            self.pageLabels = labels;
-        })));
-}
-
-void ReaderCoordinator::loadPrintHistory()
-{
-    auto book = bookModel_->book();
-    if (!book)
-        return;
-    auto relay = _printHistory;
-    bag_.add(book->getPrintHistory().subscribe(
-        [relay](const std::vector<KRPrintRangeHistoryRecord>& records) { relay.accept(records); },
-        [](const rx::Error& error) {
-            std::fprintf(stdout, "getPrintHistory - error: %s\n", error.what().c_str());
-            std::fflush(stdout);
-        }));
+    if (!printing_) {
+        ReaderPrinting::Arguments arguments;
+        arguments.bookModel = bookModel_;
+        arguments.appConfig = args_.appConfig;
+        arguments.session = args_.session;
+        arguments.tabContents = [weak = weak_from_this()]() -> platform::ViewController* {
+            const auto self = weak.lock();
+            return self ? self->tabContents_.data() : nullptr;
+        };
+        printing_ = std::make_shared<ReaderPrinting>(std::move(arguments));
+    }
+    return *printing_;
 }
 
 reader::printing::PercentBasedPrintViewController* ReaderCoordinator::percentPrintPageVC()
 {
-    if (!percentPrintPageVC_) {
-        reader::printing::registerStoryboardScenes();
-        percentPrintPageVC_
-            = platform::Storyboard::named(QStringLiteral("Reader"))
-                  .instantiateController<reader::printing::PercentBasedPrintViewController>(
-                      QString::fromLatin1(
-                          reader::printing::PercentBasedPrintViewController::storyboardIdentifier));
-        percentPrintPageVC_->view();
-        percentPrintPageVC_->appConfig = args_.appConfig;
-    }
-    return percentPrintPageVC_;
+    return printing().dialog();
 }
 
-platform::ViewController* ReaderCoordinator::printAlertPresenter()
+const std::vector<QPointer<reader::printing::PrintToastViewController>>& ReaderCoordinator::printToastVCs()
 {
-    return percentPrintPageVC();
+    return printing().toasts();
 }
 
-platform::Window* ReaderCoordinator::printToastWindow()
+const QStringList& ReaderCoordinator::pageLabels()
 {
-    QWidget* shown = tabContents_ && tabContents_->isViewLoaded() ? tabContents_->view() : nullptr;
-    return shown ? qobject_cast<platform::Window*>(shown->window()) : nullptr;
+    return printing().pageLabels();
+}
+
+const rx::BehaviorRelay<std::vector<KRPrintRangeHistoryRecord>>& ReaderCoordinator::printHistory()
+{
+    return printing().printHistory();
 }
 
 void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& image)
 {
     bookVC_->clearTextSelection();
-    const auto book = bookModel_->book();
     const QString title = platform::localized(QStringLiteral("print_title"));
     // A book without page labels cannot be printed; the user is told so
     // rather than nothing happening.
-    if (!book || !bookModel_->hasPageLabels() || pageLabels.isEmpty()) {
+    if (!printing().canPrint()) {
         LOG_ERROR("Cannot print book, it does not have page labels - {}", bookDescription().toStdString());
         presentError(container_.data(), platform::localized(QStringLiteral("Printing failed")),
             platform::localized(QStringLiteral("Cannot print book, it does not have page labels")));
@@ -1510,70 +1357,25 @@ void ReaderCoordinator::showPrintPage(QAbstractButton* button, const QImage& ima
         currentPopup_->close();
     if (viewOptionsPopup_)
         viewOptionsPopup_->close();
-    auto* dialog = percentPrintPageVC();
-    dialog->view();
     popups::PopupsOptions options;
     options.tintButton = button ? button : (container_ ? container_->printButton.data() : nullptr);
     if (!image.isNull())
         options.tintImage = image;
-    // Filled before the popup is made, so that its window takes the size
-    // of the filled dialog.
-    dialog->populate(lastLocation, book,
+    auto* dialog = printing().filledDialog(lastLocation,
         toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
             std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())),
-        std::weak_ptr<void>(bookVC_), _printHistory.asObservable(), pageLabels);
+        std::weak_ptr<void>(bookVC_));
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, dialog, title, options);
     // Drawn in the book's reading mode, as the side panels are.
     if (tabContents_ && tabContents_->panelSide() && currentPopup_->viewController())
         toolkit::ThemeScope::lend(currentPopup_->viewController()->view(), tabContents_->panelSide());
     currentPopup_->show();
-    // The popup's window goes when it closes; the dialog stays for the next
-    // print command, and so does its view: it leaves the popup's title bar
-    // wrapper, which goes with the popup (and would take the view along
-    // while the next opening is filling it).
-    if (percentPrintPageVC_ && percentPrintPageVC_->parentController())
-        percentPrintPageVC_->removeFromParent();
-    if (percentPrintPageVC_) {
-        percentPrintPageVC_->setParent(tabContents_);
-        if (percentPrintPageVC_->isViewLoaded()) {
-            QWidget* kept = percentPrintPageVC_->view();
-            kept->hide();
-            kept->setParent(nullptr);
-        }
-    }
+    printing().keepDialog();
 }
 
 void ReaderCoordinator::printPages(const QString& fromPage, const QString& toPage)
 {
-    LOG_DEBUG("ReaderCoordinator:printPages()");
-    const auto user = args_.session ? args_.session->currentUser() : nullptr;
-    const QString name = user ? user->getFirstName() + QLatin1Char(' ') + user->getLastName() : QString();
-    const QString disclaimer = platform::localizedFormat(
-        QStringLiteral("PrintDisclaimer"), name, user ? user->emailAddress() : QString());
-    reader::printing::registerStoryboardScenes();
-    auto* toast = platform::Storyboard::named(QStringLiteral("Reader"))
-                      .instantiateController<reader::printing::PrintToastViewController>(QString::fromLatin1(
-                          reader::printing::PrintToastViewController::storyboardIdentifier));
-    if (!toast)
-        return;
-    toast->view();
-    printToastVCs_.emplace_back(toast);
-    toast->startPrintJob(fromPage, toPage, 0, 0, bookModel_->book(), disclaimer,
-        std::static_pointer_cast<reader::printing::PrintJobDelegate>(shared_from_this()), std::any(toast));
-}
-
-void ReaderCoordinator::printJobFinished(const std::any& context)
-{
-    loadPrintHistory();
-    const auto* toast = std::any_cast<reader::printing::PrintToastViewController*>(&context);
-    if (!toast)
-        return;
-    const auto found = std::find(printToastVCs_.begin(), printToastVCs_.end(), *toast);
-    if (found == printToastVCs_.end())
-        return;
-    printToastVCs_.erase(found);
-    // The toast is still finishing its job on the stack.
-    (*toast)->deleteLater();
+    printing().print(fromPage, toPage);
 }
 
 // ---- the Table of Contents menu ----------------------------------------------
@@ -1683,21 +1485,12 @@ void ReaderCoordinator::clearAssignmentFilter()
 
 void ReaderCoordinator::pushPageFilter()
 {
-    if (figuresCoordinator_) {
-        figuresCoordinator_->pageFilter = pageFilter;
-        figuresCoordinator_->resetFigureList();
-    }
     // Search and bookmarks; the contents tab shows only without ranges.
     if (sidePanels_)
         sidePanels_->setPageFilter(pageFilter);
-    if (notebookCoordinator_) {
-        notebookCoordinator_->pageFilter = pageFilter;
-        notebookCoordinator_->applyPageFilter();
-    }
-    if (notebookCoordinatorOld_) {
-        notebookCoordinatorOld_->pageFilter = pageFilter;
-        notebookCoordinatorOld_->applyPageFilter();
-    }
+    // Figures and notebook.
+    if (panels_)
+        panels_->pushPageFilter();
 }
 
 void ReaderCoordinator::leaveAssignment(bool returnToLibrary)
@@ -1720,36 +1513,14 @@ void ReaderCoordinator::configureFlashcardReview(std::shared_ptr<windows::Flashc
 
 windows::ReaderMenuState ReaderCoordinator::menuState() const
 {
-    windows::ReaderMenuState state;
-    auto book = bookModel_->book();
-    state.hasPageView = bool(bookVC_);
-    state.isSideLoaded = book && book->isSideLoaded();
-    state.contentKind = book ? book->contentKind() : 1;
-    state.tocEnabled = tocEnabled;
-    state.hasFigures = book && book->hasFigures();
-    state.openedPanel = panelTypeFor(openedPanel);
-    if (container_) {
-        state.jumpBackTitle = container_->jumpBackMenuTitle();
-        state.jumpForwardTitle = container_->jumpForwardMenuTitle();
-    }
-    state.canIncreaseTextSize = canIncreaseTextSize();
-    state.canZoomIn = canZoomIn();
-    state.canDecreaseTextSize = canDecreaseTextSize();
-    state.canZoomOut = canZoomOut();
-    state.fitWidthState = menuToggle(fitWidthState());
-    state.fitHeightState = menuToggle(fitHeightState());
-    state.facingPagesState = menuToggle(facingPagesState());
-    state.savedFastHighlighting = readerViewModel_->savedFastHighlighting();
-    state.canScrollContinuously = bookVC_->canSetContinuousScroll();
-    state.savedContinuousScrolling = readerViewModel_->savedContinuousScrolling();
-    state.readAloudOn = readAloudOn;
-    state.readAloudPaused = container_ && container_->readAloudPaused;
-    state.canSkipReadAloud = container_ && container_->canSkipReadAloud();
-    state.assignmentOpen = bool(assignment);
-    state.hasNextPage = bookVC_->hasNextPage();
-    state.hasPreviousPage = bookVC_->hasPreviousPage();
-    state.locationSliderValue = readerViewModel_->_scrubberValue.value();
-    return state;
+    const ReaderPageGeometry geometry = pageGeometry();
+    ReaderMenuValidation::Switches switches;
+    switches.tocEnabled = tocEnabled;
+    switches.openedPanel = panelTypeFor(openedPanel);
+    switches.readAloudOn = readAloudOn;
+    switches.assignmentOpen = bool(assignment);
+    return ReaderMenuValidation(*bookModel_, *bookVC_, *readerViewModel_, container_.data(), geometry)
+        .state(switches);
 }
 
 void ReaderCoordinator::performMenuAction(const QString& selector, QObject* sender)
@@ -1867,126 +1638,7 @@ private:
 
 } // namespace
 
-std::function<std::shared_ptr<NotebookViewModel2>()> ReaderCoordinator::notebookViewModelMaker()
-{
-    const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
-    return [weak]() -> std::shared_ptr<NotebookViewModel2> {
-        auto self = weak.lock();
-        if (!self || !self->bookModel_->book())
-            return self ? self->notebookViewModel_ : nullptr;
-        if (self->args_.bookViewModel)
-            return self->args_.bookViewModel->makeNotebookViewModel();
-        NotebookViewModel2::Inputs inputs;
-        inputs.highlights = NotebookViewModel2::Inputs::observing(self->bookModel_->book());
-        inputs.storageEntity = self->args_.appStorageRoot;
-        inputs.tocItems = self->bookModel_->flattenedTableOfContents();
-        if (self->args_.session) {
-            if (const auto user = self->args_.session->currentUser()) {
-                inputs.highlighters = user->observeHighlighters();
-                if (const auto store = user->userDataStore())
-                    inputs.userDataStore = KRUserDataStoreAdapter::wrap(store);
-            }
-        }
-        return NotebookViewModel2::make(std::move(inputs));
-    };
-}
-
-notebook::NotebookCoordinator::Arguments ReaderCoordinator::notebookArguments()
-{
-    if (!notebookReader_)
-        notebookReader_ = std::make_shared<ReaderNotebookDelegate>(weak_from_this());
-    notebook::NotebookCoordinator::Arguments arguments;
-    arguments.notebookViewModel = notebookViewModel_;
-    arguments.reader = notebookReader_;
-    arguments.appConfig = args_.appConfig;
-    arguments.makeNotebookViewModel = notebookViewModelMaker();
-    return arguments;
-}
-
-notebook::NotebookCoordinator* ReaderCoordinator::notebookCoordinator()
-{
-    if (!notebookCoordinator_ && notebookViewModel_) {
-        notebookCoordinator_ = std::make_unique<notebook::NotebookCoordinator>(notebookArguments());
-        LOG_DEBUG("notebook panel made for {}", bookDescription().toStdString());
-    }
-    return notebookCoordinator_.get();
-}
-
-notebook::NotebookCoordinatorOld* ReaderCoordinator::notebookCoordinatorOld()
-{
-    if (!notebookCoordinatorOld_ && notebookViewModel_) {
-        notebookCoordinatorOld_ = std::make_unique<notebook::NotebookCoordinatorOld>(notebookArguments());
-        LOG_DEBUG("table-based notebook panel made for {}", bookDescription().toStdString());
-    }
-    return notebookCoordinatorOld_.get();
-}
-
-platform::ViewController* ReaderCoordinator::notebookPanel()
-{
-    // The panel is picked by the reported system each time it opens, and
-    // gets the assignment's ranges (none: the whole book).
-    if (!platform::ProcessInfo::operatingSystemVersion().atLeast(10, 13)) {
-        auto* panel = notebookCoordinatorOld();
-        if (!panel)
-            return nullptr;
-        panel->pageFilter = pageFilter;
-        panel->applyPageFilter();
-        return panel->panelViewController();
-    }
-    auto* panel = notebookCoordinator();
-    if (!panel)
-        return nullptr;
-    if (panel->pageFilter != pageFilter || !pageFilter.empty()) {
-        panel->pageFilter = pageFilter;
-        panel->applyPageFilter();
-    }
-    return panel->panelViewController();
-}
-
 // ---- flashcards ---------------------------------------------------------------
-
-std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcardsCoordinator()
-{
-    if (flashcardsCoordinator_)
-        return flashcardsCoordinator_;
-    const auto* adapter = dynamic_cast<const KRFlashcardsAdapter*>(args_.flashcards.get());
-    const auto book = bookModel_ ? bookModel_->book() : nullptr;
-    const auto* krBook = dynamic_cast<const KRBookAdapter*>(book.get());
-    flashcardsCoordinator_
-        = flashcards::FlashcardsCoordinator::make(adapter ? adapter->krFlashcards() : nullptr,
-            krBook ? krBook->krBook() : nullptr, book ? book->identifier() : QString());
-    // Studying a deck opens the book's review tab; the reviewed deck's
-    // removal closes it.
-    flashcardsCoordinator_->openReview
-        = [manager = args_.windowManager, bookViewModel = args_.bookViewModel](
-              const std::shared_ptr<flashcards::FlashcardDeckViewModel>& deck) {
-              if (auto strong = manager.lock())
-                  strong->openFlashcardReview(bookViewModel, deck);
-          };
-    flashcardsCoordinator_->closeReview
-        = [manager = args_.windowManager, bookViewModel = args_.bookViewModel] {
-              if (auto strong = manager.lock())
-                  strong->closeFlashcardReview(bookViewModel);
-          };
-    // The figure picker opens at the chapter being read.
-    flashcardsCoordinator_->readerLocation = [weak = weak_from_this()]() -> std::optional<KRBookLocation> {
-        const auto self = weak.lock();
-        return self ? self->lastLocation : std::nullopt;
-    };
-    flashcardsCoordinator_->appConfig = args_.appConfig;
-    // The decks load in the background: a popover shown before they arrived
-    // lists them once they do.
-    flashcardsCoordinator_->decksChanged = [weak = weak_from_this()] {
-        const auto self = weak.lock();
-        if (!self || !self->highlightViewController_ || !self->flashcardsCoordinator_)
-            return;
-        QStringList titles;
-        for (const auto& deck : self->flashcardsCoordinator_->decks())
-            titles << deck->deck.title;
-        self->highlightViewController_->updateDecks(titles);
-    };
-    return flashcardsCoordinator_;
-}
 
 void ReaderCoordinator::createFlashcard(const QString& text, std::optional<int> deck)
 {
@@ -2049,43 +1701,74 @@ private:
 
 } // namespace
 
+ReaderPanelFactory& ReaderCoordinator::panels()
+{
+    if (!panels_) {
+        const std::weak_ptr<ReaderCoordinator> weak = weak_from_this();
+        ReaderPanelFactory::Arguments arguments;
+        arguments.bookViewModel = args_.bookViewModel;
+        arguments.bookModel = bookModel_;
+        arguments.appConfig = args_.appConfig;
+        arguments.session = args_.session;
+        arguments.appStorageRoot = args_.appStorageRoot;
+        arguments.userStorageEntity = args_.userStorageEntity;
+        arguments.flashcards = args_.flashcards;
+        arguments.windowManager = args_.windowManager;
+        arguments.notebookViewModel = notebookViewModel_;
+        arguments.notebookReader = std::make_shared<ReaderNotebookDelegate>(weak);
+        arguments.figuresReader = std::make_shared<ReaderFiguresDelegate>(weak, args_.openInFullBook);
+        arguments.readerLocation = [weak]() -> std::optional<KRBookLocation> {
+            const auto self = weak.lock();
+            return self ? self->lastLocation : std::nullopt;
+        };
+        arguments.decksChanged = [weak](const QStringList& titles) {
+            const auto self = weak.lock();
+            if (self && self->highlightMenu_)
+                self->highlightMenu_->updateDecks(titles);
+        };
+        arguments.pageFilter = [weak]() {
+            const auto self = weak.lock();
+            return self ? self->pageFilter : std::vector<KRBookTextRange>();
+        };
+        arguments.description = bookDescription();
+        panels_ = std::make_unique<ReaderPanelFactory>(std::move(arguments));
+    }
+    return *panels_;
+}
+
+notebook::NotebookCoordinator* ReaderCoordinator::notebookCoordinator()
+{
+    return panels().notebookCoordinator();
+}
+
+notebook::NotebookCoordinatorOld* ReaderCoordinator::notebookCoordinatorOld()
+{
+    return panels().notebookCoordinatorOld();
+}
+
+platform::ViewController* ReaderCoordinator::notebookPanel()
+{
+    return panels().notebookPanel();
+}
+
+std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcardsCoordinator()
+{
+    return panels().flashcardsCoordinator();
+}
+
 std::shared_ptr<figures::FiguresCoordinator> ReaderCoordinator::figuresCoordinator()
 {
-    if (figuresCoordinator_)
-        return figuresCoordinator_;
-    if (!figuresReader_)
-        figuresReader_ = std::make_shared<ReaderFiguresDelegate>(weak_from_this(), args_.openInFullBook);
-    figures::FiguresCoordinator::Arguments arguments;
-    arguments.book = args_.bookViewModel ? args_.bookViewModel->krBook() : nullptr;
-    arguments.userDataStore = args_.bookViewModel ? args_.bookViewModel->userDataStore : nullptr;
-    arguments.appConfig = args_.appConfig;
-    arguments.pageFilter = pageFilter;
-    figuresCoordinator_ = figures::FiguresCoordinator::make(std::move(arguments));
-    figuresCoordinator_->pageFilter = pageFilter;
-    figuresCoordinator_->delegate = figuresReader_;
-    return figuresCoordinator_;
+    return panels().figuresCoordinator();
 }
 
 std::shared_ptr<figures::FigureContextMenuCoordinator> ReaderCoordinator::figureMenu()
 {
-    if (figureMenu_)
-        return figureMenu_;
-    if (!figuresReader_)
-        figuresReader_ = std::make_shared<ReaderFiguresDelegate>(weak_from_this(), args_.openInFullBook);
-    const auto book = bookModel_->book();
-    figureMenu_ = figures::FigureContextMenuCoordinator::make(
-        args_.appConfig, figuresReader_, book && book->isSideLoaded());
-    return figureMenu_;
+    return panels().figureMenu();
 }
 
 figures::FigureViewerViewController* ReaderCoordinator::makeFigureViewer()
 {
-    if (!figuresReader_)
-        figuresReader_ = std::make_shared<ReaderFiguresDelegate>(weak_from_this(), args_.openInFullBook);
-    auto* viewer = new figures::FigureViewerViewController;
-    viewer->view();
-    viewer->populate(args_.bookViewModel, args_.userStorageEntity, pageFilter, figuresReader_);
-    return viewer;
+    return panels().makeFigureViewer();
 }
 
 void ReaderCoordinator::showFigureViewer(bool pendingImage)

@@ -7,7 +7,10 @@
 #include "popups/AlertPresentable.h"
 #include "popups/PopupsProtocols.h"
 #include "reader/core/BookContainerViewController.h"
+#include "reader/core/ReaderHighlightMenu.h"
 #include "reader/core/ReaderPageGeometry.h"
+#include "reader/core/ReaderPanelFactory.h"
+#include "reader/core/ReaderPrinting.h"
 #include "reader/core/ReaderTOCMenu.h"
 #include "reader/core/ReaderUpdateCheck.h"
 #include "reader/core/model/ReaderCoordinatorProtocol.h"
@@ -24,7 +27,6 @@
 #include "reader/notebook/model/NotebookViewModel2.h"
 #include "reader/panels/GoToPageViewController.h"
 #include "reader/panels/options/ViewOptionsMaker.h"
-#include "reader/printing/PrintJobDelegate.h"
 #include "rx/Rx.h"
 #include "shell/adapters/SessionProtocol.h"
 #include "shell/config/AppConfiguration.h"
@@ -109,10 +111,8 @@ class ReaderCoordinator : public windows::ReaderCoordinatorProtocol,
                           public reader::ReaderCoordinatorProtocol,
                           public popups::AlertPresentableProtocol,
                           public KRBookReaderDelegate,
-                          public KRMenuInteractionDelegate,
                           public highlighters::HighlightPopoverDelegate,
                           public popups::PopupsWillCloseProtocol,
-                          public reader::printing::PrintJobDelegate,
                           public std::enable_shared_from_this<ReaderCoordinator> {
 public:
     // Makes the page view of a book; throws BookOpenError (or another
@@ -244,24 +244,14 @@ public:
     // Side panels: follows the reader view model's panel status; an opening
     // type is saved, a closing type (oem, more, none) saves none.
     void setMasterVC(SplitViewControllerMasterVCType type);
-    // Printing. The print dialog, made on first use and kept for every print
-    // command of this book; the running jobs' toasts in start order; the
-    // book's printed ranges (loaded at opening and after every job); the
-    // texts of the book's page labels in book order; the print dialog's
-    // popup while it shows.
+    // Printing (ReaderPrinting): the print dialog, made on first use and
+    // kept for every print command of this book; the running jobs' toasts
+    // in start order; the book's printed ranges (loaded at opening and after
+    // every job); the texts of the book's page labels in book order.
     reader::printing::PercentBasedPrintViewController* percentPrintPageVC();
-    const std::vector<QPointer<reader::printing::PrintToastViewController>>& printToastVCs() const
-    {
-        return printToastVCs_;
-    }
-    rx::BehaviorRelay<std::vector<KRPrintRangeHistoryRecord>> _printHistory {
-        std::vector<KRPrintRangeHistoryRecord>()
-    };
-    QStringList pageLabels;
-    // reader::printing::PrintJobDelegate
-    platform::ViewController* printAlertPresenter() override;
-    platform::Window* printToastWindow() override;
-    void printJobFinished(const std::any& context) override;
+    const std::vector<QPointer<reader::printing::PrintToastViewController>>& printToastVCs();
+    const rx::BehaviorRelay<std::vector<KRPrintRangeHistoryRecord>>& printHistory();
+    const QStringList& pageLabels();
 
     // Per-book state.
     SplitViewControllerMasterVCType loadOpenedPanel() const;
@@ -311,10 +301,11 @@ public:
     platform::ViewController* notebookPanel();
     static inline const QString noteToAddPrefix = QStringLiteral("NoteToAdd:");
 
-    // The highlight menu: shown at once for a selection in a reflowable
-    // book, half a second after the last selection change in other books,
-    // and at once for a click on a highlight.
-    static constexpr double highlightMenuDelay = 0.5;
+    // The highlight menu (ReaderHighlightMenu): shown at once for a
+    // selection in a reflowable book, half a second after the last
+    // selection change in other books, and at once for a click on a
+    // highlight.
+    static constexpr double highlightMenuDelay = ReaderHighlightMenu::delay;
     void handleSelectionChanged(const KRSelectionChangedEvent& event);
     void handleHighlightSelected(const KRHighlightSelectedEvent& event);
     void handleImageSelected(const KRImageSelectedEvent& event);
@@ -324,22 +315,17 @@ public:
     // The popover's window origin (top left, screen coordinates) for a
     // selection rectangle in the location's view: below the selection, or
     // above it when the popover would leave the screen at the bottom.
-    QPoint highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect) const;
+    QPoint highlightMenuOrigin(const KRPopupMenuLocation& location, const QRect& rect);
     highlighters::HighlightViewController* highlightViewController();
-    bool highlightMenuPending() const { return pendingMenu_ != 0; }
-    bool isHidingForInteraction() const { return hidingForInteraction_; }
-
-    // KRMenuInteractionDelegate
-    void hideMenuForInteraction() override;
-    void showMenu(double x, double y, double width, double height) override;
-    void dismissMenu() override;
+    bool highlightMenuPending() const;
+    bool isHidingForInteraction() const { return hidingForInteraction(); }
 
     // highlighters::HighlightPopoverDelegate
     void deleteHighlight(const KRHighlightToken& token, const KRHighlightCollection& collection) override;
     // The popover's gear: the selection goes; the library's Manage
     // Highlighters opens while a user is signed in.
     void showManageHighlighters() override;
-    bool hidingForInteraction() const override { return hidingForInteraction_; }
+    bool hidingForInteraction() const override;
 
     // The page image clicked last (for the figure menu).
     std::optional<KRBookLocation> pendingImageLocation;
@@ -421,28 +407,17 @@ private:
     ReaderPageGeometry pageGeometry() const;
     QString bookTitle() const;
     void stopUpdateTimer();
-    void loadPrintHistory();
-    void bindPageLabels();
 
     Arguments args_;
     std::shared_ptr<ReaderBookModel> bookModel_;
     std::shared_ptr<KRBookReaderProtocol> bookVC_;
     std::shared_ptr<ReaderViewModel> readerViewModel_;
     std::shared_ptr<NotebookViewModel2> notebookViewModel_;
-    QPointer<highlighters::HighlightViewController> highlightViewController_;
-    std::shared_ptr<KRPopupMenuLocation> currentLoc_;
-    std::optional<HighlightItem> highlightForMenu_;
-    std::optional<KRBookTextRange> rangeForMenu_;
-    std::shared_ptr<KRPopupMenuLocation> locationForMenu_;
-    bool hasSelection_ = false;
-    bool hidingForInteraction_ = false;
-    platform::MainClock::TimerId pendingMenu_ = 0;
-    std::shared_ptr<KRHighlighter> activeHighlighter_;
-    std::vector<std::shared_ptr<KRHighlighter>> highlighters_;
-    void bindHighlighters();
+    // The highlight popover, made on first use.
+    std::shared_ptr<ReaderHighlightMenu> highlightMenu_;
+    ReaderHighlightMenu& highlightMenu();
     void presentPopup(platform::ViewController* controller, const QString& title, QAbstractButton* button,
         const QImage& image, const QColor& untint, bool willCloseToCoordinator);
-    void cancelPendingMenu();
     // The colour of the options button's image while its popup is closed.
     QColor readerOptionsUntint() const;
     QPointer<panels::GoToPageViewController> goToPageVC_;
@@ -452,13 +427,9 @@ private:
     std::shared_ptr<ReaderTOCMenu> tocMenu_;
     ReaderTOCMenu& tocMenu();
     std::unique_ptr<popups::Popups> currentPopup_;
-    std::shared_ptr<notebook::NotebookReaderDelegate> notebookReader_;
-    std::unique_ptr<notebook::NotebookCoordinator> notebookCoordinator_;
-    std::unique_ptr<notebook::NotebookCoordinatorOld> notebookCoordinatorOld_;
-    // Makes a fresh notebook of the book (for an assignment's ranges).
-    std::function<std::shared_ptr<NotebookViewModel2>()> notebookViewModelMaker();
-    // What both notebook panels are made with.
-    notebook::NotebookCoordinator::Arguments notebookArguments();
+    // The notebook, flashcards and figures panels, made on first use.
+    std::unique_ptr<ReaderPanelFactory> panels_;
+    ReaderPanelFactory& panels();
     QPointer<BookTabContentsViewController> tabContents_;
     std::unique_ptr<navigation::ReaderSidePanels> sidePanels_;
     QPointer<assignments::BookAndAssignmentViewController> bookAndAssignmentVC_;
@@ -466,8 +437,8 @@ private:
     // The display-option popup of the book and its presenter while it shows.
     options::ViewOptionsMaker viewOptions_;
     std::unique_ptr<popups::Popups> viewOptionsPopup_;
-    QPointer<reader::printing::PercentBasedPrintViewController> percentPrintPageVC_;
-    std::vector<QPointer<reader::printing::PrintToastViewController>> printToastVCs_;
+    std::shared_ptr<ReaderPrinting> printing_;
+    ReaderPrinting& printing();
     // The citation and page-link popups, made on first use, and the
     // presenter of the one showing.
     QPointer<navigation::CitationViewController> citationVC_;
@@ -475,11 +446,7 @@ private:
     std::unique_ptr<navigation::ReadAloudCoordinator> readAloudCoordinator_;
     std::shared_ptr<ReaderUpdateCheck> updateCheck_;
     ReaderUpdateCheck& updateCheck();
-    std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator_;
     QPointer<platform::ViewController> flashcardReviewVC_;
-    std::shared_ptr<figures::FiguresReaderDelegate> figuresReader_;
-    std::shared_ptr<figures::FiguresCoordinator> figuresCoordinator_;
-    std::shared_ptr<figures::FigureContextMenuCoordinator> figureMenu_;
     rx::DisposeBag bag_;
 };
 

@@ -177,11 +177,11 @@ TEST_F(ReaderHostileEpubTest, PageLabelsOfAPackageReadAfterTheTabIsMadeArrive)
     };
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
-            return model->hasPageLabels() && !coordinator->pageLabels.isEmpty() && !entryLabels().isEmpty()
+            return model->hasPageLabels() && !coordinator->pageLabels().isEmpty() && !entryLabels().isEmpty()
                 && coordinator->bookVC()->currentLocation();
         },
         30000))
-        << "labels known: " << model->hasPageLabels() << ", loaded: " << coordinator->pageLabels.size();
+        << "labels known: " << model->hasPageLabels() << ", loaded: " << coordinator->pageLabels().size();
     EXPECT_TRUE(container->pageLabel->isVisible()) << "the page field shows";
     const QStringList entries = entryLabels();
     EXPECT_FALSE(entries.contains(QString())) << entries.join(" | ").toStdString();
@@ -250,16 +250,16 @@ TEST_F(ReaderHostileEpubTest, AJumpBeforeLatePageLabelsIsTitledWithItsPageOnceTh
     held.release();
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return bool(coordinator->bookVC()->currentLocation()); }, 30000));
-    const bool labelsBefore = !coordinator->pageLabels.isEmpty();
+    const bool labelsBefore = !coordinator->pageLabels().isEmpty();
     auto viewModel = coordinator->readerViewModel();
     viewModel->_navigationDestination.accept(KRBookLocation(30, 0));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
-            return model->hasPageLabels() && !coordinator->pageLabels.isEmpty()
+            return model->hasPageLabels() && !coordinator->pageLabels().isEmpty()
                 && container->jumpBackButton->isVisible();
         },
         60000))
-        << "labels known: " << model->hasPageLabels() << ", loaded: " << coordinator->pageLabels.size()
+        << "labels known: " << model->hasPageLabels() << ", loaded: " << coordinator->pageLabels().size()
         << ", jump shown: " << container->jumpBackButton->isVisible();
     EXPECT_FALSE(labelsBefore) << "the labels came after the jump (else this shows nothing)";
     const auto previous = viewModel->_previousLocation.value();
@@ -275,7 +275,7 @@ TEST_F(ReaderHostileEpubTest, AJumpBeforeLatePageLabelsIsTitledWithItsPageOnceTh
         ASSERT_TRUE(popup && popup->window() && popup->window()->isVisible());
         auto* dialog = coordinator->percentPrintPageVC();
         shown = true;
-        EXPECT_EQ(dialog->pageLabels(), coordinator->pageLabels);
+        EXPECT_EQ(dialog->pageLabels(), coordinator->pageLabels());
         EXPECT_EQ(dialog->fromTextField()->text().toStdString(),
             book->getPageLabel(*coordinator->bookVC()->currentLocation()).toStdString());
         QTest::keyClick(popup->window(), Qt::Key_Escape);

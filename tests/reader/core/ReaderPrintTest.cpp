@@ -118,7 +118,7 @@ protected:
         window->show();
         // The reader loads the page labels on a worker.
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !withPageLabels || !coordinator->pageLabels.isEmpty(); }, 10000));
+            QTest::qWaitFor([&] { return !withPageLabels || !coordinator->pageLabels().isEmpty(); }, 10000));
         return coordinator;
     }
     // Runs the print command; `inside` runs while the modal dialog is up,
@@ -168,10 +168,10 @@ TEST_F(ReaderPrintTest, TheDialogPrintsARangeAndTheHistoryListsIt)
 {
     platform::ScriptedAlertPresenter alerts;
     ASSERT_TRUE(open(true));
-    EXPECT_TRUE(coordinator->_printHistory.value().empty());
+    EXPECT_TRUE(coordinator->printHistory().value().empty());
     printCommand([&](PercentBasedPrintViewController& dialog) {
-        EXPECT_EQ(dialog.fromTextField()->text(), coordinator->pageLabels.front());
-        EXPECT_EQ(dialog.toTextField()->text(), coordinator->pageLabels.front());
+        EXPECT_EQ(dialog.fromTextField()->text(), coordinator->pageLabels().front());
+        EXPECT_EQ(dialog.toTextField()->text(), coordinator->pageLabels().front());
         EXPECT_FALSE(dialog.isExpanded());
         EXPECT_FALSE(dialog.printHistoryButton()->isEnabled());
         type(dialog.fromTextField(), QStringLiteral("i"));
@@ -198,7 +198,7 @@ TEST_F(ReaderPrintTest, TheDialogPrintsARangeAndTheHistoryListsIt)
     EXPECT_TRUE(alerts.shown().empty());
     const int printed = pdfPages();
     EXPECT_EQ(printed,
-        coordinator->pageLabels.indexOf(QStringLiteral("2")) - coordinator->pageLabels.indexOf("i") + 1);
+        coordinator->pageLabels().indexOf(QStringLiteral("2")) - coordinator->pageLabels().indexOf("i") + 1);
     QPdfDocument document;
     ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
     const QString text = document.getAllText(0).text().simplified();
@@ -215,14 +215,14 @@ TEST_F(ReaderPrintTest, TheDialogPrintsARangeAndTheHistoryListsIt)
         page.setFixedSize(paper.size());
         testsupport::saveScreenshot(&page, QStringLiteral("print-printed-book-page"));
     }
-    ASSERT_EQ(coordinator->_printHistory.value().size(), 1u);
+    ASSERT_EQ(coordinator->printHistory().value().size(), 1u);
 
     // After a restart the history is still there; its row prints it again.
     coordinator.reset();
     window.reset();
     QFile::remove(pdf);
     ASSERT_TRUE(open(true));
-    ASSERT_EQ(coordinator->_printHistory.value().size(), 1u);
+    ASSERT_EQ(coordinator->printHistory().value().size(), 1u);
     printCommand([&](PercentBasedPrintViewController& dialog) {
         ASSERT_EQ(dialog.printHistoryItemVCs().size(), 1u);
         QTest::mouseClick(dialog.printHistoryButton(), Qt::LeftButton);
@@ -276,7 +276,7 @@ TEST_F(ReaderPrintTest, TheDialogOpensReadyEveryTimeInOneTab)
         SCOPED_TRACE(opening);
         printCommand([&](PercentBasedPrintViewController& dialog) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return ready(dialog); }, 5000));
-            EXPECT_EQ(dialog.fromTextField()->text(), coordinator->pageLabels.front());
+            EXPECT_EQ(dialog.fromTextField()->text(), coordinator->pageLabels().front());
             if (opening == 2) {
                 QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->printToastVCs().empty(); }, 30000));
@@ -292,9 +292,9 @@ TEST_F(ReaderPrintTest, EachPageOfARangePrintsOnceAsItsOwnPage)
 {
     platform::ScriptedAlertPresenter alerts;
     ASSERT_TRUE(open(true));
-    ASSERT_GE(coordinator->pageLabels.size(), 4);
-    const QString from = coordinator->pageLabels.at(1);
-    const QString to = coordinator->pageLabels.at(3);
+    ASSERT_GE(coordinator->pageLabels().size(), 4);
+    const QString from = coordinator->pageLabels().at(1);
+    const QString to = coordinator->pageLabels().at(3);
     printCommand([&](PercentBasedPrintViewController& dialog) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.fromTextField()->isVisible(); }, 5000));
         type(dialog.fromTextField(), from);
