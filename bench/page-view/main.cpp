@@ -140,6 +140,11 @@ int main(int argc, char** argv)
     view->view()->resize(kWindow);
     view->view()->show();
     settle();
+    // A large first chapter is laid out on a worker: the book has opened
+    // once the view stands on its first page.
+    while (!view->currentLocation() && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    settle();
     QWidget* page = view->pageWidget();
     QImage first = page->grab().toImage();
     const double open = msSince(timer);
