@@ -109,6 +109,17 @@ class Element:
         return "<%s %r>" % (self.role, self.name)
 
 
+def ancestors(element):
+    """The elements that hold element, nearest first."""
+    found, node = [], element.accessible
+    for _ in range(40):
+        node = node.get_parent()
+        if node is None:
+            break
+        found.append(Element(node))
+    return found
+
+
 class Listener:
     """Events of the accessibility bus as a screen reader hears them: (kind,
     role of the source, name of the source, detail) in the order they came."""
@@ -572,6 +583,20 @@ class Desktop:
             return wait_for(what, probe, timeout, interval=0.2)
         except Failure:
             raise Failure("%s (it is on %r)" % (what, self.focused()))
+
+    def choose_from_menu(self, letter, item):
+        """Opens a menu bar's menu by Alt and its letter, walks Down to the
+        item whose name starts with item and chooses it by Return."""
+        self.key("alt+" + letter)
+        self.wait_for_focus("menu item")
+        for _ in range(30):
+            f = self.focused()
+            if f is not None and f.name.startswith(item):
+                break
+            self.key("Down")
+            self.wait_for_focus("menu item")
+        self.wait_for_focus("menu item", pattern="^" + re.escape(item))
+        self.key("Return")
 
     def shift_tab_released_first(self):
         """Shift-Tab as fast typists type it: Shift goes up before Tab."""

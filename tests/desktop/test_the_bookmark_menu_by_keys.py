@@ -5,30 +5,7 @@ covers the page under it with its ground."""
 
 import contrast
 import desktop
-from desktop import Failure, wait_for
-
-
-def ancestors(element):
-    found, node = [], element.accessible
-    for _ in range(40):
-        node = node.get_parent()
-        if node is None:
-            break
-        found.append(desktop.Element(node))
-    return found
-
-
-def by_menu(d, letter, item):
-    d.key("alt+" + letter)
-    d.wait_for_focus("menu item")
-    for _ in range(30):
-        f = d.focused()
-        if f is not None and f.name.startswith(item):
-            break
-        d.key("Down")
-        d.wait_for_focus("menu item")
-    d.wait_for_focus("menu item", pattern="^" + item)
-    d.key("Return")
+from desktop import Failure, ancestors, wait_for
 
 
 def open_menu(d):
@@ -43,7 +20,7 @@ def main(d):
     d.track_focus()
     d.sign_in()
     d.open_book()
-    by_menu(d, "b", "Add Bookmark")
+    d.choose_from_menu("b", "Add Bookmark")
     d.click_element(d.find("Open Bookmarks Panel", role="push button"))
     d.find("Close Bookmarks Panel", role="push button")
     # The panel's list of bookmarks.

@@ -5,18 +5,7 @@ that list item; the bus is told at every move, and the strip that holds the
 card is named ("My Books", "Assignments")."""
 
 import desktop
-from desktop import Failure, wait_for
-
-
-def ancestors(element):
-    found = []
-    node = element.accessible
-    for _ in range(40):
-        node = node.get_parent()
-        if node is None:
-            break
-        found.append(desktop.Element(node))
-    return found
+from desktop import Failure, ancestors, wait_for
 
 
 def card_of(element):

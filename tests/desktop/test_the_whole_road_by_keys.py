@@ -9,7 +9,7 @@ import re
 import time
 
 import desktop
-from desktop import Failure, wait_for
+from desktop import Failure, ancestors, wait_for
 
 
 def reach(d, name=None, pattern=None, role=None, back=False, presses=40):
@@ -30,29 +30,6 @@ def reach(d, name=None, pattern=None, role=None, back=False, presses=40):
             d.focused()) or True, 5)
         last = f.accessible if f is not None else None
     raise Failure("%s never took the focus (it is on %r)" % (name or pattern, d.focused()))
-
-
-def ancestors(element):
-    found, node = [], element.accessible
-    for _ in range(40):
-        node = node.get_parent()
-        if node is None:
-            break
-        found.append(desktop.Element(node))
-    return found
-
-
-def by_menu(d, letter, item):
-    d.key("alt+" + letter)
-    d.wait_for_focus("menu item")
-    for _ in range(30):
-        f = d.focused()
-        if f is not None and f.name.startswith(item):
-            break
-        d.key("Down")
-        d.wait_for_focus("menu item")
-    d.wait_for_focus("menu item", pattern="^" + re.escape(item))
-    d.key("Return")
 
 
 def page_text(d):
@@ -141,7 +118,7 @@ def main(d):
     d.wait_for_focus("push button", "Back to Contents")
 
     # A bookmark, and back to it through its menu.
-    by_menu(d, "b", "Add Bookmark")
+    d.choose_from_menu("b", "Add Bookmark")
     open_panel("Bookmarks")
     mark = reach(d, role="list item", presses=12)
     if not mark.name.startswith("Chapter 1: What Is a Cell?"):
