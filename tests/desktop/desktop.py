@@ -589,14 +589,19 @@ class Desktop:
         item whose name starts with item and chooses it by Return."""
         self.key("alt+" + letter)
         self.wait_for_focus("menu item")
-        for _ in range(30):
+        self.walk_menu_to(item)
+        self.key("Return")
+
+    def walk_menu_to(self, item, presses=30):
+        """Walks an open menu by Down to the item whose name starts with
+        item; the focused menu item."""
+        for _ in range(presses):
             f = self.focused()
             if f is not None and f.name.startswith(item):
                 break
             self.key("Down")
             self.wait_for_focus("menu item")
-        self.wait_for_focus("menu item", pattern="^" + re.escape(item))
-        self.key("Return")
+        return self.wait_for_focus("menu item", pattern="^" + re.escape(item))
 
     def shift_tab_released_first(self):
         """Shift-Tab as fast typists type it: Shift goes up before Tab."""

@@ -77,13 +77,7 @@ def main(d):
     d.key("Escape")
     d.key("alt+f")
     d.wait_for_focus("menu item", pattern=r"^Open")
-    for _ in range(12):
-        f = d.focused()
-        if f is not None and f.name.startswith("Sign Out"):
-            break
-        d.key("Down")
-        d.wait_for_focus("menu item")
-    d.wait_for_focus("menu item", pattern=r"^Sign Out")
+    d.walk_menu_to("Sign Out", presses=12)
     d.key("Return")
     # Signing out asks first; the question takes the keys.
     d.find("Sign Out", role="push button", timeout=30)

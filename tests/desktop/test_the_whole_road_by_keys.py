@@ -144,13 +144,7 @@ def main(d):
     d.wait_for_focus("menu item", pattern=r"^About")
     d.key("Right")
     d.wait_for_focus("menu item", pattern=r"^Open")
-    for _ in range(30):
-        f = d.focused()
-        if f is not None and f.name.startswith("Sign Out"):
-            break
-        d.key("Down")
-        d.wait_for_focus("menu item")
-    d.wait_for_focus("menu item", pattern=r"^Sign Out")
+    d.walk_menu_to("Sign Out")
     d.key("Return")
     f = d.wait_for_focus("push button")
     if "Sign Out" not in f.name and not d.find_all(pattern=r"(?i)sign out"):
