@@ -120,7 +120,7 @@ private:
         }
     }
 
-    QPointer<QMenuBar> bar_;
+    QPointer<QWidget> bar_; // a QWidget pointer: filters see the bar while it is being destroyed
     QPointer<QWidget> active_;
     QPointer<QWidget> before_;
     QPointer<QWidget> remembered_;
@@ -166,7 +166,7 @@ protected:
     }
 
 private:
-    QPointer<QMenuBar> bar_;
+    QPointer<QWidget> bar_; // a QWidget pointer: filters see the bar while it is being destroyed
 };
 
 } // namespace
