@@ -32,6 +32,9 @@ def reach(d, name=None, pattern=None, role=None, back=False, presses=40):
     raise Failure("%s never took the focus (it is on %r)" % (name or pattern, d.focused()))
 
 
+BOOK = "Foundations of Cell Biology"
+
+
 def page_text(d):
     page = d.find(role="document frame", timeout=20)
     return page.text()
@@ -139,6 +142,21 @@ def main(d):
     d.key("Return")
     wait_for("the hit's page", lambda: page_text(d) != shown and "membrane" in page_text(d), 20)
 
+    # The notebook: its field, then a highlight's row, which goes to its page.
+    open_panel("Notebook")
+    d.wait_for_focus("text", "Search Notebook")
+    reach(d, role="table row", pattern=r"^Highlight", presses=12)
+    before = d.log_size()
+    d.key("Return")
+    d.wait_for_log(r"didNavigate to page", timeout=30, after=before)
+
+    # A flashcard run: the deck's review, a card turned and marked.
+    open_panel("Flashcards")
+    reach(d, "Review deck", role="push button", presses=20)
+    d.key("Return")
+    card = d.wait_for_focus(timeout=20)
+    print("study run", card, flush=True)
+
     # Sign out: F10 opens the menus, Right goes to File.
     d.key("F10")
     d.wait_for_focus("menu item", pattern=r"^About")
@@ -161,6 +179,23 @@ def main(d):
         raise Failure("the focus is outside the print dialog: %r" % f)
     d.key("Escape")
     wait_for("the print dialog to close", lambda: not d.find_all("Print", role="dialog"), 10)
+    # The keys come back to the window: the page turns, the menus open.
+    d.wait_for_focus("document frame", BOOK)
+    navigated("Right", "the next page")
+    d.key("F10")
+    d.wait_for_focus("menu item", pattern=r"^About")
+    d.key("Escape")
+    d.wait_for_focus("document frame", BOOK)
+
+    # Sign out, for good this time: the sign-in form comes back.
+    d.key("alt+f")
+    d.wait_for_focus("menu item", pattern=r"^Open")
+    d.walk_menu_to("Sign Out")
+    d.key("Return")
+    d.wait_for_focus("push button", "Sign Out")
+    d.key("Return")
+    d.find(role="text", pattern=r"(?i)e-?mail|user", timeout=60)
+    d.wait_for_focus("text", pattern=r"(?i)e-?mail|user")
 
 
 

@@ -141,11 +141,13 @@ bool MenuBarKeys::openMenu(QMenuBar* bar, int index)
     QMenu* menu = holder->menu();
     if (!menu || !menu->isVisible())
         return true;
-    for (QAction* item : menu->actions())
-        if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
-            menu->setActiveAction(item);
-            break;
-        }
+    // The menu's own Down key makes its first item current without opening
+    // that item's submenu (the View menu starts on the chapters' submenu):
+    // the keys stay in the menu the bar opened.
+    if (!menu->activeAction()) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &down);
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "toolkit/layout/LayoutHelpers.h"
 #include "toolkit/layout/ScrollViews.h"
 #include "toolkit/views/ColorView.h"
+#include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/Layer.h"
 
 #include <QEvent>
@@ -143,6 +144,10 @@ void PanelPaneViewController::setContent(platform::ViewController* viewControlle
     contentVC = viewController;
     keep(viewController);
     embed(viewController, contentView, nullptr);
+    // Tab reaches the new content where the pane is, not after the window's
+    // other views.
+    if (viewController && viewController->isViewLoaded())
+        toolkit::placeInKeyViewLoop(viewController->view());
     layoutPage();
 }
 

@@ -395,6 +395,8 @@ void PanelViewController::layoutTitleRow(bool visible)
         headerLabel->show();
         const QString help = platform::localizedFormat("%@ Panel", headerLabel->text());
         platform::Accessibility::setHelp(headerLabel, help);
+        // The title reads as its text when it takes a screen reader's focus.
+        platform::Accessibility::setLabel(headerLabel, headerLabel->text());
         headerLabel->setToolTip(help);
         lineBelowHeader->setVisible(showBarUnderTitle);
         headerLabelTopConstraint = 14;
@@ -910,7 +912,12 @@ bool PanelViewController::keyDown(const platform::KeyEvent& event)
 
 bool PanelViewController::keyUp(const platform::KeyEvent& event)
 {
-    if (!haveKeyDown)
+    // Only the key-up of a key this panel took answers the key-down: Shift
+    // let go before Tab comes first and leaves the Tab's key-up owed.
+    const auto code = event.keyCode;
+    const bool taken = code == VK_Return || code == VK_Tab || code == VK_Space || code == VK_Escape
+        || code == VK_LeftArrow || code == VK_RightArrow;
+    if (!haveKeyDown || !taken)
         return false;
     haveKeyDown = false;
     switch (event.keyCode) {

@@ -4,13 +4,18 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <vector>
+
 namespace toolkit {
 namespace {
 
+// A view that hands its focus to a proxy is no stop of its own: the proxy
+// has its own place in the loop, and stopping at the holder too would jump
+// there from elsewhere and pass over the views in between.
 bool takesTabFocus(const QWidget* w)
 {
-    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window())
-        && !w->isWindow();
+    return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isEnabled()
+        && w->isVisibleTo(w->window()) && !w->isWindow();
 }
 
 struct FocusHistory {
@@ -93,6 +98,38 @@ QWidget* keyViewFollowing(QWidget* view, KeyViewScope scope)
 QWidget* keyViewPreceding(QWidget* view, KeyViewScope scope)
 {
     return findKeyView(view, false, scope);
+}
+
+void placeInKeyViewLoop(QWidget* subtree)
+{
+    if (!subtree || subtree->isWindow())
+        return;
+    QWidget* window = subtree->window();
+    // The view the subtree follows: the last one before its holder that
+    // takes the focus (the holder was put in its place with the window).
+    QWidget* holder = subtree->parentWidget();
+    if (!holder)
+        return;
+    QWidget* anchor = nullptr;
+    for (QWidget* w = holder->previousInFocusChain(); w && w != holder; w = w->previousInFocusChain()) {
+        if (w->window() == window && !subtree->isAncestorOf(w) && w != subtree
+            && w->focusPolicy() != Qt::NoFocus && !w->isWindow()) {
+            anchor = w;
+            break;
+        }
+    }
+    if (!anchor)
+        return;
+    std::vector<QWidget*> inside;
+    if (subtree->focusPolicy() != Qt::NoFocus)
+        inside.push_back(subtree);
+    for (QWidget* w = subtree->nextInFocusChain(); w && w != subtree; w = w->nextInFocusChain())
+        if (subtree->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus && !w->isWindow())
+            inside.push_back(w);
+    for (QWidget* w : inside) {
+        QWidget::setTabOrder(anchor, w);
+        anchor = w;
+    }
 }
 
 void trackFocusChanges()
