@@ -125,27 +125,26 @@ void TransitionViewController::transition(platform::ViewController* controller)
     overlay->setGeometry(view()->rect());
     overlay->show();
     overlay->raise();
-    const QPointer<QVariantAnimation> fade = new QVariantAnimation(view());
+    // The animation belongs to the picture and goes with it, and with it
+    // the connection, so it never drives a picture that has gone.
+    auto* fade = new QVariantAnimation(overlay);
     fade->setDuration(static_cast<int>(crossFadeDuration * 1000));
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    const QPointer<FadingPicture> picture(overlay);
     const QPointer<QWidget> container(view());
     QObject::connect(
-        fade, &QVariantAnimation::valueChanged, fade, [picture, container](const QVariant& value) {
-            if (!picture || !container)
-                return;
-            picture->setGeometry(container->rect());
-            picture->setOpacity(1 - value.toDouble());
+        fade, &QVariantAnimation::valueChanged, fade, [overlay, container](const QVariant& value) {
+            if (container)
+                overlay->setGeometry(container->rect());
+            overlay->setOpacity(1 - value.toDouble());
         });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    fade->start();
 
     // The end of the fade is the main clock's, so it comes in virtual time
     // under test whatever the animation's own timer does.
     const QPointer<TransitionViewController> self(this);
-    platform::mainAfter(crossFadeDuration, [self, fade, picture] {
-        if (fade)
-            fade->stop();
+    const QPointer<QWidget> picture(overlay);
+    platform::mainAfter(crossFadeDuration, [self, picture] {
         delete picture.data();
         // A later transition may have shown the old child again; every other
         // screen leaves.
