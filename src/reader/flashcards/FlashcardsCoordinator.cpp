@@ -858,6 +858,8 @@ void FlashcardsCoordinator::updateCards(
     header->playDeckButton->setEnabled(!cards.empty());
     if (panelViewController_->visiblePage() != cardPanelPaneViewController_)
         panelViewController_->push(cardPanelPaneViewController_, true);
+    if (std::exchange(focusAfterSave_, false) && header->addCardButton->isVisible())
+        header->addCardButton->setFocus(Qt::OtherFocusReason);
 }
 
 bool FlashcardsCoordinator::startNewCard()
@@ -903,6 +905,7 @@ void FlashcardsCoordinator::saveCard(const std::shared_ptr<FlashcardCardViewMode
     const KRFlashcardContentRecord& front, const KRFlashcardContentRecord& back)
 {
     cardsEdited_ = true;
+    focusAfterSave_ = true;
     pendingText_.reset();
     pendingImageLocation_.reset();
     pendingImagePath_.reset();
