@@ -8,6 +8,7 @@
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/Layer.h"
 
 #include <QEvent>
@@ -39,15 +40,33 @@ QFont boldFont(double size)
     return systemFont(size, SystemFontWeight::Bold);
 }
 
-// A label's text, font, colour and alignment.
+// A label's text, font, colour (by day; the strong text of the reading
+// mode at night) and alignment.
 void style(QLabel* label, const QString& text, const QFont& font, const QColor& color, bool centered)
 {
     label->setText(text);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    toolkit::onThemeColor(
+        label, toolkit::ColorRole::StrongText, color,
+        [label](const QColor& shown) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, shown);
+            label->setPalette(palette);
+        },
+        QStringLiteral("text"));
     label->setAlignment(centered ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+// A screen's or a row's ground: its own colour by day, the role's at night.
+void themedGround(toolkit::ColorView* view, toolkit::ColorRole role, const QColor& day)
+{
+    toolkit::onThemeColor(
+        view, role, day,
+        [view](const QColor& ground) {
+            view->setBackgroundColor(ground);
+            view->update();
+        },
+        QStringLiteral("ground"));
 }
 
 // The width of a screen's message under its ring: one line for the usual
@@ -62,7 +81,7 @@ std::pair<toolkit::ColorView*, QVBoxLayout*> centredScreen(const QString& name)
     auto* root = new toolkit::ColorView;
     root->setObjectName(name);
     root->setWantsLayer(true);
-    root->setBackgroundColor(hex("#F6F6F6"));
+    themedGround(root, toolkit::ColorRole::SunkenGround, hex("#F6F6F6"));
     auto* layout = new QVBoxLayout(root);
     layout->setAlignment(Qt::AlignHCenter);
     layout->addStretch(1);
@@ -167,14 +186,26 @@ void ReadingsCellView::configure(const QString& title, bool showCheckBox, bool i
 {
     context = rowContext;
     mouseClickDelegate.set(delegate);
-    setBackgroundColor(hex("#F6F6F6"));
-    innerView->setBackgroundColor(hex("#FFFFFF"));
+    themedGround(this, toolkit::ColorRole::SunkenGround, hex("#F6F6F6"));
+    themedGround(innerView.data(), toolkit::ColorRole::Ground, hex("#FFFFFF"));
     innerView->setWantsLayer(true);
     innerView->layer()->setCornerRadius(8);
-    innerView->layer()->setBorderColor(isSelected ? hex("#684182") : hex("#FFFFFF"));
+    if (isSelected)
+        innerView->layer()->setBorderColor(hex("#684182"));
+    else
+        toolkit::onThemeColor(
+            innerView, toolkit::ColorRole::Ground, hex("#FFFFFF"),
+            [inner = innerView.data()](const QColor& ground) { inner->layer()->setBorderColor(ground); },
+            QStringLiteral("border"));
     innerView->layer()->setBorderWidth(isSelected ? 1 : 0);
     auto* shadow = new QGraphicsDropShadowEffect(innerView);
-    shadow->setColor(hex("#DADADA"));
+    toolkit::onThemeColor(
+        innerView, toolkit::ColorRole::Separator, hex("#DADADA"),
+        [shadow = QPointer<QGraphicsDropShadowEffect>(shadow)](const QColor& line) {
+            if (shadow)
+                shadow->setColor(line);
+        },
+        QStringLiteral("shadow"));
     shadow->setOffset(0, 1);
     shadow->setBlurRadius(1);
     innerView->setGraphicsEffect(shadow);
@@ -182,6 +213,8 @@ void ReadingsCellView::configure(const QString& title, bool showCheckBox, bool i
     toolkit::TextAttributes text;
     text.font = systemFont(16);
     text.foregroundColor = titleColor;
+    if (completion != 100)
+        text.foregroundRole = toolkit::ColorRole::StrongText;
     labelButton->setAttributedTitle(toolkit::AttributedString { title, text });
     labelButton->setText(title);
     labelButton->setToolTip(toolTip);
@@ -197,6 +230,8 @@ void ReadingsCellView::configure(const QString& title, bool showCheckBox, bool i
     toolkit::TextAttributes box;
     box.font = systemFont(13);
     box.foregroundColor = titleColor;
+    if (completion != 100)
+        box.foregroundRole = toolkit::ColorRole::StrongText;
     checkBoxButton->setAttributedTitle(toolkit::AttributedString { checkBoxTitle, box });
     checkBoxButton->setText(checkBoxTitle);
     checkBoxButton->setVisible(isChecked || isSelected);
@@ -258,6 +293,11 @@ void AssignmentFullViewController::loadView()
     rows->setSpacing(0);
     rows->addStretch(1);
     tableScrollView->setWidget(tableView);
+    // The list's ground is the screen's, in the reading mode too.
+    for (QWidget* ground : { tableScrollView->viewport(), tableView.data() }) {
+        ground->setAutoFillBackground(true);
+        toolkit::setGroundRole(ground, toolkit::ColorRole::SunkenGround);
+    }
     fullViewStartButton = makeButton(root, "fullViewStartButton");
     root->installEventFilter(this);
     setView(root);
@@ -297,7 +337,7 @@ void AssignmentFullViewController::viewDidLoad()
 {
     auto* root = static_cast<toolkit::ColorView*>(view());
     root->setWantsLayer(true);
-    root->setBackgroundColor(hex("#F6F6F6"));
+    themedGround(root, toolkit::ColorRole::SunkenGround, hex("#F6F6F6"));
     fullViewProgressCircle->setImage(QImage());
     style(fullViewCompletedLabel, localized(QStringLiteral("Readings Complete")), systemFont(16),
         hex("#000000"), true);

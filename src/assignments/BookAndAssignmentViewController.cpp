@@ -4,6 +4,7 @@
 #include "assignments/BooksAndAssignmentsViewController.h"
 
 #include "platform/Storyboard.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QVBoxLayout>
 
@@ -35,6 +36,11 @@ void BookAndAssignmentViewController::setCurrentSubViewController(platform::View
     if (!childControllers().contains(controller))
         addChild(controller);
     QWidget* shown = controller->view();
+    // The assignment screens are drawn in the reading mode of the book they
+    // stand for (the container's themed parts follow it).
+    if (controller != bookContainerVC && bookContainerVC && bookContainerVC->isViewLoaded())
+        if (const auto* scope = bookContainerVC->view()->findChild<toolkit::ThemeScope*>())
+            toolkit::ThemeScope::lend(shown, scope->root());
     if (current_ && current_->isViewLoaded())
         current_->view()->hide();
     if (shown->parentWidget() != view())

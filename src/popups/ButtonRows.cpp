@@ -344,10 +344,15 @@ void OneButtonViewController::onSingleClick(QWidget*, const toolkit::Context&)
 
 bool OneButtonViewController::arrowKey(int key)
 {
-    // Right opens the level under a row that shows the way down.
+    // Right opens the level under a row that shows the way down; Left
+    // leaves a level that was opened so.
     if (key == Qt::Key_Right && trailingButton_ && !trailingButton_->isHidden()) {
         if (actionMethod_)
             actionMethod_();
+        return true;
+    }
+    if (key == Qt::Key_Left && leftMethod_) {
+        leftMethod_();
         return true;
     }
     return FocusRingRowController::arrowKey(key);

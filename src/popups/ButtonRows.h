@@ -115,6 +115,8 @@ public:
         const QColor& highlightColor, OneButtonRowType type, ActionMethod actionMethod,
         FocusMethod focusMethod, const toolkit::Context& context);
     virtual void bindButtons();
+    // Left on a row of a level opened from a row above: leaves the level.
+    void setLeftMethod(ActionMethod leftMethod) { leftMethod_ = std::move(leftMethod); }
 
     // Clicks and keys of the row.
     void onSingleClick(QWidget* sender, const toolkit::Context& context) override;
@@ -149,6 +151,7 @@ private:
     QPointer<QLabel> leadingNumber_;
     rx::DisposeBag disposeBag_;
     ActionMethod actionMethod_;
+    ActionMethod leftMethod_;
     QColor highlightColor_ { 0xEA, 0xF7, 0xFC };
     OneButtonRowType type_ = OneButtonRowType::flat;
     double mainTextLeading_ = 8;

@@ -9,6 +9,7 @@
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/text/ElidingLabel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -109,11 +110,28 @@ void PopupHeaderViewController::bindBackButton()
     }).disposed(disposeBag_);
 }
 
+bool focusIsBelowHeader(const QWidget* header)
+{
+    if (!header)
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || header == focus || header->isAncestorOf(focus))
+        return false;
+    // The page is the nearest holder of the header with more in it.
+    const QWidget* page = header->parentWidget();
+    while (page && page->parentWidget()
+        && page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() < 2)
+        page = page->parentWidget();
+    return page && page->isAncestorOf(focus);
+}
+
 void PopupHeaderViewController::focusBackButtonLater()
 {
     QPointer<PopupHeaderViewController> self(this);
     platform::mainAfter(1.0, [self] {
         if (!self || !self->isViewLoaded() || !self->view()->isVisible())
+            return;
+        if (focusIsBelowHeader(self->view()))
             return;
         self->backButton_->setFocus(Qt::OtherFocusReason);
     });

@@ -16,6 +16,10 @@ class BasicButton;
 
 namespace popups {
 
+// Whether the keyboard focus is already on the page under a header (past the
+// header itself): a header's later focus request then leaves it there.
+bool focusIsBelowHeader(const QWidget* header);
+
 // The title row of a side-panel or popup page.
 class HeaderViewController : public platform::ViewController {
     Q_OBJECT
@@ -29,7 +33,6 @@ protected:
     void viewDidLoad() override;
     virtual bool hasBackButton() const { return false; }
     virtual bool hasLineBelow() const { return false; }
-
     QPointer<QLabel> headerLabel_;
     QPointer<toolkit::BasicButton> backButton_;
     QPointer<QWidget> lineBelow_;

@@ -429,7 +429,15 @@ void Popups::showPopover()
     QWidget* source = options_.sourceView;
     if (!source || !source->isVisible())
         return;
-    popover_->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
+    // White by day; the ground of the reading mode when the content is
+    // lent the theme of the place it opens from.
+    toolkit::onThemeColor(
+        viewController_->view(), toolkit::ColorRole::Ground, QColor(0xFF, 0xFF, 0xFF),
+        [popover = QPointer<platform::Popover>(popover_.get())](const QColor& ground) {
+            if (popover)
+                popover->setBackgroundColor(ground);
+        },
+        QStringLiteral("popoverGround"));
     popover_->show(source->rect(), source, preferredEdge_);
     // Named for the window manager as the popup is ("Download Details"),
     // not by the program's file name.

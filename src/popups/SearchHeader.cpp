@@ -6,6 +6,7 @@
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
 #include "popups/Bindings.h"
+#include "popups/Headers.h"
 #include "popups/LayoutHelpers.h"
 #include "popups/RowSupport.h"
 #include "toolkit/buttons/BasicButton.h"
@@ -275,7 +276,7 @@ void HeaderWithSearchViewController::showRecentSearches()
 void HeaderWithSearchViewController::focusSearchFieldLater()
 {
     platform::mainAfter(1.0, [weak = QPointer<HeaderWithSearchViewController>(this)] {
-        if (!weak || !weak->isViewLoaded() || !weak->view()->isVisible())
+        if (!weak || !weak->isViewLoaded() || !weak->view()->isVisible() || focusIsBelowHeader(weak->view()))
             return;
         if (isVoiceOverOn())
             weak->headerLabel_->setFocus(Qt::OtherFocusReason);

@@ -1,7 +1,8 @@
 """The contents panel by keys, as a screen reader follows it: its rows are
 named list items, Down and Up move between them (and stop at the ends),
 Return goes to the entry, Right opens the level under an entry with
-sub-entries, whose back button is named. View Options is a dialog whose
+sub-entries, whose back button is named, and Left inside it goes back to
+the row that opened it. View Options is a dialog whose
 text size reads the size shown."""
 
 import desktop
@@ -43,9 +44,23 @@ def main(d):
 
     for _ in range(3):
         d.key("Down")
-    d.wait_for_focus("list item", pattern=r"Chapter 3")
+    chapter = d.wait_for_focus("list item", pattern=r"Chapter 3")
     d.key("Right")
     d.wait_for_focus("push button", "Back to Contents")
+    # Inside the level, Left goes back up with the focus on the row that
+    # opened it.
+    for _ in range(3):
+        f = d.focused()
+        if f is not None and f.role == "list item":
+            break
+        d.key("Tab")
+        wait_for("the focus to move on", lambda: moved_on(d, f), 10)
+    inside = d.wait_for_focus("list item", pattern=r"Go to Chapter 3")
+    d.key("Down")
+    wait_for("the focus to move on", lambda: moved_on(d, inside), 10)
+    d.key("Left")
+    d.wait_for_focus("list item", chapter.name)
+    wait_for("the level to close", lambda: not d.find_all("Back to Contents", role="push button"), 10)
 
     d.click_element(aa)
     d.find("View Options", role="dialog", timeout=20)

@@ -1,7 +1,8 @@
 """The flashcards by keys alone keep the focus where the user is: the panel's
 button tells that it closes the open panel, a deck made in the inline editor
 takes the focus and is announced to a screen reader, and the deck's card
-editor is walked by Tab and Shift-Tab."""
+editor is walked by Tab and Shift-Tab; a saved card leaves the focus on
+"Add card"."""
 
 import re
 import time
@@ -61,6 +62,8 @@ def main(d):
     reach(d, "Save")
     d.key("space")
     d.find("1 card", timeout=20)
+    # The saved card's editor is gone; the focus stays in the deck.
+    d.wait_for_focus("push button", "Add card")
 
 
 if __name__ == "__main__":

@@ -177,6 +177,40 @@ void FigureViewerScrollView::scrollWheel(QWheelEvent* event)
 
 namespace {
 
+// A layered view's ground: its own colour by day, the role's at night.
+template <typename View> void themedGround(View* view, toolkit::ColorRole role, const QColor& day)
+{
+    view->setWantsLayer(true);
+    toolkit::onThemeColor(
+        view, role, day,
+        [view](const QColor& ground) {
+            view->setBackgroundColor(ground);
+            view->layer()->setBackgroundColor(ground);
+            view->update();
+        },
+        QStringLiteral("ground"));
+}
+
+// A header button's icon: as drawn (or tinted) by day, the theme's icon
+// tint at night; no icon for an empty name.
+void themedIcon(toolkit::BasicButton* button, const QString& name, const QColor& dayTint = QColor())
+{
+    const QImage picture = name.isEmpty() ? QImage() : platform::AssetCatalog::image(name);
+    toolkit::onThemeColor(
+        button, toolkit::ColorRole::IconTint, QColor(),
+        [button, picture, dayTint](const QColor& tint) {
+            if (picture.isNull()) {
+                button->setIcon(QIcon());
+                return;
+            }
+            const bool night = toolkit::ThemeScope::themeOf(button) == toolkit::Theme::Night;
+            const QColor colour = night ? tint : dayTint;
+            button->setIcon(QIcon(
+                QPixmap::fromImage(colour.isValid() ? toolkit::tintedImage(picture, colour) : picture)));
+        },
+        QStringLiteral("icon"));
+}
+
 toolkit::BasicButton* headerButton(QWidget* parent, const QString& name)
 {
     auto* button = new toolkit::BasicButton(parent);
@@ -241,7 +275,7 @@ void FigureViewerViewController::loadView()
     column->addWidget(headerView);
     auto* lineBelowTitle = new QFrame(root);
     lineBelowTitle->setFrameShape(QFrame::HLine);
-    lineBelowTitle->setStyleSheet(QStringLiteral("color: #DADADA;"));
+    styleLine(lineBelowTitle, hex("#DADADA"));
     column->addWidget(lineBelowTitle);
 
     horizontalSplitView = new QSplitter(Qt::Vertical, root);
@@ -277,16 +311,10 @@ void FigureViewerViewController::viewDidLoad()
 {
     LOG_DEBUG("FigureViewerViewController::viewDidLoad");
     auto* root = static_cast<toolkit::ColorView*>(view());
-    root->setWantsLayer(true);
-    root->setBackgroundColor(hex("#dbdcdb"));
-    root->layer()->setBackgroundColor(hex("#dbdcdb"));
+    themedGround(root, toolkit::ColorRole::BandGround, hex("#dbdcdb"));
     root->layer()->setCornerRadius(4);
-    figureView->setWantsLayer(true);
-    figureView->setBackgroundColor(hex("#FFFFFF"));
-    figureView->layer()->setBackgroundColor(hex("#FFFFFF"));
-    descriptionView->setWantsLayer(true);
-    descriptionView->setBackgroundColor(hex("#FFFFFF"));
-    descriptionView->layer()->setBackgroundColor(hex("#FFFFFF"));
+    themedGround(figureView.data(), toolkit::ColorRole::Ground, hex("#FFFFFF"));
+    themedGround(descriptionView.data(), toolkit::ColorRole::Ground, hex("#FFFFFF"));
     // File > Close: the menu bar sits in the main window, so its shortcut
     // does not reach this window; the viewer closes itself on it.
     auto* close = new QShortcut(QKeySequence::Close, root, root, [this] { closeViewer(); });
@@ -305,14 +333,19 @@ void FigureViewerViewController::viewDidLoad()
 
     viewInBookButton->setText(loc("View in Book"));
     viewInBookButton->setFont(systemFont(13));
-    viewInBookButton->setStyleSheet(QStringLiteral("color: #000000; text-decoration: underline;"));
+    toolkit::onThemeColor(
+        viewInBookButton, toolkit::ColorRole::StrongText, hex("#000000"),
+        [button = viewInBookButton.data()](const QColor& color) {
+            button->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(color.name()));
+        },
+        QStringLiteral("link"));
     viewInBookButton->setToolTip(loc("View in Book navigates to the figure in the Book"));
     viewInBookButton->setAccessibleName(loc("View in Book navigates to the figure in the Book"));
     nextFigure->setAccessibleName(loc("Next Figure"));
-    nextFigure->setIcon(QIcon());
+    themedIcon(nextFigure, QString());
     nextFigure->setEnabled(true);
     previousFigure->setAccessibleName(loc("Previous Figure"));
-    previousFigure->setIcon(QIcon());
+    themedIcon(previousFigure, QString());
     previousFigure->setEnabled(true);
 
     figureScrollView->allowsMagnification = true;
@@ -353,12 +386,17 @@ void FigureViewerViewController::viewDidLoad()
     connect(
         figureScrollView, &MagnifyingScrollView::magnificationChanged, this, [this] { updateZoomButtons(); });
 
-    zoomLarger->setIcon(QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("mac_zoomin"))));
-    zoomSmaller->setIcon(QPixmap::fromImage(
-        toolkit::tintedImage(platform::AssetCatalog::image(QStringLiteral("mac_zoomout")), hex("#646464"))));
+    themedIcon(zoomLarger, QStringLiteral("mac_zoomin"));
+    themedIcon(zoomSmaller, QStringLiteral("mac_zoomout"), hex("#646464"));
     for (auto* button : { zoomLarger.data(), zoomSmaller.data() }) {
-        button->setBackgroundColor(hex("#F6F6F6"));
-        button->setBorderColor(hex("#F6F6F6"));
+        toolkit::onThemeColor(
+            button, toolkit::ColorRole::SunkenGround, hex("#F6F6F6"),
+            [button](const QColor& ground) {
+                button->setBackgroundColor(ground);
+                button->setBorderColor(ground);
+                button->update();
+            },
+            QStringLiteral("ground"));
     }
     zoomLarger->setAccessibleName(loc("Zoom In"));
     zoomSmaller->setAccessibleName(loc("Zoom Out"));
@@ -467,8 +505,18 @@ void FigureViewerViewController::setFigures(const FigureList& figures)
     updateFigureNavigation();
 }
 
+void FigureViewerViewController::drawInThemeOf(const QWidget* place)
+{
+    // The scope's root stays while the tab does; a popup the viewer was
+    // opened from may go first.
+    const toolkit::ThemeScope* scope = toolkit::ThemeScope::of(place);
+    themePlace_ = scope ? scope->root() : nullptr;
+}
+
 void FigureViewerViewController::showWindow()
 {
+    if (!themePlace_)
+        drawInThemeOf(QApplication::focusWidget());
     const auto all = platform::Window::windows();
     bool otherViewer = false;
     if (all.size() >= 3)
@@ -484,6 +532,9 @@ void FigureViewerViewController::showWindow()
         options.storageEntity
             = userStorageEntity_ ? userStorageEntity_->getOrCreateChild(frameEntityName) : nullptr;
         options.originOffset = platform::Point { 15, -30 };
+        // Drawn in the reading mode of the book tab it opens from.
+        if (themePlace_)
+            toolkit::ThemeScope::lend(view(), themePlace_);
         popup_ = std::make_unique<popups::Popups>(
             popups::PopupStyle::hasOwnTitleBar, this, QString(), std::move(options));
         popup = popup_.get();
@@ -642,7 +693,7 @@ void FigureViewerViewController::showPreviousFigure()
 void FigureViewerViewController::setCaption(const QString& title, const QString& body)
 {
     figureTitle->setText(title);
-    styleLabel(figureTitle, hex("#000000"), systemFont(16, true));
+    styleLabel(figureTitle, toolkit::ColorRole::StrongText, hex("#000000"), systemFont(16, true));
     figureTitle->setToolTip(title);
     figureTitle->setAccessibleName(title);
     const QString shown = title.isEmpty() ? body : title;
@@ -652,14 +703,14 @@ void FigureViewerViewController::setCaption(const QString& title, const QString&
     imageView->setAccessibleName(shown);
     titleTextField->setToolTip(shown);
     titleTextField->setText(shown);
-    styleLabel(titleTextField, hex("#000000"), systemFont(14));
+    styleLabel(titleTextField, toolkit::ColorRole::StrongText, hex("#000000"), systemFont(14));
     if (popup_ && popup_->window()) {
         popup_->window()->setWindowTitle(shown);
         if (windowManagerPresent() && !shown.isEmpty())
             windows::updateFigureViewerMenuItem(popup_->window(), shown);
     }
     figureDescription->setText(body);
-    styleLabel(figureDescription, hex("#000000"), systemFont(16));
+    styleLabel(figureDescription, toolkit::ColorRole::StrongText, hex("#000000"), systemFont(16));
     figureDescription->setToolTip(body);
     figureDescription->setAccessibleName(body);
     layoutDescription();
@@ -702,14 +753,14 @@ void FigureViewerViewController::viewInBook()
 
 void FigureViewerViewController::onMouseEntered(QWidget*)
 {
-    nextFigure->setIcon(QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("arrow_r"))));
-    previousFigure->setIcon(QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("arrow_l"))));
+    themedIcon(nextFigure, QStringLiteral("arrow_r"));
+    themedIcon(previousFigure, QStringLiteral("arrow_l"));
 }
 
 void FigureViewerViewController::onMouseExited(QWidget*, bool)
 {
-    nextFigure->setIcon(QIcon());
-    previousFigure->setIcon(QIcon());
+    themedIcon(nextFigure, QString());
+    themedIcon(previousFigure, QString());
 }
 
 void FigureViewerViewController::popupWillClose(platform::Window* window)

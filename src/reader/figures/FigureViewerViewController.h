@@ -112,6 +112,9 @@ public:
     void populate(std::shared_ptr<library::BookViewModel> bookViewModel,
         std::shared_ptr<StorageEntityProtocol> userStorageEntity, std::vector<KRBookTextRange> pageFilter,
         std::weak_ptr<FiguresReaderDelegate> delegate);
+    // The viewer's window is drawn in the reading mode of the book tab a
+    // widget lies in (by default the one with the focus as it opens).
+    void drawInThemeOf(const QWidget* place);
     void showWindow();
     void openFigure(const std::shared_ptr<FigureViewModel>& figure);
     void show(const std::shared_ptr<FigureViewModel>& figure);
@@ -145,6 +148,7 @@ public:
     int constrainMaxCoordinate() const;
 
     QPointer<QWidget> headerView;
+    QPointer<QWidget> themePlace_;
     QPointer<toolkit::BasicButton> zoomLarger;
     QPointer<toolkit::BasicButton> zoomSmaller;
     QPointer<QLabel> titleTextField;

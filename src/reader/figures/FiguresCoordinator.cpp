@@ -393,6 +393,8 @@ void FiguresCoordinator::openFigureViewer(const std::any& context)
     FigureViewerViewController* viewer = reader->makeFigureViewer();
     if (!viewer)
         return;
+    if (panelViewController_)
+        viewer->drawInThemeOf(panelViewController_->view());
     viewer->showWindow();
     viewer->openFigure(*figure);
 }

@@ -20,9 +20,14 @@ void FiguresSortOptionsViewController::loadView()
 {
     auto* root = new QWidget;
     root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    root->setPalette(p);
+    toolkit::onThemeColor(
+        root, toolkit::ColorRole::Ground, hex("#FFFFFF"),
+        [root](const QColor& ground) {
+            QPalette palette = root->palette();
+            palette.setColor(QPalette::Window, ground);
+            root->setPalette(palette);
+        },
+        QStringLiteral("ground"));
     root->resize(340, 84);
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(0, 2, 0, 2);
@@ -40,13 +45,15 @@ void FiguresSortOptionsViewController::loadView()
         layout->setContentsMargins(16, 0, 12, 0);
         auto* text = new QLabel(names[i], row);
         text->setTextFormat(Qt::PlainText);
-        styleLabel(text, hex("#1C1C1C"), systemFont(17));
+        styleLabel(text, toolkit::ColorRole::StrongText, hex("#1C1C1C"), systemFont(17));
         row->setToolTip(names[i]);
         auto* check = new toolkit::BasicButton(row);
         check->setObjectName(QStringLiteral("sortCheck%1").arg(i));
         check->setFlat(true);
         check->setCheckable(true);
         check->setFixedSize(24, 24);
+        // A checked flat button draws a box of the button colour behind its check.
+        toolkit::setRoleColor(check, QPalette::Button, toolkit::ColorRole::Ground);
         check->setToolTip(names[i]);
         check->setAccessibleDescription(names[i]);
         layout->addWidget(text, 1);
@@ -55,7 +62,7 @@ void FiguresSortOptionsViewController::loadView()
         if (i == 0) {
             auto* lineView = new QFrame(root);
             lineView->setFrameShape(QFrame::HLine);
-            lineView->setStyleSheet(QStringLiteral("color: #DADADA;"));
+            styleLine(lineView, hex("#DADADA"));
             column->addWidget(lineView);
         }
         rows[std::size_t(i)] = row;
@@ -79,7 +86,8 @@ void FiguresSortOptionsViewController::configure(
         const bool on = (i == 0) == firstToLast;
         auto& button = checks[std::size_t(i)];
         button->setChecked(on);
-        button->setIcon(QPixmap::fromImage(toolkit::tintedImage(check, on ? checkColor : hex("#FFFFFF"))));
+        // The other row shows no check (in every reading mode).
+        button->setIcon(on ? QIcon(QPixmap::fromImage(toolkit::tintedImage(check, checkColor))) : QIcon());
     }
 }
 
@@ -129,6 +137,8 @@ void FiguresSortOptionCoordinator::showOptions(QPushButton* button, bool atoZ, b
             self->rowChosen(row);
     });
     panel_->view()->resize(340, 84);
+    // Drawn in the reading mode of the panel it opens from.
+    toolkit::ThemeScope::lend(panel_->view(), button);
     popups::PopupsOptions options;
     options.sourceView = button;
     options.preferredEdge = platform::RectEdge::MaxX;

@@ -40,6 +40,29 @@ inline void styleLabel(QLabel* label, toolkit::ColorRole role, const QFont& font
     label->setFont(font);
 }
 
+// The label's text colour: its own by day, the role's at night.
+inline void styleLabel(QLabel* label, toolkit::ColorRole role, const QColor& day, const QFont& font)
+{
+    toolkit::onThemeColor(
+        label, role, day,
+        [label](const QColor& color) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, color);
+            label->setPalette(palette);
+        },
+        QStringLiteral("labelText"));
+    label->setFont(font);
+}
+
+// A thin line's colour: its own by day, the role's at night.
+inline void styleLine(QWidget* line, const QColor& day)
+{
+    toolkit::onThemeColor(
+        line, toolkit::ColorRole::Separator, day,
+        [line](const QColor& color) { line->setStyleSheet(QStringLiteral("color: %1;").arg(color.name())); },
+        QStringLiteral("lineColor"));
+}
+
 inline QString loc(const char* key)
 {
     return platform::localized(QString::fromUtf8(key));

@@ -7,6 +7,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -857,6 +858,8 @@ void FlashcardsCoordinator::updateCards(
     header->playDeckButton->setEnabled(!cards.empty());
     if (panelViewController_->visiblePage() != cardPanelPaneViewController_)
         panelViewController_->push(cardPanelPaneViewController_, true);
+    if (std::exchange(focusAfterSave_, false) && header->addCardButton->isVisible())
+        header->addCardButton->setFocus(Qt::OtherFocusReason);
 }
 
 bool FlashcardsCoordinator::startNewCard()
@@ -902,6 +905,7 @@ void FlashcardsCoordinator::saveCard(const std::shared_ptr<FlashcardCardViewMode
     const KRFlashcardContentRecord& front, const KRFlashcardContentRecord& back)
 {
     cardsEdited_ = true;
+    focusAfterSave_ = true;
     pendingText_.reset();
     pendingImageLocation_.reset();
     pendingImagePath_.reset();
@@ -968,7 +972,34 @@ void FlashcardsCoordinator::showConfidenceFilterMenu(QWidget* button)
         menu_ = new QMenu();
         menu_->setObjectName(QStringLiteral("confidenceChooser"));
         menu_->setTitle(platform::localized(QStringLiteral("VIEW BY CONFIDENCE")));
+        // The application's colours by day; at night the panel's ground
+        // with its texts, the title row (disabled) in the secondary text.
+        toolkit::onThemeColor(
+            menu_, toolkit::ColorRole::Ground, [menu = QPointer<QMenu>(menu_)](const QColor&) {
+                if (!menu)
+                    return;
+                const toolkit::Theme theme = toolkit::ThemeScope::themeOf(menu);
+                QPalette palette = QApplication::palette(menu);
+                if (theme == toolkit::Theme::Night) {
+                    const QColor ground = toolkit::themeColor(toolkit::ColorRole::Ground, theme);
+                    const QColor text = toolkit::themeColor(toolkit::ColorRole::StrongText, theme);
+                    const QColor secondary = toolkit::themeColor(toolkit::ColorRole::SecondaryText, theme);
+                    for (const auto part : { QPalette::Window, QPalette::Base, QPalette::Button })
+                        palette.setColor(part, ground);
+                    for (const auto part : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+                        palette.setColor(part, text);
+                    for (const auto part : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+                        palette.setColor(QPalette::Disabled, part, secondary);
+                    palette.setColor(QPalette::Disabled, QPalette::Light, ground);
+                    palette.setColor(
+                        QPalette::Mid, toolkit::themeColor(toolkit::ColorRole::Separator, theme));
+                }
+                menu->setPalette(palette);
+            });
     }
+    // Drawn in the reading mode of the card page it opens from.
+    if (button)
+        toolkit::ThemeScope::lend(menu_, button);
     menu_->clear();
     auto* header = menu_->addAction(platform::localized(QStringLiteral("VIEW BY CONFIDENCE")));
     header->setEnabled(false);

@@ -237,6 +237,9 @@ private:
     bool decksAreLoading_ = true;
     bool cardsAreLoading_ = true;
     bool cardsEdited_ = false;
+    // A card was saved from its editor: the focus, which went with the
+    // editor, goes to "Add card" once the deck's cards come back.
+    bool focusAfterSave_ = false;
     int filteringBy_ = 1;
     int totalCardCount_ = 0;
     QString lastSynced_ = QStringLiteral("...");

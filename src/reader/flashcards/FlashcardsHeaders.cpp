@@ -6,6 +6,7 @@
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
 #include "reader/flashcards/FlashcardControls.h"
+#include "toolkit/images/ImageHelpers.h"
 #include "toolkit/text/ElidingLabel.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,13 @@ namespace {
 QToolButton* iconButton(QWidget* parent, const QString& image, const QString& tip, const QString& name)
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(QIcon(QPixmap::fromImage(platform::AssetCatalog::image(image))));
+    // The icon's own grey by day; at night the theme's icon tint, which
+    // reads on the dark ground.
+    toolkit::onThemeColor(button, toolkit::ColorRole::IconTint,
+        [button, picture = platform::AssetCatalog::image(image)](const QColor& tint) {
+            const bool night = toolkit::ThemeScope::themeOf(button) == toolkit::Theme::Night;
+            button->setIcon(QIcon(QPixmap::fromImage(night ? toolkit::tintedImage(picture, tint) : picture)));
+        });
     button->setIconSize(QSize(20, 20));
     button->setAutoRaise(true);
     button->setToolTip(tip);

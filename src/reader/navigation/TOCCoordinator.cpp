@@ -284,9 +284,9 @@ popups::OneButtonViewController* TOCCoordinator::makeEntryRow(
     row->setup(
         leading, std::nullopt, leadingTip, styled(title, toolkit::systemFont16(), textGrey), tip, chevron,
         chevronTip, highlightColor_, popups::OneButtonRowType::inset,
-        [weak, item, parent] {
+        [weak, item, parent, weakRow] {
             if (auto self = weak.lock())
-                self->entryChosen(item, parent);
+                self->entryChosen(item, parent, weakRow.data());
         },
         [weakStack, weakRow] {
             if (weakStack && weakRow)
@@ -331,6 +331,12 @@ void TOCCoordinator::fillPane(const ItemPtr& item, popups::StackViewController* 
         toolkit::Context(item));
     stack->addItem(row);
     addChildRows(item, stack);
+    for (const auto& controller : stack->itemVCs())
+        if (auto* entry = qobject_cast<popups::OneButtonViewController*>(controller.data()))
+            entry->setLeftMethod([weak] {
+                if (auto self = weak.lock())
+                    self->leaveLevelByKey();
+            });
 }
 
 void TOCCoordinator::goTo(const ItemPtr& item)
@@ -342,12 +348,14 @@ void TOCCoordinator::goTo(const ItemPtr& item)
         page->navigate(*location);
 }
 
-void TOCCoordinator::entryChosen(const ItemPtr& item, const ItemPtr& parent)
+void TOCCoordinator::entryChosen(
+    const ItemPtr& item, const ItemPtr& parent, popups::OneButtonViewController* origin)
 {
     if (!item->hasChildren()) {
         goTo(item);
         return;
     }
+    drillOrigins_.push_back(origin);
     const std::weak_ptr<TOCCoordinator> weak = weak_from_this();
     auto* pane = new panels::PanelPaneViewController();
     auto* header = new popups::HeaderWithBackViewController();
@@ -371,11 +379,31 @@ void TOCCoordinator::entryChosen(const ItemPtr& item, const ItemPtr& parent)
     highlightCurrentChapter();
 }
 
+void TOCCoordinator::leaveLevelByKey()
+{
+    if (!panelViewController_ || panelViewController_->panelStack.count() < 2)
+        return;
+    returnFocusTo_ = drillOrigins_.empty() ? nullptr : drillOrigins_.back();
+    // At once, not sliding: a level still on screen could take the focus
+    // back from the row (its header asks for it a moment after opening).
+    panelViewController_->pop(false);
+}
+
 void TOCCoordinator::panePopped()
 {
     highlightCurrentChapter();
+    const QPointer<popups::OneButtonViewController> origin = std::exchange(returnFocusTo_, nullptr);
     if (!panelViewController_)
         return;
+    const auto levels = size_t(std::max<qsizetype>(panelViewController_->panelStack.count() - 1, 0));
+    while (drillOrigins_.size() > levels)
+        drillOrigins_.pop_back();
+    // Left leaves a level by keys: the focus goes back to the row that
+    // opened it, so the reader walks on from where they were.
+    if (origin && origin->theView() && origin->theView()->isVisible()) {
+        origin->theView()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     auto* top = dynamic_cast<panels::PanelPaneViewController*>(panelViewController_->visiblePage());
     if (!top)
         return;

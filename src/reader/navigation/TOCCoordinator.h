@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BookProtocol;
 class KRBookReaderProtocol;
@@ -98,7 +99,9 @@ private:
     void fillPane(const std::shared_ptr<reader::TableOfContentsItemViewModel>& item,
         popups::StackViewController* stack);
     void entryChosen(const std::shared_ptr<reader::TableOfContentsItemViewModel>& item,
-        const std::shared_ptr<reader::TableOfContentsItemViewModel>& parent);
+        const std::shared_ptr<reader::TableOfContentsItemViewModel>& parent,
+        popups::OneButtonViewController* origin);
+    void leaveLevelByKey();
     void goTo(const std::shared_ptr<reader::TableOfContentsItemViewModel>& item);
     void panePopped();
     void placeContent(panels::PanelPaneViewController* pane, platform::ViewController* content);
@@ -122,6 +125,10 @@ private:
     QPointer<popups::StackViewController> resultsStack_;
     QPointer<popups::NullScreenViewController> nullScreen_;
     QPointer<popups::NullScreenViewController> failureScreen_;
+    // The row that opened each level above the root, and the one a Left
+    // key asks the focus back to when its level closes.
+    std::vector<QPointer<popups::OneButtonViewController>> drillOrigins_;
+    QPointer<popups::OneButtonViewController> returnFocusTo_;
     rx::BehaviorRelay<std::optional<QString>> _searchQueryInput { std::nullopt };
     rx::BehaviorRelay<std::optional<QString>> _searchQueryQueries { std::nullopt };
     bool searching_ = false;

@@ -422,3 +422,29 @@ TEST_F(FlashcardsCoordinatorTest, TheStacksAnswersFollowTheirContexts)
 }
 
 } // namespace
+
+// After the weak cards and all cards again, "Add card" shows the new card's
+// editor at the top of the card page, whole, under its header.
+TEST_F(FlashcardsCoordinatorTest, TheNewCardsEditorOpensAtTheTopAfterAFilter)
+{
+    openDeckOf(5);
+    auto* stack = panel->cardStack();
+    panel->chooseFilter(2);
+    QApplication::processEvents();
+    panel->chooseFilter(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->cardStack()->krStack()->itemCount() == 5u; }, 5000));
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->startNewCard());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return panel->newCardView() && panel->newCardView()->isEditing(); }, 5000));
+    QApplication::processEvents();
+    QWidget* editor = panel->newCardView()->view();
+    QWidget* viewport = stack->scrollView()->viewport();
+    ASSERT_TRUE(editor->isVisible());
+    const QRect shown(editor->mapTo(viewport, QPoint(0, 0)), editor->size());
+    EXPECT_EQ(stack->scrollView()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(shown.top(), 0) << "the editor's top lies " << -shown.top() << " px above the card page";
+    EXPECT_TRUE(
+        viewport->rect().contains(shown.adjusted(0, 0, 0, -1)) || shown.height() > viewport->height());
+    testsupport::saveScreenshot(window.get(), "flashcards-editor-after-filter");
+}
