@@ -8,11 +8,13 @@ from desktop import Failure, ancestors, wait_for
 
 BOOK = "Foundations of Cell Biology"
 
-# The panel, what it is given before the walk, and the role of its rows.
+# The panel, what it is given before the walk, the role of its rows, and
+# where the focus settles once the panel has opened (the contents' title
+# takes it for a screen reader a moment after opening).
 PANELS = [
-    ("Contents", None, "list item"),
-    ("Bookmarks", None, "list item"),
-    ("Search", "membrane", "list item"),
+    ("Contents", None, "list item", ("label", "Contents")),
+    ("Bookmarks", None, "list item", None),
+    ("Search", "membrane", "list item", None),
 ]
 
 
@@ -52,9 +54,11 @@ def main(d):
     d.sign_in()
     d.open_book(BOOK)
     d.track_focus()
-    for panel, term, row in PANELS:
+    for panel, term, row, settled in PANELS:
         d.click_element(d.find("Open %s Panel" % panel, role="push button", timeout=20))
         d.find("Close %s Panel" % panel, role="push button", timeout=20)
+        if settled:
+            d.wait_for_focus(*settled)
         if term:
             d.wait_for_focus("text")
             d.type(term)
