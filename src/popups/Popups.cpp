@@ -429,7 +429,8 @@ void Popups::showPopover()
     QWidget* source = options_.sourceView;
     if (!source || !source->isVisible())
         return;
-    popover_->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
+    // White by day; the ground of the reading mode the content is lent.
+    popover_->setBackgroundColor(toolkit::themeColor(toolkit::ColorRole::Ground, viewController_->view()));
     popover_->show(source->rect(), source, preferredEdge_);
     // Named for the window manager as the popup is ("Download Details"),
     // not by the program's file name.
