@@ -5,6 +5,8 @@ options and its highlighter management opened for the first time. In Night
 their grounds are dark and every text reads on its ground (4.5:1 at least);
 back in Day they are light and read as well."""
 
+import re
+
 import desktop
 from contrast import Screen, hex_colour, luminance
 from desktop import Failure, wait_for
@@ -20,6 +22,11 @@ def set_mode(d, aa, mode):
     wait_for("the %s mode" % mode, lambda: d.find_all(role="radio button", pattern="^%s, selected" % mode), 20)
     d.key("Escape")
     wait_for("View Options to close", lambda: not d.find_all(role="radio button", pattern="^Day,"), 20)
+
+
+def own_colours(name):
+    """View Options' mode buttons show each mode's own colours."""
+    return bool(re.match(r"^(Day|Night|Sepia|Cyan)(,|$)", name))
 
 
 def inside(rect, frame):
@@ -53,6 +60,11 @@ class Check:
             if not result or result[0] == result[1]:
                 continue
             measured += 1
+            # Each text lies on the mode's ground (dark at night), unless its
+            # colours are its own (a reading mode's sample button).
+            if not own_colours(name) and (luminance(result[1]) < 0.2) != (self.mode == "Night"):
+                self.problems.append("%s, %s: %r lies on %s" % (self.mode, where, name[:40],
+                                                               hex_colour(result[1])))
             if result[2] < minimum(name):
                 self.problems.append("%s, %s: %r %s on %s, %.2f:1" % (
                     self.mode, where, name[:40], hex_colour(result[0]), hex_colour(result[1]), result[2]))
