@@ -50,6 +50,8 @@ constexpr int chapterCount = 100;
 constexpr qint64 generatedBytes = 7'100'000;
 constexpr int repeats = 7;
 const QString user = QStringLiteral("bench-user");
+// The stamp of the copy the bench indexes.
+const QString indexStamp = QStringLiteral("bench");
 
 struct Term {
     QString kind;
@@ -87,7 +89,10 @@ public:
         const QStringList words = engine::searchWords(query);
         const std::shared_ptr<const engine::EpubBook> content = krBook()->content();
         return engine::searchBookInSteps(
-            index_, identifier(), words, [content] { return content; }, ranges);
+            index_, identifier(), words, [content] { return content; }, ranges, engine::firstSearchPassages,
+            [content] {
+                return std::optional<engine::OpenedBook>(engine::OpenedBook { content, indexStamp });
+            });
     }
 
 private:
@@ -193,7 +198,7 @@ int main(int argc, char** argv)
     auto index = std::make_shared<engine::BookTextIndex>(indexPath);
     QElapsedTimer indexing;
     indexing.start();
-    index->ensureIndexed(book->getIdentifier(), QStringLiteral("bench"), *content);
+    index->ensureIndexed(book->getIdentifier(), indexStamp, *content);
     const double indexMs = msSince(indexing);
     bench::report(QStringLiteral("book_search_index_ms"), indexMs, QStringLiteral("ms"),
         bareIndexing(paragraphs), QStringLiteral("bare FTS5 inserts of the same paragraphs, in memory"));
@@ -236,6 +241,9 @@ int main(int argc, char** argv)
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Backspace);
             QTest::keyClicks(field, terms[t].text);
+            // What the typing queued is done before Return, as it is while
+            // a user types.
+            clock.advanceBy(1);
             QApplication::processEvents();
             QElapsedTimer timer;
             timer.start();
@@ -256,9 +264,14 @@ int main(int argc, char** argv)
                     || showing == Showing::failed;
             };
             until([&](Showing showing) { return showing == Showing::firstRows || answered(showing); });
+            // The panel lays its rows out at the next turn of the main queue.
+            clock.advanceBy(1);
+            QApplication::processEvents();
             panel->tableView->viewport()->repaint();
             const double ms = msSince(timer);
             until(answered);
+            clock.advanceBy(1);
+            QApplication::processEvents();
             panel->tableView->viewport()->repaint();
             const double completeMs = msSince(timer);
             if (round == 0)

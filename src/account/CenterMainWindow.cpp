@@ -3,9 +3,74 @@
 #include "platform/Screen.h"
 #include "platform/Window.h"
 
+#include <QEvent>
+#include <QMargins>
+#include <QPointer>
+#include <QWindow>
+
 #include <algorithm>
+#include <cmath>
 
 namespace account {
+
+namespace {
+
+QMargins decorations(const QWidget* window)
+{
+    return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+}
+
+// A window just shown is not framed by the window manager yet: its title bar
+// and border are not known. This centres it once more, with them, as soon as
+// the window manager has framed it; then it goes. It holds the window only
+// as a widget (the window may be in its destructor when an event comes).
+class CentreOnceFramed final : public QObject {
+public:
+    CentreOnceFramed(QWidget* window, double width, double height)
+        : QObject(window)
+        , window_(window)
+        , width_(width)
+        , height_(height)
+    {
+        window->installEventFilter(this);
+        if (window->windowHandle())
+            window->windowHandle()->installEventFilter(this);
+    }
+
+    // The last size asked for wins: an earlier one waiting is dropped.
+    static void replaceOn(QWidget* window, double width, double height)
+    {
+        if (current_)
+            current_->deleteLater();
+        current_ = new CentreOnceFramed(window, width, height);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (current_ == this && window_ && (watched == window_ || watched == window_->windowHandle())
+            && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose
+                || type == QEvent::WindowActivate)
+            && !decorations(window_).isNull()) {
+            window_->removeEventFilter(this);
+            if (window_->windowHandle())
+                window_->windowHandle()->removeEventFilter(this);
+            current_ = nullptr;
+            deleteLater();
+            centerMainWindow(width_, height_);
+        }
+        return false;
+    }
+
+private:
+    static inline QPointer<QObject> current_;
+    QPointer<QWidget> window_;
+    double width_;
+    double height_;
+};
+
+} // namespace
 
 void centerMainWindow(double width, double height)
 {
@@ -18,10 +83,22 @@ void centerMainWindow(double width, double height)
     if (!screen)
         return;
     const platform::Rect full = screen->frame();
-    const double w = std::min(width, full.size.width);
-    const double h = std::min(height, full.size.height);
-    const double x = full.origin.x + (full.size.width - w) * 0.5;
-    const double y = full.origin.y + (full.size.height - h) * 0.5;
+    // The window manager's title bar and border lie outside the window's
+    // frame here: the size is clamped and the window centred with them, so
+    // that a page as tall as the screen keeps its title bar on the screen.
+    const QMargins margins = decorations(window);
+    if (margins.isNull() && window->isVisible())
+        CentreOnceFramed::replaceOn(window, width, height);
+    const double left = std::max(0, margins.left());
+    const double right = std::max(0, margins.right());
+    const double top = std::max(0, margins.top());
+    const double bottom = std::max(0, margins.bottom());
+    const double w = std::max(0.0, std::min(width, full.size.width - left - right));
+    const double h = std::max(0.0, std::min(height, full.size.height - top - bottom));
+    // Frames have their origin at the bottom left: the bottom border lies
+    // below the origin.
+    const double x = std::round(full.origin.x + (full.size.width - (w + left + right)) * 0.5 + left);
+    const double y = std::round(full.origin.y + (full.size.height - (h + top + bottom)) * 0.5 + bottom);
     window->setFrame(platform::Rect(x, y, w, h), true);
 }
 

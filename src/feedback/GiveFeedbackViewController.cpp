@@ -50,6 +50,10 @@ void GiveFeedbackViewController::loadView()
     selectBookLabel = heading(root, "select_affected_book_label");
     selectBookPopup = new QComboBox(root);
     selectBookPopup->setObjectName(QStringLiteral("selectBookPopup"));
+    // Each pop-up is labelled by its heading: before a choice it shows no
+    // text, and a screen reader would hear only "combo box".
+    selectCategoryLabel->setBuddy(selectCategoryPopup);
+    selectBookLabel->setBuddy(selectBookPopup);
 
     commentsScrollView = new QWidget(root);
     commentsTextView = new toolkit::TextViewWithPlaceholder(commentsScrollView);

@@ -1,13 +1,48 @@
 #include "windows/TransitionViewController.h"
 
 #include "platform/MainClock.h"
+#include "platform/accessibility/Accessibility.h"
 #include "windows/MainViewController.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QVariantAnimation>
 
 namespace windows {
+
+// A picture of the screen that leaves, drawn at a falling opacity over the
+// screen that comes. It takes no clicks and is nothing to a screen reader.
+class TransitionViewController::FadingPicture : public QWidget {
+public:
+    FadingPicture(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent)
+        , picture_(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        platform::Accessibility::setElement(this, false);
+    }
+
+    void setOpacity(double opacity)
+    {
+        if (opacity == opacity_)
+            return;
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        painter.drawPixmap(rect(), picture_);
+    }
+
+private:
+    QPixmap picture_;
+    double opacity_ = 1;
+};
 
 TransitionViewController::TransitionViewController(QObject* parent)
     : platform::ViewController(parent)
@@ -46,7 +81,6 @@ void TransitionViewController::retire(platform::ViewController* controller)
         return;
     if (controller->isViewLoaded()) {
         QWidget* child = controller->view();
-        child->setGraphicsEffect(nullptr);
         static_cast<QStackedLayout*>(view()->layout())->removeWidget(child);
         child->hide();
     }
@@ -68,6 +102,7 @@ void TransitionViewController::embed(platform::ViewController* controller)
     if (!controller)
         return;
     show(controller);
+    delete overlay_;
     retireAllButCurrent();
 }
 
@@ -80,36 +115,37 @@ void TransitionViewController::transition(platform::ViewController* controller)
     if (!old || old == controller)
         return;
 
-    // The old view fades out while the new one fades in over it.
-    const QPointer<QGraphicsOpacityEffect> fadeOut = new QGraphicsOpacityEffect(old->view());
-    const QPointer<QGraphicsOpacityEffect> fadeIn = new QGraphicsOpacityEffect(controller->view());
-    fadeIn->setOpacity(0);
-    old->view()->setGraphicsEffect(fadeOut);
-    controller->view()->setGraphicsEffect(fadeIn);
-    const QPointer<QVariantAnimation> fade = new QVariantAnimation(view());
+    // The old view is drawn once into a picture that lies over the new one
+    // and fades out, so the new view shows through it as it goes. No graphics
+    // effect: an effect would draw both whole screens offscreen at every
+    // paint, and the new screen fills itself in while the fade runs.
+    delete overlay_;
+    auto* overlay = new FadingPicture(old->view()->grab(), view());
+    overlay_ = overlay;
+    overlay->setGeometry(view()->rect());
+    overlay->show();
+    overlay->raise();
+    // The animation belongs to the picture and goes with it, and with it
+    // the connection, so it never drives a picture that has gone.
+    auto* fade = new QVariantAnimation(overlay);
     fade->setDuration(static_cast<int>(crossFadeDuration * 1000));
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    QObject::connect(fade, &QVariantAnimation::valueChanged, fade, [fadeOut, fadeIn](const QVariant& value) {
-        const double progress = value.toDouble();
-        if (fadeOut)
-            fadeOut->setOpacity(1 - progress);
-        if (fadeIn)
-            fadeIn->setOpacity(progress);
-    });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    const QPointer<QWidget> container(view());
+    QObject::connect(
+        fade, &QVariantAnimation::valueChanged, fade, [overlay, container](const QVariant& value) {
+            if (container)
+                overlay->setGeometry(container->rect());
+            overlay->setOpacity(1 - value.toDouble());
+        });
+    fade->start();
 
     // The end of the fade is the main clock's, so it comes in virtual time
     // under test whatever the animation's own timer does.
     const QPointer<TransitionViewController> self(this);
-    const QPointer<platform::ViewController> shown(controller);
-    platform::mainAfter(crossFadeDuration, [self, old, shown, fade, fadeOut, fadeIn] {
-        if (fade)
-            fade->stop();
-        if (shown && shown->isViewLoaded() && shown->view()->graphicsEffect() == fadeIn)
-            shown->view()->setGraphicsEffect(nullptr);
-        if (old && old->isViewLoaded() && old->view()->graphicsEffect() == fadeOut)
-            old->view()->setGraphicsEffect(nullptr);
+    const QPointer<QWidget> picture(overlay);
+    platform::mainAfter(crossFadeDuration, [self, picture] {
+        delete picture.data();
         // A later transition may have shown the old child again; every other
         // screen leaves.
         if (self)

@@ -39,7 +39,9 @@ private:
     void show(platform::ViewController* controller);
     void retire(platform::ViewController* controller);
     void retireAllButCurrent();
+    class FadingPicture;
     QPointer<platform::ViewController> current_;
+    QPointer<QWidget> overlay_;
 };
 
 } // namespace windows

@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMargins>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -360,8 +362,13 @@ TEST(AuthViewController, TheFormIsCentredAt850By600)
         platform::Rect screen;
         platform::Rect expected;
     };
+    // A screen smaller than the form holds the window with its title bar and
+    // border (the decorations the platform reports around the frame).
+    const QMargins m = f.mainWindow.windowHandle() ? f.mainWindow.windowHandle()->frameMargins() : QMargins();
     for (const Case& c : { Case { { 0, 0, 1440, 900 }, { 295, 150, 850, 600 } },
-             Case { { 0, 0, 800, 500 }, { 0, 0, 800, 500 } } }) {
+             Case { { 0, 0, 800, 500 },
+                 { double(m.left()), double(m.bottom()), 800.0 - m.left() - m.right(),
+                     500.0 - m.top() - m.bottom() } } }) {
         platform::Screen::setScreensForTesting(
             std::vector<platform::Screen> { platform::Screen(c.screen, c.screen) });
         account::centerMainWindow(850, 600);
@@ -385,8 +392,10 @@ TEST(AuthViewController, ASignInScreenTakesTheSizeItAsksForCentredBelowTheMainWi
         double width, height;
         platform::Rect expected;
     };
+    const QMargins m = f.mainWindow.windowHandle() ? f.mainWindow.windowHandle()->frameMargins() : QMargins();
     for (const Case& c : { Case { { 0, 0, 1440, 900 }, 900, 460, { 270, 220, 900, 460 } },
-             Case { { 0, 0, 1440, 900 }, 800, 980, { 320, 0, 800, 900 } } }) {
+             Case { { 0, 0, 1440, 900 }, 800, 980,
+                 { 320, double(m.bottom()), 800, 900.0 - m.top() - m.bottom() } } }) {
         platform::Screen::setScreensForTesting(
             std::vector<platform::Screen> { platform::Screen(c.screen, c.screen) });
         account::centerMainWindow(c.width, c.height);

@@ -1,6 +1,9 @@
 """The offline screen and the web sign-in page size the main window as they
 ask, centred on the screen, although the window's minimum (the library's) is
-larger; signed in, the library's minimum holds again."""
+larger; signed in, the library's minimum holds again. A page taller than the
+screen leaves the window's title bar and border on the screen."""
+
+import re
 
 import desktop
 from desktop import Failure, wait_for
@@ -38,6 +41,27 @@ def main(d):
                            "the web sign-in window 800 wide and as tall as the screen")
     if abs(x - (screen_w - w) // 2) > 2:
         raise Failure("the web sign-in window is not centred: %s" % ((x, y, w, h),))
+    # With the window manager's frame around it (left, right, top, bottom),
+    # the window lies on the screen, centred.
+    wid = d.main_window()
+
+    def outer():
+        geometry = d.window_geometry(wid)
+        extents = [int(v) for v in re.findall(r"\d+", d.property(wid, "_NET_FRAME_EXTENTS"))]
+        if not geometry or len(extents) != 4:
+            return None
+        (x, y, w, h), (left, right, top, bottom) = geometry, extents
+        return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def on_screen():
+        o = outer()
+        return o if o and o[0] >= 0 and o[1] >= 0 and o[0] + o[2] <= screen_w and o[1] + o[3] <= screen_h \
+            and abs(o[1] - (screen_h - o[3]) // 2) <= 2 else None
+    try:
+        wait_for("the web sign-in window with its frame on the screen", on_screen, 10)
+    except Failure:
+        raise Failure("the web sign-in window with its frame %s does not lie centred on the %d × %d screen"
+                      % (outer(), screen_w, screen_h))
     d.screenshot("web-sign-in")
 
 

@@ -598,3 +598,108 @@ TEST(BackgroundIndexer, IndexesTheBooksItIsGivenOneAfterAnotherAndThenIdles)
     EXPECT_EQ(again->search(QStringLiteral("book-1"), engine::searchWords("water"), book.get()).size(),
         index->search(QStringLiteral("book-1"), engine::searchWords("water"), book.get()).size());
 }
+
+TEST(BookTextIndex, aBooksSearchInStepsAnswersItsFirstHitsWhileSubscribedWhenNothingMakesItWait)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::shared_ptr<const engine::EpubBook> book = writeOddTextbook(dir.filePath("odd.epub"));
+    ASSERT_TRUE(book);
+    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+    const QString stamp = QStringLiteral("1");
+    index->ensureIndexed(QStringLiteral("odd"), stamp, *book);
+    int oddSpine = 0;
+    for (int spine = 0; spine < book->spineCount(); ++spine)
+        if (book->spineItem(spine).idref == QStringLiteral("odd"))
+            oddSpine = spine;
+    struct Case {
+        const char* name;
+        const char* query;
+        // What the book's opened copy gives: none, or its content with a stamp.
+        std::optional<QString> openedStamp;
+        std::vector<KRBookTextRange> ranges;
+        bool atOnce;
+    };
+    const std::vector<KRBookTextRange> oddChapter { { KRBookLocation(oddSpine, 0),
+        KRBookLocation(oddSpine + 1, 0) } };
+    const std::vector<Case> cases = {
+        { "indexed and free", "e", stamp, {}, true },
+        { "two words", "cell structure", stamp, {}, true },
+        { "absent", "zygote", stamp, {}, true },
+        { "not opened", "e", std::nullopt, {}, false },
+        { "another copy", "e", QStringLiteral("2"), {}, false },
+        { "inside a range", "e", stamp, oddChapter, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList words = engine::searchWords(QString::fromUtf8(c.query));
+        const auto whole = index->searchBook(QStringLiteral("odd"), words, book.get(), c.ranges);
+        using Result = std::optional<std::shared_ptr<KRBookSearchResults>>;
+        std::vector<Result> answers;
+        bool completed = false;
+        const auto openedStamp = c.openedStamp;
+        auto subscription = engine::searchBookInSteps(
+            index, QStringLiteral("odd"), words, [book] { return book; }, c.ranges, 1,
+            [book, openedStamp]() -> std::optional<engine::OpenedBook> {
+                if (!openedStamp)
+                    return std::nullopt;
+                return engine::OpenedBook { book, *openedStamp };
+            })
+                                .subscribe([&](const Result& result) { answers.push_back(result); },
+                                    [](const rx::Error&) {}, [&] { completed = true; });
+        // Before any turn of the main loop.
+        ASSERT_EQ(answers.size(), c.atOnce ? 1u : 0u);
+        if (c.atOnce) {
+            ASSERT_TRUE(answers[0] && *answers[0]);
+            const auto& first = (*answers[0])->getTextHits()->tokens;
+            ASSERT_LE(first.size(), whole.size());
+            for (std::size_t i = 0; i < first.size(); ++i) {
+                EXPECT_EQ(first[i].id(), whole[i].id()) << i;
+                EXPECT_EQ(first[i].location(), whole[i].location()) << i;
+                EXPECT_EQ(first[i].passage(), whole[i].passage()) << i;
+            }
+            EXPECT_EQ((*answers[0])->isComplete(), completed);
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return completed; }));
+        // The last answer is the whole list, in book order.
+        ASSERT_FALSE(answers.empty());
+        ASSERT_TRUE(answers.back() && *answers.back());
+        EXPECT_TRUE((*answers.back())->isComplete());
+        const auto& all = (*answers.back())->getTextHits()->tokens;
+        ASSERT_EQ(all.size(), whole.size());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(all[i].location(), whole[i].location()) << i;
+        subscription.dispose();
+    }
+}
+
+TEST(BookTextIndex, theFirstHitsAnsweredAtOnceHoldTheirPassagesWithoutTheIndex)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto book = writeOddTextbook(dir.filePath("odd.epub"));
+    ASSERT_TRUE(book);
+    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+    index->ensureIndexed(QStringLiteral("odd"), QStringLiteral("1"), *book);
+    const QStringList words = engine::searchWords(QStringLiteral("e"));
+    const auto whole = index->searchBook(QStringLiteral("odd"), words, book.get());
+    ASSERT_FALSE(whole.empty());
+    std::vector<QString> passages;
+    for (const auto& token : whole)
+        passages.push_back(token.passage());
+    EXPECT_FALSE(
+        index->searchBookFirstIfFree(QStringLiteral("odd"), QStringLiteral("2"), words, book.get(), 3))
+        << "another copy is not the one indexed";
+    auto first
+        = index->searchBookFirstIfFree(QStringLiteral("odd"), QStringLiteral("1"), words, book.get(), 3);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->complete);
+    ASSERT_FALSE(first->tokens.empty());
+    // Showing them reads nothing more from the index, which a search of the
+    // whole book may hold meanwhile: here it is gone.
+    index.reset();
+    for (std::size_t i = 0; i < first->tokens.size(); ++i) {
+        EXPECT_EQ(first->tokens[i].passage(), passages[i]) << i;
+        EXPECT_EQ(first->tokens[i].location(), whole[i].location()) << i;
+    }
+}

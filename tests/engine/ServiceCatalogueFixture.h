@@ -3,6 +3,7 @@
 // Writes a small catalogue folder for the service, session and library tests.
 
 #include "engine/service/PasswordHash.h"
+#include "support/HostileEpub.h"
 
 #include <algorithm>
 
@@ -38,68 +39,14 @@ inline void writeJson(const QString& path, const QJsonObject& object)
 // file on the service (the library checks a download's container).
 inline QByteArray storedZip(const QByteArray& payload)
 {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : payload) {
-        crc ^= static_cast<quint8>(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFFu;
-    const QByteArray name("content");
-    auto le = [](QByteArray& out, quint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
-    const auto size = static_cast<quint32>(payload.size());
-    QByteArray zip;
-    le(zip, 0x04034b50u, 4);
-    le(zip, 10, 2);
-    le(zip, 0, 2);
-    le(zip, 0, 2);
-    le(zip, 0, 2);
-    le(zip, 0, 2);
-    le(zip, crc, 4);
-    le(zip, size, 4);
-    le(zip, size, 4);
-    le(zip, static_cast<quint32>(name.size()), 2);
-    le(zip, 0, 2);
-    zip += name;
-    zip += payload;
-    const auto directory = static_cast<quint32>(zip.size());
-    le(zip, 0x02014b50u, 4);
-    le(zip, 20, 2);
-    le(zip, 10, 2);
-    le(zip, 0, 2);
-    le(zip, 0, 2);
-    le(zip, 0, 2);
-    le(zip, 0, 2);
-    le(zip, crc, 4);
-    le(zip, size, 4);
-    le(zip, size, 4);
-    le(zip, static_cast<quint32>(name.size()), 2);
-    le(zip, 0, 2);
-    le(zip, 0, 2);
-    le(zip, 0, 2);
-    le(zip, 0, 2);
-    le(zip, 0, 4);
-    le(zip, 0, 4);
-    zip += name;
-    const auto directorySize = static_cast<quint32>(zip.size()) - directory;
-    le(zip, 0x06054b50u, 4);
-    le(zip, 0, 2);
-    le(zip, 0, 2);
-    le(zip, 1, 2);
-    le(zip, 1, 2);
-    le(zip, directorySize, 4);
-    le(zip, directory, 4);
-    le(zip, 0, 2);
-    return zip;
+    return testsupport::zipBytes({ { QStringLiteral("content"), payload } }, testsupport::ZipStorage::stored);
 }
 
-// A zip container of exactly that many bytes (at least its 112 of headers).
+// A zip container of exactly that many bytes (at least its headers' size).
 inline QByteArray storedZipOfSize(qint64 size, char fill)
 {
-    return storedZip(QByteArray(static_cast<qsizetype>(std::max<qint64>(0, size - 112)), fill));
+    static const qint64 headers = storedZip({}).size();
+    return storedZip(QByteArray(static_cast<qsizetype>(std::max<qint64>(0, size - headers)), fill));
 }
 
 inline void writeBytes(const QString& path, const QByteArray& bytes)

@@ -14,31 +14,67 @@
 
 namespace testsupport {
 
-QString writeScratchZip(const QString& name, const ZipEntries& entries)
+QByteArray zipBytes(const ZipEntries& entries, ZipStorage storage)
 {
-    const QString path = QDir(scratchDir()).filePath(name);
-    QFile::remove(path);
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!zip)
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!buffer)
         return {};
+    // The archive frees the source it was opened on at its close: keep it to
+    // read the written bytes back.
+    zip_source_keep(buffer);
+    zip_t* zip = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
+    if (!zip) {
+        zip_source_free(buffer);
+        return {};
+    }
     for (const auto& [entry, data] : entries) {
         void* copy = std::malloc(static_cast<std::size_t>(std::max<qsizetype>(data.size(), 1)));
         std::memcpy(copy, data.constData(), static_cast<std::size_t>(data.size()));
         zip_source_t* source = zip_source_buffer(zip, copy, static_cast<zip_uint64_t>(data.size()), 1);
-        const zip_int64_t index = zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_OVERWRITE);
+        const zip_int64_t index
+            = source ? zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
-            zip_source_free(source);
+            if (source)
+                zip_source_free(source);
+            else
+                std::free(copy);
             zip_discard(zip);
+            zip_source_free(buffer);
             return {};
         }
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
-            entry == QStringLiteral("mimetype") ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        const bool store = storage == ZipStorage::stored || entry == QStringLiteral("mimetype");
+        zip_set_file_compression(
+            zip, static_cast<zip_uint64_t>(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(zip) != 0) {
         zip_discard(zip);
+        zip_source_free(buffer);
         return {};
     }
+    QByteArray bytes;
+    zip_stat_t stat;
+    if (zip_source_stat(buffer, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && zip_source_open(buffer) == 0) {
+        bytes.resize(static_cast<qsizetype>(stat.size));
+        const zip_int64_t read = zip_source_read(buffer, bytes.data(), stat.size);
+        zip_source_close(buffer);
+        if (read != static_cast<zip_int64_t>(stat.size))
+            bytes.clear();
+    }
+    zip_source_free(buffer);
+    return bytes;
+}
+
+QString writeScratchZip(const QString& name, const ZipEntries& entries, ZipStorage storage)
+{
+    const QByteArray bytes = zipBytes(entries, storage);
+    const QString path = QDir(scratchDir()).filePath(name);
+    QFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes) != bytes.size())
+        return {};
     return path;
 }
 

@@ -14,9 +14,19 @@ namespace testsupport {
 
 using ZipEntries = std::vector<std::pair<QString, QByteArray>>;
 
-// Writes a zip of the entries (in order, deflated; "mimetype" stored) to a
-// file in the scratch folder; its path.
-QString writeScratchZip(const QString& name, const ZipEntries& entries);
+// How the entries of a zip are written.
+enum class ZipStorage {
+    deflatedButTheMimetype, // as a book's container: "mimetype" stored, the rest deflated
+    stored, // every entry stored as it is
+};
+
+// The bytes of a zip of the entries, in order.
+QByteArray zipBytes(const ZipEntries& entries, ZipStorage storage = ZipStorage::deflatedButTheMimetype);
+
+// Writes a zip of the entries (in order) to a file in the scratch folder;
+// its path, or empty when it could not be written.
+QString writeScratchZip(
+    const QString& name, const ZipEntries& entries, ZipStorage storage = ZipStorage::deflatedButTheMimetype);
 
 // A package document (OEBPS/content.opf) whose manifest and spine name one
 // chapter, OEBPS/chapter.xhtml; extra goes inside <metadata>.

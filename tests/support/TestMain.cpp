@@ -14,9 +14,23 @@
 
 #include <cstdio>
 
+#ifdef RD_SANITIZE
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
 
 QTemporaryDir* scratch = nullptr;
+
+#ifdef RD_SANITIZE
+// A finding ends the process at once (every finding is fatal), from inside a
+// test: no destructor runs, so the scratch folder goes here.
+void removeScratchAtSanitizerDeath()
+{
+    if (scratch)
+        scratch->remove();
+}
+#endif
 
 // No test may block on a dialog: an alert that a test did not script is
 // reported and answered with its first button.
@@ -58,6 +72,16 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 
 } // namespace
 
+#ifdef RD_SANITIZE
+// Called by UndefinedBehaviorSanitizer at a finding, before it ends the
+// process (this build recovers from none); its end does not run the death
+// callback that AddressSanitizer runs.
+extern "C" void __ubsan_on_report()
+{
+    removeScratchAtSanitizerDeath();
+}
+#endif
+
 namespace testsupport {
 QString scratchDir()
 {
@@ -83,8 +107,12 @@ int main(int argc, char** argv)
         return 1;
     }
     scratch = &dir;
-    if (!parent.isEmpty())
-        qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    // Every temporary file or folder this process or its children make lies
+    // inside the scratch folder, so that one removal takes them all.
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
+#ifdef RD_SANITIZE
+    __sanitizer_set_death_callback(removeScratchAtSanitizerDeath);
+#endif
     qputenv(parentScratch, QFile::encodeName(dir.path()));
     // A session's runtime folder, as a desktop session has one (Qt warns
     // without it); a program that a test starts shares it.

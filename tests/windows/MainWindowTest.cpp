@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -452,6 +454,92 @@ TEST(Transition, CrossFadesAndLetsTheOldChildGoAtTheEnd)
     EXPECT_FALSE(second->view()->isVisibleTo(container.view()));
     EXPECT_EQ(opacityOf(first->view()), 1.0);
     delete second;
+}
+
+namespace {
+
+// A screen of one colour that notes the regions it is asked to paint, with
+// a small badge inside it.
+class PaintedView : public QWidget {
+public:
+    explicit PaintedView(QColor colour)
+        : colour_(colour)
+    {
+        badge = new QWidget(this);
+        badge->setGeometry(10, 10, 20, 20);
+    }
+    QRegion painted;
+    QWidget* badge = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted += event->region();
+        QPainter(this).fillRect(rect(), colour_);
+    }
+
+private:
+    QColor colour_;
+};
+
+class PaintedScreen : public platform::ViewController {
+public:
+    explicit PaintedScreen(QColor colour)
+        : colour_(colour)
+    {
+    }
+    PaintedView* painted() { return static_cast<PaintedView*>(view()); }
+
+protected:
+    void loadView() override { setView(new PaintedView(colour_)); }
+
+private:
+    QColor colour_;
+};
+
+QColor colourAt(QWidget* view, QPoint point)
+{
+    return view->grab().toImage().pixelColor(point);
+}
+
+} // namespace
+
+// While the screens cross-fade, a change within the new screen repaints
+// that change alone: neither screen is drawn whole again at every paint.
+TEST(Transition, ACrossFadeRepaintsOnlyWhatChanges)
+{
+    VirtualTime time;
+    windows::TransitionViewController container;
+    container.view()->resize(600, 400);
+    container.view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(container.view()));
+    auto* launch = new PaintedScreen(Qt::red);
+    auto* library = new PaintedScreen(Qt::blue);
+    container.embed(launch);
+    QCoreApplication::processEvents();
+    container.transition(library);
+    // The fade starts from the old screen as it was.
+    EXPECT_EQ(colourAt(container.view(), QPoint(300, 200)), QColor(Qt::red));
+    QCoreApplication::processEvents();
+
+    library->painted()->painted = QRegion();
+    launch->painted()->painted = QRegion();
+    library->painted()->badge->update();
+    QCoreApplication::processEvents();
+    const QRect badge = library->painted()->badge->geometry();
+    EXPECT_EQ(library->painted()->painted, QRegion(badge))
+        << "the new screen repainted " << library->painted()->painted.boundingRect().width() << "x"
+        << library->painted()->painted.boundingRect().height();
+    EXPECT_TRUE((launch->painted()->painted - QRegion(badge)).isEmpty())
+        << "the old screen repainted " << launch->painted()->painted.boundingRect().width() << "x"
+        << launch->painted()->painted.boundingRect().height();
+
+    time.clock.advanceBy(
+        static_cast<rx::Tick>(windows::TransitionViewController::crossFadeDuration * 1000) + 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(colourAt(container.view(), QPoint(300, 200)), QColor(Qt::blue));
+    // Only the screen is left in the container: nothing lies over it.
+    EXPECT_EQ(container.view()->childAt(300, 200), library->view());
 }
 
 // The launch, sign-in and terms screens follow each other in a shown window:

@@ -248,7 +248,7 @@ std::map<QString, std::vector<BookTextIndex::CountedPassage>> BookTextIndex::cou
     };
     const auto add = [&](const std::vector<SqlValue>& row, int hits) {
         out[text(row[1])].push_back(
-            { intOf(row[0]), std::int32_t(intOf(row[2])), std::int32_t(intOf(row[3])), hits });
+            { intOf(row[0]), std::int32_t(intOf(row[2])), std::int32_t(intOf(row[3])), hits, QString() });
     };
     {
         std::lock_guard lock(mutex_);
@@ -284,51 +284,66 @@ std::vector<KRBookTextToken> BookTextIndex::hitsReadLazily(
             ? book->spineItem(counted.spine).idref
             : QString();
         const std::int64_t rowid = counted.rowid;
-        auto passage = std::make_shared<const KRBookTextPassage>(
-            counted.spine, counted.start, documentId, words, [self, rowid] {
+        KRBookTextPassage::Reader read;
+        if (!counted.text.isNull())
+            read = [text = counted.text] { return text; };
+        else
+            read = [self, rowid] {
                 auto index = self.lock();
                 return index ? index->passageText(rowid) : QString();
-            });
+            };
+        auto passage = std::make_shared<const KRBookTextPassage>(
+            counted.spine, counted.start, documentId, words, read);
         for (int ordinal = 0; ordinal < counted.hits; ++ordinal)
             tokens.emplace_back(id++, passage, ordinal);
     }
     return tokens;
 }
 
-std::vector<BookTextIndex::CountedPassage> BookTextIndex::matchingPassages(
+std::vector<BookTextIndex::CountedPassage> BookTextIndex::matchingPassagesLocked(
     const QString& bookId, const QStringList& words, int limit) const
 {
     std::vector<CountedPassage> passages;
     // The index holds a book's passages in book order: the first rows by
     // rowid are the book's first passages, and a bounded query stops there.
-    const QByteArray bounded
-        = limit > 0 ? " ORDER BY rowid LIMIT " + QByteArray::number(limit) : QByteArray();
-    const QByteArray counted = "SELECT rowid, spine, start, passage_hits(passage) FROM passage"
-                               " WHERE passage MATCH ? AND book_id = ?"
-        + bounded;
+    // Those few come with their texts, so that showing them reads nothing
+    // more from the index (which a search of the whole book may hold).
+    const bool bounded = limit > 0;
+    const QByteArray bound = bounded ? " ORDER BY rowid LIMIT " + QByteArray::number(limit) : QByteArray();
+    const QByteArray counted = "SELECT rowid, spine, start, passage_hits(passage)"
+        + QByteArray(bounded ? ", text" : "") + " FROM passage WHERE passage MATCH ? AND book_id = ?" + bound;
     const QByteArray texts
-        = "SELECT rowid, spine, start, text FROM passage WHERE passage MATCH ? AND book_id = ?" + bounded;
-    {
-        std::lock_guard lock(mutex_);
-        const auto add = [&](const std::vector<SqlValue>& row, int hits) {
-            passages.push_back(
-                { intOf(row[0]), std::int32_t(intOf(row[1])), std::int32_t(intOf(row[2])), hits });
-        };
-        if (hitCountRegistered_)
-            db_->query(counted.constData(), { matchExpression(words), bookId },
-                [&](const std::vector<SqlValue>& row) { add(row, int(intOf(row[3]))); });
-        else
-            db_->query(
-                texts.constData(), { matchExpression(words), bookId }, [&](const std::vector<SqlValue>& row) {
-                    const QString text
-                        = std::holds_alternative<QString>(row[3]) ? std::get<QString>(row[3]) : QString();
-                    add(row, int(findWordMatches(text, words).size()));
-                });
-    }
+        = "SELECT rowid, spine, start, text FROM passage WHERE passage MATCH ? AND book_id = ?" + bound;
+    const auto textOf = [](const SqlValue& value) {
+        return std::holds_alternative<QString>(value) ? std::get<QString>(value) : QString(QLatin1String(""));
+    };
+    const auto add = [&](const std::vector<SqlValue>& row, int hits, QString text) {
+        passages.push_back({ intOf(row[0]), std::int32_t(intOf(row[1])), std::int32_t(intOf(row[2])), hits,
+            std::move(text) });
+    };
+    if (hitCountRegistered_)
+        db_->query(
+            counted.constData(), { matchExpression(words), bookId }, [&](const std::vector<SqlValue>& row) {
+                add(row, int(intOf(row[3])), bounded ? textOf(row[4]) : QString());
+            });
+    else
+        db_->query(
+            texts.constData(), { matchExpression(words), bookId }, [&](const std::vector<SqlValue>& row) {
+                QString text = textOf(row[3]);
+                const int hits = int(findWordMatches(text, words).size());
+                add(row, hits, bounded ? std::move(text) : QString());
+            });
     std::sort(passages.begin(), passages.end(), [](const CountedPassage& a, const CountedPassage& b) {
         return a.spine != b.spine ? a.spine < b.spine : a.start < b.start;
     });
     return passages;
+}
+
+std::vector<BookTextIndex::CountedPassage> BookTextIndex::matchingPassages(
+    const QString& bookId, const QStringList& words, int limit) const
+{
+    std::lock_guard lock(mutex_);
+    return matchingPassagesLocked(bookId, words, limit);
 }
 
 std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, const QStringList& words,
@@ -339,20 +354,46 @@ std::vector<KRBookTextToken> BookTextIndex::searchBook(const QString& bookId, co
     return hitsInRanges(matchingPassages(bookId, words, 0), words, book, ranges);
 }
 
-BookTextIndex::FirstHits BookTextIndex::searchBookFirst(const QString& bookId, const QStringList& words,
-    const EpubBook* book, const std::vector<KRBookTextRange>& ranges, int passages) const
+BookTextIndex::FirstHits BookTextIndex::firstHitsOf(std::vector<CountedPassage> found,
+    const QStringList& words, const EpubBook* book, const std::vector<KRBookTextRange>& ranges,
+    int passages) const
 {
     FirstHits first;
-    if (words.isEmpty())
-        return first;
-    // One passage more than asked tells whether any is left.
-    auto found = matchingPassages(bookId, words, std::max(passages, 1) + 1);
     if (found.size() > std::size_t(std::max(passages, 1))) {
         found.pop_back();
         first.complete = false;
     }
     first.tokens = hitsInRanges(found, words, book, ranges);
     return first;
+}
+
+BookTextIndex::FirstHits BookTextIndex::searchBookFirst(const QString& bookId, const QStringList& words,
+    const EpubBook* book, const std::vector<KRBookTextRange>& ranges, int passages) const
+{
+    if (words.isEmpty())
+        return {};
+    // One passage more than asked tells whether any is left.
+    return firstHitsOf(
+        matchingPassages(bookId, words, std::max(passages, 1) + 1), words, book, ranges, passages);
+}
+
+std::optional<BookTextIndex::FirstHits> BookTextIndex::searchBookFirstIfFree(const QString& bookId,
+    const QString& stamp, const QStringList& words, const EpubBook* book, int passages) const
+{
+    if (words.isEmpty())
+        return FirstHits {};
+    std::vector<CountedPassage> found;
+    {
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock())
+            return std::nullopt;
+        const auto stored = db_->queryValue("SELECT stamp FROM indexed_book WHERE book_id = ?", { bookId });
+        if (!stored || !std::holds_alternative<QString>(*stored) || std::get<QString>(*stored) != stamp)
+            return std::nullopt;
+        found = matchingPassagesLocked(bookId, words, std::max(passages, 1) + 1);
+    }
+    // Without ranges no passage is read here: each holds its text already.
+    return firstHitsOf(std::move(found), words, book, {}, passages);
 }
 
 std::vector<KRBookTextToken> BookTextIndex::hitsInRanges(const std::vector<CountedPassage>& passages,
@@ -384,7 +425,7 @@ std::vector<KRBookTextToken> BookTextIndex::hitsInRanges(const std::vector<Count
                 continue;
             if (!inside) {
                 // Across a range's edge: its matches inside a range.
-                const QString text = passageText(counted.rowid);
+                const QString text = counted.text.isNull() ? passageText(counted.rowid) : counted.text;
                 for (const auto& [offset, length] : findWordMatches(text, words)) {
                     const KRBookLocation location(counted.spine, counted.start + offset, documentId);
                     if (std::any_of(ranges.begin(), ranges.end(),
@@ -395,11 +436,16 @@ std::vector<KRBookTextToken> BookTextIndex::hitsInRanges(const std::vector<Count
             }
         }
         const std::int64_t rowid = counted.rowid;
-        auto passage = std::make_shared<const KRBookTextPassage>(
-            counted.spine, counted.start, documentId, words, [self, rowid] {
+        KRBookTextPassage::Reader read;
+        if (!counted.text.isNull())
+            read = [text = counted.text] { return text; };
+        else
+            read = [self, rowid] {
                 auto index = self.lock();
                 return index ? index->passageText(rowid) : QString();
-            });
+            };
+        auto passage = std::make_shared<const KRBookTextPassage>(
+            counted.spine, counted.start, documentId, words, read);
         for (int ordinal = 0; ordinal < counted.hits; ++ordinal)
             tokens.emplace_back(id++, passage, ordinal);
     }
@@ -428,7 +474,7 @@ std::vector<BookTextIndex::CountedPassage> BookTextIndex::bookPassages(
                    " WHERE passage MATCH ? AND rowid BETWEEN ? AND ? AND book_id = ?",
             { match, first, last, bookId }, [&](const std::vector<SqlValue>& row) {
                 passages.push_back({ intOf(row[0]), std::int32_t(intOf(row[1])), std::int32_t(intOf(row[2])),
-                    int(intOf(row[3])) });
+                    int(intOf(row[3])), QString() });
             });
     else
         db_->query("SELECT rowid, spine, start, text FROM passage"
@@ -437,7 +483,7 @@ std::vector<BookTextIndex::CountedPassage> BookTextIndex::bookPassages(
                 const QString text
                     = std::holds_alternative<QString>(row[3]) ? std::get<QString>(row[3]) : QString();
                 passages.push_back({ intOf(row[0]), std::int32_t(intOf(row[1])), std::int32_t(intOf(row[2])),
-                    int(findWordMatches(text, words).size()) });
+                    int(findWordMatches(text, words).size()), QString() });
             });
     std::sort(passages.begin(), passages.end(), [](const CountedPassage& a, const CountedPassage& b) {
         return a.spine != b.spine ? a.spine < b.spine : a.start < b.start;
@@ -714,7 +760,7 @@ std::vector<KRBookTextToken> BookTextIndex::search(
 rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> searchBookInSteps(
     std::shared_ptr<const BookTextIndex> index, QString bookId, QStringList words,
     std::function<std::shared_ptr<const EpubBook>()> prepare, std::vector<KRBookTextRange> ranges,
-    int firstPassages)
+    int firstPassages, std::function<std::optional<OpenedBook>()> opened)
 {
     using Result = std::optional<std::shared_ptr<KRBookSearchResults>>;
     const QString terms = words.join(QLatin1Char(' '));
@@ -737,27 +783,49 @@ rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> searchBookIn
             return Result();
         return answer(index->searchBook(bookId, words, content.get(), ranges), true);
     };
-    return rx::create<Result>([first, whole](const rx::Observer<Result>& observer) {
+    // The first step at once, when it waits for nothing; none otherwise.
+    const auto firstAtOnce
+        = [index, bookId, words, ranges, firstPassages, opened, answer]() -> std::optional<Result> {
+        if (!opened || !ranges.empty())
+            return std::nullopt;
+        const auto book = opened();
+        if (!book || !book->content)
+            return std::nullopt;
+        auto hits
+            = index->searchBookFirstIfFree(bookId, book->stamp, words, book->content.get(), firstPassages);
+        if (!hits)
+            return std::nullopt;
+        return answer(std::move(hits->tokens), hits->complete);
+    };
+    return rx::create<Result>([first, whole, firstAtOnce](const rx::Observer<Result>& observer) {
         // Both steps' tokens, read and written on the main thread only.
         auto calls = std::make_shared<std::vector<std::shared_ptr<CallToken>>>();
         const auto failed = [observer](std::exception_ptr failure) { observer.onError(rx::Error(failure)); };
-        calls->push_back(runInBackground<Result>(
-            first,
-            [observer, whole, calls, failed](Result firstHits) {
-                observer.onNext(firstHits);
-                if (!firstHits || !*firstHits || (*firstHits)->isComplete()) {
+        const auto answered = [observer, whole, calls, failed](const Result& firstHits) {
+            observer.onNext(firstHits);
+            if (!firstHits || !*firstHits || (*firstHits)->isComplete()) {
+                observer.onCompleted();
+                return;
+            }
+            calls->push_back(runInBackground<Result>(
+                whole,
+                [observer](Result all) {
+                    observer.onNext(all);
                     observer.onCompleted();
-                    return;
-                }
-                calls->push_back(runInBackground<Result>(
-                    whole,
-                    [observer](Result all) {
-                        observer.onNext(all);
-                        observer.onCompleted();
-                    },
-                    failed));
-            },
-            failed));
+                },
+                failed));
+        };
+        std::optional<Result> now;
+        try {
+            now = firstAtOnce();
+        } catch (...) {
+            // The worker tries again, and says why when it fails too.
+            now.reset();
+        }
+        if (now)
+            answered(*now);
+        else
+            calls->push_back(runInBackground<Result>(first, answered, failed));
         return rx::Disposable([calls] {
             for (const auto& call : *calls)
                 call->cancel();

@@ -68,6 +68,11 @@ public:
     };
     FirstHits searchBookFirst(const QString& bookId, const QStringList& words, const EpubBook* book,
         const std::vector<KRBookTextRange>& ranges, int passages) const;
+    // searchBookFirst() over the whole book, answered only when it waits for
+    // nothing: no other call holds the index and the book is indexed from the
+    // copy of this stamp. None otherwise. The hits' passages come read.
+    std::optional<FirstHits> searchBookFirstIfFree(const QString& bookId, const QString& stamp,
+        const QStringList& words, const EpubBook* book, int passages) const;
 
     // A passage that holds all the words of a search, with the number of
     // its hits.
@@ -76,6 +81,8 @@ public:
         std::int32_t spine = 0;
         std::int32_t start = 0;
         int hits = 0;
+        // The passage's text when it was read with the match (else null).
+        QString text;
     };
     // Every passage of the books that holds all the words, per book in book
     // order, with its hits counted from the index's positions alone: no
@@ -117,9 +124,15 @@ private:
     // Deletes the book's passages (inside a transaction, the lock held).
     bool deletePassages(const QString& bookId);
     // The book's passages that hold all the words with their hits, in book
-    // order; at most `limit` of them in the index's order when it is above 0.
+    // order; at most `limit` of them in the index's order when it is above 0,
+    // then with their texts. The lock is held by the caller.
+    std::vector<CountedPassage> matchingPassagesLocked(
+        const QString& bookId, const QStringList& words, int limit) const;
     std::vector<CountedPassage> matchingPassages(
         const QString& bookId, const QStringList& words, int limit) const;
+    // The first `passages` passages' hits and whether more are left.
+    FirstHits firstHitsOf(std::vector<CountedPassage> found, const QStringList& words, const EpubBook* book,
+        const std::vector<KRBookTextRange>& ranges, int passages) const;
     // The hits of the passages (in book order) inside the ranges.
     std::vector<KRBookTextToken> hitsInRanges(const std::vector<CountedPassage>& passages,
         const QStringList& words, const EpubBook* book, const std::vector<KRBookTextRange>& ranges) const;
@@ -136,16 +149,27 @@ private:
     std::unique_ptr<SqliteDatabase> db_;
 };
 
-// A book's search answered in two steps off the main thread: first the
-// hits of its first passages (the first screenful of a result list), marked
-// incomplete when passages were left, then, unless the first answer was
-// complete, the whole list. prepare runs on the worker before each step:
-// it gives the book's content, indexed, or none for a book that cannot be
-// searched (answered with no results). Disposing cancels what is left.
+// A book whose content is open already, with the stamp of its copy.
+struct OpenedBook {
+    std::shared_ptr<const EpubBook> content;
+    QString stamp;
+};
+
+// A book's search answered in two steps: first the hits of its first
+// passages (the first screenful of a result list), marked incomplete when
+// passages were left, then, unless the first answer was complete, the whole
+// list. The first step is answered at once, while subscribing, when it waits
+// for nothing: opened (asked on the subscribing thread) gives the book's
+// content without reading it, the book is indexed from that copy, the index
+// is free and no range restricts the search. Else it runs on a worker, as
+// the whole list always does. prepare runs on the worker before each step
+// there: it gives the book's content, indexed, or none for a book that
+// cannot be searched (answered with no results). Disposing cancels what is
+// left.
 inline constexpr int firstSearchPassages = 40;
 rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> searchBookInSteps(
     std::shared_ptr<const BookTextIndex> index, QString bookId, QStringList words,
     std::function<std::shared_ptr<const EpubBook>()> prepare, std::vector<KRBookTextRange> ranges,
-    int firstPassages = firstSearchPassages);
+    int firstPassages = firstSearchPassages, std::function<std::optional<OpenedBook>()> opened = {});
 
 } // namespace engine

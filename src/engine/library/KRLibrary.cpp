@@ -979,7 +979,17 @@ rx::Observable<std::optional<std::shared_ptr<KRBookSearchResults>>> KRLibrary::s
                     index->ensureIndexed(book->getIdentifier(), stamp, *content);
                 return content;
             },
-            ranges);
+            ranges, engine::firstSearchPassages,
+            [book]() -> std::optional<engine::OpenedBook> {
+                // Only a copy opened already: reading it waits for the disk.
+                try {
+                    if (auto content = book->openedContent())
+                        return engine::OpenedBook { std::move(content), indexStamp(book->filePath()) };
+                } catch (const std::exception&) {
+                    // Said when the worker opens it.
+                }
+                return std::nullopt;
+            });
     return engine::backgroundStream<Result, Result>(
         [index, words, terms, book, ranges](const CallToken&) -> Result {
             const QString stamp = indexStamp(book->filePath());

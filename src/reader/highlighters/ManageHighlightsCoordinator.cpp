@@ -137,7 +137,10 @@ void ManageHighlightsCoordinator::presentSheet(
 {
     if (!currentPopup_ || !list_ || !list_->isViewLoaded())
         return;
-    platform::Sheet::present(list_, sheet, std::move(didSlide));
+    // The sheet is a window of its own to the window manager: it carries the
+    // title of the popup it belongs to, not the program's file name.
+    if (QWidget* window = platform::Sheet::present(list_, sheet, std::move(didSlide)))
+        window->setWindowTitle(ui("Manage Highlighters"));
 }
 
 void ManageHighlightsCoordinator::showAddHighlighter(

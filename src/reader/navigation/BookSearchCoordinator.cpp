@@ -111,11 +111,15 @@ void BookSearchCoordinator::handleSearchQuery(const std::optional<QString>& quer
     if (!query)
         return;
     searchTerm_ = *query;
-    showSearching();
+    showing_ = Showing::searching;
     if (deps_.searchModel) {
         deps_.searchModel->_bookSearchState.accept(reader::BookSearchState::initial);
         deps_.searchModel->search(*query, pageFilter);
     }
+    // The book may have answered with its first rows already: the panel is
+    // laid out once, for them. Else it says it is searching.
+    if (showing_ == Showing::searching)
+        showSearching();
     markTerm(*query);
 }
 

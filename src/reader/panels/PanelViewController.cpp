@@ -28,6 +28,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <utility>
+
 #include <algorithm>
 
 namespace panels {
@@ -844,12 +846,20 @@ void PanelViewController::reloadData(bool scrollToTop)
     currentlySelectedRow.reset();
     if (tableView)
         tableView->selectedItemView = nullptr;
+    reloadScrollsToTop_ = reloadScrollsToTop_ || scrollToTop;
+    if (reloadQueued_)
+        return;
+    reloadQueued_ = true;
     QPointer<PanelViewController> self(this);
-    platform::mainAsync([self, scrollToTop] {
-        if (!self || !self->tableView)
+    platform::mainAsync([self] {
+        if (!self)
+            return;
+        self->reloadQueued_ = false;
+        const bool toTop = std::exchange(self->reloadScrollsToTop_, false);
+        if (!self->tableView)
             return;
         self->tableView->reloadData();
-        if (scrollToTop)
+        if (toTop)
             self->tableView->scrollToPoint(QPointF(0, 0));
     });
 }

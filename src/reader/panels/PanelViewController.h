@@ -229,6 +229,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A reload asked for while one waits is the same reload: the table is
+    // laid out once, for what is current when it runs.
+    bool reloadQueued_ = false;
+    bool reloadScrollsToTop_ = false;
     bool delegateMode() const;
     int rowsInDelegateOrList() const;
     void cancelSearch(bool clearQueries);

@@ -2,11 +2,10 @@
 
 #include "engine/books/KRBookCollections.h"
 #include "log/Log.h"
+#include "support/HostileEpub.h"
 
 #include <QFile>
 #include <QTest>
-
-#include <zip.h>
 
 #include <mutex>
 
@@ -197,7 +196,7 @@ QByteArray xhtml(const QString& lang, const QString& body)
 
 QString writeLanguagesBook(const LanguagesBook& spec)
 {
-    std::vector<std::pair<QString, QByteArray>> files;
+    testsupport::ZipEntries files;
     files.push_back({ QStringLiteral("mimetype"), QByteArrayLiteral("application/epub+zip") });
     files.push_back({ QStringLiteral("META-INF/container.xml"),
         QByteArrayLiteral("<?xml version=\"1.0\"?><container version=\"1.0\" "
@@ -250,24 +249,10 @@ QString writeLanguagesBook(const LanguagesBook& spec)
             QStringLiteral(
                 "<h1>Home</h1><p>Read <a href=\"chapter.xhtml#setup\">the setup chapter</a> first.</p>")) });
 
-    const QString path = QDir(testsupport::scratchDir())
-                             .filePath(QStringLiteral("languages-%1.epub").arg(QLatin1String(spec.name)));
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    EXPECT_TRUE(zip) << code;
-    if (!zip)
-        return path;
-    for (const auto& [name, data] : files) {
-        zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, nullptr);
-        zip_source_begin_write(source);
-        zip_source_write(source, data.constData(), static_cast<zip_uint64_t>(data.size()));
-        zip_source_commit_write(source);
-        const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE);
-        EXPECT_GE(index, 0);
-        if (index >= 0)
-            zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-    EXPECT_EQ(zip_close(zip), 0);
+    const QString path
+        = testsupport::writeScratchZip(QStringLiteral("languages-%1.epub").arg(QLatin1String(spec.name)),
+            files, testsupport::ZipStorage::stored);
+    EXPECT_FALSE(path.isEmpty());
     return path;
 }
 

@@ -53,6 +53,40 @@ protected:
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
     }
+    // Waits until the open book's page labels reached the reader.
+    bool waitForPageLabels()
+    {
+        bool loaded = false;
+        rx::DisposeBag bag;
+        bag.add(coordinator->readerBookModel()->pageLabels().subscribe(
+            [&](const std::optional<KRPageLabelCollection>& value) {
+                loaded = loaded || value.has_value();
+            }));
+        return windowstest::waitUntil([&] { return loaded; });
+    }
+    // Types a label into the page field and goes there.
+    void goToLabel(const QString& label)
+    {
+        QLineEdit* field = coordinator->bookContainerVC()->pageLabel;
+        field->setText(label);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+    // Goes to the first label (after the first, leaving `after` more) whose
+    // screen page starts inside the page before it, so that the field names
+    // the label typed and the screen page's start the one before; its index.
+    std::optional<std::size_t> goToALabelInsideAScreenPage(
+        const BookProtocol& book, const KRPageLabelCollection& labels, std::size_t after)
+    {
+        const auto tokens = labels.tokens();
+        for (std::size_t i = 1; i + after < tokens.size(); ++i) {
+            goToLabel(labels.getPageLabel(tokens[i]));
+            const auto start = coordinator->bookVC()->currentLocation();
+            if (start && book.getPageLabel(*start) != coordinator->bookContainerVC()->pageLabel->text())
+                return i;
+        }
+        return std::nullopt;
+    }
 };
 
 } // namespace
@@ -377,33 +411,15 @@ TEST_F(RealPageViewTest, TheJumpBackTitleNamesThePageTheFieldShowed)
     ASSERT_TRUE(open(book));
     auto* container = coordinator->bookContainerVC();
     const auto labels = static_cast<KRBookAdapter&>(*book).book()->pageLabels();
-    bool loaded = false;
-    rx::DisposeBag bag;
-    bag.add(coordinator->readerBookModel()->pageLabels().subscribe(
-        [&](const std::optional<KRPageLabelCollection>& value) { loaded = loaded || value.has_value(); }));
-    ASSERT_TRUE(windowstest::waitUntil([&] { return loaded; }));
-    const auto typeLabel = [&](const QString& label) {
-        container->pageLabel->setText(label);
-        QTest::keyClick(container->pageLabel, Qt::Key_Return);
-        settle();
-    };
+    ASSERT_TRUE(waitForPageLabels());
 
     // A label whose screen page starts inside the page before it: the field
     // names the label typed, the screen page's start the one before.
-    const auto tokens = labels.tokens();
-    QString shown;
-    std::size_t found = 0;
-    for (std::size_t i = 1; i + 4 < tokens.size() && shown.isEmpty(); ++i) {
-        typeLabel(labels.getPageLabel(tokens[i]));
-        const auto start = coordinator->bookVC()->currentLocation();
-        if (start && book->getPageLabel(*start) != container->pageLabel->text()) {
-            shown = container->pageLabel->text();
-            found = i;
-        }
-    }
-    ASSERT_FALSE(shown.isEmpty()) << "no label starts inside a screen page";
+    const auto found = goToALabelInsideAScreenPage(*book, labels, 4);
+    ASSERT_TRUE(found) << "no label starts inside a screen page";
+    const QString shown = container->pageLabel->text();
 
-    typeLabel(labels.getPageLabel(tokens[found + 3]));
+    goToLabel(labels.getPageLabel(labels.tokens()[*found + 3]));
     bool number = false;
     shown.toLongLong(&number);
     const QString title = number ? QStringLiteral("Pg. ") + shown : shown;
@@ -426,26 +442,10 @@ TEST_F(RealPageViewTest, ABookmarkRowNamesThePageTheFieldShowed)
     ASSERT_TRUE(open(book));
     auto* container = coordinator->bookContainerVC();
     const auto labels = static_cast<KRBookAdapter&>(*book).book()->pageLabels();
-    bool loaded = false;
-    rx::DisposeBag bag;
-    bag.add(coordinator->readerBookModel()->pageLabels().subscribe(
-        [&](const std::optional<KRPageLabelCollection>& value) { loaded = loaded || value.has_value(); }));
-    ASSERT_TRUE(windowstest::waitUntil([&] { return loaded; }));
-    const auto typeLabel = [&](const QString& label) {
-        container->pageLabel->setText(label);
-        QTest::keyClick(container->pageLabel, Qt::Key_Return);
-        settle();
-    };
+    ASSERT_TRUE(waitForPageLabels());
     // A label whose screen page starts inside the page before it.
-    const auto tokens = labels.tokens();
-    QString shown;
-    for (std::size_t i = 1; i + 1 < tokens.size() && shown.isEmpty(); ++i) {
-        typeLabel(labels.getPageLabel(tokens[i]));
-        const auto start = coordinator->bookVC()->currentLocation();
-        if (start && book->getPageLabel(*start) != container->pageLabel->text())
-            shown = container->pageLabel->text();
-    }
-    ASSERT_FALSE(shown.isEmpty()) << "no label starts inside a screen page";
+    ASSERT_TRUE(goToALabelInsideAScreenPage(*book, labels, 1)) << "no label starts inside a screen page";
+    const QString shown = container->pageLabel->text();
 
     coordinator->performMenuAction("createBookmark:", nullptr);
     settle();
@@ -461,7 +461,7 @@ TEST_F(RealPageViewTest, ABookmarkRowNamesThePageTheFieldShowed)
     EXPECT_EQ(rows.front()->leadingNumber->toolTip(), QStringLiteral("Page ") + shown);
 
     // The row takes the reader back there: the field shows the same page.
-    typeLabel(labels.getPageLabel(tokens.back()));
+    goToLabel(labels.getPageLabel(labels.tokens().back()));
     QTest::mouseClick(rows.front(), Qt::LeftButton, Qt::NoModifier, rows.front()->rect().center());
     settle();
     EXPECT_EQ(container->pageLabel->text(), shown);

@@ -1,5 +1,7 @@
 #include "reader/navigation/NavigationTestSupport.h"
 
+#include "engine/books/EpubBook.h"
+#include "engine/library/BookTextIndex.h"
 #include "engine/storage/KRUserDataStore.h"
 #include "reader/navigation/BookSearchCoordinator.h"
 #include "reader/navigation/model/TableOfContentsViewModel.h"
@@ -12,6 +14,10 @@
 #include "toolkit/text/SearchFields.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
+
+#include <future>
+#include <mutex>
 
 using namespace navtest;
 using navigation::BookSearchCoordinator;
@@ -334,4 +340,201 @@ TEST_F(SearchPanelTest, ANewSearchLetsGoOfTheLastOnesHitsAndAKeptHitStaysReadabl
     EXPECT_EQ(kept->location(), kept->passageStart());
     kept.reset();
     EXPECT_TRUE(other.expired()) << "nothing else holds the last search's hits";
+}
+
+namespace {
+
+// Holds the book's search on its worker until opened: what shows before
+// that needs no worker.
+class Gate {
+public:
+    void open()
+    {
+        std::call_once(once_, [this] { promise_.set_value(); });
+    }
+    void wait() const { opened_.wait(); }
+
+private:
+    std::promise<void> promise_;
+    std::shared_future<void> opened_ = promise_.get_future().share();
+    std::once_flag once_;
+};
+
+// The panel over the book's own text index, searched as the library
+// searches it: the first passages' hits, then the whole list.
+class IndexedSearchPanelTest : public SearchPanelTest {
+protected:
+    void SetUp() override
+    {
+        SearchPanelTest::SetUp();
+        const auto real = std::dynamic_pointer_cast<KRBookAdapter>(book->real());
+        ASSERT_TRUE(real);
+        content = real->krBook()->content();
+        ASSERT_TRUE(content);
+        ASSERT_TRUE(dir.isValid());
+        index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+        index->ensureIndexed(book->identifier(), stamp, *content);
+        book->searchAnswer = [this](const QString& terms, const std::vector<KRBookTextRange>& filter) {
+            const auto shown = content;
+            const auto held = gate;
+            return engine::searchBookInSteps(
+                index, book->identifier(), engine::searchWords(terms),
+                [shown, held] {
+                    held->wait();
+                    return shown;
+                },
+                filter, 1,
+                [shown, this] {
+                    return std::optional<engine::OpenedBook>(engine::OpenedBook { shown, stamp });
+                });
+        };
+    }
+    void TearDown() override
+    {
+        gate->open();
+        SearchPanelTest::TearDown();
+    }
+
+    // Return in the field, with the book's worker held.
+    void enterSearch(const QString& text)
+    {
+        gate = std::make_shared<Gate>();
+        auto* field = panel()->searchField.data();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // The worker let go, and its answer waited for.
+    void waitForTheWholeList()
+    {
+        gate->open();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                time.clock.advanceBy(1);
+                return search().showing() != Showing::firstRows && search().showing() != Showing::searching;
+            },
+            30000));
+        pump();
+    }
+    std::vector<KRBookTextToken> wholeList(const QString& word) const
+    {
+        return index->searchBook(book->identifier(), engine::searchWords(word), content.get());
+    }
+
+    QTemporaryDir dir;
+    const QString stamp = QStringLiteral("1");
+    std::shared_ptr<const engine::EpubBook> content;
+    std::shared_ptr<engine::BookTextIndex> index;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+} // namespace
+
+TEST_F(IndexedSearchPanelTest, TheFirstRowsShowBeforeTheLoopTurnsAndTheWholeListFollowsInOrderWithItsCounts)
+{
+    ASSERT_TRUE(open(book));
+    clickTab("search");
+    for (const QString word : { "the", "water", "zygote" }) {
+        SCOPED_TRACE(word.toStdString());
+        const auto whole = wholeList(word);
+        enterSearch(word);
+        if (whole.empty()) {
+            // Nothing in the first passages and none left: said at once.
+            EXPECT_EQ(search().showing(), Showing::noResults);
+            pump();
+            EXPECT_TRUE(shownRows().join(" ").contains("Nothing here!"));
+            continue;
+        }
+        // The first rows show from the book's first passage, before any
+        // turn of the main loop: no wait for a worker.
+        if (index->searchBookFirst(book->identifier(), engine::searchWords(word), content.get(), {}, 1)
+                .complete) {
+            // A word of one passage: its whole list at once.
+            EXPECT_EQ(search().showing(), Showing::results);
+            pump();
+            EXPECT_EQ(shownRows().value(0),
+                whole.size() == 1 ? QStringLiteral("1 Result")
+                                  : QStringLiteral("%1 Results").arg(whole.size()));
+            EXPECT_EQ(search().hits().size(), whole.size());
+            continue;
+        }
+        EXPECT_EQ(search().showing(), Showing::firstRows);
+        pump();
+        ASSERT_EQ(search().showing(), Showing::firstRows) << "the whole list waits for its worker";
+        const QStringList firstRows = shownRows();
+        ASSERT_GE(firstRows.size(), 3) << firstRows.join(" | ").toStdString();
+        EXPECT_EQ(firstRows[0], "Searching...");
+        EXPECT_TRUE(firstRows[2].contains("background-color:#ffff00\">", Qt::CaseInsensitive))
+            << firstRows[2].toStdString();
+        const std::size_t firstHits = search().hits().size();
+        ASSERT_GE(firstHits, 1u);
+
+        waitForTheWholeList();
+        ASSERT_EQ(search().showing(), Showing::results);
+        const QStringList rows = shownRows();
+        EXPECT_EQ(rows[0], QStringLiteral("%1 Results").arg(whole.size()));
+        // The whole list in book order, beginning with the first rows.
+        ASSERT_EQ(search().hits().size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            EXPECT_EQ(search().hits()[i]->location(), whole[i].location()) << i;
+        for (int r = 2; r < firstRows.size(); ++r) {
+            if (!firstRows[r].startsWith("# ")) {
+                EXPECT_EQ(rows.value(r), firstRows[r]) << r;
+            }
+        }
+        // Every chapter heading now says its count, and the counts add up.
+        int counted = 0;
+        for (const QString& row : rows) {
+            if (!row.startsWith("# "))
+                continue;
+            const auto open = row.lastIndexOf('(');
+            ASSERT_GT(open, 0) << row.toStdString();
+            EXPECT_TRUE(row.endsWith(')')) << row.toStdString();
+            counted += row.mid(open + 1, row.size() - open - 2).toInt();
+        }
+        EXPECT_EQ(counted, int(whole.size()));
+    }
+}
+
+TEST_F(IndexedSearchPanelTest, AQueryTypedWhileThePreviousOneRunsShowsOnlyTheNewQuerysRows)
+{
+    ASSERT_TRUE(open(book));
+    clickTab("search");
+    const auto water = wholeList("water");
+    ASSERT_FALSE(water.empty());
+    // "the" shows its first rows, and before its whole list comes "water".
+    enterSearch("the");
+    EXPECT_EQ(search().showing(), Showing::firstRows);
+    pump();
+    const auto held = gate;
+    enterSearch("water");
+    pump();
+    // The whole list of "the" comes after "water" began, and is dropped.
+    held->open();
+    EXPECT_EQ(panel()->searchField->text(), "water");
+    const auto shownTerms = [this] {
+        QStringList terms;
+        for (const auto& hit : search().hits())
+            terms << hit->searchTerms();
+        terms.removeDuplicates();
+        return terms;
+    };
+    EXPECT_EQ(shownTerms(), QStringList { "water" });
+    waitForTheWholeList();
+    // The late whole list of "the" never showed.
+    ASSERT_EQ(search().showing(), Showing::results);
+    EXPECT_EQ(shownTerms(), QStringList { "water" });
+    EXPECT_EQ(search().hits().size(), water.size());
+    EXPECT_EQ(shownRows().value(0), QStringLiteral("%1 Results").arg(water.size()));
+    const QStringList rows = shownRows();
+    for (int r = 1; r < rows.size(); ++r) {
+        if (!rows[r].startsWith("# ")) {
+            EXPECT_TRUE(rows[r].contains(">water</span>", Qt::CaseInsensitive)) << rows[r].toStdString();
+        }
+    }
+    // The term is among the recent searches at once, and in the store after.
+    EXPECT_EQ(panels().searchModel()->_recentBookSearches.value().value(0), "water");
+    EXPECT_EQ(userDataStore->recentBookSearches(10, *book).value(0), "water");
 }

@@ -377,6 +377,25 @@ TEST_F(PanelFixture, ReloadsWaitForTheNextTurnOfTheLoop)
     EXPECT_EQ(table()->verticalScrollBar()->value(), 0);
 }
 
+TEST_F(PanelFixture, ReloadsAskedForInOneTurnLayTheTableOutOnceForTheLastRows)
+{
+    panel->setPanelViewItems(textRows({ "One", "Two", "Three" }));
+    flush();
+    table()->verticalScrollBar()->setValue(10);
+    table()->clearRowChanges();
+    // A screen that says it searches, then its rows, then a scroll to the top.
+    panel->setPanelViewItems(textRows({ "Searching" }));
+    panel->reloadData(true);
+    panel->setPanelViewItems(textRows({ "Four", "Five" }));
+    flush();
+    int reloads = 0;
+    for (const auto& change : table()->rowChanges())
+        reloads += change.kind == toolkit::TableRowChange::Kind::Reload ? 1 : 0;
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(table()->numberOfRows(), 2);
+    EXPECT_EQ(table()->verticalScrollBar()->value(), 0) << "one of them asked for the top";
+}
+
 TEST_F(PanelFixture, RowHeightsAreRefreshedASecondAfterTheFrameChanges)
 {
     panel->setPanelViewItems(textRows({ "One" }));

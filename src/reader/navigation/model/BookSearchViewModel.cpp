@@ -1,6 +1,7 @@
 #include "reader/navigation/model/BookSearchViewModel.h"
 
 #include "log/Log.h"
+#include "platform/MainClock.h"
 
 namespace reader {
 
@@ -72,11 +73,6 @@ void BookSearchViewModel::search(const QString& term, const std::vector<KRBookTe
     _currentSearchTerm.accept(term);
     _bookSearchText.accept(term);
     _searchFailed.accept(false);
-    // The term is recorded before the search runs, so a failed search is
-    // still among the recent ones.
-    if (userDataStore && book)
-        userDataStore->insertBookSearch(term, *book);
-    reloadRecentSearches();
 
     // A new bag drops the previous search: its late answers are ignored.
     searchBag_.emplace();
@@ -148,6 +144,23 @@ void BookSearchViewModel::search(const QString& term, const std::vector<KRBookTe
                         std::make_shared<const BookSearchResults>(BookSearchResults { term, {}, {}, true }));
                     self->_bookSearchState.accept(BookSearchState::finishedSearching);
                 }));
+    // The term is recorded as the search starts, so a failed search is still
+    // among the recent ones: the list shows it now, after the first rows the
+    // book may have answered while subscribed; the store's write, which waits
+    // on the disk, is queued after their laying out.
+    if (!userDataStore)
+        return;
+    if (!term.trimmed().isEmpty()) {
+        QStringList recent = _recentBookSearches.value();
+        recent.removeAll(term);
+        recent.prepend(term);
+        _recentBookSearches.accept(recent.mid(0, recentSearchLimit));
+    }
+    platform::mainAsync([weak, store = userDataStore, searched = book, term] {
+        store->insertBookSearch(term, *searched);
+        if (auto self = weak.lock())
+            self->reloadRecentSearches();
+    });
 }
 
 } // namespace reader

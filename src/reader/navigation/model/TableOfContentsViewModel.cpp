@@ -76,17 +76,21 @@ void TableOfContentsViewModel::bindSearch(
 {
     _shouldIndicateNoSearchResults.accept(false);
     _shouldShowSearchResults.accept(false);
+    // The book's one contents model outlives its panels: a panel made anew
+    // (its tab reopened) replaces the bindings of the one before.
+    rx::DisposeBag bag;
     const std::weak_ptr<TableOfContentsViewModel> weak = weak_from_this();
-    disposeBag.add(queries.subscribe(
+    bag.add(queries.subscribe(
         rx::weakly(weak, [](TableOfContentsViewModel& self, const std::optional<QString>& query) {
             if (query && !query->isEmpty())
                 self.searchTableOfContents(*query);
         })));
-    disposeBag.add(input.subscribe(
+    bag.add(input.subscribe(
         rx::weakly(weak, [](TableOfContentsViewModel& self, const std::optional<QString>& text) {
             if (text)
                 self.filterRecentSearches(*text);
         })));
+    searchBindings_ = std::move(bag);
 }
 
 void TableOfContentsViewModel::searchTableOfContents(const QString& query)

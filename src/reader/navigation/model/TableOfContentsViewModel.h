@@ -58,6 +58,8 @@ private:
     void searchTableOfContents(const QString& query);
     void filterRecentSearches(const QString& text);
     QStringList readRecentSearches() const;
+
+    rx::DisposeBag searchBindings_; // the search field of the panel bound last
 };
 
 } // namespace reader

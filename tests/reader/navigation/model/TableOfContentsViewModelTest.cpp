@@ -214,3 +214,23 @@ TEST_F(ContentsModel, RecentSearchesAreReadAtCreation)
     EXPECT_EQ(model->_recentTOCSearches.value(), QStringList({ "cell", "membrane" }));
     EXPECT_EQ(model->_filteredRecentTOCSearches.value(), QStringList({ "cell", "membrane" }));
 }
+
+// The book keeps one contents model while its tab's panel is made anew at
+// every reopening: only the panel bound last searches, and a closed panel's
+// field neither searches nor is held by the model.
+TEST_F(ContentsModel, APanelBoundAgainReplacesTheBindingsOfTheOneBefore)
+{
+    make();
+    rx::BehaviorRelay<std::optional<QString>> newInput { std::nullopt };
+    rx::BehaviorRelay<std::optional<QString>> newQueries { std::nullopt };
+    model->bindSearch(newInput.asObservable(), newQueries.asObservable());
+
+    commit(QStringLiteral("Sand"));
+    EXPECT_EQ(store->inserts, 0);
+    EXPECT_TRUE(model->_tocSearchResults.value().empty());
+
+    newInput.accept(QStringLiteral("Water"));
+    newQueries.accept(QStringLiteral("Water"));
+    EXPECT_EQ(store->inserts, 1);
+    EXPECT_EQ(titles(model->_tocSearchResults.value()), QStringList({ "Chapter 2: Drops of Water" }));
+}
