@@ -466,7 +466,7 @@ TEST_F(IndexedSearchPanelTest, TheFirstRowsShowBeforeTheLoopTurnsAndTheWholeList
         const QStringList firstRows = shownRows();
         ASSERT_GE(firstRows.size(), 3) << firstRows.join(" | ").toStdString();
         EXPECT_EQ(firstRows[0], "Searching...");
-        EXPECT_TRUE(firstRows[2].contains("background-color:#ffff00\">", Qt::CaseInsensitive))
+        EXPECT_TRUE(firstRows[2].contains("background-color:#ffff00; color:#1c1c1c\">", Qt::CaseInsensitive))
             << firstRows[2].toStdString();
         const std::size_t firstHits = search().hits().size();
         ASSERT_GE(firstHits, 1u);
