@@ -210,9 +210,10 @@ void BookContainerViewController::loadView()
     bottomNavBar = new QWidget(root);
     bottomNavBar->setObjectName(QStringLiteral("bottomNavBar"));
     bottomNavBar->setAutoFillBackground(true);
-    QPalette barPalette = bottomNavBar->palette();
-    barPalette.setColor(QPalette::Window, QColor(QStringLiteral("#ECECEC")));
-    bottomNavBar->setPalette(barPalette);
+    // The bar and its page field are drawn in the book's reading mode.
+    barTheme_ = new toolkit::ThemeScope(bottomNavBar);
+    barTheme_->setTheme(toolkit::themeForReadingMode(contentMode));
+    toolkit::setRoleColor(bottomNavBar, QPalette::Window, toolkit::ColorRole::BandGround);
     auto* bar = new QHBoxLayout(bottomNavBar);
     bar->setContentsMargins(8, 0, 8, 0);
 
@@ -243,8 +244,9 @@ void BookContainerViewController::loadView()
     for (const auto& [button, name] : images) {
         const QImage image = platform::AssetCatalog::image(QString::fromLatin1(name));
         if (!image.isNull())
-            button->setIcon(
-                QIcon(QPixmap::fromImage(toolkit::tintedImage(image, QColor(QStringLiteral("#3C3C3C"))))));
+            toolkit::onThemeColor(button, toolkit::ColorRole::DarkText, [button, image](const QColor& tint) {
+                button->setIcon(QIcon(QPixmap::fromImage(toolkit::tintedImage(image, tint))));
+            });
         else
             button->setText(button->accessibleName());
     }
@@ -795,6 +797,8 @@ void BookContainerViewController::refreshAppearance(int mode)
     contentMode = mode;
     if (drawerTheme_)
         drawerTheme_->setTheme(toolkit::themeForReadingMode(mode));
+    if (barTheme_)
+        barTheme_->setTheme(toolkit::themeForReadingMode(mode));
     if (!isViewLoaded())
         return;
     QPalette palette = view()->palette();
@@ -826,8 +830,12 @@ void BookContainerViewController::setNavigationBarOpen(bool open, bool animated)
     navbarButton->setToolTip(navbarButton->accessibleName());
     const QImage icon = platform::AssetCatalog::image(image);
     if (!icon.isNull())
-        navbarButton->setIcon(
-            QIcon(QPixmap::fromImage(toolkit::tintedImage(icon, QColor(QStringLiteral("#3C3C3C"))))));
+        toolkit::onThemeColor(
+            navbarButton, toolkit::ColorRole::DarkText, QColor(),
+            [button = navbarButton.data(), icon](const QColor& tint) {
+                button->setIcon(QIcon(QPixmap::fromImage(toolkit::tintedImage(icon, tint))));
+            },
+            QStringLiteral("icon"));
     bookLocationSlider->setVisible(open);
     // Books without page labels have no page number to show or type.
     const auto bookModel = bookViewModel.lock();

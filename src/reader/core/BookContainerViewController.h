@@ -154,6 +154,7 @@ public:
     QPointer<toolkit::PercentCircleView> drawerViewProgressCircle;
     QPointer<QListWidget> drawerViewReadingsTable;
     QPointer<toolkit::ThemeScope> drawerTheme_;
+    QPointer<toolkit::ThemeScope> barTheme_;
     popups::Popups* assignmentPageSelectPopup() const { return assignmentPageSelectPopup_.get(); }
 
     // The Go menu's titles of the jump buttons: none while a button is

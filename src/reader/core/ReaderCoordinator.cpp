@@ -1127,10 +1127,9 @@ void ReaderCoordinator::presentPopup(platform::ViewController* controller, const
         options.tintColor = args_.appConfig->themeColorB(6);
     options.untintColor = untint;
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, controller, title, options);
-    // The citation and page-link popups are drawn in the book's reading
-    // mode, as the side panels are.
-    if ((controller == citationVC_ || controller == copyURLVC_) && tabContents_ && tabContents_->panelSide()
-        && currentPopup_->viewController())
+    // Every popup of the reader is drawn in the book's reading mode, as the
+    // side panels are.
+    if (tabContents_ && tabContents_->panelSide() && currentPopup_->viewController())
         toolkit::ThemeScope::lend(currentPopup_->viewController()->view(), tabContents_->panelSide());
     if (willCloseToCoordinator)
         currentPopup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>(

@@ -7,6 +7,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "reader/highlighters/model/HighlighterSwatch.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -25,16 +26,24 @@ QString ui(const char* key)
     return platform::localized(QString::fromUtf8(key));
 }
 
-void textButton(toolkit::BasicButton* b, const QString& title, const char* color, bool centred)
+// A text button in its role's colour: the screen's own colour by day, the
+// role's in Night.
+void textButton(
+    toolkit::BasicButton* b, const QString& title, toolkit::ColorRole role, const char* day, bool centred)
 {
     b->setText(title);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; color: %1; "
-                       "font-size: 13px; text-align: %2; padding: 2px 6px; }"
-                       "QPushButton:disabled { color: #A0A0A0; }")
-            .arg(QLatin1String(color), centred ? QStringLiteral("center") : QStringLiteral("left")));
+    toolkit::onThemeColor(
+        b, role, QColor(QLatin1String(day)),
+        [b, centred](const QColor& color) {
+            b->setStyleSheet(
+                QStringLiteral("QPushButton { border: none; background: transparent; color: %1; "
+                               "font-size: 13px; text-align: %2; padding: 2px 6px; }"
+                               "QPushButton:disabled { color: #A0A0A0; }")
+                    .arg(color.name(), centred ? QStringLiteral("center") : QStringLiteral("left")));
+        },
+        QStringLiteral("textButton"));
 }
 
 } // namespace
@@ -75,7 +84,8 @@ void ManageHighlightersViewController::loadView()
     scrollView_->setFrameShape(QFrame::NoFrame);
     scrollView_->setWidgetResizable(true);
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollView_->setStyleSheet(QStringLiteral("QScrollArea, #itemsView { background: #F6F6F6; border: 0; }"));
+    toolkit::setThemedStyleSheet(
+        scrollView_, QStringLiteral("QScrollArea, #itemsView { background: {SunkenGround}; border: 0; }"));
     scrollView_->setAccessibleName(ui("Highlighters"));
     scrollView_->setAccessibleDescription(ui("Highlighters scroll area"));
     itemsView_ = new QWidget;
@@ -91,10 +101,10 @@ void ManageHighlightersViewController::loadView()
     buttons->setContentsMargins(16, 0, 16, 0);
     addNewButton_ = new toolkit::BasicButton(root);
     addNewButton_->setObjectName(QStringLiteral("addNewButton"));
-    textButton(addNewButton_, ui("Add New Highlighter"), "#000000", true);
+    textButton(addNewButton_, ui("Add New Highlighter"), toolkit::ColorRole::StrongText, "#000000", true);
     cancelButton_ = new toolkit::BasicButton(root);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    textButton(cancelButton_, ui("Cancel"), "#000000", true);
+    textButton(cancelButton_, ui("Cancel"), toolkit::ColorRole::StrongText, "#000000", true);
     buttons->addWidget(addNewButton_);
     buttons->addStretch(1);
     buttons->addWidget(cancelButton_);
@@ -191,9 +201,7 @@ void ManageHighlightersViewController::configureItem(
 {
     QWidget* v = item->view();
     v->setAutoFillBackground(true);
-    QPalette pal = v->palette();
-    pal.setColor(QPalette::Window, QColor(0xF6, 0xF6, 0xF6));
-    v->setPalette(pal);
+    toolkit::setRoleColor(v, QPalette::Window, toolkit::ColorRole::SunkenGround);
     v->setFixedHeight(rowHeight);
     v->setMinimumWidth(100);
     item->deleteButton_->show();
@@ -209,7 +217,7 @@ void ManageHighlightersViewController::configureItem(
     auto* title = item->titleButton_;
     title->setIcon(QPixmap::fromImage(highlighterSwatch(h)));
     title->setIconSize(QSize(24, 24));
-    textButton(title, h->getLabel(), "#1C1C1C", false);
+    textButton(title, h->getLabel(), toolkit::ColorRole::Text, "#1C1C1C", false);
     title->setEnabled(true);
     const QString manage
         = platform::localizedFormat(QStringLiteral("%@ %@ Highlighter %@, activate to manage"),
@@ -218,7 +226,7 @@ void ManageHighlightersViewController::configureItem(
     platform::Accessibility::setHelp(title, manage);
 
     auto* remove = item->deleteButton_;
-    textButton(remove, ui("Remove"), "#006C94", true);
+    textButton(remove, ui("Remove"), toolkit::ColorRole::Link, "#006C94", true);
     remove->setEnabled(highlighters_.size() > 1);
     const QString removeTip = platform::localizedFormat(QStringLiteral("Remove %@ %@ Highlighter %@"),
         plainColorName(h->getHexColor()), h->isShared() ? ui("Public") : QString(), h->getLabel());
@@ -286,7 +294,7 @@ void ManageHighlighterItemViewController::loadView()
     bottomLine_ = new QWidget(root);
     bottomLine_->setObjectName(QStringLiteral("bottomLine"));
     bottomLine_->setFixedHeight(1);
-    bottomLine_->setStyleSheet(QStringLiteral("background: #DADADA;"));
+    toolkit::setThemedStyleSheet(bottomLine_, QStringLiteral("background: {Separator};"));
     outer->addWidget(bottomLine_);
     setView(root);
 

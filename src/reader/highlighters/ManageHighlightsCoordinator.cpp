@@ -16,8 +16,10 @@
 #include "shell/config/AppConfiguration.h"
 #include "toolkit/accessibility/FocusRing.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 namespace highlighters {
 
@@ -112,6 +114,12 @@ void ManageHighlightsCoordinator::showManageHighlighters(QWidget* from)
     options.untintColor = QColor(0x75, 0x75, 0x75);
     currentPopup_ = std::make_unique<popups::Popups>(
         popups::PopupStyle::nonModal, list, ui("Manage Highlighters"), std::move(options));
+    // Drawn in the reading mode of the place it opens from: its button, else
+    // the view that has the keys (the notebook's or the highlight popover's
+    // button that asked for it).
+    const QWidget* place = from ? from : QApplication::focusWidget();
+    if (place && currentPopup_->viewController())
+        toolkit::ThemeScope::lend(currentPopup_->viewController()->view(), place);
     currentPopup_->show();
     currentPopup_->willCloseDelegate
         = std::static_pointer_cast<popups::PopupsWillCloseProtocol>(shared_from_this());

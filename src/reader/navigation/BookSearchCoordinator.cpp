@@ -11,6 +11,7 @@
 #include "reader/panels/Storyboards.h"
 #include "shell/config/AppConfiguration.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/tables/TableCells.h"
 
 #include <QCoreApplication>
@@ -31,8 +32,12 @@ QString snippetHtml(const std::vector<reader::SnippetRun>& runs)
     for (const auto& run : runs) {
         const QString escaped = run.text.toHtmlEscaped();
         if (run.isTerm)
-            html += QStringLiteral("<span style=\"background-color:%1\">%2</span>")
-                        .arg(termBackground.name(), escaped);
+            // The mark is yellow in every mode: its term keeps the day's
+            // dark text on it.
+            html += QStringLiteral("<span style=\"background-color:%1; color:%2\">%3</span>")
+                        .arg(termBackground.name(),
+                            toolkit::themeColor(toolkit::ColorRole::Text, toolkit::Theme::Day).name(),
+                            escaped);
         else
             html += escaped;
     }

@@ -6,6 +6,7 @@
 #include "reader/navigation/model/TTSViewModel.h"
 #include "shell/config/AppConfiguration.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,19 +21,16 @@ namespace navigation {
 
 namespace {
 
-const QColor black { 0x00, 0x00, 0x00 };
-const QColor grey { 0x75, 0x75, 0x75 };
+// Black and #757575 by day; the reading mode's texts at night.
+constexpr toolkit::ColorRole black = toolkit::ColorRole::StrongText;
+constexpr toolkit::ColorRole grey = toolkit::ColorRole::SecondaryText;
 
-void setTextColor(QWidget* widget, const QColor& color)
+void setTextColor(QWidget* widget, toolkit::ColorRole role)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
+    toolkit::setTextRole(widget, role);
 }
 
-QLabel* label(const QString& text, const QColor& color, QWidget* parent, const char* name)
+QLabel* label(const QString& text, toolkit::ColorRole color, QWidget* parent, const char* name)
 {
     auto* result = new QLabel(text, parent);
     result->setObjectName(QLatin1String(name));

@@ -8,6 +8,7 @@
 #include "reader/panels/PanelViewController2.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,15 +23,13 @@
 namespace notebook {
 namespace {
 
-QLabel* label(QWidget* parent, const QString& text, const QColor& color, double size, bool bold = false)
+QLabel* label(QWidget* parent, const QString& text, toolkit::ColorRole color, double size, bool bold = false)
 {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(toolkit::systemFont(
         size, bold ? toolkit::SystemFontWeight::Bold : toolkit::SystemFontWeight::Regular));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
+    toolkit::setTextRole(l, color);
     return l;
 }
 
@@ -61,13 +60,18 @@ QWidget* pageWidget(QVBoxLayout*& column)
 {
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
-    QPalette p = page->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    page->setPalette(p);
+    toolkit::setGroundRole(page, toolkit::ColorRole::Ground);
     column = new QVBoxLayout(page);
     column->setContentsMargins(16, 10, 16, 16);
     column->setSpacing(4);
     return page;
+}
+
+// An option row: its text and the ground of the focused row.
+QString optionSheet()
+{
+    return QStringLiteral("QPushButton { text-align: left; color: {Text}; border: none; padding: 4px; }"
+                          "QPushButton:focus { background: {SelectionGround}; }");
 }
 
 // A button reads "&" as the mark of its shortcut letter: doubled, it shows.
@@ -150,6 +154,9 @@ void NotebookOptionsCoordinator::showNotebookOptions(QPushButton* from)
     popup_ = std::make_unique<popups::Popups>(popups::PopupStyle::transient, panel,
         platform::localized(QStringLiteral("Notebook Options")), options);
     popup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>(this);
+    // Drawn in the reading mode of the notebook it opens from.
+    if (from)
+        toolkit::ThemeScope::lend(panel->view(), from);
     popup_->show();
     platform::Accessibility::announce(platform::localized(QStringLiteral("Showing notebook options")));
     focusFirstOptionSoon();
@@ -176,8 +183,8 @@ void NotebookOptionsCoordinator::buildRootPage()
         return;
     QVBoxLayout* column = nullptr;
     QWidget* page = pageWidget(column);
-    auto* title = label(page, platform::localized(QStringLiteral("Notebook Options")),
-        QColor(QStringLiteral("#1C1C1C")), 16, true);
+    auto* title = label(
+        page, platform::localized(QStringLiteral("Notebook Options")), toolkit::ColorRole::Text, 16, true);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     const QColor theme(QStringLiteral("#007fad"));
@@ -193,7 +200,7 @@ void NotebookOptionsCoordinator::buildRootPage()
     for (int section = 0; section < 3; ++section) {
         column->addSpacing(8);
         column->addWidget(label(page, platform::localized(QString::fromUtf8(groups[section].header)),
-            QColor(QStringLiteral("#757575")), 13));
+            toolkit::ColorRole::SecondaryText, 13));
         for (int item = 0; item < groups[section].titles->size(); ++item) {
             const QString text = platform::localized(groups[section].titles->at(item));
             auto* row = new QPushButton(shownAsIs(text), page);
@@ -203,9 +210,7 @@ void NotebookOptionsCoordinator::buildRootPage()
             row->setFont(toolkit::systemFont(17));
             row->setCheckable(true);
             row->setChecked(groups[section].value == item);
-            row->setStyleSheet(
-                QStringLiteral("QPushButton { text-align: left; color: #1C1C1C; border: none; padding: 4px; }"
-                               "QPushButton:focus { background: #EAF7FC; }"));
+            toolkit::setThemedStyleSheet(row, optionSheet());
             if (row->isChecked())
                 row->setIcon(QPixmap::fromImage(check));
             row->setLayoutDirection(Qt::RightToLeft);
@@ -218,7 +223,7 @@ void NotebookOptionsCoordinator::buildRootPage()
     const auto disclosure = [&](const char* header, const QString& text, const QString& name, auto open) {
         column->addSpacing(8);
         column->addWidget(label(
-            page, platform::localized(QString::fromUtf8(header)), QColor(QStringLiteral("#757575")), 13));
+            page, platform::localized(QString::fromUtf8(header)), toolkit::ColorRole::SecondaryText, 13));
         auto* row = new QPushButton(shownAsIs(text), page);
         row->setAccessibleName(text);
         row->setObjectName(name);
@@ -227,9 +232,7 @@ void NotebookOptionsCoordinator::buildRootPage()
         row->setIcon(QPixmap::fromImage(toolkit::tintedImage(
             platform::AssetCatalog::image(QStringLiteral("chevron_right_small")), theme)));
         row->setLayoutDirection(Qt::RightToLeft);
-        row->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; color: #1C1C1C; border: none; padding: 4px; }"
-                           "QPushButton:focus { background: #EAF7FC; }"));
+        toolkit::setThemedStyleSheet(row, optionSheet());
         row->setToolTip(text);
         connect(row, &QPushButton::clicked, this, open);
         column->addWidget(row);
@@ -275,9 +278,9 @@ platform::ViewController* NotebookOptionsCoordinator::makeSubPage(const QString&
     back->setFlat(true);
     back->setToolTip(platform::localizedFormat(
         QStringLiteral("Back to %@"), platform::localized(QStringLiteral("Notebook Options"))));
-    back->setStyleSheet(QStringLiteral("QPushButton { color: #007fad; border: none; }"));
+    toolkit::setThemedStyleSheet(back, QStringLiteral("QPushButton { color: {Link}; border: none; }"));
     connect(back, &QPushButton::clicked, this, [this] { panelViewController()->pop(true); });
-    auto* title = label(page, titleText, QColor(QStringLiteral("#1C1C1C")), 16, true);
+    auto* title = label(page, titleText, toolkit::ColorRole::Text, 16, true);
     title->setAlignment(Qt::AlignCenter);
     top->addWidget(back);
     top->addWidget(title, 1);
@@ -299,7 +302,7 @@ platform::ViewController* NotebookOptionsCoordinator::makeSubPage(const QString&
                       QStringLiteral("background-color: %1; border-radius: 8px;").arg(swatch->name()));
                   line->addWidget(colourBox);
               }
-              line->addWidget(label(row, text, QColor(QStringLiteral("#1C1C1C")), 17), 1);
+              line->addWidget(label(row, text, toolkit::ColorRole::Text, 17), 1);
               auto* box = new QCheckBox(row);
               box->setObjectName(name);
               box->setChecked(on);

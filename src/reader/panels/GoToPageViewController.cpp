@@ -5,6 +5,7 @@
 #include "popups/StackViewControllers.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/text/TextFields.h"
 #include "toolkit/views/ColorView.h"
 #include "toolkit/views/Layer.h"
@@ -44,7 +45,7 @@ void GoToPageViewController::loadView()
 void GoToPageViewController::viewDidLoad()
 {
     auto* root = static_cast<toolkit::ColorView*>(view());
-    root->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
+    root->setBackgroundColorRole(toolkit::ColorRole::Ground);
     root->setWantsLayer(true);
     gotoLabel->setText(platform::localized("Go to page:"));
     gotoLabel->setFont(toolkit::systemFont(13));

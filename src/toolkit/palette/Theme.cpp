@@ -70,6 +70,23 @@ bool keepsDay(const QWidget* widget)
     return widget->property(dayProperty).toBool();
 }
 
+QPalette modePalette(QPalette palette, Theme theme)
+{
+    for (const auto part : { QPalette::Window, QPalette::Base, QPalette::Button })
+        palette.setColor(part, themeColor(ColorRole::Ground, theme));
+    palette.setColor(QPalette::AlternateBase, themeColor(ColorRole::RaisedGround, theme));
+    for (const auto part :
+        { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText })
+        palette.setColor(part, themeColor(ColorRole::StrongText, theme));
+    palette.setColor(QPalette::PlaceholderText, themeColor(ColorRole::SecondaryText, theme));
+    palette.setColor(QPalette::Mid, themeColor(ColorRole::Separator, theme));
+    palette.setColor(QPalette::Midlight, themeColor(ColorRole::BandGround, theme));
+    palette.setColor(QPalette::Light, themeColor(ColorRole::HoverGround, theme));
+    palette.setColor(QPalette::Dark, themeColor(ColorRole::Border, theme));
+    palette.setColor(QPalette::Link, themeColor(ColorRole::Link, theme));
+    return palette;
+}
+
 // The place a popup window is drawn in the theme of.
 class PlaceLink : public QObject {
 public:
@@ -79,6 +96,29 @@ public:
         setObjectName(QString::fromLatin1(placeProperty));
     }
     QPointer<QWidget> place;
+
+    // A lent window takes the whole palette of its place's mode, as the
+    // scope's root does, so that views without colours of their own draw
+    // in it; its own palette comes back in the day modes.
+    void applyMode(QWidget* window, Theme theme)
+    {
+        const bool night = theme == Theme::Night;
+        if (night == dark_)
+            return;
+        if (night) {
+            hadPalette_ = window->testAttribute(Qt::WA_SetPalette);
+            saved_ = window->palette();
+            window->setPalette(modePalette(window->palette(), theme));
+        } else {
+            window->setPalette(hadPalette_ ? saved_ : QPalette());
+        }
+        dark_ = night;
+    }
+
+private:
+    bool dark_ = false;
+    bool hadPalette_ = false;
+    QPalette saved_;
 };
 
 // The colour bindings of one widget, kept as a child object of it. It
@@ -425,6 +465,7 @@ void ThemeScope::lend(QWidget* window, const QWidget* place)
         link = new PlaceLink(window);
     link->place = const_cast<QWidget*>(place);
     window->setProperty(placeProperty, true);
+    link->applyMode(window, themeOf(window));
 }
 
 Theme ThemeScope::themeOf(const QWidget* widget)
@@ -446,20 +487,7 @@ void ThemeScope::setTheme(Theme theme)
             rootHadPalette_ = root_->testAttribute(Qt::WA_SetPalette);
             rootPalette_ = root_->palette();
         }
-        QPalette night = root_->palette();
-        for (const auto part : { QPalette::Window, QPalette::Base, QPalette::Button })
-            night.setColor(part, themeColor(ColorRole::Ground, theme));
-        night.setColor(QPalette::AlternateBase, themeColor(ColorRole::RaisedGround, theme));
-        for (const auto part :
-            { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText })
-            night.setColor(part, themeColor(ColorRole::StrongText, theme));
-        night.setColor(QPalette::PlaceholderText, themeColor(ColorRole::SecondaryText, theme));
-        night.setColor(QPalette::Mid, themeColor(ColorRole::Separator, theme));
-        night.setColor(QPalette::Midlight, themeColor(ColorRole::BandGround, theme));
-        night.setColor(QPalette::Light, themeColor(ColorRole::HoverGround, theme));
-        night.setColor(QPalette::Dark, themeColor(ColorRole::Border, theme));
-        night.setColor(QPalette::Link, themeColor(ColorRole::Link, theme));
-        root_->setPalette(night);
+        root_->setPalette(modePalette(root_->palette(), theme));
     } else if (!wasDay) {
         root_->setPalette(rootHadPalette_ ? rootPalette_ : QPalette());
     }
@@ -497,8 +525,12 @@ void ThemeScope::refreshTree(QWidget* widget)
     // Bindings of popups lent to a place in the scope are refreshed with it.
     QList<ThemeBinding*> bindings = widget->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName));
     for (QWidget* lent : QApplication::allWidgets()) {
-        if (lent->property(placeProperty).isValid() && of(lent) == this)
+        if (lent->property(placeProperty).isValid() && of(lent) == this) {
+            if (auto* link
+                = lent->findChild<PlaceLink*>(QString::fromLatin1(placeProperty), Qt::FindDirectChildrenOnly))
+                link->applyMode(lent, theme_);
             bindings += lent->findChildren<ThemeBinding*>(QString::fromLatin1(bindingName));
+        }
     }
     ThemeBinding::refreshAll(bindings, true);
 }

@@ -285,9 +285,7 @@ void configureBottomLine(QFrame* line, bool show, double lineLeading, PanelRowIn
     }
     line->setFrameShape(QFrame::NoFrame);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, cloud4Color());
-    line->setPalette(p);
+    setRoleColor(line, QPalette::Window, ColorRole::Separator);
     insets.bottomLineLeading = lineLeading;
     line->setGeometry(qRound(lineLeading), line->y(), line->width(), 1);
     line->show();
@@ -305,9 +303,17 @@ void placeBottomLine(QFrame* line, const QWidget* row, const PanelRowInsets& ins
 void applyPanelBackground(PanelCellView* row, const std::optional<QColor>& color)
 {
     row->setWantsLayer(true);
-    row->setBackgroundColor(color.value_or(neutral2GColor()));
-    if (Layer* l = row->layer())
-        l->setBackgroundColor(row->backgroundColor());
+    // A row without a colour of its own lies on the panel's ground, which
+    // follows the reading mode.
+    if (color) {
+        row->setBackgroundColor(*color);
+        if (Layer* l = row->layer())
+            l->setBackgroundColor(*color);
+    } else {
+        row->setBackgroundColorRole(ColorRole::Ground);
+        if (Layer* l = row->layer())
+            l->setBackgroundColorRole(ColorRole::Ground);
+    }
 }
 
 } // namespace

@@ -137,7 +137,8 @@ TEST_F(SearchPanelTest, ASearchShowsCountHeadingsAndMarkedHitsAndAClickGoesThere
     EXPECT_EQ(rows[3], "# Chapter 2: Drops of Water (2)");
     auto* hit = qobject_cast<toolkit::TextOnlyCellView*>(panel()->tableView->viewAtRow(4));
     ASSERT_TRUE(hit);
-    EXPECT_TRUE(hit->mainTextField->text().contains("background-color:#ffff00\">water</span>"))
+    // The term is marked yellow with the day's dark text on it, in every mode.
+    EXPECT_TRUE(hit->mainTextField->text().contains("background-color:#ffff00; color:#1c1c1c\">water</span>"))
         << hit->mainTextField->text().toStdString();
     testsupport::saveScreenshot(window.get(), "search-results");
 
@@ -465,7 +466,7 @@ TEST_F(IndexedSearchPanelTest, TheFirstRowsShowBeforeTheLoopTurnsAndTheWholeList
         const QStringList firstRows = shownRows();
         ASSERT_GE(firstRows.size(), 3) << firstRows.join(" | ").toStdString();
         EXPECT_EQ(firstRows[0], "Searching...");
-        EXPECT_TRUE(firstRows[2].contains("background-color:#ffff00\">", Qt::CaseInsensitive))
+        EXPECT_TRUE(firstRows[2].contains("background-color:#ffff00; color:#1c1c1c\">", Qt::CaseInsensitive))
             << firstRows[2].toStdString();
         const std::size_t firstHits = search().hits().size();
         ASSERT_GE(firstHits, 1u);

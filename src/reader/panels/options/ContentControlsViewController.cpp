@@ -11,7 +11,9 @@
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/buttons/StateButtons.h"
 #include "toolkit/controls/SegmentedControls.h"
+#include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/ButtonTaps.h"
 #include "toolkit/views/ColorView.h"
 #include "toolkit/views/Layer.h"
@@ -25,10 +27,7 @@ namespace {
 
 const QColor black { 0x00, 0x00, 0x00 };
 const QColor white { 0xFF, 0xFF, 0xFF };
-const QColor captionColor { 0x75, 0x75, 0x75 };
-const QColor resetTextColor { 0x1C, 0x1C, 0x1C };
 const QColor popupBackground { 0xF6, 0xF6, 0xF6 };
-const QColor separator { 0xDA, 0xDA, 0xDA };
 
 constexpr int popupWidth = 360;
 constexpr int margin = 24;
@@ -64,18 +63,14 @@ QFrame* makeLine(QWidget* parent)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::NoFrame);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, separator);
-    line->setPalette(p);
+    toolkit::setRoleColor(line, QPalette::Window, toolkit::ColorRole::Separator);
     return line;
 }
 
 void styleCaption(QLabel* label, const QString& key)
 {
     label->setFont(toolkit::systemFont(13));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, captionColor);
-    label->setPalette(p);
+    toolkit::setRoleColor(label, QPalette::WindowText, toolkit::ColorRole::SecondaryText);
     label->setText(platform::localized(key));
 }
 
@@ -83,9 +78,7 @@ void styleCheckBox(QCheckBox* box, const QString& title, const QString& help)
 {
     box->setText(platform::localized(title));
     box->setFont(toolkit::systemFont(13));
-    QPalette p = box->palette();
-    p.setColor(QPalette::WindowText, black);
-    box->setPalette(p);
+    toolkit::setRoleColor(box, QPalette::WindowText, toolkit::ColorRole::StrongText);
     box->setToolTip(platform::localized(help));
     platform::Accessibility::setLabel(box, platform::localized(help));
 }
@@ -171,7 +164,7 @@ void ContentControlsViewController::loadView()
 void ContentControlsViewController::viewDidLoad()
 {
     auto* root = static_cast<toolkit::ColorView*>(view());
-    root->setBackgroundColor(popupBackground);
+    root->setBackgroundColorRole(toolkit::ColorRole::SunkenGround, popupBackground);
     root->setWantsLayer(true);
     styleCaption(textSizeLabel, "text_size_caps");
     styleCaption(fontLabel, "FONT");
@@ -179,21 +172,18 @@ void ContentControlsViewController::viewDidLoad()
     styleCaption(marginLabel, "MARGIN");
     styleCaption(lineHeightLabel, "LINE HEIGHT");
     resetLabel->setFont(toolkit::systemFont(14));
-    QPalette rp = resetLabel->palette();
-    rp.setColor(QPalette::WindowText, resetTextColor);
-    resetLabel->setPalette(rp);
+    toolkit::setRoleColor(resetLabel, QPalette::WindowText, toolkit::ColorRole::Text);
     resetLabel->setText(platform::localized("Does something not look right?"));
     resetLabel->setAlignment(Qt::AlignHCenter);
-    QPalette fp = fontPopUp->palette();
-    fp.setColor(QPalette::Button, popupBackground);
-    fontPopUp->setPalette(fp);
+    toolkit::setRoleColor(fontPopUp, QPalette::Button, toolkit::ColorRole::SunkenGround);
 
     // The reset link: a centred, underlined title that reads as a link.
     const QString resetTitle = platform::localized("Reset to publisher format");
     QFont linkFont = toolkit::systemFont(12);
     linkFont.setUnderline(true);
-    resetButton->setAttributedTitle(toolkit::AttributedString {
-        resetTitle, toolkit::TextAttributes { linkFont, black, Qt::AlignHCenter, false } });
+    resetButton->setAttributedTitle(toolkit::AttributedString { resetTitle,
+        toolkit::TextAttributes {
+            linkFont, black, Qt::AlignHCenter, false, toolkit::ColorRole::StrongText } });
     resetButton->setText(resetTitle);
     resetButton->setFont(linkFont);
     platform::Accessibility::setLabel(resetButton, resetTitle);
@@ -250,10 +240,22 @@ void ContentControlsViewController::configureControls()
             button->setWantsLayer(true);
             button->setFixedSize(46, 58);
             button->setBordered(false);
-            button->buttonColor = white;
             button->onColor = color6A;
             button->setCheckable(true);
-            button->setImage(platform::AssetCatalog::image(images[j]));
+            // A white face with the dark drawing by day; at night the
+            // ground of the mode with the drawing in the icons' tint.
+            const QImage image = platform::AssetCatalog::image(images[j]);
+            toolkit::onThemeColor(
+                button, toolkit::ColorRole::Ground, white,
+                [button, image](const QColor& ground) {
+                    const bool night = toolkit::ThemeScope::themeOf(button) == toolkit::Theme::Night;
+                    button->buttonColor = ground;
+                    button->setImage(night ? toolkit::tintedImage(
+                                         image, toolkit::themeColor(toolkit::ColorRole::IconTint, button))
+                                           : image);
+                    button->update();
+                },
+                QStringLiteral("face"));
         }
     }
     for (QLabel* caption : { textSizeLabel.data(), fontLabel.data(), modeLabel.data(), marginLabel.data(),
@@ -268,8 +270,18 @@ void ContentControlsViewController::configureControls()
               toolkit::MySegmentedButton::ButtonLocation::trailing };
     index = 0;
     for (auto* button : textSizeButtons()) {
-        button->setup(QStringLiteral("Aa"), { white, black }, { color6A, white }, QSizeF(78, 28),
-            toolkit::systemFont(titleSizes[index]), locations[index]);
+        const int size = titleSizes[index];
+        const auto location = locations[index];
+        toolkit::onThemeColor(
+            button, toolkit::ColorRole::Ground, white,
+            [button, size, location, on = color6A](const QColor& ground) {
+                const QColor text = toolkit::ThemeScope::themeOf(button) == toolkit::Theme::Night
+                    ? toolkit::themeColor(toolkit::ColorRole::StrongText, button)
+                    : black;
+                button->setup(QStringLiteral("Aa"), { white, text }, { on, ground }, QSizeF(78, 28),
+                    toolkit::systemFont(size), location);
+            },
+            QStringLiteral("face"));
         button->setCheckable(true);
         ++index;
     }
