@@ -584,6 +584,15 @@ class Desktop:
         except Failure:
             raise Failure("%s (it is on %r)" % (what, self.focused()))
 
+    def set_reading_mode(self, aa, mode):
+        """Chooses a reading mode ("Day", "Night", …) in View Options, opened
+        by its "Aa" button aa, and closes View Options by Escape."""
+        self.click_element(aa)
+        self.click_element(self.find(role="radio button", pattern="^%s," % mode, timeout=20))
+        wait_for("the %s mode" % mode, lambda: self.find_all(role="radio button", pattern="^%s, selected" % mode), 20)
+        self.key("Escape")
+        wait_for("View Options to close", lambda: not self.find_all(role="radio button", pattern="^Day,"), 20)
+
     def choose_from_menu(self, letter, item):
         """Opens a menu bar's menu by Alt and its letter, walks Down to the
         item whose name starts with item and chooses it by Return."""

@@ -10,14 +10,6 @@ MINIMUM = 4.5
 DAY_ICON_MINIMUM = 3.0
 
 
-def set_mode(d, aa, mode):
-    d.click_element(aa)
-    d.click_element(d.find(role="radio button", pattern="^%s," % mode, timeout=20))
-    wait_for("the %s mode" % mode, lambda: d.find_all(role="radio button", pattern="^%s, selected" % mode), 20)
-    d.key("Escape")
-    wait_for("View Options to close", lambda: not d.find_all(role="radio button", pattern="^Day,"), 20)
-
-
 def inside(rect, frame):
     x, y, w, h = rect
     return x >= frame[0] and y >= frame[1] and x + w <= frame[0] + frame[2] and y + h <= frame[1] + frame[3]

@@ -11,14 +11,6 @@ from desktop import Failure, wait_for
 MINIMUM = 4.5
 
 
-def set_mode(d, aa, mode):
-    d.click_element(aa)
-    d.click_element(d.find(role="radio button", pattern="^%s," % mode, timeout=20))
-    wait_for("the %s mode" % mode, lambda: d.find_all(role="radio button", pattern="^%s, selected" % mode), 20)
-    d.key("Escape")
-    wait_for("View Options to close", lambda: not d.find_all(role="radio button", pattern="^Day,"), 20)
-
-
 def check_summary(d, mode, problems):
     start = d.find("Start Assignment", role="push button", timeout=30)
     readings = d.find("Readings Complete", role="label", timeout=20)
@@ -50,7 +42,7 @@ def main(d):
     d.track_focus()
     d.sign_in("demo-class")
     aa = d.open_book()
-    set_mode(d, aa, "Night")
+    d.set_reading_mode(aa, "Night")
     problems = []
 
     # The book's assignments badge ▸ Assignments ▸ play on "Cell structure".
@@ -70,7 +62,7 @@ def main(d):
     before = d.log_size()
     d.click_element(start)
     d.wait_for_log(r"didNavigate to page", after=before, timeout=30)
-    set_mode(d, d.find("View options", role="push button", timeout=20), "Day")
+    d.set_reading_mode(d.find("View options", role="push button", timeout=20), "Day")
     d.wait_for_focus("document frame", timeout=10)
     d.key("Left")
     check_summary(d, "Day", problems)

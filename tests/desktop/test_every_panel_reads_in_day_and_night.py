@@ -76,15 +76,6 @@ def check(d, problems, where, elements, veiled=()):
     return measured
 
 
-def set_mode(d, aa, mode):
-    d.click_element(aa)
-    button = d.find(role="radio button", pattern="^%s," % mode, timeout=20)
-    d.click_element(button)
-    wait_for("the %s mode" % mode, lambda: d.find_all(role="radio button", pattern="^%s, selected" % mode), 20)
-    d.key("Escape")
-    wait_for("View Options to close", lambda: not d.find_all(role="radio button", pattern="^Day,"), 20)
-
-
 def panel_region(d, close):
     x, y, w, h = close.extents()
     top = d.find(role="push button", pattern="^(Open|Close) Contents Panel$").extents()[1]
@@ -98,7 +89,7 @@ def main(d):
     aa = d.open_book()
     problems = []
     for mode in ("Night", "Day"):
-        set_mode(d, aa, mode)
+        d.set_reading_mode(aa, mode)
         for name in PANELS:
             d.click_element(d.find("Open %s Panel" % name, role="push button"))
             close = d.find("Close %s Panel" % name, role="push button", timeout=20)

@@ -6,7 +6,7 @@ on them (at least 4.5:1), measured on a screenshot of the desktop."""
 import desktop
 from contrast import Screen, hex_colour
 from desktop import Failure, wait_for
-from study import DAY_ICON_MINIMUM, MINIMUM, check_ground, measure, new_window, set_mode
+from study import DAY_ICON_MINIMUM, MINIMUM, check_ground, measure, new_window
 
 CARD_PAGE_BUTTONS = ("Back to decks", "VIEW BY CONFIDENCE", "Add card", "Review deck")
 
@@ -60,7 +60,7 @@ def main(d):
     aa = d.open_book()
     problems = []
     for mode in ("Night", "Day"):
-        set_mode(d, aa, mode)
+        d.set_reading_mode(aa, mode)
         check_flashcards(d, mode, problems)
     if problems:
         raise Failure("the card page:\n" + "\n".join(problems))

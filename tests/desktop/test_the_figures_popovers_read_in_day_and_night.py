@@ -6,7 +6,7 @@ dark, in Day light, and their texts and icons read on them (at least
 import desktop
 from contrast import Screen
 from desktop import Failure, wait_for
-from study import DAY_ICON_MINIMUM, MINIMUM, check_ground, inside, measure, new_window, set_mode
+from study import DAY_ICON_MINIMUM, MINIMUM, check_ground, inside, measure, new_window
 
 
 def check_figures(d, mode, problems):
@@ -61,7 +61,7 @@ def main(d):
     aa = d.open_book()
     problems = []
     for mode in ("Night", "Day"):
-        set_mode(d, aa, mode)
+        d.set_reading_mode(aa, mode)
         check_figures(d, mode, problems)
     if problems:
         raise Failure("the figures' popovers and windows:\n" + "\n".join(problems))

@@ -15,14 +15,6 @@ ACTIONS = ("Copy", "Define", "Search with Wikipedia", "Read aloud from here")
 WORD = (477, 157)
 
 
-def set_mode(d, aa, mode):
-    d.click_element(aa)
-    d.click_element(d.find(role="radio button", pattern="^%s," % mode, timeout=20))
-    wait_for("the %s mode" % mode, lambda: d.find_all(role="radio button", pattern="^%s, selected" % mode), 20)
-    d.key("Escape")
-    wait_for("View Options to close", lambda: not d.find_all(role="radio button", pattern="^Day,"), 20)
-
-
 def overlap(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
@@ -98,7 +90,7 @@ def main(d):
     main_id = d.main_window()
     problems = []
     for mode in ("Night", "Day"):
-        set_mode(d, aa, mode)
+        d.set_reading_mode(aa, mode)
         wid = open_popover(d, main_id)
         frame = d.window_geometry(wid)
         d.screenshot("popover-" + mode.lower())

@@ -16,14 +16,6 @@ CAPTION_MINIMUM = 4.2
 TERM = "cell"
 
 
-def set_mode(d, aa, mode):
-    d.click_element(aa)
-    d.click_element(d.find(role="radio button", pattern="^%s," % mode, timeout=20))
-    wait_for("the %s mode" % mode, lambda: d.find_all(role="radio button", pattern="^%s, selected" % mode), 20)
-    d.key("Escape")
-    wait_for("View Options to close", lambda: not d.find_all(role="radio button", pattern="^Day,"), 20)
-
-
 def own_colours(name):
     """View Options' mode buttons show each mode's own colours."""
     return bool(re.match(r"^(Day|Night|Sepia|Cyan)(,|$)", name))
@@ -161,10 +153,10 @@ def main(d):
     problems = []
     # Night, Day and Night again before any of these screens is made.
     for mode in ("Night", "Day", "Night"):
-        set_mode(d, aa, mode)
+        d.set_reading_mode(aa, mode)
     for mode in ("Night", "Day"):
         if mode == "Day":
-            set_mode(d, aa, mode)
+            d.set_reading_mode(aa, mode)
         check = Check(d, mode)
         check_view_options(d, aa, check)
         check_bar(d, check)
