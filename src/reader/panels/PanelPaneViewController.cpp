@@ -63,13 +63,16 @@ void embed(platform::ViewController* viewController, QWidget* container, double*
     view->show();
     view->setGeometry(container->rect());
     toolkit::pinToEdges(view, container);
-    if (toolkit::Layer* containerLayer = layerOf(container)) {
-        toolkit::Layer* viewLayer = layerOf(view);
-        if (viewLayer && viewLayer->backgroundColorRole())
+    // The container takes the view's ground; a view that paints none of its
+    // own shows the pane's ground of the reading mode around its controls.
+    toolkit::Layer* containerLayer = layerOf(container);
+    toolkit::Layer* viewLayer = layerOf(view);
+    if (containerLayer && viewLayer) {
+        if (viewLayer->backgroundColorRole())
             containerLayer->setBackgroundColorRole(
                 *viewLayer->backgroundColorRole(), viewLayer->backgroundColor());
         else
-            containerLayer->setBackgroundColor(viewLayer ? viewLayer->backgroundColor() : QColor());
+            containerLayer->setBackgroundColor(viewLayer->backgroundColor());
     }
 }
 

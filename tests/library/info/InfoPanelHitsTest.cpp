@@ -87,7 +87,10 @@ protected:
         h.manager->readerFactory = reader::makeReaderFactory(h.manager, h.session);
         book = h.model(servicetest::kBookA);
         book->download(true);
-        EXPECT_TRUE(time.pump([&] { return book->isOnDevice(); }));
+        // Until the download has ended, not only its file is in place: a book
+        // opened before its version is recorded is offered as updated.
+        EXPECT_TRUE(
+            time.pump([&] { return book->_downloadState.value() == library::DownloadState::bookOnDevice; }));
         time.advance(0.1);
     }
 
@@ -267,7 +270,10 @@ TEST_P(InfoPanelAndReaderTest, shareTheBooksContentsSearchAndNotebookWhicheverSh
         showInfo();
     h.manager->openBook(book);
     ASSERT_TRUE(time.pump([&] { return reader() && reader()->sidePanels(); }));
-    auto* panels = reader()->sidePanels();
+    // The book's reader, held: the info panel shown next may make the
+    // library the current tab.
+    reader::ReaderCoordinator* opened = reader();
+    auto* panels = opened->sidePanels();
     auto& toc = panels->contents();
     ASSERT_TRUE(time.pump([&] {
         time.advance(0.1);
@@ -284,7 +290,7 @@ TEST_P(InfoPanelAndReaderTest, shareTheBooksContentsSearchAndNotebookWhicheverSh
         EXPECT_EQ(entries[n].get(), panel->flattenedItems[n].get()) << "entry " << n << " is one object";
     EXPECT_EQ(panels->contentsModel(), book->tableOfContentsViewModel());
     EXPECT_EQ(panels->searchModel(), book->bookSearchViewModel());
-    EXPECT_EQ(reader()->notebookViewModel(), book->notebookViewModel());
+    EXPECT_EQ(opened->notebookViewModel(), book->notebookViewModel());
 }
 
 INSTANTIATE_TEST_SUITE_P(InfoPanelFirstOrReaderFirst, InfoPanelAndReaderTest, ::testing::Bool());

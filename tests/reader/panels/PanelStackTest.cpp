@@ -1,10 +1,12 @@
 #include "PanelTestSupport.h"
 
 #include "popups/Headers.h"
+#include "popups/SearchHeader.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 #include "reader/panels/Storyboards.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/palette/Theme.h"
 
 #include "toolkit/images/ImageViews.h"
 #include "toolkit/layout/ScrollViews.h"
@@ -317,6 +319,30 @@ TEST_F(PanelPage, EmbeddingMovesAViewFromAnotherContainer)
     pane->setHeader(shared);
     EXPECT_EQ(shared->view()->parentWidget(), pane->headerView);
     EXPECT_EQ(pane->headerHeightConstraint, 30);
+}
+
+// A header whose own view paints no ground (the searchable header: a title,
+// then the field below it) shows the pane's ground around its field, in the
+// reading mode's colour, not a grey band of the platform's default palette.
+TEST_F(PanelPage, AHeaderWithoutAGroundOfItsOwnShowsThePanesGroundInEveryMode)
+{
+    auto* scope = new toolkit::ThemeScope(pane->view());
+    auto* header = new popups::HeaderWithSearchViewController();
+    header->setup(
+        toolkit::AttributedString { QStringLiteral("Contents"), {} }, QStringLiteral("Contents"),
+        QStringLiteral("Search table of contents"), [] {}, [](const QString&) {}, [] {});
+    pane->setHeader(header);
+    pane->showLoading(false);
+    QApplication::processEvents();
+    // Left of the field, between the title's line and the field's.
+    const QPoint band = header->view()->mapTo(pane->view(), QPoint(4, 60));
+    for (const auto theme : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        scope->setTheme(theme);
+        QApplication::processEvents();
+        const QColor shown = pane->view()->grab().toImage().pixelColor(band);
+        EXPECT_EQ(shown, toolkit::themeColor(toolkit::ColorRole::Ground, theme))
+            << (theme == toolkit::Theme::Night ? "Night" : "Day") << ": " << shown.name().toStdString();
+    }
 }
 
 } // namespace
