@@ -97,9 +97,18 @@ def main(d):
     before = d.log_size()
     set_override(d, None)
     d.wait_for_log(r"the network is back: the library is refreshed", timeout=30, after=before)
+    # The program writes its settings file too (the refresh just made may
+    # still be saving): the change is made again should that write have
+    # replaced it before the program read it.
     before = d.log_size()
-    set_override(d, "none")
-    d.wait_for_log(r"connection override now none", timeout=30, after=before)
+    for attempt in range(3):
+        set_override(d, "none")
+        try:
+            d.wait_for_log(r"connection override now none", timeout=10, after=before)
+            break
+        except Failure:
+            if attempt == 2:
+                raise
 
 
 if __name__ == "__main__":
