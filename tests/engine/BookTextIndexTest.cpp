@@ -141,6 +141,25 @@ std::shared_ptr<const engine::EpubBook> writeOddTextbook(const QString& path)
     return engine::EpubBook::open(path);
 }
 
+// The odd textbook written in a folder of its own, with a text index beside
+// it that holds it under each id given, in that order.
+struct IndexedOddTextbook {
+    explicit IndexedOddTextbook(const QStringList& ids)
+    {
+        if (!dir.isValid())
+            return;
+        book = writeOddTextbook(dir.filePath("odd.epub"));
+        index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+        if (book)
+            for (const QString& id : ids)
+                index->ensureIndexed(id, QStringLiteral("1"), *book);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<const engine::EpubBook> book;
+    std::shared_ptr<engine::BookTextIndex> index;
+};
+
 struct ExpectedHit {
     KRBookLocation location;
     int length = 0;
@@ -193,13 +212,10 @@ std::vector<ExpectedHit> expectedHits(
 
 TEST(BookTextIndex, aBooksSearchReadsNoPassageAndGivesTheHitsOfItsTexts)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto book = writeOddTextbook(dir.filePath("odd.epub"));
-    ASSERT_TRUE(book);
-    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
-    index->ensureIndexed(QStringLiteral("odd"), QStringLiteral("1"), *book);
-    index->ensureIndexed(QStringLiteral("other"), QStringLiteral("1"), *book);
+    IndexedOddTextbook odd({ QStringLiteral("odd"), QStringLiteral("other") });
+    ASSERT_TRUE(odd.book);
+    auto& book = odd.book;
+    auto& index = odd.index;
     int oddSpine = -1;
     for (int spine = 0; spine < book->spineCount(); ++spine)
         if (book->spineItem(spine).idref == QStringLiteral("odd"))
@@ -253,13 +269,10 @@ TEST(BookTextIndex, aBooksSearchReadsNoPassageAndGivesTheHitsOfItsTexts)
 
 TEST(BookTextIndex, theFirstHitsOfABooksSearchBeginItsWholeListAndSayWhetherTheyAreAll)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto book = writeOddTextbook(dir.filePath("odd.epub"));
-    ASSERT_TRUE(book);
-    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
-    index->ensureIndexed(QStringLiteral("other"), QStringLiteral("1"), *book);
-    index->ensureIndexed(QStringLiteral("odd"), QStringLiteral("1"), *book);
+    IndexedOddTextbook odd({ QStringLiteral("other"), QStringLiteral("odd") });
+    ASSERT_TRUE(odd.book);
+    auto& book = odd.book;
+    auto& index = odd.index;
     // A copy indexed a few passages at a time, as the background indexer
     // does, with another book indexed in between.
     for (int step = 0; step < 10000; ++step) {
@@ -326,11 +339,10 @@ TEST(BookTextIndex, theFirstHitsOfABooksSearchBeginItsWholeListAndSayWhetherThey
 
 TEST(BookTextIndex, countedHitsEqualTheMatchesOfTheWordRuleInOddText)
 {
-    QTemporaryDir dir;
-    auto book = writeOddTextbook(dir.filePath("odd.epub"));
-    ASSERT_TRUE(book);
-    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
-    index->ensureIndexed(QStringLiteral("odd"), QStringLiteral("1"), *book);
+    IndexedOddTextbook odd({ QStringLiteral("odd") });
+    ASSERT_TRUE(odd.book);
+    auto& book = odd.book;
+    auto& index = odd.index;
     for (const char* query :
         { "energy", "e", "cafe", "nergy", "fish", "über", "u", "1", "cell", "ab", "the" }) {
         SCOPED_TRACE(query);
@@ -601,11 +613,10 @@ TEST(BackgroundIndexer, IndexesTheBooksItIsGivenOneAfterAnotherAndThenIdles)
 
 TEST(BookTextIndex, aBooksSearchInStepsAnswersItsFirstHitsWhileSubscribedWhenNothingMakesItWait)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    std::shared_ptr<const engine::EpubBook> book = writeOddTextbook(dir.filePath("odd.epub"));
-    ASSERT_TRUE(book);
-    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
+    IndexedOddTextbook odd({});
+    ASSERT_TRUE(odd.book);
+    auto& book = odd.book;
+    auto& index = odd.index;
     const QString stamp = QStringLiteral("1");
     index->ensureIndexed(QStringLiteral("odd"), stamp, *book);
     int oddSpine = 0;
@@ -675,12 +686,10 @@ TEST(BookTextIndex, aBooksSearchInStepsAnswersItsFirstHitsWhileSubscribedWhenNot
 
 TEST(BookTextIndex, theFirstHitsAnsweredAtOnceHoldTheirPassagesWithoutTheIndex)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto book = writeOddTextbook(dir.filePath("odd.epub"));
-    ASSERT_TRUE(book);
-    auto index = std::make_shared<engine::BookTextIndex>(dir.filePath("BookText.sqlite"));
-    index->ensureIndexed(QStringLiteral("odd"), QStringLiteral("1"), *book);
+    IndexedOddTextbook odd({ QStringLiteral("odd") });
+    ASSERT_TRUE(odd.book);
+    auto& book = odd.book;
+    auto& index = odd.index;
     const QStringList words = engine::searchWords(QStringLiteral("e"));
     const auto whole = index->searchBook(QStringLiteral("odd"), words, book.get());
     ASSERT_FALSE(whole.empty());
