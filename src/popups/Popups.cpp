@@ -459,8 +459,11 @@ void Popups::tintSourceButton()
 void Popups::untintSourceButton()
 {
     if (tintedButton_ && tintedImage_) {
-        const QImage image
-            = toolkit::tintedImage(*tintedImage_, options_.untintColor.value_or(defaultUntint));
+        // Without a colour of its own the button goes back to the grey of
+        // its reading mode's icons.
+        const QColor untint = options_.untintColor.value_or(toolkit::themeColor(
+            toolkit::ColorRole::IconTint, toolkit::ThemeScope::themeOf(tintedButton_), defaultUntint));
+        const QImage image = toolkit::tintedImage(*tintedImage_, untint);
         tintedButton_->setIcon(QIcon(QPixmap::fromImage(image)));
     }
     tintedButton_.clear();

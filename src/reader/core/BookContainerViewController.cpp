@@ -743,8 +743,13 @@ QAbstractButton* BookContainerViewController::makeToolbarButton(const shell::Bra
     button->setFlat(true);
     const QImage image = platform::AssetCatalog::image(branded.icon);
     if (!image.isNull()) {
-        button->setIcon(
-            QIcon(QPixmap::fromImage(toolkit::tintedImage(image, QColor(QStringLiteral("#757575"))))));
+        // Grey by day; the icon tint of the reading mode at night.
+        toolkit::onThemeColor(
+            button, toolkit::ColorRole::IconTint, QColor(QStringLiteral("#757575")),
+            [button, image](const QColor& tint) {
+                button->setIcon(QIcon(QPixmap::fromImage(toolkit::tintedImage(image, tint))));
+            },
+            QStringLiteral("icon"));
         button->setIconSize(QSize(std::max(24, image.width()), std::max(24, image.height())));
         button->setAccessibleName(platform::localized(branded.label));
     } else {

@@ -64,6 +64,17 @@
 
 namespace reader {
 
+namespace {
+
+// The grey of the tool bar's icons, in the reading mode the button is drawn in.
+QColor barIconTint(const QWidget* button)
+{
+    return toolkit::themeColor(toolkit::ColorRole::IconTint, toolkit::ThemeScope::themeOf(button),
+        QColor(QStringLiteral("#757575")));
+}
+
+} // namespace
+
 // ---- the book view model as the reader holds it ------------------------------
 
 BookViewModelReaderModel::BookViewModelReaderModel(std::shared_ptr<windows::BookViewModel> model)
@@ -1154,7 +1165,7 @@ QColor ReaderCoordinator::readerOptionsUntint() const
     const bool onAssignmentBar = container_ && readerOptionsButton
         && readerOptionsButton.data()
             == static_cast<QAbstractButton*>(container_->assignmentReaderOptions.data());
-    return QColor(onAssignmentBar ? QStringLiteral("#FFFFFF") : QStringLiteral("#757575"));
+    return onAssignmentBar ? QColor(QStringLiteral("#FFFFFF")) : barIconTint(readerOptionsButton);
 }
 
 void ReaderCoordinator::showViewOptions(QAbstractButton* button, const QImage& image)
@@ -1268,7 +1279,7 @@ void ReaderCoordinator::showCitations(QAbstractButton* button, const QImage& ima
     citationVC_->location = lastLocation ? lastLocation : bookVC_->currentLocation();
     citationVC_->updateCitations();
     presentPopup(citationVC_, platform::localized(QStringLiteral("Citation")), button, image,
-        QColor(QStringLiteral("#757575")), false);
+        barIconTint(button), false);
     // The popup's window goes when it closes; the controller (and the tab
     // chosen in it) stays for the next showing.
     if (citationVC_ && citationVC_->parentController())
@@ -1289,7 +1300,7 @@ void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image
     copyURLVC_->location = lastLocation ? lastLocation : bookVC_->currentLocation();
     copyURLVC_->updateURL();
     presentPopup(copyURLVC_, platform::localized(QStringLiteral("copy_link_title")), button, image,
-        QColor(QStringLiteral("#757575")), false);
+        barIconTint(button), false);
     if (copyURLVC_ && copyURLVC_->parentController())
         copyURLVC_->removeFromParent();
     if (copyURLVC_)

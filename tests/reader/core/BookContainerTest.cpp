@@ -3,6 +3,7 @@
 #include "popups/EscapableWindow.h"
 #include "popups/Popups.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/text/TextFields.h"
 
 #include <QAbstractButton>
@@ -99,6 +100,48 @@ protected:
     QPointer<BookContainerViewController> container;
     std::unique_ptr<QWidget> window;
 };
+
+// The tool bar's grey icons take the icon tint of the reading mode, and a
+// popup opened from one of them gives it back in that tint when it closes.
+TEST_F(BookContainerTest, TheToolBarsIconsFollowTheReadingModeAlsoAfterAPopupCloses)
+{
+    open();
+    QWidget* bar = container->bottomNavBar;
+    ASSERT_TRUE(bar);
+    const auto button = [bar](const char* name) {
+        return bar->findChild<QPushButton*>(QStringLiteral("toolbar_") + QLatin1String(name));
+    };
+    QPushButton* print = button("print");
+    QPushButton* citation = button("citation");
+    ASSERT_TRUE(print && citation);
+    // The darkest and lightest marks of the drawn icon, whatever its ground.
+    const auto iconMarks = [](QPushButton* b) {
+        const QImage icon = b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor mark;
+        for (int y = 0; y < icon.height() && !mark.isValid(); ++y)
+            for (int x = 0; x < icon.width() && !mark.isValid(); ++x)
+                if (icon.pixelColor(x, y).alpha() == 255)
+                    mark = icon.pixelColor(x, y);
+        return mark;
+    };
+    const QColor night = toolkit::themeColor(toolkit::ColorRole::IconTint, toolkit::Theme::Night);
+    container->refreshAppearance(1);
+    QApplication::processEvents();
+    EXPECT_EQ(iconMarks(print).name(), night.name()) << "the print icon at night";
+    // The popup runs modally: it is closed from inside its run.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = coordinator->currentPopup() != nullptr;
+        coordinator->closeCurrentPopup();
+    });
+    QTest::mouseClick(citation, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(iconMarks(citation).name(), night.name()) << "the citation icon once its popup closed";
+    container->refreshAppearance(0);
+    QApplication::processEvents();
+    EXPECT_EQ(iconMarks(print).name(), QStringLiteral("#757575")) << "the print icon by day";
+}
 
 } // namespace
 
