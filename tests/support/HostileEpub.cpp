@@ -31,9 +31,12 @@ QByteArray zipBytes(const ZipEntries& entries, ZipStorage storage)
         return {};
     }
     for (const auto& [entry, data] : entries) {
-        void* copy = std::malloc(static_cast<std::size_t>(std::max<qsizetype>(data.size(), 1)));
-        std::memcpy(copy, data.constData(), static_cast<std::size_t>(data.size()));
-        zip_source_t* source = zip_source_buffer(zip, copy, static_cast<zip_uint64_t>(data.size()), 1);
+        // The archive frees the copy with its source; an empty entry has none.
+        void* copy = data.isEmpty() ? nullptr : std::malloc(static_cast<std::size_t>(data.size()));
+        if (copy)
+            std::memcpy(copy, data.constData(), static_cast<std::size_t>(data.size()));
+        zip_source_t* source
+            = zip_source_buffer(zip, copy, static_cast<zip_uint64_t>(data.size()), copy ? 1 : 0);
         const zip_int64_t index
             = source ? zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {

@@ -136,5 +136,8 @@ int main(int argc, char** argv)
     // application goes, so nothing is dropped half delivered.
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
+    // The folder goes with `dir` as main returns; the leak check that runs
+    // after it must not reach the object.
+    scratch = nullptr;
     return result;
 }
