@@ -2,6 +2,7 @@
 
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/input/UserInput.h"
 #include "popups/Bindings.h"
 #include "popups/RowSupport.h"
 #include "toolkit/buttons/BasicButton.h"
@@ -594,7 +595,7 @@ void SingleButtonViewController::focusButtonLater()
 {
     if (!Accessibility::isFullKeyboardAccessEnabled())
         return;
-    platform::mainAfter(1.0, [self = QPointer<SingleButtonViewController>(this)] {
+    platform::focusAfterUnlessUserActs(1.0, [self = QPointer<SingleButtonViewController>(this)] {
         if (!self || !self->isViewLoaded() || !self->view()->isVisible())
             return;
         self->theButton_->setFocus(Qt::OtherFocusReason);
@@ -703,7 +704,7 @@ void SimpleButtonViewController::bindActionButton()
 
 void SimpleButtonViewController::focusButtonLater()
 {
-    platform::mainAfter(1.0, [self = QPointer<SimpleButtonViewController>(this)] {
+    platform::focusAfterUnlessUserActs(1.0, [self = QPointer<SimpleButtonViewController>(this)] {
         if (!self || !self->isViewLoaded() || !self->view()->isVisible())
             return;
         self->actionButton_->setFocus(Qt::OtherFocusReason);

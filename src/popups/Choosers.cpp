@@ -3,6 +3,7 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/input/UserInput.h"
 #include "platform/popover/Popover.h"
 #include "popups/Bindings.h"
 #include "popups/RowSupport.h"
@@ -173,7 +174,7 @@ void OptionsViewController::bindOptionButtons()
 
 void OptionsViewController::focusFirstOptionLater()
 {
-    platform::mainAfter(1.0, [self = QPointer<OptionsViewController>(this)] {
+    platform::focusAfterUnlessUserActs(1.0, [self = QPointer<OptionsViewController>(this)] {
         if (!self || !self->isViewLoaded() || !self->view()->isVisible())
             return;
         self->rows_[0].view->setFocus(Qt::OtherFocusReason);

@@ -3,6 +3,7 @@
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/input/UserInput.h"
 #include "popups/Bindings.h"
 #include "popups/LayoutHelpers.h"
 #include "toolkit/buttons/BasicButton.h"
@@ -128,7 +129,7 @@ bool focusIsBelowHeader(const QWidget* header)
 void PopupHeaderViewController::focusBackButtonLater()
 {
     QPointer<PopupHeaderViewController> self(this);
-    platform::mainAfter(1.0, [self] {
+    platform::focusAfterUnlessUserActs(1.0, [self] {
         if (!self || !self->isViewLoaded() || !self->view()->isVisible())
             return;
         if (focusIsBelowHeader(self->view()))

@@ -5,6 +5,7 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/input/UserInput.h"
 #include "popups/Bindings.h"
 #include "popups/Headers.h"
 #include "popups/LayoutHelpers.h"
@@ -275,7 +276,7 @@ void HeaderWithSearchViewController::showRecentSearches()
 
 void HeaderWithSearchViewController::focusSearchFieldLater()
 {
-    platform::mainAfter(1.0, [weak = QPointer<HeaderWithSearchViewController>(this)] {
+    platform::focusAfterUnlessUserActs(1.0, [weak = QPointer<HeaderWithSearchViewController>(this)] {
         if (!weak || !weak->isViewLoaded() || !weak->view()->isVisible() || focusIsBelowHeader(weak->view()))
             return;
         if (isVoiceOverOn())

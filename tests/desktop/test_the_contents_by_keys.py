@@ -21,9 +21,10 @@ def main(d):
     aa = d.open_book()
 
     d.click_element(d.find("Open Contents Panel", role="push button"))
-    # From the panel's button the focus goes along the tab's buttons and
-    # the page and its bar to the panel (15 stops).
-    for _ in range(20):
+    # From the panel's button the focus goes along the tab's buttons, the
+    # page, its bar and the tab bar to the panel's title and rows (about 20
+    # stops).
+    for _ in range(40):
         f = d.focused()
         if f is not None and f.role == "list item":
             break

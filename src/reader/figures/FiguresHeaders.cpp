@@ -2,6 +2,7 @@
 
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/input/UserInput.h"
 #include "reader/figures/FiguresStyle.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/text/ElidingLabel.h"
@@ -213,7 +214,7 @@ void HeaderForFigureChaptersViewController::setCancelVisible(bool visible)
 void HeaderForFigureChaptersViewController::focusSearchFieldLater()
 {
     const QPointer<HeaderForFigureChaptersViewController> self(this);
-    platform::mainAfter(1.0, [self] {
+    platform::focusAfterUnlessUserActs(1.0, [self] {
         if (self && self->searchField && self->view()->window() && self->view()->isVisible())
             self->searchField->setFocus(Qt::OtherFocusReason);
     });
