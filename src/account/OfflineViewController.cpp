@@ -91,8 +91,11 @@ void OfflineViewController::viewDidLoad()
     platform::Accessibility::setRole(logoView, platform::AccessibilityRole::None);
     styleRetry();
     styleText(WelcomeTo, localized("Welcome to"), 40);
+    // Neither line is read by a screen reader: no element, no name.
     platform::Accessibility::setElement(WelcomeTo, false);
     platform::Accessibility::setElement(brandLabel, false);
+    platform::Accessibility::setLabel(WelcomeTo, QString());
+    platform::Accessibility::setLabel(brandLabel, QString());
     platform::Accessibility::setRole(WelcomeTo, platform::AccessibilityRole::None);
     platform::Accessibility::setRole(brandLabel, platform::AccessibilityRole::None);
     styleText(offlineMessage, messageText(), 14);
