@@ -378,7 +378,8 @@ TEST(AppCoordinator, TheUpdaterTakesOnlyTheFeedTheServiceGivesInThisRun)
             feeds << feed;
         return feed == thisRun && h.main.locations.has_value();
     }));
-    EXPECT_EQ(feeds, QStringList { thisRun }) << "the last run's feed was " << lastRun.toStdString();
+    EXPECT_EQ(feeds.join(" then ").toStdString(), thisRun.toStdString())
+        << "the last run's feed was " << lastRun.toStdString();
     const auto feed = update::Updater::shared()->feedURL();
     ASSERT_TRUE(feed.has_value());
     EXPECT_EQ(feed->port(), 4711);
