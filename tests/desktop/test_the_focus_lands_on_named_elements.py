@@ -2,7 +2,8 @@
 book tab is closed by Ctrl+W or by its close cross the focus is on a named
 element of the library (the element it had there before, else the
 library's first Tab stop), never on the tab content's bare holder; the
-print popup's steppers are named buttons; Shift+Tab goes round View
+terms question's answers read as the question; the print popup's steppers
+are named buttons; Shift+Tab goes round View
 Options, whose check boxes read as check boxes with their state; and the Go
 menu opened by its letter tells its first item."""
 
@@ -36,8 +37,21 @@ def close_tab(d):
 
 def main(d):
     d.start_app()
-    d.sign_in()
     d.track_focus()
+    field = d.find(role="text", pattern=r"(?i)e-?mail|user", timeout=60)
+    d.click_element(field)
+    d.type("demo")
+    d.click_element(d.find(role="password text", timeout=10))
+    d.type(desktop.demo_password())
+    d.key("Return")
+    d.click_element(d.find("Accept Terms", role="push button", timeout=60))
+    # The terms' question: its answers' row reads as the question.
+    agree = d.wait_for_focus("push button", "Agree", timeout=30)
+    row = ancestors(agree)[0]
+    if row.name != "Terms Of Use, Privacy Policy & Cookie Policy":
+        raise Failure("the terms question's answers sit in %r" % row)
+    d.key("Return")
+    d.find("Library", timeout=60)
 
     # Ctrl+W from the page.
     aa = d.open_book(BOOK)
