@@ -3,7 +3,7 @@ book tab is closed by Ctrl+W or by its close cross the focus is on a named
 element of the library (the element it had there before, else the
 library's first Tab stop), never on the tab content's bare holder; the
 terms question's answers read as the question; the print popup's steppers
-are named buttons; Shift+Tab goes round View
+and the notebook chapters' arrows are named buttons; Shift+Tab goes round View
 Options, whose check boxes read as check boxes with their state; and the Go
 menu opened by its letter tells its first item."""
 
@@ -113,6 +113,17 @@ def main(d):
     d.key("Escape")
     wait_for("the print popup to close", lambda: not d.find_all("Print", role="dialog"), 10)
     d.wait_for_focus("document frame", BOOK, timeout=20)
+
+    # The notebook's chapter rows: their arrows are named buttons.
+    d.click_element(d.find("Open Notebook Panel", role="push button", timeout=20))
+    d.find("Notebook Options", role="push button", timeout=20)
+    arrows = wait_for("the notebook's chapter arrows", lambda: [
+        b for b in d.find_all(role="push button") if b.extents()[2] == 24 and b.extents()[3] == 24
+        and any(a.role == "table row" and a.name.startswith("Chapter") for a in ancestors(b)[:2])], 20)
+    if any(not b.name.startswith("Chapter ") for b in arrows):
+        raise Failure("a notebook chapter's arrow is unnamed: %r" % arrows)
+    d.click_element(d.find("Close Notebook Panel", role="push button", timeout=20))
+    d.find("Open Notebook Panel", role="push button", timeout=20)
 
     d.key("ctrl+w")
     close_tab(d)
