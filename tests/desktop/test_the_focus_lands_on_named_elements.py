@@ -2,13 +2,15 @@
 book tab is closed by Ctrl+W or by its close cross the focus is on a named
 element of the library (the element it had there before, else the
 library's first Tab stop), never on the tab content's bare holder; the
-terms question's answers read as the question; the print popup's steppers
-and the notebook chapters' arrows are named buttons; Shift+Tab goes round View
+terms question's answers read as the question; the reader's bar buttons
+show the focus ring while Tab has them; the print popup's steppers and the
+notebook chapters' arrows are named buttons; Shift+Tab goes round View
 Options, whose check boxes read as check boxes with their state; and the Go
 menu opened by its letter tells its first item."""
 
 import re
 
+import contrast
 import desktop
 from desktop import Failure, ancestors, wait_for
 
@@ -99,8 +101,27 @@ def main(d):
     d.key("Escape")
     d.wait_for_focus("document frame", BOOK, timeout=20)
 
-    # The print popup's steppers: every button in it is named.
-    d.key("ctrl+p")
+    # The bar's buttons show the focus ring while Tab has them; Space on
+    # Print opens the print popup, whose steppers are named buttons.
+    for _ in range(20):
+        f = d.focused()
+        if f is not None and f.role == "push button" and f.name == "Print":
+            break
+        d.key("Tab")
+        wait_for("Tab to move the focus", lambda: d.focused() is not None and d.focused().accessible != (
+            f.accessible if f is not None else None), 5)
+    else:
+        raise Failure("Tab never reached the bar's Print (it is on %r)" % d.focused())
+    x, y, w, h = f.extents()
+
+    def ring():
+        screen = contrast.Screen(d)
+        band = [screen.pixel(px, y - 2) for px in range(x + 2, x + w - 2)] + \
+               [screen.pixel(px, y + h + 1) for px in range(x + 2, x + w - 2)]
+        blue = [p for p in band if p[2] > p[0] + 60 and p[2] > 150]
+        return len(blue) * 2 >= len(band)
+    wait_for("the focus ring around the bar's Print", ring, 10, interval=0.3)
+    d.key("space")
     dialog = d.find("Print", role="dialog", timeout=20)
     d.find("Adjust from page", timeout=20)
     unnamed = [b for b in d.find_all(role="push button", root=dialog) if not b.name]
@@ -112,7 +133,7 @@ def main(d):
             raise Failure("no %r button in the print popup: %r" % (name, sorted(names)))
     d.key("Escape")
     wait_for("the print popup to close", lambda: not d.find_all("Print", role="dialog"), 10)
-    d.wait_for_focus("document frame", BOOK, timeout=20)
+    d.wait_for_focus(pattern="^(Print|%s)$" % re.escape(BOOK), timeout=20)
 
     # The notebook's chapter rows: their arrows are named buttons.
     d.click_element(d.find("Open Notebook Panel", role="push button", timeout=20))
