@@ -571,6 +571,8 @@ void NotebookChapterCellView::showState()
     arrow_->setIcon(QPixmap::fromImage(arrowImage(expanded_)));
     arrow_->setToolTip(expanded_ ? expandedToolTip_ : collapsedToolTip_);
     arrow_->setAccessibleDescription(arrow_->toolTip());
+    // The arrow has no title: a screen reader names it by what it does.
+    arrow_->setAccessibleName(arrow_->toolTip());
     table_->setVisible(expanded_);
     bottomLine_->setVisible(!expanded_);
 }

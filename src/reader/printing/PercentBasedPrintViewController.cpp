@@ -161,6 +161,15 @@ void PercentBasedPrintViewController::viewDidLoad()
     platform::Accessibility::setLabel(toTextField_, platform::localized(QStringLiteral("To page")));
     platform::Accessibility::setLabel(fromStepper_, platform::localized(QStringLiteral("Adjust from page")));
     platform::Accessibility::setLabel(toStepper_, platform::localized(QStringLiteral("Adjust to page")));
+    // Each arrow of a stepper is a button of its own to a screen reader.
+    platform::Accessibility::setLabel(
+        fromStepper_->upButton(), platform::localized(QStringLiteral("Increase from page")));
+    platform::Accessibility::setLabel(
+        fromStepper_->downButton(), platform::localized(QStringLiteral("Decrease from page")));
+    platform::Accessibility::setLabel(
+        toStepper_->upButton(), platform::localized(QStringLiteral("Increase to page")));
+    platform::Accessibility::setLabel(
+        toStepper_->downButton(), platform::localized(QStringLiteral("Decrease to page")));
     for (QLineEdit* field : { fromTextField_.data(), toTextField_.data() }) {
         toolkit::setThemedStyleSheet(field, QStringLiteral("background: {Ground}; color: {StrongText};"));
         connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
