@@ -407,6 +407,7 @@ void TextOnlyCellView::setup(const std::optional<AttributedString>& text,
     panelViewController = std::move(panel);
     platform::Accessibility::setRole(mainTextField, platform::AccessibilityRole::Button);
     wrappedRichText_.clear();
+    wrappedTextLayouts_ = 0;
     mainTextField->setTextFormat(Qt::AutoText);
     if (text) {
         showAttributed(mainTextField, *text);
@@ -445,6 +446,7 @@ void TextOnlyCellView::fitWrappedRichText()
         return;
     const int lines
         = std::max(1, mainTextField->height() / std::max(1, mainTextField->fontMetrics().lineSpacing()));
+    ++wrappedTextLayouts_;
     mainTextField->setText(
         elideRichTextToLines(wrappedRichText_, mainTextField->font(), mainTextField->width(), lines));
 }
