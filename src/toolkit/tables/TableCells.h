@@ -196,6 +196,8 @@ private:
     bool truncatesTail_ = false;
     QString wrappedRichText_;
     int wrappedTextLayouts_ = 0;
+    // The label's width and lines the wrapped text was last fitted to.
+    QSize fittedTo_;
 };
 
 // A loading row with a spinner.
