@@ -155,7 +155,7 @@ void PercentBasedPrintViewController::viewDidLoad()
     styleBlack(toLabel_, 13);
     errorLabel_->hide();
     errorLabel_->setFont(toolkit::systemFont(11));
-    errorLabel_->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    toolkit::setThemedStyleSheet(errorLabel_, QStringLiteral("color: {ErrorText};"));
 
     platform::Accessibility::setLabel(fromTextField_, platform::localized(QStringLiteral("From page")));
     platform::Accessibility::setLabel(toTextField_, platform::localized(QStringLiteral("To page")));
