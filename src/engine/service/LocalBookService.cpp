@@ -312,7 +312,14 @@ std::optional<CatalogueBook> LocalBookService::bookOf(const CatalogueAccount& ac
 std::vector<ServiceBook> LocalBookService::books(const QString& sessionToken)
 {
     const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetworkRefresh);
-    if (const double wait = catalogue_.settings().bookListSeconds; wait > 0)
+    // A settings file being rewritten slows nothing: the list does not
+    // depend on it.
+    double wait = 0;
+    try {
+        wait = catalogue_.settings().bookListSeconds;
+    } catch (const ReactiveTessalyError&) {
+    }
+    if (wait > 0)
         QThread::msleep(static_cast<unsigned long>(wait * 1000));
     const auto all = catalogue_.books();
     // By id; the first entry wins when the catalogue lists an id twice.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 
 namespace platform {
 
@@ -37,8 +38,9 @@ std::uint64_t userInputCount()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return 0;
-    auto* counter = app->findChild<UserInputCounter*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!counter) {
+    // The counter goes with the application that holds it.
+    static QPointer<UserInputCounter> counter;
+    if (!counter || counter->parent() != app) {
         counter = new UserInputCounter(app);
         app->installEventFilter(counter);
     }
