@@ -435,3 +435,35 @@ INSTANTIATE_TEST_SUITE_P(Modes, FigureMenuModeTest,
     ::testing::Values(FigureMenuMode { "Day", 0, false }, FigureMenuMode { "Night", 1, true },
         FigureMenuMode { "Sepia", 2, false }, FigureMenuMode { "Cyan", 3, false }),
     [](const ::testing::TestParamInfo<FigureMenuMode>& info) { return std::string(info.param.name); });
+
+// The menu is made once per tab and shown again at each click on a figure:
+// after a change of mode each showing is drawn, in the mode then in force.
+TEST_F(HighlightMenuTest, TheFigureMenuShownAgainAfterAModeChangeIsDrawnInTheNewMode)
+{
+    open(0);
+    const struct {
+        int mode;
+        bool dark;
+    } steps[] = { { 1, true }, { 2, false }, { 3, false }, { 0, false }, { 1, true } };
+    for (const auto& step : steps) {
+        coordinator->tabContents()->setContentMode(step.mode);
+        QApplication::processEvents();
+        KRImageSelectedEvent event;
+        event.imagePath = QStringLiteral("images/figure.png");
+        event.menuLocation = location(QRect(100, 80, 300, 200));
+        page->imageEvents.onNext(event);
+        QApplication::processEvents();
+        auto menu = coordinator->figureMenu();
+        ASSERT_TRUE(menu && menu->currentPopup()) << step.mode;
+        QWidget* popup = menu->panelViewController()->view()->window();
+        ASSERT_TRUE(popup->isVisible()) << step.mode;
+        EXPECT_TRUE(menu->viewImageRow()->theButton()->isVisible()) << step.mode;
+        const auto [ground, ink] = groundAndInk(menu->viewImageRow()->theButton());
+        EXPECT_EQ(testsupport::luminance(ground) < 0.2, step.dark)
+            << step.mode << " " << ground.name().toStdString();
+        EXPECT_GE(testsupport::contrast(ink, ground), 4.5) << step.mode;
+        // Escape closes it, as the user does.
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+}
