@@ -168,6 +168,7 @@ void FigureContextMenuCoordinator::show(const std::shared_ptr<KRPopupMenuLocatio
         currentPopup_->willCloseDelegate.reset();
         currentPopup_->close();
     }
+    keepPanel();
     currentPopup_ = std::make_unique<popups::Popups>(
         popups::PopupStyle::noTitleBar, panelViewController_, loc("Figure menu"));
     currentPopup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>(
@@ -303,8 +304,23 @@ void FigureContextMenuCoordinator::close()
         currentPopup_->close();
 }
 
+void FigureContextMenuCoordinator::keepPanel()
+{
+    // The menu's pages are made once and shown again at each click on a
+    // figure: a window, deleted once closed, must not take them with it.
+    if (!panelViewController_)
+        return;
+    panelViewController_->setParent(nullptr);
+    if (panelViewController_->isViewLoaded()) {
+        QWidget* panel = panelViewController_->view();
+        panel->hide();
+        panel->setParent(nullptr);
+    }
+}
+
 void FigureContextMenuCoordinator::popupWillClose(platform::Window*)
 {
+    keepPanel();
     if (currentLoc_) {
         currentLoc_->release();
         currentLoc_.reset();

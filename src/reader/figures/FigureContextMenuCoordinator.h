@@ -55,6 +55,8 @@ public:
     void dismissMenu() override { close(); }
     // PopupsWillCloseProtocol
     void popupWillClose(platform::Window* window) override;
+    // Takes the menu's pages out of a window that goes.
+    void keepPanel();
 
     popups::Popups* currentPopup() const { return currentPopup_.get(); }
     popups::PopupPanelViewController* panelViewController() const { return panelViewController_; }

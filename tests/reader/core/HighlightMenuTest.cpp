@@ -462,8 +462,10 @@ TEST_F(HighlightMenuTest, TheFigureMenuShownAgainAfterAModeChangeIsDrawnInTheNew
         EXPECT_EQ(testsupport::luminance(ground) < 0.2, step.dark)
             << step.mode << " " << ground.name().toStdString();
         EXPECT_GE(testsupport::contrast(ink, ground), 4.5) << step.mode;
-        // Escape closes it, as the user does.
+        // Escape closes it, as the user does; the closed window goes.
         QTest::keyClick(popup, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
 }
