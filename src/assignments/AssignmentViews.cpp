@@ -69,6 +69,45 @@ void themedGround(toolkit::ColorView* view, toolkit::ColorRole role, const QColo
         QStringLiteral("ground"));
 }
 
+// The green of a completed reading: the design's by day, a lighter one at
+// night that reads on the dark grounds (at least 4.5:1).
+QColor completedGreen(const QWidget* widget)
+{
+    return toolkit::ThemeScope::themeOf(widget) == toolkit::Theme::Night ? hex("#45C445") : hex("#21A921");
+}
+
+// A reading row's texts: black, or the completed green, in the mode's form.
+void themedRowText(toolkit::BasicButton* button, bool complete)
+{
+    toolkit::onThemeColor(
+        button, toolkit::ColorRole::StrongText, hex("#000000"),
+        [button, complete](const QColor& strong) {
+            const QColor color = complete ? completedGreen(button) : strong;
+            QPalette palette = button->palette();
+            for (const auto part : { QPalette::ButtonText, QPalette::WindowText })
+                palette.setColor(part, color);
+            button->setPalette(palette);
+        },
+        QStringLiteral("rowText"));
+}
+
+// A ring's empty part: the design's light grey by day; at night a grey that
+// stands out from the dark ground as a graphic does (at least 3:1).
+void themedTrack(toolkit::PercentCircleView* circle)
+{
+    toolkit::onThemeColor(
+        circle, toolkit::ColorRole::BandGround, hex("#ECECEC"),
+        [circle](const QColor& band) {
+            circle->setTrackColor(
+                toolkit::ThemeScope::themeOf(circle) == toolkit::Theme::Night ? hex("#8E8E98") : band);
+        },
+        QStringLiteral("track"));
+}
+
+// The width of "Readings Complete" inside a ring: wrapped to two lines
+// that lie within the ring's open middle.
+constexpr int ringTextWidth = 110;
+
 // The width of a screen's message under its ring: one line for the usual
 // texts, wrapping only longer ones.
 constexpr int messageWidth = 420;
@@ -209,13 +248,13 @@ void ReadingsCellView::configure(const QString& title, bool showCheckBox, bool i
     shadow->setOffset(0, 1);
     shadow->setBlurRadius(1);
     innerView->setGraphicsEffect(shadow);
-    const QColor titleColor = completion == 100 ? hex("#21A921") : hex("#000000");
+    const bool complete = completion == 100;
+    const QColor titleColor = complete ? hex("#21A921") : hex("#000000");
     toolkit::TextAttributes text;
     text.font = systemFont(16);
     text.foregroundColor = titleColor;
-    if (completion != 100)
-        text.foregroundRole = toolkit::ColorRole::StrongText;
     labelButton->setAttributedTitle(toolkit::AttributedString { title, text });
+    themedRowText(labelButton, complete);
     labelButton->setText(title);
     labelButton->setToolTip(toolTip);
     Accessibility::setLabel(labelButton, toolTip);
@@ -230,9 +269,8 @@ void ReadingsCellView::configure(const QString& title, bool showCheckBox, bool i
     toolkit::TextAttributes box;
     box.font = systemFont(13);
     box.foregroundColor = titleColor;
-    if (completion != 100)
-        box.foregroundRole = toolkit::ColorRole::StrongText;
     checkBoxButton->setAttributedTitle(toolkit::AttributedString { checkBoxTitle, box });
+    themedRowText(checkBoxButton, complete);
     checkBoxButton->setText(checkBoxTitle);
     checkBoxButton->setVisible(isChecked || isSelected);
     checkBoxButton->setToolTip(toolTip);
@@ -277,6 +315,8 @@ void AssignmentFullViewController::loadView()
     fullViewProgressCircle = new toolkit::PercentCircleView(root);
     fullViewProgressCircle->setObjectName(QStringLiteral("fullViewProgressCircle"));
     fullViewXofXLabel = makeLabel(root, "fullViewXofXLabel");
+    // One line: the digits lie in the middle of the line, inside the ring.
+    fullViewXofXLabel->setWordWrap(false);
     fullViewCompletedLabel = makeLabel(root, "fullViewCompletedLabel");
     fullViewAssignmentLabel = makeLabel(root, "fullViewAssignmentLabel");
     fullViewBookTitle = makeLabel(root, "fullViewBookTitle");
@@ -317,8 +357,10 @@ void AssignmentFullViewController::layOut()
     const int x = (w - column) / 2;
     int y = 30;
     fullViewProgressCircle->setGeometry((w - 160) / 2, y, 160, 160);
-    fullViewXofXLabel->setGeometry((w - 160) / 2, y + 30, 160, 70);
-    fullViewCompletedLabel->setGeometry((w - 160) / 2, y + 96, 160, 24);
+    // Both texts lie inside the ring's open middle: "Readings Complete"
+    // wraps to two lines under the count.
+    fullViewXofXLabel->setGeometry((w - 160) / 2, y + 22, 160, 70);
+    fullViewCompletedLabel->setGeometry((w - ringTextWidth) / 2, y + 88, ringTextWidth, 42);
     y += 180;
     fullViewAssignmentLabel->setGeometry(x, y, column, 24);
     y += 28;
@@ -339,6 +381,7 @@ void AssignmentFullViewController::viewDidLoad()
     root->setWantsLayer(true);
     themedGround(root, toolkit::ColorRole::SunkenGround, hex("#F6F6F6"));
     fullViewProgressCircle->setImage(QImage());
+    themedTrack(fullViewProgressCircle);
     style(fullViewCompletedLabel, localized(QStringLiteral("Readings Complete")), systemFont(16),
         hex("#000000"), true);
     style(fullViewReadingsLabel, localized(QStringLiteral("Readings")), boldFont(16), hex("#000000"), false);
@@ -466,13 +509,18 @@ void AssignmentInProgressViewController::loadView()
     fullViewIPProgressCircle->setObjectName(QStringLiteral("fullViewIPProgressCircle"));
     fullViewIPProgressCircle->setFixedSize(160, 160);
     auto* ringLayout = new QVBoxLayout(fullViewIPProgressCircle);
-    // The ring's width is the labels' line: no margins to wrap them.
-    ringLayout->setContentsMargins(0, 0, 0, 0);
-    ringLayout->addStretch(1);
+    // The count and "Readings Complete" (wrapped to two lines) lie inside
+    // the ring's open middle.
+    ringLayout->setContentsMargins(0, 24, 0, 0);
+    ringLayout->setSpacing(0);
     fullViewIPXofXLabel = makeLabel(fullViewIPProgressCircle, "fullViewIPXofXLabel");
+    // One line, as in the summary: the digits lie in the middle of the line.
+    fullViewIPXofXLabel->setWordWrap(false);
+    fullViewIPXofXLabel->setFixedHeight(70);
     ringLayout->addWidget(fullViewIPXofXLabel);
     fullViewIPCompletedLabel = makeLabel(fullViewIPProgressCircle, "fullViewIPCompletedLabel");
-    ringLayout->addWidget(fullViewIPCompletedLabel);
+    fullViewIPCompletedLabel->setFixedWidth(ringTextWidth);
+    ringLayout->addWidget(fullViewIPCompletedLabel, 0, Qt::AlignHCenter);
     ringLayout->addStretch(1);
     layout->addWidget(fullViewIPProgressCircle, 0, Qt::AlignHCenter);
     fullViewIPAssignmentsLabel = makeLabel(root, "fullViewIPAssignmentsLabel");
@@ -487,12 +535,14 @@ void AssignmentInProgressViewController::loadView()
 void AssignmentInProgressViewController::viewDidLoad()
 {
     fullViewIPProgressCircle->setImage(QImage());
+    themedTrack(fullViewIPProgressCircle);
     style(fullViewIPAssignmentsLabel,
         platform::localizedFormat(
             QStringLiteral("%d of %d readings complete!"), QStringLiteral("0"), QStringLiteral("0")),
         systemFont(18), hex("#000000"), true);
     style(fullViewIPCompletedLabel, localized(QStringLiteral("Readings Complete")), systemFont(16),
         hex("#000000"), true);
+    fullViewIPCompletedLabel->setFixedHeight(fullViewIPCompletedLabel->heightForWidth(ringTextWidth));
     styleAction(fullViewIPNextReadingButton, localized(QStringLiteral("Next Reading")), boldFont(16),
         hex("#007fad"), hex("#005a75"));
     Accessibility::setRole(fullViewIPXofXLabel, platform::AccessibilityRole::None);

@@ -6,8 +6,11 @@
 #include "library/LibraryTestSupport.h"
 #include "platform/Window.h"
 #include "platform/accessibility/Accessibility.h"
+#include "support/Contrast.h"
 #include "support/TestEnvironment.h"
+#include "toolkit/buttons/ProgressButtons.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace assignments;
 
@@ -277,3 +281,118 @@ TEST_F(AssignmentViewsTest, TheTabShowsOneChildAndMakesEachViewOnce)
     clock.advance(2.1);
     EXPECT_EQ(announcements(), QStringList({ "Showing progress for assignment: Cells: the first chapters" }));
 }
+
+namespace {
+
+// The ring's empty track and the open inside it, from the ring's drawing:
+// the track's colour on the left of the ring at its middle height, and the
+// inner radius of the track.
+struct RingShape {
+    QColor track;
+    QColor ground;
+    double innerRadius;
+};
+
+RingShape ringShape(toolkit::PercentCircleView* ring, const QImage& shot, QPoint origin)
+{
+    const QRectF square = toolkit::PercentRingGeometry::square(ring->size(), ring->outerWidth);
+    const QPoint centre = origin + square.center().toPoint();
+    const double radius = square.width() / 2;
+    return { shot.pixelColor(centre.x() - int(radius), centre.y()), shot.pixelColor(origin + QPoint(2, 2)),
+        radius - ring->outerWidth / 2 };
+}
+
+// Every pixel of a label's text (those near its text colour) lies inside
+// the ring's open middle.
+void expectInside(
+    QLabel* label, toolkit::PercentCircleView* ring, double innerRadius, const QImage& shot, QWidget* screen)
+{
+    const QRectF square = toolkit::PercentRingGeometry::square(ring->size(), ring->outerWidth);
+    const QColor ink = label->palette().color(QPalette::WindowText);
+    const QRect area(label->mapTo(screen, QPoint(0, 0)), label->size());
+    int drawn = 0;
+    double farthest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (testsupport::contrast(shot.pixelColor(x, y), ink) > 1.5)
+                continue;
+            ++drawn;
+            const QPointF d
+                = QPointF(ring->mapFrom(screen, QPoint(x, y))) + QPointF(0.5, 0.5) - square.center();
+            farthest = std::max(farthest, std::hypot(d.x(), d.y()));
+        }
+    EXPECT_GT(drawn, 0) << label->text().toStdString() << " is not drawn";
+    if (label->wordWrap()) {
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << label->text().toStdString() << " is cut";
+    }
+    EXPECT_LE(farthest, innerRadius) << label->text().toStdString() << " reaches " << farthest
+                                     << " from the ring's centre";
+}
+
+struct ScreenMode {
+    const char* name;
+    toolkit::Theme theme;
+};
+
+class AssignmentRingTest : public AssignmentViewsTest, public ::testing::WithParamInterface<ScreenMode> { };
+
+} // namespace
+
+// The rings of the summary and the progress screen: their texts lie inside
+// the ring, the empty track stands out from the ground (3:1 at night; by day
+// the design's light grey), and a completed reading's green reads on its row.
+TEST_P(AssignmentRingTest, TheRingsTextsLieInsideAndItsTrackAndTheCompletedGreenRead)
+{
+    const bool night = GetParam().theme == toolkit::Theme::Night;
+    auto* summary = shown<AssignmentFullViewController>();
+    // The scope lives as long as its root.
+    (new toolkit::ThemeScope(summary->view()))->setTheme(GetParam().theme);
+    summary->configure(
+        0, 0, 2, assignmentOf({ 100, 0 }), std::nullopt, "Foundations of Cell Biology", "1.2", {}, {});
+    clock.advance(1.0);
+    QApplication::processEvents();
+    QImage shot = summary->view()->grab().toImage();
+    auto* ring = summary->fullViewProgressCircle.data();
+    RingShape shape = ringShape(ring, shot, ring->mapTo(summary->view(), QPoint(0, 0)));
+    if (night) {
+        // A mid grey: no light ring on the dark screen, yet seen on it.
+        EXPECT_LT(testsupport::luminance(shape.track), 0.4)
+            << "the track " << shape.track.name().toStdString();
+        EXPECT_GE(testsupport::contrast(shape.track, shape.ground), 3.0)
+            << "the track " << shape.track.name().toStdString() << " on "
+            << shape.ground.name().toStdString();
+    } else
+        EXPECT_EQ(shape.track.name(), "#ececec");
+    expectInside(summary->fullViewXofXLabel, ring, shape.innerRadius, shot, summary->view());
+    expectInside(summary->fullViewCompletedLabel, ring, shape.innerRadius, shot, summary->view());
+    const auto rows = summary->readingRows();
+    ASSERT_EQ(rows.size(), 2u);
+    const QImage row = rows[0]->innerView->grab().toImage();
+    const QColor rowGround = row.pixelColor(4, row.height() / 2);
+    const QColor green = testsupport::inkOf(row.copy(rows[0]->labelButton->geometry()), rowGround);
+    if (night)
+        EXPECT_GE(testsupport::contrast(green, rowGround), 4.5)
+            << green.name().toStdString() << " on " << rowGround.name().toStdString();
+    else
+        EXPECT_EQ(green.name(), "#21a921");
+    testsupport::saveScreenshot(summary->view(), QStringLiteral("assignment-ring-%1").arg(GetParam().name));
+
+    auto* progress = shown<AssignmentInProgressViewController>();
+    (new toolkit::ThemeScope(progress->view()))->setTheme(GetParam().theme);
+    progress->configure("Cells", 50, 1, 2, {});
+    clock.advance(1.0);
+    QApplication::processEvents();
+    shot = progress->view()->grab().toImage();
+    ring = progress->fullViewIPProgressCircle.data();
+    shape = ringShape(ring, shot, ring->mapTo(progress->view(), QPoint(0, 0)));
+    expectInside(progress->fullViewIPXofXLabel, ring, shape.innerRadius, shot, progress->view());
+    expectInside(progress->fullViewIPCompletedLabel, ring, shape.innerRadius, shot, progress->view());
+    testsupport::saveScreenshot(
+        progress->view(), QStringLiteral("assignment-progress-%1").arg(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AssignmentRingTest,
+    ::testing::Values(
+        ScreenMode { "Day", toolkit::Theme::Day }, ScreenMode { "Night", toolkit::Theme::Night }),
+    [](const ::testing::TestParamInfo<ScreenMode>& info) { return std::string(info.param.name); });

@@ -1030,7 +1030,7 @@ void ReaderCoordinator::handleImageSelected(const KRImageSelectedEvent& event)
     if (auto panel = flashcardsCoordinator())
         decks = panel->decks();
     if (auto menu = figureMenu())
-        menu->show(event.menuLocation, decks);
+        menu->show(event.menuLocation, decks, tabContents_ ? tabContents_->panelSide() : nullptr);
 }
 
 void ReaderCoordinator::handleDidNavigate(const KRBookLocation& location)

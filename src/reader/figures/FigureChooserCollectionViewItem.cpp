@@ -41,8 +41,8 @@ void FigureChooserCollectionViewItem::viewDidLoad()
 {
     auto* root = static_cast<toolkit::ColorView*>(view());
     root->setWantsLayer(true);
-    root->setBackgroundColor(hex("#FFFFFF"));
-    root->layer()->setBackgroundColor(hex("#FFFFFF"));
+    root->setBackgroundColorRole(toolkit::ColorRole::Ground, hex("#FFFFFF"));
+    root->layer()->setBackgroundColorRole(toolkit::ColorRole::Ground, hex("#FFFFFF"));
     root->layer()->setBorderWidth(1);
     root->layer()->setCornerRadius(4);
     checkmarkImageView->setImage(platform::AssetCatalog::image(QStringLiteral("checkmark_filled_blue")));
@@ -63,7 +63,8 @@ void FigureChooserCollectionViewItem::setup(std::shared_ptr<FigureViewModel> fig
     const toolkit::WeakRef<toolkit::FocusMeProtocol>& focus)
 {
     view();
-    static_cast<toolkit::ColorView*>(view())->layer()->setBorderColor(hex("#DADADA"));
+    static_cast<toolkit::ColorView*>(view())->layer()->setBorderColorRole(
+        toolkit::ColorRole::Separator, hex("#DADADA"));
     figureViewModel = std::move(figure);
     figureButton->setIcon(QIcon());
     loadedImage = QImage();

@@ -20,6 +20,13 @@ QColor accent(const std::shared_ptr<shell::AppConfiguration>& config)
     return config ? config->themeColorA(6) : hex("#007fad");
 }
 
+// A row's title in the text colour of the reading mode (#1C1C1C by day).
+void themeRowTitle(popups::SingleButtonViewController* row)
+{
+    toolkit::applyForeground(row->theButton(), std::nullopt, toolkit::ColorRole::Text,
+        { QPalette::ButtonText, QPalette::WindowText });
+}
+
 } // namespace
 
 FigureContextMenuCoordinator::FigureContextMenuCoordinator(std::shared_ptr<shell::AppConfiguration> appConfig,
@@ -81,24 +88,34 @@ void FigureContextMenuCoordinator::buildTopMenu()
                 reader->showPendingImage();
         },
         nullptr);
+    themeRowTitle(viewImageRow_);
     noScrollStackViewController_->addItem(viewImageRow_);
     if (flashcardsOffered()) {
         addToFlashcardRow_ = new popups::OneButtonViewController;
         addToFlashcardRow_->view();
         toolkit::AttributedString text { loc("Add to Flashcard"), {} };
         text.attributes.font = systemFont(16);
-        text.attributes.foregroundColor = hex("#1C1C1C");
+        text.attributes.foregroundRole = toolkit::ColorRole::Text;
+        const QImage chevron = platform::AssetCatalog::image(QStringLiteral("chevron_right_small"));
         addToFlashcardRow_->setup(
             std::nullopt, std::nullopt, std::nullopt, text, loc("Add to Flashcard"),
-            toolkit::tintedImage(
-                platform::AssetCatalog::image(QStringLiteral("chevron_right_small")), accent(appConfig_)),
-            loc("Add to Flashcard"), highlight(appConfig_), popups::OneButtonRowType::menuItem,
+            toolkit::tintedImage(chevron, accent(appConfig_)), loc("Add to Flashcard"), highlight(appConfig_),
+            popups::OneButtonRowType::menuItem,
             [weak] {
                 if (auto self = weak.lock())
                     self->showDeckChooser();
             },
             nullptr, toolkit::Context());
         // The row's text shows whole beside its chevron, never cut to "Add to Flashc…".
+        const QPointer<toolkit::BasicButton> trailing = addToFlashcardRow_->trailingButton();
+        if (trailing)
+            toolkit::onThemeColor(
+                trailing, toolkit::ColorRole::Link, accent(appConfig_),
+                [trailing, chevron](const QColor& tint) {
+                    if (trailing)
+                        trailing->setImage(toolkit::tintedImage(chevron, tint));
+                },
+                QStringLiteral("chevronTint"));
         QLabel* label = addToFlashcardRow_->mainTextField();
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(loc("Add to Flashcard")) + 2);
         noScrollStackViewController_->addItem(addToFlashcardRow_);
@@ -114,9 +131,14 @@ void FigureContextMenuCoordinator::buildTopMenu()
     QWidget* panel = panelViewController_->view();
     panel->setAttribute(Qt::WA_TranslucentBackground, false);
     panel->setAttribute(Qt::WA_NoSystemBackground, false);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, hex("#FFFFFF"));
-    panel->setPalette(palette);
+    toolkit::onThemeColor(
+        panel, toolkit::ColorRole::Ground, hex("#FFFFFF"),
+        [panel](const QColor& ground) {
+            QPalette palette = panel->palette();
+            palette.setColor(QPalette::Window, ground);
+            panel->setPalette(palette);
+        },
+        QStringLiteral("ground"));
     panel->setAutoFillBackground(true);
 }
 
@@ -133,7 +155,7 @@ void FigureContextMenuCoordinator::fitPanel(int contentHeight)
 }
 
 void FigureContextMenuCoordinator::show(const std::shared_ptr<KRPopupMenuLocation>& location,
-    std::vector<std::shared_ptr<flashcards::FlashcardDeckViewModel>> decks)
+    std::vector<std::shared_ptr<flashcards::FlashcardDeckViewModel>> decks, const QWidget* themePlace)
 {
     if (currentLoc_ && currentLoc_ != location)
         currentLoc_->release();
@@ -146,10 +168,14 @@ void FigureContextMenuCoordinator::show(const std::shared_ptr<KRPopupMenuLocatio
         currentPopup_->willCloseDelegate.reset();
         currentPopup_->close();
     }
+    keepPanel();
     currentPopup_ = std::make_unique<popups::Popups>(
         popups::PopupStyle::noTitleBar, panelViewController_, loc("Figure menu"));
     currentPopup_->willCloseDelegate = toolkit::WeakRef<popups::PopupsWillCloseProtocol>(
         std::static_pointer_cast<popups::PopupsWillCloseProtocol>(shared_from_this()));
+    // Drawn in the reading mode of the book it opens over.
+    if (themePlace)
+        toolkit::ThemeScope::lend(panelViewController_->view(), themePlace);
     if (location)
         location->setMenuInteractionDelegate(
             std::static_pointer_cast<KRMenuInteractionDelegate>(shared_from_this()));
@@ -220,6 +246,7 @@ void FigureContextMenuCoordinator::showDeckChooser()
                     if (listPointer && rowPointer)
                         listPointer->scrollToItem(rowPointer);
                 });
+            themeRowTitle(row);
             list->addItem(row);
             deckRows_.push_back(row);
         }
@@ -240,6 +267,7 @@ void FigureContextMenuCoordinator::showDeckChooser()
                     reader->addPendingImageToFlashcards(nullptr);
             },
             nullptr);
+        themeRowTitle(row);
         deckRows_.push_back(row);
         panelPaneViewController_->setContent(row);
     }
@@ -276,8 +304,23 @@ void FigureContextMenuCoordinator::close()
         currentPopup_->close();
 }
 
+void FigureContextMenuCoordinator::keepPanel()
+{
+    // The menu's pages are made once and shown again at each click on a
+    // figure: a window, deleted once closed, must not take them with it.
+    if (!panelViewController_)
+        return;
+    panelViewController_->setParent(nullptr);
+    if (panelViewController_->isViewLoaded()) {
+        QWidget* panel = panelViewController_->view();
+        panel->hide();
+        panel->setParent(nullptr);
+    }
+}
+
 void FigureContextMenuCoordinator::popupWillClose(platform::Window*)
 {
+    keepPanel();
     if (currentLoc_) {
         currentLoc_->release();
         currentLoc_.reset();

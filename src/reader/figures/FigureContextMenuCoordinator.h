@@ -41,8 +41,11 @@ public:
         bool isSideloaded);
     ~FigureContextMenuCoordinator() override;
 
+    // The menu is drawn in the reading mode of the theme place when one is
+    // given (the page itself lies in no theme scope).
     void show(const std::shared_ptr<KRPopupMenuLocation>& location,
-        std::vector<std::shared_ptr<flashcards::FlashcardDeckViewModel>> decks);
+        std::vector<std::shared_ptr<flashcards::FlashcardDeckViewModel>> decks,
+        const QWidget* themePlace = nullptr);
     void showDeckChooser();
     void close();
 
@@ -52,6 +55,8 @@ public:
     void dismissMenu() override { close(); }
     // PopupsWillCloseProtocol
     void popupWillClose(platform::Window* window) override;
+    // Takes the menu's pages out of a window that goes.
+    void keepPanel();
 
     popups::Popups* currentPopup() const { return currentPopup_.get(); }
     popups::PopupPanelViewController* panelViewController() const { return panelViewController_; }

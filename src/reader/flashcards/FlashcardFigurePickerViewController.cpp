@@ -5,6 +5,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "toolkit/buttons/MouseOver.h"
 #include "toolkit/collections/FlowGeometry.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/ButtonTaps.h"
 
 #include <QHBoxLayout>
@@ -149,9 +150,6 @@ void FlashcardFigurePickerViewController::loadView()
 void FlashcardFigurePickerViewController::viewDidLoad()
 {
     view()->setAutoFillBackground(true);
-    QPalette palette = view()->palette();
-    palette.setColor(QPalette::Window, hexColor("#ECECEC"));
-    view()->setPalette(palette);
     cancelButton->setText(localized("Cancel"));
     const QString tip = localized("Tip: Add images to flashcards directly from the book by hovering over an "
                                   "image and clicking the flashcard icon");
@@ -164,11 +162,20 @@ void FlashcardFigurePickerViewController::viewDidLoad()
     addButton->setText(localized("Add to Card"));
     collectionView->setAccessibleName(localized("Figures in book"));
     collectionView->keyDelegate = toolkit::WeakRef<toolkit::KRCollectionViewProtocol>(this);
-    // The grid's own look.
+    // The picker and its grid share one band ground, #ECECEC by day.
     collectionView->viewport()->setAutoFillBackground(true);
-    collectionView->viewport()->setPalette(palette);
     collectionView->document()->setAutoFillBackground(true);
-    collectionView->document()->setPalette(palette);
+    for (QWidget* widget : { view(), collectionView->viewport(), collectionView->document() })
+        toolkit::onThemeColor(
+            widget, toolkit::ColorRole::BandGround, hexColor("#ECECEC"),
+            [widget](const QColor& ground) {
+                QPalette palette = widget->palette();
+                palette.setColor(QPalette::Window, ground);
+                widget->setPalette(palette);
+            },
+            QStringLiteral("ground"));
+    // The tip in the mode's text colour (the window's own text colour by day).
+    toolkit::setTextRole(tipLabel, toolkit::ColorRole::StrongText);
     collectionView->layoutMethod = [this] { layoutGrid(); };
     errorLabel->hide();
 }
@@ -195,7 +202,19 @@ void FlashcardFigurePickerViewController::configure(std::shared_ptr<shell::AppCo
     toolkit::setMouseOverStyle(cancelButton, localized("Cancel"), systemFont(14), hexColor("#000000"),
         hexColor("#FFFFFF"), hexColor("#FAFAFA"));
     errorLabel->setText(localized("Please select a figure"));
-    errorLabel->setStyleSheet(QStringLiteral("color: #FF0000"));
+    // Pure red reads on the light band only; at night a lighter red reads
+    // on the dark one.
+    const QPointer<QLabel> error = errorLabel;
+    toolkit::onThemeColor(
+        errorLabel, toolkit::ColorRole::BandGround, hexColor("#ECECEC"),
+        [error](const QColor&) {
+            if (error)
+                error->setStyleSheet(QStringLiteral("color: %1")
+                                         .arg(toolkit::ThemeScope::themeOf(error) == toolkit::Theme::Night
+                                                 ? QStringLiteral("#FF8A8A")
+                                                 : QStringLiteral("#FF0000")));
+        },
+        QStringLiteral("errorText"));
     errorLabel->setFont(systemFont(16));
     errorLabel->hide();
     // Each showing starts without a tick or a focused figure.
@@ -302,7 +321,7 @@ void FlashcardFigurePickerViewController::reloadData()
     for (int s = 0; s < numberOfSections(); ++s) {
         auto* header = new FigureChooserHeaderView(document);
         header->sectionTitle->setFont(systemFont(14));
-        header->sectionTitle->setStyleSheet(QStringLiteral("color: #000000"));
+        toolkit::setThemedStyleSheet(header->sectionTitle, QStringLiteral("color: {StrongText}"));
         header->sectionTitle->setText(figures[static_cast<std::size_t>(s)].title());
         header->show();
         headers_.push_back(header);

@@ -250,6 +250,9 @@ void FlashcardsCoordinator::showFigurePicker(
         = platform::Rect(origin.x, origin.y, pickerView->width(), double(pickerView->height()) + 23);
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, pickerVC_,
         platform::localized(QStringLiteral("Select a Figure")), options);
+    // Drawn in the reading mode of the flashcards panel it opens from.
+    if (panelViewController_ && panelViewController_->isViewLoaded())
+        toolkit::ThemeScope::lend(pickerView, panelViewController_->view());
     currentPopup_->show();
 }
 

@@ -374,6 +374,7 @@ PercentCircleView::PercentCircleView(QWidget* parent)
     , progressLineLayer(new ShapeLayer(this))
     , fillColor(ringColor)
     , myFillColor(restingRingColor)
+    , trackColor(trackGrey)
 {
     layerSupport_.setWantsLayer(true);
     setupLayers(layer(), QRectF(rect()), 16, 18, defaultStartAngle);
@@ -404,6 +405,13 @@ void PercentCircleView::setFillColor(const QColor& color)
     updateLayer();
 }
 
+void PercentCircleView::setTrackColor(const QColor& color)
+{
+    trackColor = color;
+    progressLineLayer->setStrokeColor(color);
+    update();
+}
+
 void PercentCircleView::updateLayer()
 {
     fillColor = myFillColor;
@@ -423,6 +431,7 @@ void PercentCircleView::resizeEvent(QResizeEvent* event)
     ImageView::resizeEvent(event);
     const double end = progressLayer->strokeEnd();
     setupLayers(layer(), QRectF(rect()), innerWidth, outerWidth, startAngle1);
+    progressLineLayer->setStrokeColor(trackColor);
     progressLayer->setStrokeEnd(end);
 }
 

@@ -120,11 +120,14 @@ public:
     float percent = 0;
     QColor fillColor;
     QColor myFillColor;
+    // The colour of the ring's empty part; it stays through a resize.
+    QColor trackColor;
 
     void setProgress(float value);
     void setupLayers(
         Layer* parentLayer, const QRectF& rect, double innerWidth, double outerWidth, double startAngle);
     void setFillColor(const QColor& color);
+    void setTrackColor(const QColor& color);
     void updateLayer();
 
 protected:

@@ -5,13 +5,18 @@
 #include "popups/EscapableWindow.h"
 #include "popups/LayoutHelpers.h"
 #include "popups/Popups.h"
+#include "reader/figures/FigureContextMenuCoordinator.h"
 #include "reader/notebook/NotebookCells.h"
 #include "reader/notebook/NotebookHighlightMenuCoordinator.h"
+#include "support/Contrast.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <map>
 
 using namespace reader;
 using namespace readertest;
@@ -365,5 +370,102 @@ TEST_F(HighlightMenuTest, TheNotebooksDeleteAsksTheSameQuestion)
         EXPECT_EQ(alerts.shown()[0].alert.informativeText,
             "Deleting the highlight will also delete the note. Are you sure you want to continue?");
         EXPECT_EQ(highlights->highlights(book->identifier(), {}).contains(noted), !sure);
+    }
+}
+
+namespace {
+
+struct FigureMenuMode {
+    const char* name;
+    int mode;
+    bool dark;
+};
+
+class FigureMenuModeTest : public HighlightMenuTest, public ::testing::WithParamInterface<FigureMenuMode> { };
+
+// The grab of a row: its most frequent colour is the ground, its ink the
+// text drawn on it.
+std::pair<QColor, QColor> groundAndInk(QWidget* widget)
+{
+    const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++counts[shot.pixel(x, y)];
+    const auto most = std::max_element(
+        counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    const QColor ground = most == counts.end() ? QColor() : QColor::fromRgba(most->first);
+    return { ground, testsupport::inkOf(shot, ground) };
+}
+
+} // namespace
+
+TEST_P(FigureMenuModeTest, TheFigureMenuOfThePageIsDrawnInTheBooksReadingMode)
+{
+    open(0);
+    coordinator->tabContents()->setContentMode(GetParam().mode);
+    QApplication::processEvents();
+    KRImageSelectedEvent event;
+    event.imagePath = QStringLiteral("images/figure.png");
+    event.menuLocation = location(QRect(100, 80, 300, 200));
+    page->imageEvents.onNext(event);
+    QApplication::processEvents();
+    auto menu = coordinator->figureMenu();
+    ASSERT_TRUE(menu && menu->currentPopup());
+    QWidget* popup = menu->panelViewController()->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    std::vector<QWidget*> rows { menu->viewImageRow()->theButton() };
+    if (menu->addToFlashcardRow())
+        rows.push_back(menu->addToFlashcardRow()->mainTextField());
+    for (QWidget* row : rows) {
+        const auto [ground, ink] = groundAndInk(row);
+        EXPECT_EQ(testsupport::luminance(ground) < 0.2, GetParam().dark)
+            << GetParam().name << ": the ground " << ground.name().toStdString();
+        EXPECT_GE(testsupport::contrast(ink, ground), 4.5)
+            << GetParam().name << ": " << ink.name().toStdString() << " on " << ground.name().toStdString();
+    }
+    const QImage shot = popup->grab().toImage();
+    const QColor panelGround = shot.pixelColor(shot.width() / 2, shot.height() - 8);
+    EXPECT_EQ(testsupport::luminance(panelGround) < 0.2, GetParam().dark)
+        << GetParam().name << ": the window's ground " << panelGround.name().toStdString();
+    testsupport::saveScreenshot(popup, QStringLiteral("figure-menu-%1").arg(QLatin1String(GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FigureMenuModeTest,
+    ::testing::Values(FigureMenuMode { "Day", 0, false }, FigureMenuMode { "Night", 1, true },
+        FigureMenuMode { "Sepia", 2, false }, FigureMenuMode { "Cyan", 3, false }),
+    [](const ::testing::TestParamInfo<FigureMenuMode>& info) { return std::string(info.param.name); });
+
+// The menu is made once per tab and shown again at each click on a figure:
+// after a change of mode each showing is drawn, in the mode then in force.
+TEST_F(HighlightMenuTest, TheFigureMenuShownAgainAfterAModeChangeIsDrawnInTheNewMode)
+{
+    open(0);
+    const struct {
+        int mode;
+        bool dark;
+    } steps[] = { { 1, true }, { 2, false }, { 3, false }, { 0, false }, { 1, true } };
+    for (const auto& step : steps) {
+        coordinator->tabContents()->setContentMode(step.mode);
+        QApplication::processEvents();
+        KRImageSelectedEvent event;
+        event.imagePath = QStringLiteral("images/figure.png");
+        event.menuLocation = location(QRect(100, 80, 300, 200));
+        page->imageEvents.onNext(event);
+        QApplication::processEvents();
+        auto menu = coordinator->figureMenu();
+        ASSERT_TRUE(menu && menu->currentPopup()) << step.mode;
+        QWidget* popup = menu->panelViewController()->view()->window();
+        ASSERT_TRUE(popup->isVisible()) << step.mode;
+        EXPECT_TRUE(menu->viewImageRow()->theButton()->isVisible()) << step.mode;
+        const auto [ground, ink] = groundAndInk(menu->viewImageRow()->theButton());
+        EXPECT_EQ(testsupport::luminance(ground) < 0.2, step.dark)
+            << step.mode << " " << ground.name().toStdString();
+        EXPECT_GE(testsupport::contrast(ink, ground), 4.5) << step.mode;
+        // Escape closes it, as the user does; the closed window goes.
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
     }
 }

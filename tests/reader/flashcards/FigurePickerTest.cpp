@@ -6,7 +6,9 @@
 #include "reader/flashcards/FlashcardFigurePickerViewController.h"
 #include "reader/flashcards/FlashcardsCoordinator.h"
 #include "shell/adapters/StudyProtocols.h"
+#include "support/Contrast.h"
 #include "support/TestEnvironment.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace reader;
 using namespace readertest;
 using namespace flashcards;
@@ -25,6 +29,9 @@ using namespace flashcards;
 namespace {
 
 using flashcardstest::waitUntil;
+using testsupport::contrast;
+using testsupport::inkOf;
+using testsupport::luminance;
 
 // A reader tab over a generated book with figures in four chapters (the
 // preface, chapter 1 with two, chapter 2 with none, chapter 3 with one),
@@ -436,3 +443,88 @@ TEST_F(FigurePickerTest, AStoredImageCardShowsItsPictureThoughTheDeckReloadsWhil
 }
 
 } // namespace
+
+namespace {
+
+struct PickerMode {
+    const char* name;
+    toolkit::Theme theme;
+    bool dark;
+};
+
+class FigurePickerModeTest : public FigurePickerTest, public ::testing::WithParamInterface<PickerMode> { };
+
+// The ground of a grab is its most frequent colour.
+QColor groundOf(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    const auto most = std::max_element(
+        counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
+}
+
+} // namespace
+
+// The picker is drawn in the reading mode of the flashcards panel: its band,
+// chapter headers, tip and tiles. "Add to Card" keeps its brand colours
+// (white on the brand's colour) and "Cancel" its black on white in every mode.
+TEST_P(FigurePickerModeTest, ThePickerIsDrawnInTheReadingModeOfThePanel)
+{
+    auto* editor = newCardEditor();
+    ASSERT_TRUE(editor);
+    auto* theme = toolkit::ThemeScope::of(coordinator->tabContents()->panelSide());
+    ASSERT_TRUE(theme);
+    theme->setTheme(GetParam().theme);
+    QApplication::processEvents();
+    withPicker(editor->frontTextInsertFigure, [&](FlashcardFigurePickerViewController* picker) {
+        QApplication::processEvents();
+        QWidget* root = picker->view();
+        const QImage shot = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto area
+            = [&](QWidget* w) { return shot.copy(QRect(w->mapTo(root, QPoint(0, 0)), w->size())); };
+        const QColor band = shot.pixelColor(4, root->height() / 2);
+        EXPECT_EQ(luminance(band) < 0.2, GetParam().dark) << "the band " << band.name().toStdString();
+        std::vector<QWidget*> texts { picker->tipLabel };
+        for (int s = 0; s < picker->numberOfSections(); ++s)
+            if (auto* header = picker->headerAt(s); header && header->isVisible())
+                texts.push_back(header->sectionTitle);
+        for (QWidget* text : texts) {
+            const QImage image = area(text);
+            const QColor ground = groundOf(image);
+            const QColor ink = inkOf(image, ground);
+            EXPECT_GE(contrast(ink, ground), 4.5)
+                << GetParam().name << ", " << text->objectName().toStdString() << " "
+                << qobject_cast<QLabel*>(text)->text().toStdString() << ": " << ink.name().toStdString()
+                << " on " << ground.name().toStdString();
+        }
+        auto* tile = picker->tileAt({ 0, 0 });
+        ASSERT_TRUE(tile);
+        const QColor tileGround = shot.pixelColor(tile->view()->mapTo(root, QPoint(3, 3)));
+        EXPECT_EQ(luminance(tileGround) < 0.2, GetParam().dark)
+            << "the tile " << tileGround.name().toStdString();
+        // With nothing ticked "Add to Card" shows the error, readable on the
+        // night band (by day the pure red of the design, 3.4:1 on the band).
+        QTest::mouseClick(picker->addButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(picker->errorLabel->isVisible());
+        const QImage error
+            = root->grab(QRect(picker->errorLabel->mapTo(root, QPoint(0, 0)), picker->errorLabel->size()))
+                  .toImage()
+                  .convertToFormat(QImage::Format_RGB32);
+        const QColor errorInk = inkOf(error, groundOf(error));
+        EXPECT_GE(contrast(errorInk, groundOf(error)), GetParam().dark ? 4.5 : 3.3)
+            << GetParam().name << ": the error " << errorInk.name().toStdString() << " on "
+            << groundOf(error).name().toStdString();
+        testsupport::saveScreenshot(
+            root, QStringLiteral("figure-picker-%1").arg(QLatin1String(GetParam().name)));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FigurePickerModeTest,
+    ::testing::Values(PickerMode { "Day", toolkit::Theme::Day, false },
+        PickerMode { "Night", toolkit::Theme::Night, true },
+        PickerMode { "Sepia", toolkit::Theme::Sepia, false }),
+    [](const ::testing::TestParamInfo<PickerMode>& info) { return std::string(info.param.name); });
