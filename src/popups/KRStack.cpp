@@ -8,6 +8,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace popups {
@@ -61,6 +62,13 @@ private:
 bool isSubviewOf(QWidget* view, QWidget* container)
 {
     return view && container && view->parentWidget() == container;
+}
+
+// A widget Tab stops at, and that the tab order can be set for.
+bool isTabStop(const QWidget* w, const QWidget* window)
+{
+    return w && w != window && !w->isWindow() && w->window() == window && (w->focusPolicy() & Qt::TabFocus)
+        && !w->focusProxy();
 }
 
 } // namespace
@@ -234,6 +242,7 @@ void KRStack::layoutItems()
         if (layoutMode_ == LayoutMode::grid)
             itemsChanged_ = false;
         layingOut_ = false;
+        orderFocusChain();
         return;
     }
     const QRectF r = *visible;
@@ -281,6 +290,51 @@ void KRStack::layoutItems()
         if (!entry->debugUsed)
             free(*entry);
     report(x > 0 ? y + h : y);
+    orderFocusChain();
+}
+
+void KRStack::orderFocusChain()
+{
+    if (!itemsView_)
+        return;
+    // The shown item views by item index.
+    std::unordered_map<const QWidget*, std::size_t> rank;
+    for (const auto& item : dataSourceItems_)
+        if (auto entry = item->reusableViewController.lock();
+            entry && entry->inUse && entry->vc && entry->vc->isViewLoaded())
+            rank.emplace(entry->vc->view(), rank.size());
+    if (rank.empty())
+        return;
+    // Each view's tab stops in the order they have now: a reused view keeps
+    // its own order inside, wherever the window's chain holds it.
+    QWidget* window = itemsView_->window();
+    std::vector<std::vector<QWidget*>> stops(rank.size());
+    QWidget* w = window;
+    do {
+        w = w->nextInFocusChain();
+        if (!isTabStop(w, window) || !itemsView_->isAncestorOf(w))
+            continue;
+        const QWidget* view = w;
+        while (view && view->parentWidget() != itemsView_)
+            view = view->parentWidget();
+        if (auto found = rank.find(view); found != rank.end())
+            stops[found->second].push_back(w);
+    } while (w && w != window);
+    // They follow the last tab stop before the items view, one item after
+    // the other.
+    QWidget* previous = nullptr;
+    for (QWidget* p = itemsView_->previousInFocusChain(); p && p != itemsView_ && p != window;
+         p = p->previousInFocusChain())
+        if (isTabStop(p, window) && !itemsView_->isAncestorOf(p)) {
+            previous = p;
+            break;
+        }
+    for (const auto& list : stops)
+        for (QWidget* stop : list) {
+            if (previous)
+                QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
 }
 
 bool KRStack::holdsFocus(platform::ViewController* vc) const
@@ -293,9 +347,25 @@ void KRStack::layoutInSight(const QRectF& r, KRStackDataSource* ds)
 {
     const double estimate = ds->itemSize({}, dataContext_).height();
     const double width = itemsView_ ? itemsView_->width() : r.width();
-    double y = 0;
     // Items may go away while the data source configures them.
     const auto items = dataSourceItems_;
+    // The item just above the visible ones keeps a view, as does the one
+    // just below: Tab and Shift+Tab reach them, and the scroll view follows.
+    std::size_t before = items.size();
+    {
+        double y = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const double guess = items[i]->height.value_or(estimate);
+            if (y < r.bottom() && y + guess > r.top()) {
+                before = i > 0 ? i - 1 : items.size();
+                break;
+            }
+            y += guess + verticalSpacing;
+        }
+    }
+    bool seenInSight = false;
+    bool keptAfter = false;
+    double y = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const bool isLast = i == items.size() - 1;
         const auto& item = items[i];
@@ -303,7 +373,11 @@ void KRStack::layoutInSight(const QRectF& r, KRStackDataSource* ds)
         const bool bound = entry && entry->inUse && entry->vc;
         const double guess = item->height.value_or(estimate);
         const bool inSight = y < r.bottom() && y + guess > r.top();
-        if (!inSight && !(bound && holdsFocus(entry->vc))) {
+        bool neighbour = i == before;
+        if (!inSight && seenInSight && !keptAfter)
+            neighbour = keptAfter = true;
+        seenInSight = seenInSight || inSight;
+        if (!inSight && !neighbour && !(bound && holdsFocus(entry->vc))) {
             if (bound)
                 free(*entry);
             item->reusableViewController.reset();
@@ -338,6 +412,22 @@ void KRStack::layoutGridInSight(const QRectF& r, KRStackDataSource* ds)
     // A row holds as many cells as fit, and at least one.
     const std::size_t columns = std::max<std::size_t>(1, std::size_t(r.width() / w));
     const auto items = dataSourceItems_;
+    const auto rowInSight = [&](std::size_t i) {
+        const double y = double(i / columns) * h;
+        return y < r.bottom() && y + h > r.top();
+    };
+    // The cell just before the visible rows and the one just after them
+    // keep views, so that Tab and Shift+Tab reach them.
+    std::size_t first = items.size();
+    std::size_t last = items.size();
+    for (std::size_t i = 0; i < items.size(); i += columns)
+        if (rowInSight(i)) {
+            if (first == items.size())
+                first = i;
+            last = std::min(items.size() - 1, i + columns - 1);
+        } else if (first != items.size()) {
+            break;
+        }
     for (std::size_t i = 0; i < items.size(); ++i) {
         const bool isLast = i == items.size() - 1;
         const auto& item = items[i];
@@ -345,7 +435,8 @@ void KRStack::layoutGridInSight(const QRectF& r, KRStackDataSource* ds)
         const double y = double(i / columns) * h;
         auto entry = item->reusableViewController.lock();
         const bool bound = entry && entry->inUse && entry->vc;
-        const bool inSight = y < r.bottom() && y + h > r.top();
+        const bool neighbour = first != items.size() && (i + 1 == first || i == last + 1);
+        const bool inSight = rowInSight(i) || neighbour;
         if (!inSight && !(bound && holdsFocus(entry->vc))) {
             if (bound)
                 free(*entry);

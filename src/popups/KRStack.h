@@ -131,6 +131,9 @@ private:
     void layoutInSight(const QRectF& visible, KRStackDataSource* ds);
     void layoutGridInSight(const QRectF& visible, KRStackDataSource* ds);
     bool holdsFocus(platform::ViewController* vc) const;
+    // Tab goes through the shown item views by item index, from the last tab
+    // stop before the items view.
+    void orderFocusChain();
     std::shared_ptr<DataSourceItem> newItem(const std::any& item);
     KRStackDataSource* source() const;
 

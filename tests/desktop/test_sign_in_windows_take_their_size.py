@@ -4,6 +4,7 @@ larger; signed in, the library's minimum holds again. A page taller than the
 screen leaves the window's title bar and border on the screen."""
 
 import re
+import subprocess
 
 import desktop
 from desktop import Failure, wait_for
@@ -43,11 +44,15 @@ def main(d):
         raise Failure("the web sign-in window is not centred: %s" % ((x, y, w, h),))
     # With the window manager's frame around it (left, right, top, bottom),
     # the window lies on the screen, centred.
-    wid = d.main_window()
-
+    # The window is made anew (an X window of another kind) once the web
+    # page's view is in it: it is looked for at every look.
     def outer():
-        geometry = d.window_geometry(wid)
-        extents = [int(v) for v in re.findall(r"\d+", d.property(wid, "_NET_FRAME_EXTENTS"))]
+        try:
+            wid = d.main_window()
+            geometry = d.window_geometry(wid)
+            extents = [int(v) for v in re.findall(r"\d+", d.property(wid, "_NET_FRAME_EXTENTS"))]
+        except subprocess.CalledProcessError:
+            return None
         if not geometry or len(extents) != 4:
             return None
         (x, y, w, h), (left, right, top, bottom) = geometry, extents

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,9 @@ namespace {
 
 class Row : public platform::ViewController {
 public:
-    explicit Row(int height)
+    explicit Row(int height, bool buttons = false)
         : height_(height)
+        , buttons_(buttons)
     {
     }
     QString text;
@@ -26,6 +28,15 @@ public:
 protected:
     void loadView() override
     {
+        if (buttons_) {
+            // A row with two tab stops, as a card with its Delete and Edit.
+            auto* row = new QWidget;
+            new QPushButton(QStringLiteral("delete"), row);
+            new QPushButton(QStringLiteral("edit"), row);
+            row->resize(50, height_);
+            setView(row);
+            return;
+        }
         auto* label = new QLabel;
         // A height of 0: a view without a size of its own.
         if (height_ > 0)
@@ -35,6 +46,7 @@ protected:
 
 private:
     int height_;
+    bool buttons_;
 };
 
 class Source : public QObject, public KRStackDataSource {
@@ -43,6 +55,7 @@ public:
     int height = 40;
     std::vector<QString> made, reused, refreshed;
     QString noControllerFor;
+    bool buttons = false;
 
     platform::ViewController* makeItemViewController(
         const std::any& item, const std::any&, bool, KRStackProtocol*) override
@@ -51,7 +64,7 @@ public:
         if (text == noControllerFor)
             return nullptr;
         made.push_back(text);
-        auto* row = new Row(height);
+        auto* row = new Row(height, buttons);
         row->text = text;
         return row;
     }
@@ -361,21 +374,25 @@ TEST_F(KRStackTest, InSightOnlyViewsShowTheVisibleItemsAndMoveOnAsTheRectangleSc
     make(Mode::vertical);
     stack->setOnlyItemsInSight(true);
     stack->setItems(numbered(1000), 1, &source, QRectF(0, 0, 300, 200));
-    // 0..200 holds rows 0..4 (each 40 high and 6 apart).
-    EXPECT_EQ(stack->boundCount(), 5u);
-    EXPECT_EQ(source.made.size(), 5u);
+    // 0..200 holds rows 0..4 (each 40 high and 6 apart), and the row below
+    // them keeps a view for Tab to reach.
+    EXPECT_EQ(stack->boundCount(), 6u);
+    EXPECT_EQ(source.made.size(), 6u);
     EXPECT_EQ(heights.back(), 1000 * 46) << "the content is as tall as every item";
-    for (std::size_t i = 0; i < 5; ++i)
+    for (std::size_t i = 0; i < 6; ++i)
         ASSERT_TRUE(rows()[i]) << i;
-    EXPECT_FALSE(rows()[5]);
+    EXPECT_FALSE(rows()[6]);
 
     // A scroll (same size, another place) lays out at once and hands the
     // views on: none are made.
+    // The row above the visible ones keeps a view too, for Shift+Tab.
     stack->visibleRect().accept(QRectF(0, 46 * 500, 300, 200));
-    EXPECT_EQ(stack->boundCount(), 5u);
-    EXPECT_EQ(source.made.size(), 5u);
+    EXPECT_EQ(stack->boundCount(), 7u);
+    EXPECT_EQ(source.made.size(), 7u);
     EXPECT_FALSE(rows()[0]);
-    for (std::size_t i = 500; i < 505; ++i) {
+    EXPECT_FALSE(rows()[498]);
+    EXPECT_FALSE(rows()[506]);
+    for (std::size_t i = 499; i < 506; ++i) {
         auto* row = static_cast<Row*>(rows()[i]);
         ASSERT_TRUE(row) << i;
         EXPECT_EQ(row->text, QString::number(int(i)));
@@ -406,4 +423,75 @@ TEST_F(KRStackTest, InSightOnlyATallerItemMovesThoseBelowAndKeepsItsHeightOutOfS
     ASSERT_TRUE(rows()[2]);
     EXPECT_EQ(rows()[2]->view()->y(), 46 + rows()[1]->view()->height() + 6);
     EXPECT_EQ(heights.back(), 50 * 46) << "the item shown again has the height of its new view";
+}
+
+namespace {
+
+// The rows whose tab stops the window's focus chain meets, in its order,
+// from the first shown row's first button.
+std::vector<std::string> rowsInTabOrder(
+    QWidget* itemsView, const std::vector<platform::ViewController*>& rows)
+{
+    std::vector<std::string> order;
+    QWidget* start = nullptr;
+    for (auto* vc : rows)
+        if (vc && vc->view()->isVisibleTo(itemsView)) {
+            start = vc->view()->findChildren<QPushButton*>().front();
+            break;
+        }
+    if (!start)
+        return order;
+    QWidget* w = start;
+    do {
+        if (qobject_cast<QPushButton*>(w) && w->isVisibleTo(itemsView))
+            for (auto* vc : rows)
+                if (vc && vc->view() == w->parentWidget()) {
+                    const std::string text = static_cast<Row*>(vc)->text.toStdString();
+                    if (order.empty() || order.back() != text)
+                        order.push_back(text);
+                }
+        w = w->nextInFocusChain();
+    } while (w != start);
+    return order;
+}
+
+} // namespace
+
+TEST_F(KRStackTest, TabGoesThroughTheShownItemsInTheirOrderAndOneBeyondSightAlsoAfterViewsAreHandedOn)
+{
+    struct Case {
+        Mode mode;
+        QSizeF cell;
+        double scrolledTo;
+        std::vector<std::string> shown;
+    };
+    // Rows 46 apart (40 high): 0..200 shows rows 0..4; grid cells 100×80,
+    // three to a row: 0..200 shows cells 0..8.
+    const std::vector<Case> cases {
+        { Mode::vertical, QSizeF(0, 40), 0, { "0", "1", "2", "3", "4", "5" } },
+        { Mode::vertical, QSizeF(0, 40), 46 * 3, { "2", "3", "4", "5", "6", "7", "8" } },
+        { Mode::vertical, QSizeF(0, 40), 46 * 7, { "6", "7", "8", "9", "10", "11", "12" } },
+        { Mode::grid, QSizeF(100, 80), 0, { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9" } },
+        { Mode::grid, QSizeF(100, 80), 80 * 2,
+            { "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15" } },
+    };
+    for (const auto& c : cases) {
+        Source buttons;
+        buttons.buttons = true;
+        buttons.cell = c.cell;
+        buttons.height = int(c.cell.height());
+        make(c.mode);
+        stack->setOnlyItemsInSight(true);
+        stack->setItems(numbered(40), 1, &buttons, QRectF(0, 0, 300, 200));
+        // Scrolled down in steps: views leave the top and come back below.
+        for (double y = 0; y <= c.scrolledTo; y += c.cell.height())
+            stack->visibleRect().accept(QRectF(0, y, 300, 200));
+        stack->visibleRect().accept(QRectF(0, c.scrolledTo, 300, 200));
+        EXPECT_EQ(rowsInTabOrder(&itemsView, rows()), c.shown)
+            << (c.mode == Mode::grid ? "grid" : "vertical") << " at " << c.scrolledTo;
+        const auto made = stack->poolViewControllers();
+        stack.reset();
+        for (auto* vc : made)
+            delete vc;
+    }
 }

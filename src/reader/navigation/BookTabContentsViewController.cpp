@@ -312,8 +312,21 @@ void BookTabContentsViewController::buildTabButtons(bool hideContents)
     buttons_.clear();
     if (!appConfig)
         return;
+    hideContents_ = hideContents;
     const bool sideLoaded = book && book->isSideLoaded();
     const bool hasFigures = book && book->hasFigures();
+    if (book && !hasFigures && !waitingForIndex_) {
+        // Until the book's index is built it tells of no figures: the tabs
+        // are built again once it is in, when it holds some.
+        waitingForIndex_ = true;
+        QPointer<BookTabContentsViewController> weak(this);
+        indexWait_.add(book->loadTableOfContents().subscribe(
+            [weak](const KRTableOfContentsCollection&) {
+                if (weak && weak->book && weak->book->hasFigures())
+                    weak->buildTabButtons(weak->hideContents_);
+            },
+            [](const rx::Error&) {}));
+    }
     int y = firstButtonY;
     for (const auto& branded : appConfig->readerLeftTabBarButtons) {
         if (!branded.enabled || (hideContents && branded.name == QLatin1String("contents")))

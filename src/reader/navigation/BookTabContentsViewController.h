@@ -152,6 +152,11 @@ private:
     bool reopening_ = false;
     rx::PublishRelay<SplitViewControllerMasterVCType> taps_;
     rx::DisposeBag disposeBag_;
+    // The last rebuild's choice, for the rebuild once the book's index is in.
+    bool hideContents_ = false;
+    // Waits for the book's index while it tells of no figures yet.
+    rx::DisposeBag indexWait_;
+    bool waitingForIndex_ = false;
 };
 
 } // namespace reader

@@ -70,22 +70,27 @@ protected:
             5000));
     }
     // Every shown card view lies (at least partly) in the visible part of
-    // the stack; answers how many there are.
+    // the stack, but for the one just above it and the one just below it
+    // (Tab reaches them); answers how many lie in sight.
     static std::size_t checkOnlyCardsInSight(popups::ScrollingStackViewController* stack)
     {
         const QRect sight(QPoint(0, stack->scrollView()->verticalScrollBar()->value()),
             stack->scrollView()->viewport()->size());
         std::size_t shown = 0;
+        std::vector<std::size_t> bound;
         const auto& krStack = stack->krStack();
         for (std::size_t i = 0; i < krStack->itemCount(); ++i) {
             auto* vc = krStack->viewControllerAt(i);
             if (!vc)
                 continue;
-            ++shown;
+            bound.push_back(i);
             EXPECT_TRUE(vc->view()->isVisible()) << i;
-            EXPECT_TRUE(vc->view()->geometry().intersects(sight))
-                << "card " << i << " out of sight has a view";
+            if (vc->view()->geometry().intersects(sight))
+                ++shown;
         }
+        EXPECT_LE(bound.size(), shown + 2) << "cards out of sight have views";
+        for (std::size_t k = 1; k < bound.size(); ++k)
+            EXPECT_EQ(bound[k], bound[k - 1] + 1) << "the cards with views follow each other";
         return shown;
     }
     static void wheel(QWidget* viewport, int notches)

@@ -99,6 +99,32 @@ TEST(TabButtons, ABookWithoutFiguresHasTheFiguresTabDisabled)
     EXPECT_TRUE(container.buttonFor(SplitViewControllerMasterVCType::toc)->isEnabled());
 }
 
+TEST(TabButtons, ASideLoadedBooksFiguresTabTurnsOnOnceItsIndexIsIn)
+{
+    // A book opened from a file: its index is built on a worker after the
+    // tabs are, so at first it tells of no figures.
+    const QString path = QDir(testsupport::scratchDir()).filePath("navigation-side-loaded-figures.epub");
+    QString error;
+    ASSERT_TRUE(epubgen::writeEpub(epubgen::sampleBook(), path, epubgen::Breakage::None, &error))
+        << error.toStdString();
+    auto krBook = KRBook::fromFile(path, "9780000001007");
+    auto book = std::make_shared<ScriptedBook>(KRBookAdapter::wrap(krBook));
+    book->sideLoaded = true;
+    // The contents as the book gives them: once its index is built.
+    book->contents = [krBook] { return krBook->loadTableOfContents(); };
+    reader::BookTabContentsViewController container;
+    container.book = book;
+    container.configure(brandConfig());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return krBook->isIndexed(); }));
+    ASSERT_TRUE(krBook->hasFigures());
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return container.buttonFor(SplitViewControllerMasterVCType::figures)->isEnabled();
+    })) << "the Figures tab stays grey once the book's figures are known";
+    EXPECT_FALSE(container.buttonFor(SplitViewControllerMasterVCType::flashcards)->isEnabled())
+        << "a side-loaded book has no flashcards";
+    EXPECT_FALSE(container.buttonFor(SplitViewControllerMasterVCType::notebook)->isEnabled());
+}
+
 class TabContainerTest : public ReaderTabFixture { };
 
 TEST_F(TabContainerTest, ATabClickOpensItsPanelAndASecondClickClosesIt)
