@@ -54,6 +54,13 @@ void OfflineViewController::loadView()
     logoView->setFixedSize(96, 96);
     WelcomeTo = new QLabel(view);
     brandLabel = new QLabel(view);
+    // Neither line is read by a screen reader: no element, no role, no name.
+    // Set before any text, which makes the labels' accessible objects.
+    for (QLabel* line : { WelcomeTo, brandLabel }) {
+        platform::Accessibility::setElement(line, false);
+        platform::Accessibility::setRole(line, platform::AccessibilityRole::None);
+        platform::Accessibility::setLabel(line, QString());
+    }
     offlineMessage = new QLabel(view);
     offlineMessage->setObjectName("offlineMessage");
     retryButton = new toolkit::BasicButton(view);
@@ -91,10 +98,6 @@ void OfflineViewController::viewDidLoad()
     platform::Accessibility::setRole(logoView, platform::AccessibilityRole::None);
     styleRetry();
     styleText(WelcomeTo, localized("Welcome to"), 40);
-    platform::Accessibility::setElement(WelcomeTo, false);
-    platform::Accessibility::setElement(brandLabel, false);
-    platform::Accessibility::setRole(WelcomeTo, platform::AccessibilityRole::None);
-    platform::Accessibility::setRole(brandLabel, platform::AccessibilityRole::None);
     styleText(offlineMessage, messageText(), 14);
     workingSpinner->hide();
     bindRetryButton();

@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPalette>
 
 #include <algorithm>
 #include <set>
@@ -79,6 +80,12 @@ void AssignmentsDrillDownViewController::viewDidLoad()
     if (auto* layer = cardsCollectionView->layer())
         layer->setBorderWidth(2);
     cardsCollectionView->backgroundColor = colorFromHexString(QStringLiteral("#F6F6F6"));
+    // The ground between the cards is the scroll view's own.
+    QPalette ground = cardsCollectionView->viewport()->palette();
+    ground.setColor(QPalette::Window, cardsCollectionView->backgroundColor);
+    ground.setColor(QPalette::Base, cardsCollectionView->backgroundColor);
+    cardsCollectionView->setPalette(ground);
+    cardsCollectionView->viewport()->setPalette(ground);
     setup();
     layOut();
 }

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace assignments {
@@ -687,7 +688,7 @@ void BooksAndAssignmentsViewController::observeDownloadState(const std::shared_p
         .observeOn(rx::MainScheduler::instance())
         .subscribe([self](float progress) {
             if (self && self->downloadButton)
-                self->downloadButton->setProgress(progress);
+                self->setDownloadProgress(progress);
         })
         .disposed(downloadStateDisposeBag_);
     book->_downloadState.asObservable()
@@ -701,18 +702,29 @@ void BooksAndAssignmentsViewController::observeDownloadState(const std::shared_p
         .disposed(downloadStateDisposeBag_);
 }
 
+void BooksAndAssignmentsViewController::setDownloadProgress(float fraction)
+{
+    downloadButton->setProgress(fraction);
+    // The ring that takes the focus while the book downloads reads as what
+    // it shows: the share downloaded.
+    const int percent = int(std::lround(std::clamp(fraction, 0.0F, 1.0F) * 100.0F));
+    Accessibility::setLabel(downloadButton,
+        localizedFormat(
+            QStringLiteral("Download progress, %@"), QString::number(percent) + QLatin1Char('%')));
+}
+
 void BooksAndAssignmentsViewController::applyDownloadState(DownloadState state)
 {
     lastState_ = state;
     switch (state) {
     case DownloadState::downloadPending:
         showDownloadOverlay();
-        downloadButton->setProgress(0);
+        setDownloadProgress(0);
         break;
     case DownloadState::downloadActive:
         showDownloadOverlay();
         if (mostRecentlyReadBook)
-            downloadButton->setProgress(mostRecentlyReadBook->lastDownloadProgress);
+            setDownloadProgress(mostRecentlyReadBook->lastDownloadProgress);
         break;
     case DownloadState::downloadError:
         hideDownloadOverlay();

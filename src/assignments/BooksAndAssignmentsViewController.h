@@ -153,6 +153,7 @@ private:
     void apply(bool booksChanged);
     void applyCoverImageData(const std::optional<QByteArray>& data);
     void applyDownloadState(library::DownloadState state);
+    void setDownloadProgress(float fraction);
     void styleMainButton(const QString& title);
     void setCoverToolTip(const QString& format);
     void setUpStrip(

@@ -5,6 +5,7 @@
 #include "platform/assets/AssetCatalog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -82,6 +83,10 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent)
         if (int(i) == Alert::cancelButtonIndex(buttons))
             box->setEscapeButton(button);
     }
+    // The row of answers reads as the question it answers: a screen reader
+    // entering it from a button tells what is asked, not an unnamed panel.
+    if (auto* row = box->findChild<QDialogButtonBox*>())
+        row->setAccessibleName(alert.messageText);
     // Last: setting the texts and icon lays the box out anew.
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
         grid->addItem(new QSpacerItem(minimumTextWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),

@@ -1,7 +1,9 @@
 #include "platform/Sheet.h"
 
 #include <QGuiApplication>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -46,9 +48,12 @@ QWidget* Sheet::present(ViewController* host, ViewController* sheet, std::functi
     window->adjustSize();
     parent->setProperty(sheetProperty, QVariant::fromValue(static_cast<QObject*>(window)));
 
-    // Centred on the host's top edge, below its title bar.
+    // Centred on the host's top edge, below its title bar: a window that
+    // draws its own title row (and close button) above the host's content
+    // keeps it in sight, so the sheet comes out under the row.
     const QRect frame = parent->geometry();
-    const QPoint rest(frame.x() + (frame.width() - window->width()) / 2, frame.y());
+    const int contentTop = std::max(0, host->view()->mapTo(parent, QPoint(0, 0)).y());
+    const QPoint rest(frame.x() + (frame.width() - window->width()) / 2, frame.y() + contentTop);
     window->move(rest - QPoint(0, slideDistance));
     window->show();
 

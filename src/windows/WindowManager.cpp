@@ -12,6 +12,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/menu/Responder.h"
 #include "popups/WindowPlacement.h"
+#include "toolkit/accessibility/ViewFocus.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "windows/BookMatching.h"
 #include "windows/MainViewController.h"
@@ -20,6 +21,7 @@
 #include "windows/TransitionViewController.h"
 #include "windows/WindowMenu.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -513,6 +515,15 @@ void WindowManager::removeTab(int index)
     if (index < 0 || index >= static_cast<int>(tabs.size()))
         return;
     TabInfo& tab = tabs[index];
+    // The focus in the removed tab (its page, its close cross) goes to the
+    // tab shown after it, not to the window's bare content.
+    const QWidget* focused = QApplication::focusWidget();
+    const auto holds
+        = [focused](const QWidget* w) { return w && (w == focused || w->isAncestorOf(focused)); };
+    const bool hadFocus = focused
+        && ((tab.tabViewItem && tab.tabViewItem->isViewLoaded() && holds(tab.tabViewItem->view()))
+            || (tab.buttonController && tab.buttonController->isViewLoaded()
+                && holds(tab.buttonController->view())));
     if (tabContentViewController && tab.tabViewItem && tab.tabViewItem->isViewLoaded())
         tabContentViewController->tabView()->removeWidget(tab.tabViewItem->view());
     if (tab.buttonController) {
@@ -533,6 +544,10 @@ void WindowManager::removeTab(int index)
             tabContentViewController->tabView()->setCurrentWidget(item->view());
     if (signedIn)
         updateTabs(true);
+    if (hadFocus && tabContentViewController && selectedTabNumber < static_cast<int>(tabs.size()))
+        if (platform::ViewController* item = tabs[selectedTabNumber].tabViewItem;
+            item && item->isViewLoaded())
+            toolkit::ViewFocus::giveTo(item->view());
 }
 
 void WindowManager::selectTab(int index)
@@ -543,8 +558,11 @@ void WindowManager::selectTab(int index)
             updateTabs(true);
         const TabInfo& tab = tabs[index];
         if (tabContentViewController && tab.tabViewItem) {
+            QWidget* shown = tabContentViewController->tabView()->currentWidget();
+            if (shown && shown != tab.tabViewItem->view())
+                toolkit::ViewFocus::remember(shown);
             tabContentViewController->tabView()->setCurrentWidget(tab.tabViewItem->view());
-            tab.tabViewItem->view()->setFocus(Qt::OtherFocusReason);
+            toolkit::ViewFocus::giveTo(tab.tabViewItem->view());
         }
         return;
     }

@@ -16,13 +16,17 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "support/TestEnvironment.h"
+#include "update/Updater.h"
 #include "windows/MainViewController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenuBar>
 #include <QUuid>
 
@@ -339,6 +343,46 @@ TEST(AppCoordinator, NetworkLocationsConfigureTheUpdateFeed)
     ASSERT_TRUE(waitUntil([&] { return !h.coordinator->updateFeedURL.isEmpty(); }));
     EXPECT_EQ(h.coordinator->updateFeedURL, "https://updates.example.org/appcast.xml");
     EXPECT_TRUE(h.main.locations.has_value());
+}
+
+// The addresses kept from the last run (an embedded service's old port among
+// them) never reach the updater: it is set up once, with what the service
+// gives in this run.
+TEST(AppCoordinator, TheUpdaterTakesOnlyTheFeedTheServiceGivesInThisRun)
+{
+    CoordinatorHarness h;
+    h.make();
+    h.coordinator->start();
+    ASSERT_TRUE(h.signInToTheLibrary());
+    ASSERT_TRUE(waitUntil([&] { return !h.coordinator->updateFeedURL.isEmpty(); }));
+    const QString lastRun = h.coordinator->updateFeedURL;
+    h.coordinator->appWillTerminate();
+    h.coordinator.reset();
+
+    const QString thisRun = "https://updates.example.org:4711/appcast.xml";
+    QFile file(h.catalogue.path("locations.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject locations = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    locations["serviceSoftwareUpgrade"] = thisRun;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(locations).toJson());
+    file.close();
+
+    h.make();
+    h.coordinator->start();
+    QStringList feeds;
+    ASSERT_TRUE(waitUntil([&] {
+        const QString feed = h.coordinator->updateFeedURL;
+        if (!feed.isEmpty() && (feeds.isEmpty() || feeds.back() != feed))
+            feeds << feed;
+        return feed == thisRun && h.main.locations.has_value();
+    }));
+    EXPECT_EQ(feeds.join(" then ").toStdString(), thisRun.toStdString())
+        << "the last run's feed was " << lastRun.toStdString();
+    const auto feed = update::Updater::shared()->feedURL();
+    ASSERT_TRUE(feed.has_value());
+    EXPECT_EQ(feed->port(), 4711);
 }
 
 TEST(AppCoordinator, AboutShowsTheVersionsInAWindowOfItsOwn)

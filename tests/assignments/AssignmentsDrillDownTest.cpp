@@ -121,6 +121,15 @@ TEST_F(AssignmentsDrillDownTest, theAssignmentsHeaderOpensTheBooksWithUnarchived
     EXPECT_EQ(QApplication::focusWidget(), drill->headerLeftButton.data());
     time.pump([] { return false; }, 100);
     testsupport::saveScreenshot(view->view(), "assignments-drilldown");
+    // The ground between and below the cards is the screen's light grey,
+    // not the toolkit's default.
+    const QImage shown = drill->cardsCollectionView->grab().toImage();
+    auto* last = drill->cardsCollectionView->cardAt(5);
+    ASSERT_TRUE(last);
+    const QRect lastCard(last->mapTo(drill->cardsCollectionView, QPoint(0, 0)), last->size());
+    const QPoint below(shown.width() / 2, std::min(shown.height() - 10, lastCard.bottom() + 40));
+    EXPECT_EQ(shown.pixelColor(below).name().toStdString(), "#f6f6f6")
+        << "at " << below.x() << "," << below.y();
 }
 
 TEST_F(AssignmentsDrillDownTest, theGridFollowsArchivingAndUnarchiving)

@@ -5,6 +5,7 @@
 
 #include "assignments/BooksAndAssignmentsViewController.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QTest>
 
@@ -165,6 +166,13 @@ TEST_F(HomeScreenTest, TheCardFollowsTheDownload)
     first->progress(0.5f);
     turn();
     testsupport::saveScreenshot(home->view(), "home-downloading");
+    {
+        // The ring, which has the focus while the book downloads, tells a
+        // screen reader what it shows.
+        QAccessibleInterface* ring = QAccessible::queryAccessibleInterface(home->downloadButton);
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->text(QAccessible::Name), "Download progress, 50%");
+    }
 
     // A refused cancel keeps the download.
     coordinator->confirmAnswer = false;

@@ -32,6 +32,13 @@ def main(d):
     x, y, w, h = window_of(d, lambda g: (g[2], g[3]) == (900, 460), "the offline screen at 900 × 460")
     if abs(x - (screen_w - w) // 2) > 2 or abs(y - (screen_h - h) // 2) > 40:
         raise Failure("the offline screen is not centred: %s" % ((x, y, w, h),))
+    # "Welcome to" and the brand's name are pictures of the screen, no
+    # elements a screen reader reads; the message and Retry are.
+    d.find("You need to be online to log in. Please connect to a network and try again", timeout=10)
+    for name in ("Welcome to", "Reading Desk"):
+        named = [e for e in d.find_all(name, showing=False) if e.role != "frame"]
+        if named:
+            raise Failure("the offline screen gives a screen reader %r (%s)" % (name, [e.role for e in named]))
     d.screenshot("offline")
     d.app.terminate()
     d.app.wait()

@@ -2,7 +2,8 @@
 double click on a word of the page): its add sheet ("Add New Highlighter")
 and its remove sheet (a row's "Remove") are windows of their own to the
 window manager, and each carries the popup's title, "Manage Highlighters",
-rather than the program's file name."""
+rather than the program's file name. Each comes out below the popup's
+title row, leaving the title and the close button in sight."""
 
 import desktop
 from desktop import Failure, wait_for
@@ -23,6 +24,35 @@ def sheet_window(d, before, button):
     return wait_for("the sheet's window", lambda: [w for w in d.windows() if w not in before], 20)[0]
 
 
+def inside(extents, geometry):
+    x, y, w, h = extents
+    gx, gy, gw, gh = geometry
+    return w > 0 and h > 0 and gx <= x and x + w <= gx + gw and gy <= y and y + h <= gy + gh
+
+
+def at_rest(d, wid):
+    """The sheet's frame once its slide has ended (two looks agree)."""
+    seen = []
+
+    def probe():
+        seen.append(d.window_geometry(wid))
+        return seen[-1] if len(seen) > 1 and seen[-1] == seen[-2] else None
+    return wait_for("the sheet at rest", probe, 20)
+
+
+def covered_title_parts(d, popup, sheet):
+    """The popup's title row parts (its title, its close button) the sheet's
+    frame rests over."""
+    frame = at_rest(d, sheet)
+    where = d.window_geometry(popup)
+    parts = [e for e in d.find_all(TITLE, role="label") if inside(e.extents(), where)]
+    parts += [e for e in d.find_all("Close", role="push button") if inside(e.extents(), where)]
+    if not parts:
+        raise Failure("the popup's title row is not found")
+    return ["%s %r at %s under the sheet at %s" % (e.role, e.name, e.extents(), frame)
+            for e in parts if e.extents()[1] + e.extents()[3] > frame[1]]
+
+
 def main(d):
     d.start_app()
     d.sign_in()
@@ -40,9 +70,10 @@ def main(d):
     d.find("Save", role="push button", timeout=20)
     if window_name(d, add) != TITLE:
         problems.append("the add sheet's window is named %r" % window_name(d, add))
+    problems += ["the add sheet covers " + c for c in covered_title_parts(d, popup[0], add)]
     d.screenshot("add")
     cancel = [b for b in d.find_all("Cancel", role="push button")
-              if b.extents()[1] < d.window_geometry(popup[0])[1] + d.window_geometry(add)[3]]
+              if inside(b.extents(), d.window_geometry(add))]
     d.click_element(cancel[0])
     wait_for("the add sheet to close", lambda: add not in d.windows(), 20)
 
@@ -50,6 +81,7 @@ def main(d):
     d.find(role="label", pattern="^Permanently delete", timeout=20)
     if window_name(d, remove) != TITLE:
         problems.append("the remove sheet's window is named %r" % window_name(d, remove))
+    problems += ["the remove sheet covers " + c for c in covered_title_parts(d, popup[0], remove)]
     d.screenshot("remove")
     if problems:
         raise Failure("the highlighter sheets:\n" + "\n".join(problems))

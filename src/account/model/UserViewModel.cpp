@@ -334,6 +334,11 @@ rx::Observable<std::optional<KRNetworkLocations>> UserViewModel::locations()
     });
 }
 
+rx::Observable<std::optional<KRNetworkLocations>> UserViewModel::answeredLocations() const
+{
+    return session->getAnsweredLocations();
+}
+
 std::shared_ptr<StorageEntityProtocol> UserViewModel::userStorageEntity() const
 {
     const QString guid = user->anonymousUserGuid();

@@ -2,9 +2,9 @@
 
 #include "account/model/ErrorMessage.h"
 #include "account/model/PreviousUsers.h"
-#include "library/model/LibraryViewModel_V2.h"
 #include "assignments/model/AssignmentListViewModel.h"
 #include "engine/session/SSOLinkProcessing.h"
+#include "library/model/LibraryViewModel_V2.h"
 #include "platform/NotificationCenter.h"
 #include "reader/highlighters/model/HighlighterListViewModel.h"
 #include "rx/Rx.h"
@@ -100,6 +100,9 @@ public:
     std::shared_ptr<AssignmentsProtocol> assignmentsService();
     // The session's network locations; each value is also kept in _locations.
     rx::Observable<std::optional<KRNetworkLocations>> locations();
+    // The locations the service gave in this run (none kept from an earlier
+    // run), then every change.
+    rx::Observable<std::optional<KRNetworkLocations>> answeredLocations() const;
     // The user's entity under the storage root, named by the anonymous user
     // identifier; none without identifier or root.
     std::shared_ptr<StorageEntityProtocol> userStorageEntity() const;

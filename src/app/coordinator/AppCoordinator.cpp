@@ -341,16 +341,32 @@ void AppCoordinator::start()
             auto self = weak.lock();
             if (!self)
                 return;
-            QString feed = locations->getServiceSoftwareUpgradeUrl();
-            if (feed.isEmpty())
-                feed = locations->getMacSoftwareUpgradeUrl();
-            self->updateFeedURL = feed;
-            if (self->updateWrangler)
-                self->updateWrangler->setup(feed);
             if (auto* main
                 = self->parentController_ ? self->parentController_->mainViewController.data() : nullptr)
                 main->locations = locations;
         })
+        .disposed(disposeBag_);
+
+    // The updater's feed comes from the addresses the service gave in this
+    // run: those kept from the last run may name a server that is gone.
+    userViewModel->answeredLocations()
+        .observeOn(rx::MainScheduler::instance())
+        .catchErrorJustReturn(std::nullopt)
+        .subscribe(rx::weakly(weak,
+            [](AppCoordinator& self, const std::optional<KRNetworkLocations>& locations) {
+                if (!locations)
+                    return;
+                QString feed = locations->getServiceSoftwareUpgradeUrl();
+                if (feed.isEmpty())
+                    feed = locations->getMacSoftwareUpgradeUrl();
+                if (self.updateWrangler && self.updaterIsSetUp_ && feed == self.updateFeedURL)
+                    return;
+                self.updateFeedURL = feed;
+                if (self.updateWrangler) {
+                    self.updateWrangler->setup(feed);
+                    self.updaterIsSetUp_ = true;
+                }
+            }))
         .disposed(disposeBag_);
 }
 

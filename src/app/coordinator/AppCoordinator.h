@@ -83,12 +83,14 @@ public:
     std::shared_ptr<windows::WindowManager> windowManager;
     QPointer<QMenu> recentlyOpenedSubMenu;
     std::optional<ScreenShowing> screenShowing;
-    // The software-update feed of the last network locations.
+    // The software-update feed of the last network locations the service
+    // gave in this run; the updater is set up once per feed.
     QString updateFeedURL;
     std::shared_ptr<shell::UpdateWrangler> updateWrangler;
     QPointer<platform::ViewController> aboutVC;
 
 private:
+    bool updaterIsSetUp_ = false;
     AppCoordinator(windows::TransitionViewController* parentController, Environment environment);
     void initialise(std::shared_ptr<logging::RollingFileSink> fileLogger);
     // Tells the user how the data store opened: a fatal alert naming the

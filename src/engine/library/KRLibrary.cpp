@@ -31,6 +31,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -279,17 +280,6 @@ SideLoadScan scanFolder(const QString& folder, const QJsonObject& previous, cons
     return scan;
 }
 
-QString titleOf(const std::shared_ptr<KRBook>& book)
-{
-    return book->info().title;
-}
-
-bool titleLess(const std::shared_ptr<KRBook>& a, const std::shared_ptr<KRBook>& b)
-{
-    const int c = QString::compare(titleOf(a), titleOf(b), Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a->getIdentifier() < b->getIdentifier();
-}
-
 } // namespace
 
 namespace engine {
@@ -513,26 +503,52 @@ std::vector<std::shared_ptr<KRBook>> KRLibrary::listFor(
     std::vector<std::shared_ptr<KRBook>> books = allBooks();
     if (category) {
         const QStringList ids = category->bookIdentifiers();
-        if (category->isEngineCategory() || !ids.isEmpty())
-            std::erase_if(
-                books, [&](const std::shared_ptr<KRBook>& b) { return !ids.contains(b->getIdentifier()); });
+        if (category->isEngineCategory() || !ids.isEmpty()) {
+            const QSet<QString> wanted(ids.cbegin(), ids.cend());
+            std::erase_if(books,
+                [&](const std::shared_ptr<KRBook>& b) { return !wanted.contains(b->info().identifier); });
+        }
     }
-    if (sortBy == 1) {
-        std::stable_sort(books.begin(), books.end(), titleLess);
-    } else if (sortBy == 2) {
-        std::stable_sort(books.begin(), books.end(), [this](const auto& a, const auto& b) {
-            const auto ia = activity_.find(a->getIdentifier());
-            const auto ib = activity_.find(b->getIdentifier());
-            const bool ha = ia != activity_.end();
-            const bool hb = ib != activity_.end();
-            if (ha != hb)
-                return ha;
-            if (ha && ia->second != ib->second)
-                return ia->second > ib->second;
-            return titleLess(a, b);
-        });
+    if (sortBy != 1 && sortBy != 2)
+        return books;
+    // The keys are worked out once per book, not at every comparison: the
+    // folded title, the identifier and the last activity.
+    struct Keyed {
+        QString title;
+        const QString* identifier;
+        bool active;
+        qint64 activity;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(books.size());
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        const KRBookInfo& info = books[i]->info();
+        Keyed k { info.title.toCaseFolded(), &info.identifier, false, 0, i };
+        if (sortBy == 2)
+            if (const auto it = activity_.find(info.identifier); it != activity_.end()) {
+                k.active = true;
+                k.activity = it->second.isValid() ? it->second.toMSecsSinceEpoch()
+                                                  : std::numeric_limits<qint64>::min();
+            }
+        keyed.push_back(std::move(k));
     }
-    return books;
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.active != b.active)
+            return a.active;
+        if (a.active && a.activity != b.activity)
+            return a.activity > b.activity;
+        if (const int c = QString::compare(a.title, b.title, Qt::CaseSensitive); c != 0)
+            return c < 0;
+        if (const int c = QString::compare(*a.identifier, *b.identifier); c != 0)
+            return c < 0;
+        return a.index < b.index;
+    });
+    std::vector<std::shared_ptr<KRBook>> sorted;
+    sorted.reserve(books.size());
+    for (const Keyed& k : keyed)
+        sorted.push_back(std::move(books[k.index]));
+    return sorted;
 }
 
 rx::Observable<std::vector<std::shared_ptr<KRBook>>> KRLibrary::getList(

@@ -251,6 +251,7 @@ CatalogueSettings Catalogue::settings() const
         s.audience = str(o, "audience");
         s.serviceHosts = strings(o.value(QLatin1String("serviceHosts")));
         s.downloadSeconds = std::clamp(o.value(QLatin1String("downloadSeconds")).toDouble(), 0.0, 60.0);
+        s.bookListSeconds = std::clamp(o.value(QLatin1String("bookListSeconds")).toDouble(), 0.0, 60.0);
         return s;
     });
 }

@@ -142,6 +142,9 @@ struct CatalogueSettings {
     QString audience; // the application the sign-on links are for
     QStringList serviceHosts; // hosts whose pages get a redirect token
     double downloadSeconds = 0; // a download takes at least this long, in steps (0: as fast as it goes)
+    // Development and tests: an account's book list takes at least this long
+    // to come (0: as fast as it goes).
+    double bookListSeconds = 0;
 };
 
 // A catalogue folder. Every read throws ReactiveTessalyError 1013 when a file

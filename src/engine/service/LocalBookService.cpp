@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
@@ -311,6 +312,8 @@ std::optional<CatalogueBook> LocalBookService::bookOf(const CatalogueAccount& ac
 std::vector<ServiceBook> LocalBookService::books(const QString& sessionToken)
 {
     const CatalogueAccount account = accountForSession(sessionToken, ReactiveTessalyError::NoNetworkRefresh);
+    if (const double wait = catalogue_.settings().bookListSeconds; wait > 0)
+        QThread::msleep(static_cast<unsigned long>(wait * 1000));
     const auto all = catalogue_.books();
     // By id; the first entry wins when the catalogue lists an id twice.
     QHash<QString, const CatalogueBook*> byId;

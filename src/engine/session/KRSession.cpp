@@ -97,7 +97,7 @@ KRSession::KRSession(std::shared_ptr<AppUpgradeDelegate> delegate, std::shared_p
         *restoredToken = saved->token;
         context_->setSession(*saved);
         if (auto cached = engine::cachedLocations(context_->loadUser()))
-            context_->setLocations(engine::toNetworkLocations(*cached));
+            context_->setLocations(engine::toNetworkLocations(*cached), false);
         user_->accountChanged();
         LOG_INFO("restored the last sign-in");
     }
@@ -127,6 +127,11 @@ const std::shared_ptr<engine::BookService>& KRSession::service() const
 rx::Observable<std::optional<KRNetworkLocations>> KRSession::getLocations() const
 {
     return context_->locations().asObservable();
+}
+
+rx::Observable<std::optional<KRNetworkLocations>> KRSession::getAnsweredLocations() const
+{
+    return context_->answeredLocations().asObservable();
 }
 
 const engine::StoreOpening& KRSession::storeOpening() const

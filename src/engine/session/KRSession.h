@@ -35,6 +35,9 @@ public:
     // The service addresses: current value at once (nullopt while signed out
     // or unknown), then every change. Never completes.
     rx::Observable<std::optional<KRNetworkLocations>> getLocations() const;
+    // Ours: the addresses as the service gave them in this run (nullopt
+    // until it answered), then every change.
+    rx::Observable<std::optional<KRNetworkLocations>> getAnsweredLocations() const;
     std::shared_ptr<KRAppDataStore> getAppDataStore() const;
     // Ours: how the store opened at start-up (the application tells the user).
     const engine::StoreOpening& storeOpening() const;

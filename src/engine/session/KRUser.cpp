@@ -175,7 +175,7 @@ void KRUser::completeSignIn(const SignInOutcome& outcome)
     if (outcome.locations)
         engine::storeLocations(*context_, *outcome.locations);
     else if (auto cached = engine::cachedLocations(context_->loadUser()))
-        context_->setLocations(engine::toNetworkLocations(*cached));
+        context_->setLocations(engine::toNetworkLocations(*cached), false);
     else
         context_->setLocations(std::nullopt);
     accountChanged();

@@ -180,10 +180,12 @@ void SessionContext::updateAccount(const ServiceAccount& account)
     files_.saveSession(*session_);
 }
 
-void SessionContext::setLocations(std::optional<KRNetworkLocations> locations)
+void SessionContext::setLocations(std::optional<KRNetworkLocations> locations, bool answered)
 {
     if (!locations && !isSignedIn())
         locations = publicLocations_;
+    if ((answered || !locations) && answeredLocations_.value() != locations)
+        answeredLocations_.accept(answered ? locations : std::nullopt);
     if (locations_.value() == locations)
         return;
     locations_.accept(locations);

@@ -73,8 +73,12 @@ public:
     std::shared_ptr<PrintPageServer> printPageServer();
 
     rx::BehaviorRelay<std::optional<KRNetworkLocations>>& locations() { return locations_; }
+    // The locations the service gave in this run: none until it answered
+    // (those kept from the last run are not among them).
+    rx::BehaviorRelay<std::optional<KRNetworkLocations>>& answeredLocations() { return answeredLocations_; }
     // While signed out, no locations means the public ones (when known).
-    void setLocations(std::optional<KRNetworkLocations> locations);
+    // Locations kept from an earlier run are set with answered false.
+    void setLocations(std::optional<KRNetworkLocations> locations, bool answered = true);
     // The addresses anybody may open; shown while nobody is signed in.
     void setPublicLocations(std::optional<KRNetworkLocations> locations);
 
@@ -99,6 +103,7 @@ private:
     std::shared_ptr<PrintPageServer> printPageServer_;
     std::uint64_t generation_ = 0;
     rx::BehaviorRelay<std::optional<KRNetworkLocations>> locations_ { std::nullopt };
+    rx::BehaviorRelay<std::optional<KRNetworkLocations>> answeredLocations_ { std::nullopt };
     std::optional<KRNetworkLocations> publicLocations_;
 };
 

@@ -243,6 +243,10 @@ void LibraryCoordinator::applyBookList(const std::optional<BookViewModelList>& b
                        : localized("Processing %d books...").replace("%d", QString::number(count)));
     numberOfBooks = count;
     firstBook = count > 0 ? unfilteredBooklist.front() : nullptr;
+    // An empty list before the account's list is known is no empty library:
+    // the loading screen stays until the first refresh has ended.
+    if (!bookListRead_ && count == 0 && loading_ && container_ && container_->current() == loading_)
+        return;
     hideOverlay();
     if (container_) {
         container_->selectTabButton(container_->tabButton1());
@@ -504,6 +508,11 @@ void LibraryCoordinator::refreshState(bool executing)
             self->bookListRead_ = true;
             self->container_->setupTabButtons(self->unfilteredBooklist.empty());
         }
+        // The refresh has ended, whatever its outcome: a library still
+        // loading is an empty one.
+        if (self->loading_ && self->container_ && self->container_->current() == self->loading_
+            && self->unfilteredBooklist.empty())
+            self->showNullLibraryViewController(nullptr);
     });
 }
 

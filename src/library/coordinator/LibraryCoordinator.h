@@ -129,6 +129,8 @@ public:
     ViewPanelViewController* viewPanelViewController() const { return panel_; }
     DownloadCompleteViewController* downloadCompletedVC();
     popups::PopupToastViewController* popupToastVC();
+    // A toast that closes by itself, for what a notification tells.
+    void tellInTheWindow(const QString& text);
     // The one highlighter management, made on first use.
     std::shared_ptr<highlighters::ManageHighlightsCoordinator> manageHighlightsCoordinator();
 

@@ -637,7 +637,18 @@ void LibraryCoordinator::copyURL(const std::shared_ptr<BookViewModel>& book)
     auto& pasteboard = platform::Pasteboard::general();
     pasteboard.clearContents();
     pasteboard.setString(address);
-    notification(localized("Copy URL"), localized("URL '%@' copied to clipboard").replace("%@", address));
+    const QString told = localized("URL '%@' copied to clipboard").replace("%@", address);
+    notification(localized("Copy URL"), told);
+    tellInTheWindow(told);
+}
+
+void LibraryCoordinator::tellInTheWindow(const QString& text)
+{
+    // A desktop without a notification service shows nothing of a
+    // notification: a toast in the window that closes by itself says it too.
+    popupToastVC()->showToast(text, popups::PopupToastViewController::defaultLabelWidth, std::nullopt,
+        std::nullopt, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr, nullptr, false,
+        nullptr, nullptr);
 }
 
 void LibraryCoordinator::copyCitationToClipboard(const QString& citation)
@@ -654,11 +665,7 @@ bool LibraryCoordinator::notifyIfOffline(const QString& title)
     if (!isOffline())
         return false;
     notification(title, localized("You are offline"));
-    // A desktop without a notification service shows nothing of it: the
-    // window says it too.
-    popupToastVC()->showToast(localized("You are offline"),
-        popups::PopupToastViewController::defaultLabelWidth, std::nullopt, std::nullopt, true, std::nullopt,
-        std::nullopt, std::nullopt, std::nullopt, nullptr, nullptr, false, nullptr, nullptr);
+    tellInTheWindow(localized("You are offline"));
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "reader/core/PageKeyFocus.h"
 
+#include "toolkit/accessibility/FocusRingFrame.h"
+#include "toolkit/buttons/BasicButton.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
@@ -75,6 +78,9 @@ void PageKeyFocus::adoptBar(QWidget* bar)
             continue;
         // Tab reaches it; a click leaves the focus where it is.
         control->setFocusPolicy(Qt::TabFocus);
+        // A plain bar button draws no focus: it gets the toolkit's ring.
+        if (qobject_cast<QAbstractButton*>(control) && !qobject_cast<toolkit::BasicButton*>(control))
+            toolkit::showFocusRingWhileFocused(control);
         control->removeEventFilter(this);
         control->installEventFilter(this);
     }

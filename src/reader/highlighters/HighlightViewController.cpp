@@ -14,6 +14,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/dictionary/DictionaryLookup.h"
+#include "platform/popover/Popover.h"
 #include "popups/ButtonRows.h"
 #include "popups/EscapableWindow.h"
 #include "popups/LayoutHelpers.h"
@@ -794,10 +795,31 @@ void HighlightViewController::define()
             edge = screen.bottom() - frame.bottom() >= frame.top() - screen.top() ? platform::RectEdge::MaxY
                                                                                   : platform::RectEdge::MinY;
         platform::DictionaryLookup::show(*bookText_, popover, popover->rect(), edge);
+        drawDefinitionInReadingMode();
         return;
     }
     const QRect rect = location_->rect();
     platform::DictionaryLookup::show(*bookText_, location_->view(), QPoint(rect.left(), rect.bottom()));
+    drawDefinitionInReadingMode();
+}
+
+void HighlightViewController::drawDefinitionInReadingMode()
+{
+    // The definition is drawn in the reading mode this popover is lent, as
+    // the reader's other popups are: its texts on the mode's palette, its
+    // ground (and arrow) the mode's.
+    platform::Popover* shown = platform::DictionaryLookup::shown();
+    if (!shown || !shown->contentViewController() || !isViewLoaded())
+        return;
+    QWidget* content = shown->contentViewController()->view();
+    toolkit::ThemeScope::lend(content, view());
+    toolkit::onThemeColor(
+        content, toolkit::ColorRole::Ground, QColor(0xFF, 0xFF, 0xFF),
+        [popover = QPointer<platform::Popover>(shown)](const QColor& ground) {
+            if (popover)
+                popover->setBackgroundColor(ground);
+        },
+        QStringLiteral("definitionGround"));
 }
 
 void HighlightViewController::searchWeb()

@@ -138,6 +138,7 @@ private:
     void moveFocus(bool forward);
     void copy();
     void define();
+    void drawDefinitionInReadingMode();
     void searchWeb();
     void readAloud();
     void createFlashcardTapped();

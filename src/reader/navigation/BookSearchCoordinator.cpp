@@ -375,6 +375,9 @@ toolkit::PanelCellView* BookSearchCoordinator::makeSearchHitRow(
     cell->setup(styled(reader::snippetText(runs), toolkit::systemFont15(), textDark), std::nullopt, true,
         toolkit::WeakRef<toolkit::PanelRowActivator>(panel_.data()), hitRowHeight, 15, nextIsHit ? 15 : 0);
     if (cell->mainTextField) {
+        // The row takes its own size first, so that its passage is laid out
+        // once, for the room it has in the table.
+        cell->resize(tableView->rowWidth(), int(hitRowHeight));
         // Lines past the row's height end in "…" on the last that fits.
         cell->setWrappedRichText(snippetHtml(runs));
         // Rich text takes the mouse for itself: the row gets the clicks.

@@ -575,6 +575,8 @@ void NotebookChapterCellView::showState()
     // The chevron is told by its text, as it shows in its tool tip.
     arrow_->setAccessibleName(arrow_->toolTip());
     arrow_->setAccessibleDescription(arrow_->toolTip());
+    // The arrow has no title: a screen reader names it by what it does.
+    arrow_->setAccessibleName(arrow_->toolTip());
     table_->setVisible(expanded_);
     bottomLine_->setVisible(!expanded_);
     if (expanded_)

@@ -155,12 +155,21 @@ void PercentBasedPrintViewController::viewDidLoad()
     styleBlack(toLabel_, 13);
     errorLabel_->hide();
     errorLabel_->setFont(toolkit::systemFont(11));
-    errorLabel_->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    toolkit::setThemedStyleSheet(errorLabel_, QStringLiteral("color: {ErrorText};"));
 
     platform::Accessibility::setLabel(fromTextField_, platform::localized(QStringLiteral("From page")));
     platform::Accessibility::setLabel(toTextField_, platform::localized(QStringLiteral("To page")));
     platform::Accessibility::setLabel(fromStepper_, platform::localized(QStringLiteral("Adjust from page")));
     platform::Accessibility::setLabel(toStepper_, platform::localized(QStringLiteral("Adjust to page")));
+    // Each arrow of a stepper is a button of its own to a screen reader.
+    platform::Accessibility::setLabel(
+        fromStepper_->upButton(), platform::localized(QStringLiteral("Increase from page")));
+    platform::Accessibility::setLabel(
+        fromStepper_->downButton(), platform::localized(QStringLiteral("Decrease from page")));
+    platform::Accessibility::setLabel(
+        toStepper_->upButton(), platform::localized(QStringLiteral("Increase to page")));
+    platform::Accessibility::setLabel(
+        toStepper_->downButton(), platform::localized(QStringLiteral("Decrease to page")));
     for (QLineEdit* field : { fromTextField_.data(), toTextField_.data() }) {
         toolkit::setThemedStyleSheet(field, QStringLiteral("background: {Ground}; color: {StrongText};"));
         connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });

@@ -11,6 +11,7 @@
 #include "reader/printing/PageImageFetch.h"
 #include "shell/adapters/BookProtocol.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/ButtonTaps.h"
 #include "toolkit/views/ColorView.h"
 
@@ -144,7 +145,7 @@ void PrintViewController::viewDidLoad()
              fromTextField_, toTextField_, toLabel_, limitLabel_, progressBar_, errorLabel_ })
         hidden->hide();
     continueButton_->setEnabled(false);
-    errorLabel_->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    toolkit::setThemedStyleSheet(errorLabel_, QStringLiteral("color: {ErrorText};"));
     platform::Accessibility::setLabel(fromTextField_, platform::localized(QStringLiteral("From page")));
     platform::Accessibility::setLabel(toTextField_, platform::localized(QStringLiteral("To page")));
     for (QLineEdit* field : { fromTextField_.data(), toTextField_.data() }) {

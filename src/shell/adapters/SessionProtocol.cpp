@@ -19,6 +19,11 @@ rx::Observable<std::optional<KRNetworkLocations>> KRSessionAdapter::getLocations
     return session_->getLocations();
 }
 
+rx::Observable<std::optional<KRNetworkLocations>> KRSessionAdapter::getAnsweredLocations() const
+{
+    return session_->getAnsweredLocations();
+}
+
 std::shared_ptr<StorageEntityProtocol> KRSessionAdapter::appStorageRoot() const
 {
     const auto store = session_->getAppDataStore();

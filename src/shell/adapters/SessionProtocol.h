@@ -21,6 +21,12 @@ public:
     // Empty when no user is stored.
     virtual std::shared_ptr<UserProtocol> currentUser() const = 0;
     virtual rx::Observable<std::optional<KRNetworkLocations>> getLocations() const = 0;
+    // The locations the service gave in this run, none kept from an earlier
+    // one.
+    virtual rx::Observable<std::optional<KRNetworkLocations>> getAnsweredLocations() const
+    {
+        return getLocations();
+    }
     // Asked anew on every read; empty when the store or its root is missing.
     virtual std::shared_ptr<StorageEntityProtocol> appStorageRoot() const = 0;
     virtual void applicationStartup() = 0;
@@ -38,6 +44,7 @@ public:
 
     std::shared_ptr<UserProtocol> currentUser() const override;
     rx::Observable<std::optional<KRNetworkLocations>> getLocations() const override;
+    rx::Observable<std::optional<KRNetworkLocations>> getAnsweredLocations() const override;
     std::shared_ptr<StorageEntityProtocol> appStorageRoot() const override;
     void applicationStartup() override;
     void applicationWillResignActive() override;

@@ -29,6 +29,7 @@ enum class ColorRole {
     Border, // stronger borders
     Link, // links and plain text buttons
     Page, // the page of the reading mode
+    ErrorText, // error messages (red)
 };
 
 } // namespace toolkit

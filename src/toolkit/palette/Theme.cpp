@@ -31,12 +31,17 @@ QColor white()
     return neutral2GColor();
 }
 
+QColor errorRed()
+{
+    return QColor(0xFF, 0x00, 0x00);
+}
+
 QColor panelSelection()
 {
     return lightBlueHighlightColor();
 }
 
-const std::array<RoleEntry, 16> roleTable { {
+const std::array<RoleEntry, 17> roleTable { {
     { ColorRole::StrongText, "StrongText", blackOrWhiteColor, "ReadingStrongText" },
     { ColorRole::Text, "Text", cloud10Color, "ReadingText" },
     { ColorRole::DarkText, "DarkText", cloud9Color, "ReadingDarkText" },
@@ -53,6 +58,7 @@ const std::array<RoleEntry, 16> roleTable { {
     { ColorRole::Border, "Border", midGreyBorderColor, "ReadingBorder" },
     { ColorRole::Link, "Link", defaultColor6A, "ReadingLink" },
     { ColorRole::Page, "Page", dayPageColor, "ReadingPage" },
+    { ColorRole::ErrorText, "ErrorText", errorRed, "ReadingErrorText" },
 } };
 
 const RoleEntry& entryOf(ColorRole role)

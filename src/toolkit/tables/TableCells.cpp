@@ -407,6 +407,8 @@ void TextOnlyCellView::setup(const std::optional<AttributedString>& text,
     panelViewController = std::move(panel);
     platform::Accessibility::setRole(mainTextField, platform::AccessibilityRole::Button);
     wrappedRichText_.clear();
+    fittedTo_ = QSize();
+    wrappedTextLayouts_ = 0;
     mainTextField->setTextFormat(Qt::AutoText);
     if (text) {
         showAttributed(mainTextField, *text);
@@ -434,9 +436,12 @@ bool TextOnlyCellView::handleKeyAction(QWidget*)
 void TextOnlyCellView::setWrappedRichText(const QString& html)
 {
     wrappedRichText_ = html;
+    fittedTo_ = QSize();
     mainTextField->setTextFormat(Qt::RichText);
     mainTextField->setWordWrap(true);
-    fitWrappedRichText();
+    // The label is placed for the row's size now (a hidden row gets its
+    // resize event only when it shows), and the text fitted to it.
+    resizeEvent(nullptr);
 }
 
 void TextOnlyCellView::fitWrappedRichText()
@@ -445,6 +450,12 @@ void TextOnlyCellView::fitWrappedRichText()
         return;
     const int lines
         = std::max(1, mainTextField->height() / std::max(1, mainTextField->fontMetrics().lineSpacing()));
+    // The text is laid out again only when the room it has changes.
+    const QSize room(mainTextField->width(), lines);
+    if (room == fittedTo_)
+        return;
+    fittedTo_ = room;
+    ++wrappedTextLayouts_;
     mainTextField->setText(
         elideRichTextToLines(wrappedRichText_, mainTextField->font(), mainTextField->width(), lines));
 }

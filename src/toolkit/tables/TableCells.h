@@ -181,6 +181,9 @@ public:
     // Rich text wrapped in the row; the last line that fits whole ends in
     // "…" when there is more.
     void setWrappedRichText(const QString& html);
+    // How many times the wrapped rich text has been laid out to fit the row
+    // (each a whole layout of the text).
+    int wrappedTextLayouts() const { return wrappedTextLayouts_; }
 
     bool handleKeyAction(QWidget* window = nullptr) override;
     bool accessibilityPerformPress() { return handleKeyAction(nullptr); }
@@ -192,6 +195,9 @@ private:
     void fitWrappedRichText();
     bool truncatesTail_ = false;
     QString wrappedRichText_;
+    int wrappedTextLayouts_ = 0;
+    // The label's width and lines the wrapped text was last fitted to.
+    QSize fittedTo_;
 };
 
 // A loading row with a spinner.

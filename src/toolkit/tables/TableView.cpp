@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -118,7 +119,7 @@ void TableView::measure(int row)
     Row& r = rows_[row];
     if (!automaticRowHeights_ || !r.view)
         return;
-    const int width = viewport()->width();
+    const int width = rowWidth();
     const int h = r.view->hasHeightForWidth() ? r.view->heightForWidth(width) : r.view->sizeHint().height();
     if (h > 0)
         r.height = h;
@@ -283,7 +284,24 @@ QRectF TableView::frameOfRow(int row) const
 {
     if (row < 0 || row >= numberOfRows() || tops_.size() != rows_.size() + 1)
         return {};
-    return QRectF(0, tops_[row], viewport()->width(), tops_[row + 1] - tops_[row]);
+    return QRectF(0, tops_[row], rowWidth(), tops_[row + 1] - tops_[row]);
+}
+
+int TableView::rowWidth() const
+{
+    const int width = viewport()->width();
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || tops_.empty())
+        return width;
+    const QScrollBar* bar = verticalScrollBar();
+    // A bar drawn over the content takes no room.
+    if (style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
+        return width;
+    const bool needed = qRound(tops_.back()) > viewport()->height();
+    const bool shown = bar->isVisibleTo(this);
+    if (needed == shown)
+        return width;
+    const int barWidth = bar->sizeHint().width();
+    return needed ? std::max(0, width - barWidth) : width + barWidth;
 }
 
 void TableView::computeOffsets()
@@ -291,7 +309,7 @@ void TableView::computeOffsets()
     tops_.assign(rows_.size() + 1, 0.0);
     for (std::size_t i = 0; i < rows_.size(); ++i)
         tops_[i + 1] = tops_[i] + rows_[i].height * rows_[i].reveal;
-    document_->resize(viewport()->width(), std::max(qRound(tops_.back()), viewport()->height()));
+    document_->resize(rowWidth(), std::max(qRound(tops_.back()), viewport()->height()));
 }
 
 void TableView::updateOffsets()
@@ -407,7 +425,7 @@ void TableView::tile()
 
 void TableView::positionViews()
 {
-    const int width = viewport()->width();
+    const int width = rowWidth();
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (QWidget* v = rows_[i].view) {
             v->setGeometry(0, qRound(tops_[i]), width, qRound(tops_[i + 1]) - qRound(tops_[i]));

@@ -64,6 +64,10 @@ public:
     // Heights of the row are asked anew.
     void noteHeightOfRowChanged(int row);
 
+    // The width the rows take: the viewport's once the vertical scroll bar
+    // shows or goes as the rows' height asks (Qt changes it a turn later),
+    // so that rows laid out now are not laid out again then.
+    int rowWidth() const;
     // The view of a row; a row out of sight gets one made when asked to
     // (it goes again at the next scroll unless it holds the focus).
     QWidget* viewAtRow(int row, bool makeIfNecessary = true) const;

@@ -10,6 +10,10 @@
 #include "engine/session/KRLink.h"
 #include "toolkit/buttons/BasicButton.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -122,4 +126,32 @@ TEST(LibraryEndToEnd, DownloadOpenRemoveLinksAndAssignmentsOnTheEmbeddedService)
         return !now.empty() && !now.front()->assignmentRecord->archived;
     }));
     EXPECT_EQ(h.alerts.shown().size(), asked);
+}
+
+// A slow book list: the loading screen shows until the account's list is
+// there (no empty library meanwhile), then the library.
+TEST(LibraryEndToEnd, TheLoadingScreenShowsUntilTheAccountsListIsThere)
+{
+    CoordinatorHarness h([](servicetest::CatalogueFixture& catalogue) {
+        QFile file(catalogue.path("catalogue.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        settings["bookListSeconds"] = 2;
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(settings).toJson());
+    });
+    h.start(false);
+    auto& c = *h.coordinator;
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(c.loadingViewController());
+    EXPECT_EQ(c.container()->current(), c.loadingViewController());
+    EXPECT_TRUE(c.loadingViewController()->messageLabel()->isVisible());
+    EXPECT_EQ(c.loadingViewController()->messageLabel()->text(), "Retrieving Library Information...");
+    EXPECT_FALSE(c.nullLibraryViewController() && c.nullLibraryViewController()->view()->isVisible());
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c.numberOfBooks == 2; }, 20000));
+    ASSERT_TRUE(c.libraryViewController());
+    EXPECT_EQ(c.container()->current(), c.libraryViewController());
 }

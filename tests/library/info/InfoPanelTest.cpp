@@ -243,6 +243,12 @@ TEST_F(InfoPanelTest, aCitationExpandsAndCopiesWhatItShows)
     QTest::mouseClick(copies.front()->actionButton(), Qt::LeftButton);
     EXPECT_EQ(platform::Pasteboard::general().string(), copies.front()->urlText());
     EXPECT_TRUE(h.notificationTitles().contains("Copy URL"));
+    // The window says it too: a desktop without a notification service
+    // shows nothing of the notification.
+    auto* toast = h.coordinator->popupToastVC();
+    ASSERT_TRUE(time.pump([&] { return toast->currentPopup() && toast->label()->isVisible(); }));
+    EXPECT_EQ(toast->label()->text(), "URL '" + copies.front()->urlText() + "' copied to clipboard");
+    EXPECT_TRUE(toast->label()->window()->isVisible());
 }
 
 TEST_F(InfoPanelTest, aBookInTheCloudOffersTheDownloadAndNoActions)

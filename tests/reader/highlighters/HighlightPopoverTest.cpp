@@ -781,3 +781,51 @@ TEST_F(HighlightPopoverTest, ThePopoverReadsInDayAndNight)
         settle();
     }
 }
+
+// The definition opened by Define is drawn in the reading mode of the
+// popover it opens from: at night its ground is dark and the headword and
+// the senses read against it; by day it is white as before.
+TEST_F(HighlightPopoverTest, TheDefinitionReadsInTheReadingModeOfThePopover)
+{
+    QWidget place;
+    auto* scope = new toolkit::ThemeScope(&place);
+    toolkit::ThemeScope::lend(popover->view(), &place);
+    auto dictionary = std::make_shared<platform::InMemoryDictionary>();
+    platform::DictionaryLookup::setDictionary(dictionary);
+    for (const auto theme : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        const bool night = theme == toolkit::Theme::Night;
+        SCOPED_TRACE(night ? "Night" : "Day");
+        scope->setTheme(theme);
+        showForSelection(selectWordAt(40));
+        ASSERT_TRUE(showing());
+        const QString word = popover->bookText()->trimmed();
+        dictionary->add(word, { word, { { "noun", { "a word of the generated book" } } } });
+        QTest::mouseClick(popover->lookupButton(), Qt::LeftButton);
+        settle();
+        auto* shown = platform::DictionaryLookup::shown();
+        ASSERT_NE(shown, nullptr);
+        QWidget* frame = shown->frameView();
+        const QImage shot = frame->grab().toImage();
+        const auto at = [&](QWidget* w) { return QRect(w->mapTo(frame, QPoint(0, 0)), w->size()); };
+        auto* headword = frame->findChild<QLabel*>("headword");
+        ASSERT_NE(headword, nullptr);
+        const QColor ground = shot.pixelColor(at(headword).topLeft() + QPoint(0, 1));
+        EXPECT_EQ(testsupport::luminance(ground) < 0.2, night) << ground.name().toStdString();
+        if (!night) {
+            EXPECT_EQ(ground, QColor(0xFF, 0xFF, 0xFF));
+        }
+        for (QLabel* text :
+            { headword, frame->findChild<QLabel*>("partOfSpeech"), frame->findChild<QLabel*>("sense") }) {
+            ASSERT_NE(text, nullptr);
+            const QImage part = shot.copy(at(text));
+            const QColor ink = testsupport::inkOf(part, ground);
+            EXPECT_GE(testsupport::contrast(ink, ground), 4.5)
+                << text->objectName().toStdString() << ": " << ink.name().toStdString() << " on "
+                << ground.name().toStdString();
+        }
+        platform::DictionaryLookup::close();
+        popover->closePopup();
+        settle();
+    }
+    platform::DictionaryLookup::setDictionary(nullptr);
+}

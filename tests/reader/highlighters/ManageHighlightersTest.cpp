@@ -119,7 +119,8 @@ protected:
     std::vector<ManageHighlighterItemViewController*> rows() { return list()->rows(); }
     QWidget* sheet() { return platform::Sheet::presented(list()); }
     // Ends the sheet's slide: 23 points down over 0.3 s onto the top of the
-    // popup window.
+    // popup window's content, below its title row (its title and close
+    // button stay in sight).
     void endSlide()
     {
         auto* slide = platform::Sheet::slide(sheet());
@@ -128,7 +129,9 @@ protected:
         EXPECT_EQ(slide->endValue().toPoint() - slide->startValue().toPoint(), QPoint(0, 23));
         slide->setCurrentTime(slide->duration()); // the slide deletes itself
         turn();
-        EXPECT_EQ(sheet()->geometry().top(), listWindow()->geometry().top());
+        const int titleRow = list()->view()->mapTo(listWindow(), QPoint(0, 0)).y();
+        EXPECT_GE(titleRow, 23);
+        EXPECT_EQ(sheet()->geometry().top(), listWindow()->geometry().top() + titleRow);
         EXPECT_TRUE(sheet()->isModal()) << "window-modal";
     }
     void click(QAbstractButton* b)

@@ -194,6 +194,34 @@ TEST_F(SearchPanelTest, TheFirstRowsShowAtOnceAndTheWholeListReplacesThemWithIts
     EXPECT_EQ(search().hits().size(), 5u);
 }
 
+// Each hit row's marked passage is laid out once, at the row's own size,
+// and only the rows in sight are made.
+TEST_F(SearchPanelTest, EachHitRowInSightLaysItsPassageOutOnce)
+{
+    ASSERT_TRUE(open(book));
+    clickTab("search");
+    std::vector<std::pair<QString, int>> places;
+    for (int n = 0; n < 30; ++n)
+        places.emplace_back(
+            n < 15 ? "Chapter 1: Grains of Sand" : "Chapter 2: Drops of Water", 1 + 3 * (n % 15));
+    typeSearch("water");
+    answer("water", hitsIn("water", places));
+    ASSERT_EQ(search().showing(), Showing::results);
+    auto* table = panel()->tableView.data();
+    ASSERT_EQ(table->numberOfRows(), 33);
+    int hitRows = 0;
+    for (int r = 1; r < table->numberOfRows(); ++r) {
+        auto* row = qobject_cast<toolkit::TextOnlyCellView*>(table->viewAtRow(r, false));
+        if (!row)
+            continue;
+        ++hitRows;
+        EXPECT_TRUE(row->mainTextField->text().contains(QStringLiteral(">water</span>"))) << r;
+        EXPECT_EQ(row->wrappedTextLayouts(), 1) << "row " << r;
+    }
+    EXPECT_GT(hitRows, 3);
+    EXPECT_EQ(table->viewAtRow(table->numberOfRows() - 1, false), nullptr) << "a row out of sight is made";
+}
+
 TEST_F(SearchPanelTest, FirstRowsWithoutAHitKeepSearchingUntilTheWholeSearchSaysNothingHere)
 {
     ASSERT_TRUE(open(book));

@@ -10,9 +10,11 @@
 #include "reader/printing/PrintHistoryItemViewController.h"
 #include "rx/TestScheduler.h"
 #include "shell/adapters/BookProtocol.h"
+#include "support/Contrast.h"
 #include "support/StubBook.h"
 #include "support/TestEnvironment.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/BasicView.h"
 
 #include <QLabel>
@@ -391,6 +393,45 @@ TEST_F(PrintDialogTest, ScreensAsTheUserSeesThem)
         run(0.5);
         ASSERT_TRUE(dialog.isExpanded());
         testsupport::saveScreenshot(dialog.view(), QStringLiteral("print-dialog-history-%1-open").arg(count));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The error under the fields, in the reading mode of the place the dialog
+// opens from: red by day as before, a red that reads on the night ground.
+TEST_F(PrintDialogTest, TheErrorReadsInDayAndNight)
+{
+    QWidget place;
+    auto* scope = new toolkit::ThemeScope(&place);
+    toolkit::ThemeScope::lend(dialog.view(), &place);
+    book->label = QStringLiteral("i");
+    fill();
+    for (const auto theme : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        const bool night = theme == toolkit::Theme::Night;
+        SCOPED_TRACE(night ? "Night" : "Day");
+        scope->setTheme(theme);
+        type(dialog.toTextField(), QStringLiteral("x"));
+        clickPrint();
+        QCoreApplication::processEvents();
+        QLabel* error = dialog.errorLabel();
+        ASSERT_EQ(error->text(), QStringLiteral("Page not found"));
+        ASSERT_TRUE(error->isVisible());
+        const QImage part
+            = dialog.view()->grab(QRect(error->mapTo(dialog.view(), QPoint(0, 0)), error->size())).toImage();
+        const QColor ground = part.pixelColor(part.width() - 1, 0);
+        EXPECT_EQ(testsupport::luminance(ground) < 0.2, night) << ground.name().toStdString();
+        const QColor ink = testsupport::inkOf(part, ground);
+        if (night) {
+            EXPECT_GE(testsupport::contrast(ink, ground), 4.5)
+                << ink.name().toStdString() << " on " << ground.name().toStdString();
+        } else {
+            EXPECT_EQ(ink, QColor(0xFF, 0x00, 0x00)) << ink.name().toStdString();
+        }
+        EXPECT_TRUE(ink.hsvHue() <= 10 && ink.hsvSaturation() >= 100)
+            << "still red: " << ink.name().toStdString();
     }
 }
 

@@ -1,0 +1,80 @@
+#include "toolkit/accessibility/FocusRingFrame.h"
+
+#include "toolkit/accessibility/FocusRing.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+namespace toolkit {
+
+namespace {
+
+constexpr const char* frameProperty = "rdFocusRingFrame";
+
+class FocusRingFrame : public QWidget {
+public:
+    explicit FocusRingFrame(QWidget* control)
+        : QWidget(control->parentWidget())
+        , control_(control)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        control->installEventFilter(this);
+        connect(control, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Only the control's own focus changes; the control is compared, not
+        // cast (it may be going away).
+        if (watched == control_.data()) {
+            const QEvent::Type type = event->type();
+            if (type == QEvent::FocusIn)
+                follow(true);
+            else if (type == QEvent::FocusOut || type == QEvent::Hide)
+                follow(false);
+            else if ((type == QEvent::Move || type == QEvent::Resize) && isVisible())
+                follow(true);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        drawFocusRing(painter, QRectF(rect()));
+    }
+
+private:
+    void follow(bool focused)
+    {
+        if (focused && control_ && control_->parentWidget() == parentWidget()) {
+            const QRect around = control_->geometry().adjusted(
+                -int(FocusRing::width), -int(FocusRing::width), int(FocusRing::width), int(FocusRing::width));
+            setGeometry(around);
+            show();
+            raise();
+        } else {
+            hide();
+        }
+    }
+
+    QPointer<QWidget> control_;
+};
+
+} // namespace
+
+void showFocusRingWhileFocused(QWidget* control)
+{
+    if (!control || !control->parentWidget() || control->property(frameProperty).toBool())
+        return;
+    control->setProperty(frameProperty, true);
+    new FocusRingFrame(control);
+}
+
+} // namespace toolkit
