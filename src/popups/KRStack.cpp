@@ -2,6 +2,7 @@
 
 #include "platform/MainClock.h"
 #include "platform/ViewController.h"
+#include "toolkit/views/KeyViewLoop.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -520,8 +521,12 @@ void KRStack::attach(platform::ViewController* vc, double x, double y, double wi
     QWidget* view = vc->view();
     // Reparenting walks the window's focus chain: a view kept in the items
     // view stays there.
-    if (view->parentWidget() != itemsView_)
+    if (view->parentWidget() != itemsView_) {
         view->setParent(itemsView_);
+        // Tab reaches the new view where the stack is, not after the
+        // window's other views.
+        toolkit::placeInKeyViewLoop(view);
+    }
     view->setGeometry(int(x), int(y), int(width), int(height));
     view->show();
 }

@@ -158,10 +158,11 @@ def main(d):
     d.key("Return")
     wait_for("the hit's page", lambda: page_text(d) != shown and "membrane" in page_text(d), 20)
 
-    # The notebook: its field, then a highlight's row, told with its date.
+    # The notebook: its field, then (below it, as Tab goes) a highlight's
+    # row, told with its date.
     open_panel("Notebook")
     d.wait_for_focus("text", "Search Notebook")
-    reach(d, role="table row", pattern=r"^Highlight, created on: ", back=True, presses=30)
+    reach(d, role="table row", pattern=r"^Highlight, created on: ", presses=12)
 
     # The flashcards: Tab reaches the panel's first control.
     open_panel("Flashcards")

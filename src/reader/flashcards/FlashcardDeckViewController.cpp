@@ -187,6 +187,12 @@ void FlashcardDeckViewController::loadView()
             unhighlightDeck();
         }
     });
+    // The focus on one of the tile's own controls (reached by Tab or
+    // Shift+Tab from outside) shows the tile's actions as the tile's own
+    // focus does, so that each of them is a stop.
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             deleteButton, editButton, playButton, addCardsButton, confidenceLevelButton })
+        control->installEventFilter(this);
     connect(deleteButton, &QToolButton::clicked, this, [this] {
         if (!deleteButton->icon().isNull() && deleteDeckMethod)
             deleteDeckMethod();
@@ -218,6 +224,17 @@ void FlashcardDeckViewController::loadView()
 
 bool FlashcardDeckViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only pointers are compared: a control being destroyed is no longer
+    // one of its kind.
+    const bool control = watched == deleteButton || watched == editButton || watched == playButton
+        || watched == addCardsButton || watched == confidenceLevelButton;
+    if (control && event->type() == QEvent::FocusIn) {
+        highlightDeck();
+    } else if (control && event->type() == QEvent::FocusOut && innerView) {
+        QWidget* now = QApplication::focusWidget();
+        if (now != innerView && !innerView->isAncestorOf(now) && !innerView->underMouse())
+            unhighlightDeck();
+    }
     // The type first: a field being destroyed is no longer a line edit.
     if (event->type() == QEvent::KeyPress && watched == deckNameTextField
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isEditing()) {

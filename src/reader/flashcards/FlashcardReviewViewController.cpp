@@ -193,6 +193,8 @@ void FlashcardReviewViewController::loadView()
     flashcardView = makeButton<toolkit::BasicView>(root, "flashcardView");
     flashcardView->setFixedSize(cardWidth, cardHeight);
     flashcardView->setAttribute(Qt::WA_Hover);
+    // The card is no stop of its own: Tab goes through its controls only.
+    flashcardView->setAcceptsFirst(false);
     auto* cardLayout = new QVBoxLayout(flashcardView);
     cardLayout->setContentsMargins(cardTextInset, cardTextInset, cardTextInset, cardTextInset);
     cardLayout->addStretch(1);

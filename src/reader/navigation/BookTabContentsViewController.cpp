@@ -10,6 +10,7 @@
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/views/ColorView.h"
+#include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/Layer.h"
 
 #include <QHBoxLayout>
@@ -389,6 +390,9 @@ void BookTabContentsViewController::showSidePanel(platform::ViewController* cont
         return;
     QWidget* panelView = controller->view();
     panelSide_->layout()->addWidget(panelView);
+    // Tab reaches the panel between the panel buttons and the page, not
+    // after the window's other views.
+    toolkit::placeInKeyViewLoop(panelView, buttonGroup_);
     panelView->show();
 }
 

@@ -486,6 +486,9 @@ NotebookChapterCellView::NotebookChapterCellView(QWidget* parent)
     arrow_->setFlat(true);
     arrow_->setObjectName(QStringLiteral("chapterArrow"));
     arrow_->setFixedSize(24, 24);
+    // The row is the chapter's stop (Space on it opens or closes it, as the
+    // chevron does); Tab goes from it into the chapter's highlights.
+    arrow_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(titleLabel_, 1);
     row->addWidget(countLabel_);
     row->addWidget(arrow_);
@@ -547,7 +550,6 @@ void NotebookChapterCellView::configure(const HighlightListSection& section, boo
     table_->removeAllItems();
     table_->setFixedHeight(0);
     expanded_ = expanded;
-    itemsResponders = QList<QPointer<QWidget>> { arrow_.data() };
     currentResponder.reset();
     showState();
 }
@@ -570,11 +572,17 @@ void NotebookChapterCellView::showState()
 {
     arrow_->setIcon(QPixmap::fromImage(arrowImage(expanded_)));
     arrow_->setToolTip(expanded_ ? expandedToolTip_ : collapsedToolTip_);
+    // The chevron is told by its text, as it shows in its tool tip.
+    arrow_->setAccessibleName(arrow_->toolTip());
     arrow_->setAccessibleDescription(arrow_->toolTip());
     // The arrow has no title: a screen reader names it by what it does.
     arrow_->setAccessibleName(arrow_->toolTip());
     table_->setVisible(expanded_);
     bottomLine_->setVisible(!expanded_);
+    if (expanded_)
+        itemsResponders = QList<QPointer<QWidget>> { table_.data() };
+    else
+        itemsResponders.reset();
 }
 
 void NotebookChapterCellView::toggleExpanded()

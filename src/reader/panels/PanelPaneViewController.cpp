@@ -136,6 +136,7 @@ void PanelPaneViewController::setHeader(platform::ViewController* viewController
     headerVC = viewController;
     keep(viewController);
     embed(viewController, headerView, &headerHeightConstraint);
+    placeInKeyViewLoop();
     layoutPage();
 }
 
@@ -147,10 +148,7 @@ void PanelPaneViewController::setContent(platform::ViewController* viewControlle
     contentVC = viewController;
     keep(viewController);
     embed(viewController, contentView, nullptr);
-    // Tab reaches the new content where the pane is, not after the window's
-    // other views.
-    if (viewController && viewController->isViewLoaded())
-        toolkit::placeInKeyViewLoop(viewController->view());
+    placeInKeyViewLoop();
     layoutPage();
 }
 
@@ -162,7 +160,18 @@ void PanelPaneViewController::setFooter(platform::ViewController* viewController
     footerVC = viewController;
     keep(viewController);
     embed(viewController, footerView, &footerHeightConstraint);
+    placeInKeyViewLoop();
     layoutPage();
+}
+
+void PanelPaneViewController::placeInKeyViewLoop()
+{
+    // Tab reaches a section given later where the pane shows it, not after
+    // the window's other views: the header, then the content, then the
+    // footer.
+    toolkit::placeInKeyViewLoop(headerView);
+    toolkit::placeInKeyViewLoop(contentView, headerView);
+    toolkit::placeInKeyViewLoop(footerView, contentView);
 }
 
 void PanelPaneViewController::showLoading(bool show)

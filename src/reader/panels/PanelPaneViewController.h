@@ -54,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeInKeyViewLoop();
     void keep(platform::ViewController* viewController);
     void layoutPage();
 };

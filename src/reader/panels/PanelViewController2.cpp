@@ -3,6 +3,7 @@
 #include "platform/input/KeyEvent.h"
 #include "toolkit/layout/LayoutHelpers.h"
 #include "toolkit/views/ColorView.h"
+#include "toolkit/views/KeyViewLoop.h"
 
 #include <QKeyEvent>
 
@@ -66,6 +67,8 @@ void PanelViewController2::setRoot(platform::ViewController* viewController)
         addChild(viewController);
     QWidget* pageView = viewController->view();
     pageView->setParent(view());
+    // Tab reaches the page where the panel is.
+    toolkit::placeInKeyViewLoop(pageView);
     pageView->raise();
     pageView->show();
     place(viewController, QPoint(0, 0));
@@ -98,6 +101,7 @@ void PanelViewController2::push(platform::ViewController* viewController, bool a
     pageView->setGeometry(w, 0, w, view()->height());
     panelStack.push(viewController);
     pageView->setParent(view());
+    toolkit::placeInKeyViewLoop(pageView);
     if (previous && previous->isViewLoaded())
         pageView->stackUnder(previous->view());
     pageView->raise();
@@ -139,6 +143,7 @@ bool PanelViewController2::pop(bool animated)
         QWidget* shownView = shown->view();
         shownView->setGeometry(-w, 0, w, view()->height());
         shownView->setParent(view());
+        toolkit::placeInKeyViewLoop(shownView);
         if (removed && removed->isViewLoaded())
             shownView->stackUnder(removed->view());
         shownView->show();

@@ -10,9 +10,12 @@
 #include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/ResponderMessages.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 
 #include <set>
 
@@ -443,6 +446,7 @@ void BasicTableView::focusInEvent(QFocusEvent* event)
         QWidget* from = previousFocusWidget();
         if (from && isAncestorOf(from)) {
             selectKeyViewPreceding(this, KeyViewScope::SkipDescendants);
+            retellFocusPassedOn();
             return;
         }
     }
@@ -453,6 +457,27 @@ void BasicTableView::focusInEvent(QFocusEvent* event)
             cell->currentResponder.reset();
     }
     focusFirstRow();
+    retellFocusPassedOn();
+}
+
+void BasicTableView::retellFocusPassedOn()
+{
+    // The focus handed on from inside this handler is told to a screen
+    // reader before the table's own focus is (Qt tells the table's once
+    // the handler returns): the view that has it is told again after.
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == this)
+        return;
+    QPointer<QWidget> target(now);
+    QMetaObject::invokeMethod(
+        this,
+        [target] {
+            if (!target || !target->hasFocus())
+                return;
+            QAccessibleEvent told(target.data(), QAccessible::Focus);
+            QAccessible::updateAccessibility(&told);
+        },
+        Qt::QueuedConnection);
 }
 
 void BasicTableView::focusOutEvent(QFocusEvent* event)

@@ -137,6 +137,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void retellFocusPassedOn();
+
+private:
     BasicTableCellView* cellAt(int row) const;
     void reportFittingHeight(bool listEmpty);
     void refreshChapterRow(int row, const TableItem& item);

@@ -4,6 +4,7 @@
 
 #include "platform/input/KeyEvent.h"
 #include "toolkit/accessibility/ToolkitAccessibility.h"
+#include "toolkit/views/KeyViewLoop.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -100,6 +101,15 @@ QWidget* TableView::makeRowView(int row)
     view->setParent(document_);
     view->installEventFilter(this);
     rows_[row].view = view;
+    // Tab goes through the rows in their order, where the table is.
+    QWidget* before = document_;
+    for (int r = row - 1; r >= 0; --r) {
+        if (rows_[r].view) {
+            before = rows_[r].view;
+            break;
+        }
+    }
+    placeInKeyViewLoop(view, before);
     measure(row);
     return view;
 }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <utility>
 #include <vector>
 
 namespace toolkit {
@@ -100,36 +101,52 @@ QWidget* keyViewPreceding(QWidget* view, KeyViewScope scope)
     return findKeyView(view, false, scope);
 }
 
-void placeInKeyViewLoop(QWidget* subtree)
+void placeInKeyViewLoop(QWidget* subtree, QWidget* after)
 {
     if (!subtree || subtree->isWindow())
         return;
     QWidget* window = subtree->window();
-    // The view the subtree follows: the last one before its holder that
-    // takes the focus (the holder was put in its place with the window).
-    QWidget* holder = subtree->parentWidget();
-    if (!holder)
+    if (!after)
+        after = subtree->parentWidget();
+    if (!after || after->window() != window || after == subtree || subtree->isAncestorOf(after))
         return;
-    QWidget* anchor = nullptr;
-    for (QWidget* w = holder->previousInFocusChain(); w && w != holder; w = w->previousInFocusChain()) {
-        if (w->window() == window && !subtree->isAncestorOf(w) && w != subtree
-            && w->focusPolicy() != Qt::NoFocus && !w->isWindow()) {
-            anchor = w;
-            break;
-        }
+    // The subtree goes right after the view it follows: after the last of
+    // that view's own views in the loop that take the focus (views made
+    // later, a focus frame, may sit anywhere in it), or first inside its
+    // holder.
+    QWidget* anchor = after;
+    if (!after->isAncestorOf(subtree)) {
+        for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+            if (after->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus)
+                anchor = w;
     }
-    if (!anchor)
-        return;
-    std::vector<QWidget*> inside;
-    if (subtree->focusPolicy() != Qt::NoFocus)
-        inside.push_back(subtree);
+    // Every view of the subtree moves, those that take no focus too, so that
+    // the subtree stays together and views placed into it later find their
+    // place. Qt moves only views that take the focus: the others are given a
+    // policy for the move. A view with a focus proxy passes its policy on,
+    // so it keeps its own.
+    std::vector<QWidget*> inside { subtree };
     for (QWidget* w = subtree->nextInFocusChain(); w && w != subtree; w = w->nextInFocusChain())
-        if (subtree->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus && !w->isWindow())
+        if (subtree->isAncestorOf(w) && w->window() == window)
             inside.push_back(w);
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> lent;
+    auto lend = [&lent](QWidget* w) {
+        if (w->focusPolicy() == Qt::NoFocus && !w->focusProxy()) {
+            lent.emplace_back(w, Qt::NoFocus);
+            w->setFocusPolicy(Qt::TabFocus);
+        }
+    };
+    lend(anchor);
+    for (QWidget* w : inside)
+        lend(w);
     for (QWidget* w : inside) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
         QWidget::setTabOrder(anchor, w);
         anchor = w;
     }
+    for (const auto& [w, policy] : lent)
+        w->setFocusPolicy(policy);
 }
 
 void trackFocusChanges()

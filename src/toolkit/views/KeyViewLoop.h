@@ -39,12 +39,13 @@ bool selectKeyViewPreceding(QWidget* view, KeyViewScope scope = KeyViewScope::Al
 QWidget* keyViewFollowing(QWidget* view, KeyViewScope scope = KeyViewScope::All);
 QWidget* keyViewPreceding(QWidget* view, KeyViewScope scope = KeyViewScope::All);
 
-// Puts the views of a subtree that take the focus into the window's
-// key-view loop where the subtree sits: after the views that come before its
-// holder. Qt adds a view given a place later (rows made anew, a pane's new
-// content) at the end of the window's loop, so Tab would otherwise reach it
-// only after the tab bar, and leave it back at the window's start.
-void placeInKeyViewLoop(QWidget* subtree);
+// Puts the views of a subtree into the window's key-view loop where the
+// subtree sits: first inside its holder, or after the whole of the view
+// given (a row after the row before it). Qt adds a view given a place later
+// (rows made anew, a pane's new content, a panel shown) at the end of the
+// window's loop, so Tab would otherwise reach it only after the tab bar, and
+// leave it back at the window's start.
+void placeInKeyViewLoop(QWidget* subtree, QWidget* after = nullptr);
 
 // Starts following the focus, so that previousFocusWidget can answer.
 void trackFocusChanges();
