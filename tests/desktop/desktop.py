@@ -616,6 +616,20 @@ class Desktop:
         """Shift-Tab as fast typists type it: Shift goes up before Tab."""
         self.x("xdotool", "keydown", "shift", "keydown", "Tab", "keyup", "shift", "keyup", "Tab")
 
+    def tab_step(self, back=False):
+        """One Tab (Shift+Tab, Shift let go first); the element the focus
+        moved to, or where it stayed (a loop of one stop)."""
+        before = self.focused()
+        if back:
+            self.shift_tab_released_first()
+        else:
+            self.key("Tab")
+        try:
+            return wait_for("the focus to move", lambda: (lambda f: f if f is not None and (
+                before is None or f.accessible != before.accessible) else None)(self.focused()), 3)
+        except Failure:
+            return self.focused()
+
     def shift_tab_held(self):
         """Shift-Tab with Shift held until Tab is up."""
         self.x("xdotool", "keydown", "shift", "keydown", "Tab", "keyup", "Tab", "keyup", "shift")

@@ -14,20 +14,6 @@ BOOK = "Foundations of Cell Biology"
 CARDS = 5
 
 
-def step(d, back=False):
-    """One Tab (Shift+Tab); the element the focus moved to."""
-    before = d.focused()
-    if back:
-        d.shift_tab_released_first()
-    else:
-        d.key("Tab")
-    try:
-        return wait_for("the focus to move", lambda: (lambda f: f if f is not None and (
-            before is None or f.accessible != before.accessible) else None)(d.focused()), 3)
-    except Failure:
-        return d.focused()
-
-
 def reach(d, pattern, role="push button", back=False, presses=40):
     """Tab (Shift+Tab) until the focus is on the element so named; every stop
     on the way is named."""
@@ -37,7 +23,7 @@ def reach(d, pattern, role="push button", back=False, presses=40):
         f = d.focused()
         if f is not None and f.role == role and regex.search(f.name):
             return f
-        f = step(d, back)
+        f = d.tab_step(back)
         # A card's face is a text read by its words (it has no name).
         if f is None or not (f.name.strip() or f.role == "text" and f.text().strip()):
             raise Failure("on the way to %r the focus went to %r after %r" % (pattern, f, seen[-3:]))
@@ -95,7 +81,7 @@ def main(d):
     # The restart menu: Shift+Tab goes from button to button, none holds it.
     d.wait_for_focus("push button", "Done", timeout=20)
     shuffle = reach(d, r"^Shuffle( deck and start over)?$", back=True, presses=10)
-    f = step(d, True)
+    f = d.tab_step(True)
     if f is None or f.accessible == shuffle.accessible or not f.name.strip():
         raise Failure("Shift+Tab on \"Shuffle deck and start over\" went to %r" % f)
     reach(d, r"^Done$", presses=10)

@@ -4,7 +4,7 @@ buttons, the page, its bars and the tab bar, and come back to the row. Every
 stop is told to a screen reader with a name."""
 
 import desktop
-from desktop import Failure, ancestors, wait_for
+from desktop import Failure, ancestors
 
 BOOK = "Foundations of Cell Biology"
 
@@ -18,25 +18,11 @@ PANELS = [
 ]
 
 
-def press(d, back):
-    before = d.focused()
-    if back:
-        d.shift_tab_released_first()
-    else:
-        d.key("Tab")
-    # The next stop; a loop of one stop leaves the focus where it was.
-    try:
-        return wait_for("the focus to move", lambda: (lambda f: f if f is not None and (
-            before is None or f.accessible != before.accessible) else None)(d.focused()), 3)
-    except Failure:
-        return d.focused()
-
-
 def go_round(d, panel, start, back):
     """Walks from the start until the focus is back on it; the stops."""
     stops = []
     for _ in range(70):
-        f = press(d, back)
+        f = d.tab_step(back)
         if f is None:
             raise Failure("%s panel: after %r the focus went nowhere" % (panel, stops[-3:]))
         if not f.name.strip():
@@ -68,7 +54,7 @@ def main(d):
             f = d.focused()
             if f is not None and (row is None and f.role != "label" or f.role == row):
                 break
-            press(d, False)
+            d.tab_step(False)
         else:
             raise Failure("%s panel: Tab never reached its list (on %r)" % (panel, d.focused()))
         start = (f.role, f.name)

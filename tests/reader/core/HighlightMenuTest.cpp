@@ -130,6 +130,15 @@ protected:
         page->selectionEvents.onNext(
             { hasSelection, menuWanted, at, KRBookTextRange(KRBookLocation(1, 0), KRBookLocation(1, 5)) });
     }
+    // A click on the page's figure, as the page view tells it.
+    void clickTheFigure()
+    {
+        KRImageSelectedEvent event;
+        event.imagePath = QStringLiteral("images/figure.png");
+        event.menuLocation = location(QRect(100, 80, 300, 200));
+        page->imageEvents.onNext(event);
+        QApplication::processEvents();
+    }
     void readerViewModelOpen(SplitViewControllerMasterVCType type)
     {
         coordinator->readerViewModel()->_splitVCStatus.accept(SplitViewControllerStatus::open(type));
@@ -405,11 +414,7 @@ TEST_P(FigureMenuModeTest, TheFigureMenuOfThePageIsDrawnInTheBooksReadingMode)
     open(0);
     coordinator->tabContents()->setContentMode(GetParam().mode);
     QApplication::processEvents();
-    KRImageSelectedEvent event;
-    event.imagePath = QStringLiteral("images/figure.png");
-    event.menuLocation = location(QRect(100, 80, 300, 200));
-    page->imageEvents.onNext(event);
-    QApplication::processEvents();
+    clickTheFigure();
     auto menu = coordinator->figureMenu();
     ASSERT_TRUE(menu && menu->currentPopup());
     QWidget* popup = menu->panelViewController()->view()->window();
@@ -448,11 +453,7 @@ TEST_F(HighlightMenuTest, TheFigureMenuShownAgainAfterAModeChangeIsDrawnInTheNew
     for (const auto& step : steps) {
         coordinator->tabContents()->setContentMode(step.mode);
         QApplication::processEvents();
-        KRImageSelectedEvent event;
-        event.imagePath = QStringLiteral("images/figure.png");
-        event.menuLocation = location(QRect(100, 80, 300, 200));
-        page->imageEvents.onNext(event);
-        QApplication::processEvents();
+        clickTheFigure();
         auto menu = coordinator->figureMenu();
         ASSERT_TRUE(menu && menu->currentPopup()) << step.mode;
         QWidget* popup = menu->panelViewController()->view()->window();
