@@ -38,7 +38,8 @@ def main(d):
         lost_since = None
         if f.name in ("Open", "Continue Reading"):
             break
-        if f.name not in ("Download Book", ""):
+        # The ring reads as the share downloaded ("Download progress, 5%").
+        if f.name != "Download Book" and not f.name.startswith("Download progress, "):
             raise Failure("the focus left the book for %r while it downloaded" % f)
         time.sleep(0.2)
     # The popup that tells the download closes on its own and gives the
