@@ -60,8 +60,9 @@ def main(d):
     if len(shown) >= CARDS:
         raise Failure("all %d cards fit in %r: the test needs a longer deck" % (len(shown), stack.extents()))
 
-    # Tab from the deck's header to the first card.
-    for _ in range(20):
+    # Tab from where the click left the focus to the first card (round the
+    # window's other stops, if need be).
+    for _ in range(60):
         focus = d.focused()
         if focus is not None and focus.name == "Front of card":
             break

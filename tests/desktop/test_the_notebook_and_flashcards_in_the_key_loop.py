@@ -8,7 +8,7 @@ import re
 
 import desktop
 from desktop import Failure
-from test_the_key_view_loop_goes_round import go_round, press
+from test_the_key_view_loop_goes_round import go_round
 
 BOOK = "Foundations of Cell Biology"
 
@@ -37,7 +37,7 @@ def main(d):
             f = d.focused()
             if f is not None and f.role == role and re.search(pattern, f.name):
                 break
-            press(d, False)
+            d.tab_step(False)
         else:
             raise Failure("%s panel: Tab never reached %s %r (on %r)" % (panel, role, pattern, d.focused()))
         start = (f.role, f.name)
