@@ -15,8 +15,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace flashcards {
 
@@ -191,8 +194,11 @@ void FlashcardDeckViewController::loadView()
     // Shift+Tab from outside) shows the tile's actions as the tile's own
     // focus does, so that each of them is a stop.
     for (QWidget* control : std::initializer_list<QWidget*> {
-             deleteButton, editButton, playButton, addCardsButton, confidenceLevelButton })
+             deleteButton, editButton, playButton, addCardsButton, confidenceLevelButton }) {
         control->installEventFilter(this);
+        focusControls_.emplace_back(control);
+    }
+    tileBody_ = innerView.data();
     connect(deleteButton, &QToolButton::clicked, this, [this] {
         if (!deleteButton->icon().isNull() && deleteDeckMethod)
             deleteDeckMethod();
@@ -224,16 +230,22 @@ void FlashcardDeckViewController::loadView()
 
 bool FlashcardDeckViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only pointers are compared: a control being destroyed is no longer
-    // one of its kind.
-    const bool control = watched == deleteButton || watched == editButton || watched == playButton
-        || watched == addCardsButton || watched == confidenceLevelButton;
+    // Compared as plain objects: a control being destroyed is no longer one
+    // of its kind (a pointer to its kind would cast it).
+    const QEvent::Type type = event->type();
+    const bool control = (type == QEvent::FocusIn || type == QEvent::FocusOut)
+        && std::any_of(focusControls_.begin(), focusControls_.end(),
+            [watched](const QPointer<QObject>& c) { return c.data() == watched; });
     if (control && event->type() == QEvent::FocusIn) {
         highlightDeck();
-    } else if (control && event->type() == QEvent::FocusOut && innerView) {
-        QWidget* now = QApplication::focusWidget();
-        if (now != innerView && !innerView->isAncestorOf(now) && !innerView->underMouse())
-            unhighlightDeck();
+    } else if (control && event->type() == QEvent::FocusOut) {
+        // Looked at once the event is over: the control losing the focus
+        // may be one being destroyed, with the tile around it.
+        QTimer::singleShot(0, this, [this] {
+            QWidget* now = QApplication::focusWidget();
+            if (tileBody_ && now != tileBody_ && !tileBody_->isAncestorOf(now) && !tileBody_->underMouse())
+                unhighlightDeck();
+        });
     }
     // The type first: a field being destroyed is no longer a line edit.
     if (event->type() == QEvent::KeyPress && watched == deckNameTextField

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace flashcards {
 
@@ -124,6 +125,10 @@ private:
 
     QString savedTitle_;
     bool highlighted_ = false;
+    // The tile's own controls, held as plain objects: the event filter
+    // compares with them also while one is being destroyed.
+    std::vector<QPointer<QObject>> focusControls_;
+    QPointer<QWidget> tileBody_;
 };
 
 } // namespace flashcards
