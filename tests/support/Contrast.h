@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace testsupport {
 
@@ -33,6 +34,18 @@ inline QColor inkOf(const QImage& image, const QColor& background)
             if (const QColor c = image.pixelColor(x, y); contrast(c, background) > contrast(ink, background))
                 ink = c;
     return ink;
+}
+
+// The ground of a grab: its most frequent colour.
+inline QColor groundOf(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    const auto most = std::max_element(
+        counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
 }
 
 } // namespace testsupport

@@ -131,14 +131,7 @@ void FigureContextMenuCoordinator::buildTopMenu()
     QWidget* panel = panelViewController_->view();
     panel->setAttribute(Qt::WA_TranslucentBackground, false);
     panel->setAttribute(Qt::WA_NoSystemBackground, false);
-    toolkit::onThemeColor(
-        panel, toolkit::ColorRole::Ground, hex("#FFFFFF"),
-        [panel](const QColor& ground) {
-            QPalette palette = panel->palette();
-            palette.setColor(QPalette::Window, ground);
-            panel->setPalette(palette);
-        },
-        QStringLiteral("ground"));
+    toolkit::setWindowGround(panel, toolkit::ColorRole::Ground, hex("#FFFFFF"));
     panel->setAutoFillBackground(true);
 }
 

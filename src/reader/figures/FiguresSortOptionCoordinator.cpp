@@ -20,14 +20,7 @@ void FiguresSortOptionsViewController::loadView()
 {
     auto* root = new QWidget;
     root->setAutoFillBackground(true);
-    toolkit::onThemeColor(
-        root, toolkit::ColorRole::Ground, hex("#FFFFFF"),
-        [root](const QColor& ground) {
-            QPalette palette = root->palette();
-            palette.setColor(QPalette::Window, ground);
-            root->setPalette(palette);
-        },
-        QStringLiteral("ground"));
+    toolkit::setWindowGround(root, toolkit::ColorRole::Ground, hex("#FFFFFF"));
     root->resize(340, 84);
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(0, 2, 0, 2);

@@ -166,14 +166,7 @@ void FlashcardFigurePickerViewController::viewDidLoad()
     collectionView->viewport()->setAutoFillBackground(true);
     collectionView->document()->setAutoFillBackground(true);
     for (QWidget* widget : { view(), collectionView->viewport(), collectionView->document() })
-        toolkit::onThemeColor(
-            widget, toolkit::ColorRole::BandGround, hexColor("#ECECEC"),
-            [widget](const QColor& ground) {
-                QPalette palette = widget->palette();
-                palette.setColor(QPalette::Window, ground);
-                widget->setPalette(palette);
-            },
-            QStringLiteral("ground"));
+        toolkit::setWindowGround(widget, toolkit::ColorRole::BandGround, hexColor("#ECECEC"));
     // The tip in the mode's text colour (the window's own text colour by day).
     toolkit::setTextRole(tipLabel, toolkit::ColorRole::StrongText);
     collectionView->layoutMethod = [this] { layoutGrid(); };

@@ -380,6 +380,18 @@ void setGroundRole(QWidget* widget, ColorRole role)
         binding->setPart(part, role);
 }
 
+void setWindowGround(QWidget* widget, ColorRole role, const QColor& day)
+{
+    onThemeColor(
+        widget, role, day,
+        [widget](const QColor& ground) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, ground);
+            widget->setPalette(palette);
+        },
+        QStringLiteral("ground"));
+}
+
 void setFixedColor(QWidget* widget, QPalette::ColorRole part, const QColor& color)
 {
     if (auto* binding

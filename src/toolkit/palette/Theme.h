@@ -35,6 +35,9 @@ void setRoleColor(QWidget* widget, QPalette::ColorRole part, ColorRole role);
 void setTextRole(QWidget* widget, ColorRole role);
 // Ground (Window, Base and Button) of a role.
 void setGroundRole(QWidget* widget, ColorRole role);
+// The ground a widget fills itself with (its palette's Window) of a role,
+// with the screen's own day colour.
+void setWindowGround(QWidget* widget, ColorRole role, const QColor& day);
 // A fixed colour for a palette part: any role the part had goes.
 void setFixedColor(QWidget* widget, QPalette::ColorRole part, const QColor& color);
 // The text colour a text's attributes give, for the palette parts named:

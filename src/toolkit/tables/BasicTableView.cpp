@@ -10,7 +10,6 @@
 #include "toolkit/views/KeyViewLoop.h"
 #include "toolkit/views/ResponderMessages.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -472,10 +471,8 @@ void BasicTableView::retellFocusPassedOn()
     QMetaObject::invokeMethod(
         this,
         [target] {
-            if (!target || !target->hasFocus())
-                return;
-            QAccessibleEvent told(target.data(), QAccessible::Focus);
-            QAccessible::updateAccessibility(&told);
+            if (target && target->hasFocus())
+                platform::Accessibility::postFocusChanged(target);
         },
         Qt::QueuedConnection);
 }

@@ -397,13 +397,7 @@ class FigureMenuModeTest : public HighlightMenuTest, public ::testing::WithParam
 std::pair<QColor, QColor> groundAndInk(QWidget* widget)
 {
     const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    std::map<QRgb, int> counts;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            ++counts[shot.pixel(x, y)];
-    const auto most = std::max_element(
-        counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    const QColor ground = most == counts.end() ? QColor() : QColor::fromRgba(most->first);
+    const QColor ground = testsupport::groundOf(shot);
     return { ground, testsupport::inkOf(shot, ground) };
 }
 

@@ -30,6 +30,7 @@ namespace {
 
 using flashcardstest::waitUntil;
 using testsupport::contrast;
+using testsupport::groundOf;
 using testsupport::inkOf;
 using testsupport::luminance;
 
@@ -453,18 +454,6 @@ struct PickerMode {
 };
 
 class FigurePickerModeTest : public FigurePickerTest, public ::testing::WithParamInterface<PickerMode> { };
-
-// The ground of a grab is its most frequent colour.
-QColor groundOf(const QImage& image)
-{
-    std::map<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    const auto most = std::max_element(
-        counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
-}
 
 } // namespace
 
