@@ -7,6 +7,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "rx/Schedulers.h"
+#include "toolkit/images/ImageHelpers.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -157,6 +158,11 @@ void FlashcardViewController::loadView()
     actions->addStretch(1);
     actions->addWidget(editButton);
     column->addLayout(actions);
+    toolkit::onThemeColor(innerView, toolkit::ColorRole::IconTint,
+        [self = QPointer<FlashcardViewController>(this)](const QColor&) {
+            if (self && self->deleteButton && self->editButton)
+                self->refreshActionIcons();
+        });
 
     viewOnlyTextLabel = new QLabel(innerView);
     viewOnlyTextLabel->setObjectName(QStringLiteral("viewOnlyTextLabel"));
@@ -629,6 +635,23 @@ bool FlashcardViewController::isEditing() const
     return saveButton && !saveButton->isHidden();
 }
 
+void FlashcardViewController::refreshActionIcons()
+{
+    // The icons' own dark grey by day; at night the theme's icon tint, which
+    // reads on the dark card.
+    const bool night = toolkit::ThemeScope::themeOf(innerView) == toolkit::Theme::Night;
+    const auto icon = [this, night](const QString& name) {
+        if (!hovered_)
+            return QIcon();
+        if (!night)
+            return assetIcon(name);
+        return QIcon(QPixmap::fromImage(toolkit::tintedImage(platform::AssetCatalog::image(name),
+            toolkit::themeColor(toolkit::ColorRole::IconTint, toolkit::Theme::Night))));
+    };
+    deleteButton->setIcon(icon(QStringLiteral("delete_card")));
+    editButton->setIcon(icon(QStringLiteral("edit")));
+}
+
 void FlashcardViewController::setHover(bool on)
 {
     hovered_ = on && !isEditing();
@@ -637,8 +660,7 @@ void FlashcardViewController::setHover(bool on)
         animateShadowRadius(innerView, 2, 0);
     else
         animateShadowRadius(innerView, on ? 8 : 2);
-    deleteButton->setIcon(hovered_ ? assetIcon(QStringLiteral("delete_card")) : QIcon());
-    editButton->setIcon(hovered_ ? assetIcon(QStringLiteral("edit")) : QIcon());
+    refreshActionIcons();
     updateCardHeight();
 }
 
