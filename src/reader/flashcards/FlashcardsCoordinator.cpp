@@ -115,6 +115,7 @@ FlashcardsCoordinator::~FlashcardsCoordinator()
         popup.release()->deleteLater();
     }
     delete pickerVC_.data();
+    delete menuVC_.data();
     delete panelViewController_.data();
 }
 
