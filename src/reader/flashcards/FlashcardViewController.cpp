@@ -160,8 +160,12 @@ void FlashcardViewController::loadView()
     column->addLayout(actions);
     toolkit::onThemeColor(innerView, toolkit::ColorRole::IconTint,
         [self = QPointer<FlashcardViewController>(this)](const QColor&) {
-            if (self && self->deleteButton && self->editButton)
-                self->refreshActionIcons();
+            if (!self || !self->deleteButton || !self->editButton)
+                return;
+            self->refreshActionIcons();
+            if (self->frontCardData && self->backCardData && self->frontTextInsertFigure
+                && self->backTextInsertFigure && self->frontTextView && self->backTextView)
+                self->updateFigureButtons();
         });
 
     viewOnlyTextLabel = new QLabel(innerView);
@@ -573,11 +577,16 @@ void FlashcardViewController::updateFigureButtons()
 {
     static const QImage disabledImage = tinted(QStringLiteral("icon_tab_figures"), QColor("#757575"));
     static const QImage enabledImage = tinted(QStringLiteral("icon_tab_figures"), QColor("#334A88"));
+    // At night the offered figure takes the link colour of the dark card.
+    const bool night = toolkit::ThemeScope::themeOf(innerView) == toolkit::Theme::Night;
+    const QImage offered = night ? tinted(QStringLiteral("icon_tab_figures"),
+                               toolkit::themeColor(toolkit::ColorRole::Link, toolkit::Theme::Night))
+                                 : enabledImage;
     auto apply = [&](QToolButton* button, const CardData& side, QPlainTextEdit* text) {
         button->setVisible(side.isText && hasFigures);
         const bool filled = !text->toPlainText().isEmpty();
         button->setEnabled(!filled);
-        button->setIcon(QIcon(QPixmap::fromImage(filled ? disabledImage : enabledImage)));
+        button->setIcon(QIcon(QPixmap::fromImage(filled ? disabledImage : offered)));
     };
     apply(frontTextInsertFigure, *frontCardData, frontTextView);
     apply(backTextInsertFigure, *backCardData, backTextView);
