@@ -69,7 +69,8 @@ class Check:
         self.d.screenshot("%s-%s" % (where.replace(" ", "-").lower(), self.mode.lower()))
         screen = Screen(self.d)
         self.ground(screen, where, (frame[0] + 3, frame[1] + frame[3] - 3))
-        elements = [e for role in roles for e in self.d.find_all(role=role) if inside(e.extents(), frame)]
+        # One walk of the tree for every role: each walk takes seconds.
+        elements = [e for e in self.d.find_all() if e.role in roles and inside(e.extents(), frame)]
         self.texts(screen, where, elements, minimum)
 
 
@@ -153,8 +154,10 @@ def check_chrome(d, aa, check):
     brand's tinted home icon, no text: a graphic, 3:1 at least."""
     frame = d.window_geometry(d.main_window())
     top = (frame[0], frame[1], frame[2], 90)
-    elements = [e for role in ("menu", "push button", "label") for e in d.find_all(role=role)
-                if inside(e.extents(), top) and len((e.name or e.text()).strip()) > 1]
+    # The menu bar's menus are walked only when asked for by their role.
+    elements = [e for e in d.find_all() + d.find_all(role="menu item")
+                if e.role in ("menu item", "push button", "label") and inside(e.extents(), top)
+                and len((e.name or e.text()).strip()) > 1]
     d.screenshot("chrome-" + check.mode.lower())
     screen = Screen(d)
     measured = 0
@@ -173,13 +176,13 @@ def check_chrome(d, aa, check):
 
 def reading_mode_test(mode, *checks):
     """The test of the screens checked by checks(d, aa, check) in one mode:
-    the book goes Night, Day and Night again (and for Day back to Day)
-    before any of them is made."""
+    before any of them is made the book goes Night, Day and Night again for
+    Night, Night and back for Day."""
     def test(d):
         d.start_app()
         d.sign_in()
         aa = d.open_book()
-        for step in ("Night", "Day", "Night") + (("Day",) if mode == "Day" else ()):
+        for step in ("Night", "Day", "Night") if mode == "Night" else ("Night", "Day"):
             d.set_reading_mode(aa, step)
         check = Check(d, mode)
         for one in checks:

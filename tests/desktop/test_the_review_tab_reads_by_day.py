@@ -10,6 +10,8 @@ def main(d):
     def one(problems, mode):
         d.click_element(d.find("Open Flashcards Panel", role="push button"))
         d.find("Close Flashcards Panel", role="push button", timeout=20)
+        # The deck's buttons show while the pointer rests on it.
+        d.x("xdotool", "mousemove", "--sync", *map(str, d.find("Confidence", timeout=20).center()))
         check_review(d, problems, mode)
         close_panel(d, "Flashcards", d.find("Close Flashcards Panel", role="push button", timeout=20))
     in_mode(d, "Day", one)

@@ -8,4 +8,4 @@ from reading_mode import check_view_options, check_bar, check_chrome, reading_mo
 
 if __name__ == "__main__":
     desktop.run(reading_mode_test("Night", check_view_options, check_bar, check_chrome),
-                "the_view_options_take_the_reading_mode_at_night")
+                "the_view_options_take_the_mode_at_night")

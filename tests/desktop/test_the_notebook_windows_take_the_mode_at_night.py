@@ -7,4 +7,4 @@ from reading_mode import check_notebook, reading_mode_test
 
 if __name__ == "__main__":
     desktop.run(reading_mode_test("Night", check_notebook),
-                "the_notebook_windows_take_the_reading_mode_at_night")
+                "the_notebook_windows_take_the_mode_at_night")

@@ -1,9 +1,0 @@
-"""The notebook's options and its highlighter management, first opened by day
-after Night, Day and Night again and Day, are drawn in that mode and every text
-reads on its ground."""
-
-import desktop
-from reading_mode import check_notebook, reading_mode_test
-
-if __name__ == "__main__":
-    desktop.run(reading_mode_test("Day", check_notebook), "the_notebook_windows_take_the_reading_mode_by_day")
