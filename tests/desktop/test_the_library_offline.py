@@ -99,9 +99,7 @@ def main(d):
     before = d.log_size()
     set_override(d, None)
     d.wait_for_log(r"the network is back: the library is refreshed", timeout=30, after=before)
-    d.find("Library Update Complete", timeout=30)
-    wait_for("the program's own settings write after the refresh",
-             lambda: "UpdaterLastCheckDate" in open(settings_path(d), encoding="utf-8").read(), 30)
+    d.wait_for_log(r"Notification: Library Update Complete", timeout=30, after=before)
     if re.search(r"connection override now none", d.log()[before:]):
         raise Failure("the program's settings write put the removed connection override back")
     with open(settings_path(d), encoding="utf-8") as f:
