@@ -1,0 +1,30 @@
+"""The Notebook panel, opened again by its button after it was closed,
+takes the focus where it took it the first time (its search field), and a
+screen reader is told so; the button does not keep it."""
+
+import desktop
+from desktop import Failure
+
+
+def search_field(d, what):
+    try:
+        return d.wait_for_focus(pattern=r"^Search Notebook$", timeout=20)
+    except Failure:
+        raise Failure("%s: the focus is on %r, not the notebook's search field" % (what, d.focused()))
+
+
+def main(d):
+    d.start_app()
+    d.track_focus()
+    d.sign_in()
+    d.open_book()
+    for opening in ("first", "second"):
+        d.click_element(d.find("Open Notebook Panel", role="push button", timeout=20))
+        d.find("Close Notebook Panel", role="push button", timeout=20)
+        search_field(d, "the %s opening" % opening)
+        if opening == "first":
+            d.click_element(d.find("Close Notebook Panel", role="push button", timeout=20))
+
+
+if __name__ == "__main__":
+    desktop.run(main, "the_notebook_panel_takes_the_focus_again")
