@@ -1,6 +1,8 @@
-"""The Notebook panel, opened again by its button after it was closed,
-takes the focus where it took it the first time (its search field), and a
-screen reader is told so; the button does not keep it."""
+"""Right after a book opens, Alt+V opens the View menu on its first item,
+"Table of Contents" (the book's chapters are there by then); and the
+Notebook panel, opened again by its button after it was closed, takes the
+focus where it took it the first time (its search field), and a screen
+reader is told so; the button does not keep it."""
 
 import desktop
 from desktop import Failure
@@ -18,6 +20,15 @@ def main(d):
     d.track_focus()
     d.sign_in()
     d.open_book()
+    d.wait_for_focus("document frame", timeout=30)
+    d.key("alt+v")
+    d.wait_for_focus("menu item", "Table of Contents")
+    d.key("Down")
+    d.wait_for_focus("menu item", "Show Table of Contents")
+    d.key("Escape")
+    d.wait_for_focus("menu item", "View")
+    d.key("Escape")
+    d.wait_for_focus("document frame", timeout=20)
     for opening in ("first", "second"):
         d.click_element(d.find("Open Notebook Panel", role="push button", timeout=20))
         d.find("Close Notebook Panel", role="push button", timeout=20)
@@ -27,4 +38,4 @@ def main(d):
 
 
 if __name__ == "__main__":
-    desktop.run(main, "the_notebook_panel_takes_the_focus_again")
+    desktop.run(main, "the_view_menu_and_the_notebook_take_the_focus")
