@@ -1,4 +1,7 @@
-"""Right after a book opens, Alt+V opens the View menu on its first item,
+"""In the library, F10 and Right walk the menus by their first enabled
+items, and a menu whose items are all disabled ("Go") is told by its title,
+not by the library's button the last menu gave the focus back to. Right
+after a book opens, Alt+V opens the View menu on its first item,
 "Table of Contents" (the book's chapters are there by then); and the
 Notebook panel, opened again by its button after it was closed, takes the
 focus where it took it the first time (its search field), and a screen
@@ -19,6 +22,16 @@ def main(d):
     d.start_app()
     d.track_focus()
     d.sign_in()
+    d.key("F10")
+    d.wait_for_focus("menu item", "About Reading Desk")
+    for first in ("Open...", "Find", "Update Book List", "Hide Tab Bar", "Go"):
+        d.key("Right")
+        try:
+            d.wait_for_focus("menu item", first)
+        except Failure:
+            raise Failure("Right along the library's menus: %r, not %r" % (d.focused(), first))
+    d.key("Escape")
+    d.key("Escape")
     d.open_book()
     d.wait_for_focus("document frame", timeout=30)
     d.key("alt+v")
