@@ -574,8 +574,9 @@ void AuthViewController::onFocus(QWidget* sender, const toolkit::Context&)
 void AuthViewController::handleUsernameAction()
 {
     if (usernameField->text().toLower() == developerText()) {
-        showAdvancedOptions();
+        // Cleared before the chooser opens: it stays open over the form.
         usernameField->clear();
+        showAdvancedOptions();
         return;
     }
     QPointer<toolkit::BasicTextField> password = passwordField;

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace popups {
 
 using platform::Point;
@@ -158,7 +160,11 @@ void PopupToastViewController::viewDidLoad()
 
 void PopupToastViewController::layoutToast()
 {
-    const double height = toastHeight;
+    // A text longer than the toast's lines (a citation copied) makes it
+    // taller, so that all of it shows.
+    double height = toastHeight;
+    if (label_ && !label_->isHidden())
+        height = std::max(height, label_->heightForWidth(int(labelWidth_)) + 2 * textGap);
     image_->setGeometry(
         QRectF(imageLeading_, imageTop_, imageWidth, height - imageTop_ - imageBottom_).toRect());
     const double textX = imageLeading_ + imageWidth + textGap;

@@ -281,11 +281,18 @@ TEST(AuthViewController, TheDeveloperTextOpensAdvancedOptionsInAnyCase)
 {
     FormFixture f;
     int opened = 0;
-    AuthViewController::setDeveloperScreenOpener([&] { ++opened; });
+    // The chooser is modal: what the field shows while it is open.
+    QString shownWhileOpen = "(not opened)";
+    AuthViewController::setDeveloperScreenOpener([&] {
+        ++opened;
+        shownWhileOpen = f.form->usernameField->text();
+    });
     f.open();
-    f.form->usernameField->setText("+++DevMode+++");
+    f.form->usernameField->setFocus();
+    QTest::keyClicks(f.form->usernameField, "+++DevMode+++");
     QTest::keyClick(f.form->usernameField, Qt::Key_Return);
     EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shownWhileOpen, "");
     EXPECT_TRUE(f.form->usernameField->text().isEmpty());
     AuthViewController::setDeveloperScreenOpener({});
 }

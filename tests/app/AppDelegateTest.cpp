@@ -6,8 +6,10 @@
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,4 +122,37 @@ TEST(AppDelegate, NotificationsAreShownWhileFrontmost)
 {
     AppDelegate delegate;
     EXPECT_TRUE(delegate.userNotificationCenterShouldPresent({ "t", "i", {} }));
+}
+
+// A delegate that goes leaves no handler behind: the notification centre
+// outlives it (one per process), and a later start in the same process
+// delivers notifications through it.
+TEST(AppDelegate, AGoneDelegateLeavesTheNotificationCentreWithoutIt)
+{
+    auto& center = platform::UserNotificationCenter::defaultCenter();
+    {
+        AppDelegate delegate;
+        delegate.applicationWillFinishLaunching();
+        EXPECT_EQ(center.delegate(), &delegate);
+    }
+    EXPECT_EQ(center.delegate(), nullptr);
+}
+
+// The launch test's start and the page hand-over's start, one after the
+// other in one process, as a run of the whole program of tests has them.
+TEST(AppDelegate, ALaunchFollowedByAPageHandOverInOneProcessEndsCleanly)
+{
+    if (qEnvironmentVariableIsSet("RD_CHILD_OF_ONE_PROCESS_RUN"))
+        GTEST_SKIP() << "the child itself";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RD_CHILD_OF_ONE_PROCESS_RUN", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=Launch.*:PageLinkHandOver.*" });
+    ASSERT_TRUE(child.waitForFinished(240000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
 }

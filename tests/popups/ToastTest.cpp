@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,28 @@ TEST_F(ToastTest, OneButtonLayout)
     EXPECT_EQ(toast->imageLeadingConstraint(), 0);
     EXPECT_EQ(toast->imageBottomConstraint(), 0);
     testsupport::saveScreenshot(toast->view(), "toast-two-buttons");
+}
+
+// A long text (a copied citation) shows whole: the toast grows with its
+// lines; a short one keeps the toast's 80 points.
+TEST_F(ToastTest, ALongTextShowsWholeInATallerToast)
+{
+    Screen::setScreensForTesting(std::vector<Screen> { { Rect(0, 0, 1440, 900), Rect(0, 0, 1440, 875) } });
+    makeAppWindow(Rect(100, 100, 1000, 600));
+    const QString citation
+        = "Copied citation 'Halvorsen, I. (2020). Field Guide to Map Reading [Reading Desk "
+          "8.2.0]. Meridian House. Retrieved from http://127.0.0.1:37515/pages/"
+          "store.html?book=9781000000058' to clipboard";
+    for (const QString& text : { QString("Download complete"), citation }) {
+        toast->showToast(text, std::nullopt, std::nullopt, std::nullopt, true, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, nullptr, nullptr, false, nullptr, nullptr);
+        QLabel* label = toast->label();
+        ASSERT_TRUE(label->isVisible());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text.toStdString();
+        EXPECT_LE(label->geometry().bottom(), toast->view()->height()) << text.toStdString();
+        EXPECT_EQ(toast->view()->height() == 80, text == "Download complete") << toast->view()->height();
+    }
+    testsupport::saveScreenshot(toast->view(), "toast-long-text");
 }
 
 TEST_F(ToastTest, AnAutoClosingToastGoesAfterTenSecondsAndANewOneRestartsTheCount)

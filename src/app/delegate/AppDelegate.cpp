@@ -62,6 +62,13 @@ AppDelegate::StartupEvents AppDelegate::startupEvents()
     };
 }
 
+AppDelegate::~AppDelegate()
+{
+    auto& center = platform::UserNotificationCenter::defaultCenter();
+    if (center.delegate() == this)
+        center.setDelegate(nullptr);
+}
+
 void AppDelegate::applicationWillFinishLaunching()
 {
     LOG_DEBUG("app: {}", editionName);

@@ -37,6 +37,9 @@ public:
     };
     static StartupEvents startupEvents();
 
+    // Takes itself out of the notification centre it answers for.
+    ~AppDelegate() override;
+
     void applicationWillFinishLaunching() override;
     void applicationDidFinishLaunching() override;
     void applicationWillTerminate() override;

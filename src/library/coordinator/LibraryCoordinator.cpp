@@ -144,6 +144,7 @@ void LibraryCoordinator::start()
     loading_ = new LoadingViewController;
     loading_->delegate = weak;
     loading_->view();
+    loading_->setAppConfig(appConfig);
     loading_->andThenButton()->hide();
     container_->embed(loading_);
     // The tabs are set up when the first list arrives (an empty library

@@ -89,6 +89,7 @@ public:
     bool hasExplore() const override { return hasExplore_; }
     bool notifyIfOffline(const QString& title) override;
     void libraryViewDidLayout() override;
+    void loadingViewDidLayout() override;
     void setAssignmentArchived(bool archived, const QString& uuid) override;
     void openAssignmentWithIdentifier(const QString& uuid) override;
     // assignments::AssignmentOpeningProtocol

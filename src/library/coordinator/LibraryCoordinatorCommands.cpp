@@ -656,8 +656,9 @@ void LibraryCoordinator::copyCitationToClipboard(const QString& citation)
     auto& pasteboard = platform::Pasteboard::general();
     pasteboard.clearContents();
     pasteboard.setString(citation);
-    notification(
-        localized("Copy Citation"), localized("Copied citation '%@' to clipboard").replace("%@", citation));
+    const QString told = localized("Copied citation '%@' to clipboard").replace("%@", citation);
+    notification(localized("Copy Citation"), told);
+    tellInTheWindow(told);
 }
 
 bool LibraryCoordinator::notifyIfOffline(const QString& title)
@@ -687,6 +688,17 @@ void LibraryCoordinator::showManageHighlighters()
 {
     if (signedIn)
         manageHighlightsCoordinator()->showManageHighlighters(nullptr);
+}
+
+void LibraryCoordinator::loadingViewDidLayout()
+{
+    // The sign-in form's size gives way to the library's while the book
+    // list is read.
+    auto manager = windowManagerDelegate.lock();
+    if (manager && !manager->saveWindowResizes) {
+        manager->restoreWindowFrame();
+        manager->saveWindowResizes = true;
+    }
 }
 
 void LibraryCoordinator::libraryViewDidLayout()

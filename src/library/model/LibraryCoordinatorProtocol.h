@@ -51,6 +51,8 @@ public:
     virtual void showShop() = 0;
     // Called by the library views on each layout.
     virtual void libraryViewDidLayout() = 0;
+    // The loading screen is laid out: the window takes the library's frame.
+    virtual void loadingViewDidLayout() { }
 
     // What the cards and rows ask besides: whether the info panel shows and
     // its shown stream (none without one), opening a book that is on the

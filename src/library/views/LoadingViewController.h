@@ -7,7 +7,12 @@
 #include <memory>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
+
+namespace shell {
+class AppConfiguration;
+}
 
 namespace library {
 
@@ -17,18 +22,31 @@ class LoadingViewController : public platform::ViewController {
 public:
     std::weak_ptr<LibraryCoordinatorProtocol> delegate;
 
+    // The brand's waiting image shows once a configuration is set.
+    void setAppConfig(std::shared_ptr<shell::AppConfiguration> config);
     void setMessage(const QString& message, const QString& details);
+    QLabel* waitingImage() const { return waitingImage_; }
     QLabel* messageLabel() const { return message_; }
     QLabel* detailsLabel() const { return details_; }
+    QProgressBar* progressBar() const { return progress_; }
+    QWidget* innerView() const { return inner_; }
     QPushButton* andThenButton() const { return andThen_; }
 
 protected:
     void loadView() override;
+    void viewDidLayout() override;
 
 private:
+    void showWaitingImage();
+
+    std::shared_ptr<shell::AppConfiguration> appConfig_;
+    QLabel* waitingImage_ = nullptr;
     QLabel* message_ = nullptr;
     QLabel* details_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QWidget* inner_ = nullptr;
     QPushButton* andThen_ = nullptr;
+    bool laidOut_ = false;
 };
 
 // The busy overlay of the library views: a title and details over the view.

@@ -5,6 +5,8 @@
 
 #include "CoordinatorTestSupport.h"
 #include "assignments/AssignmentRows.h"
+#include "library/views/LoadingViewController.h"
+#include "support/Contrast.h"
 
 #include "EpubGenerator.h"
 #include "engine/session/KRLink.h"
@@ -14,7 +16,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -150,6 +154,24 @@ TEST(LibraryEndToEnd, TheLoadingScreenShowsUntilTheAccountsListIsThere)
     EXPECT_TRUE(c.loadingViewController()->messageLabel()->isVisible());
     EXPECT_EQ(c.loadingViewController()->messageLabel()->text(), "Retrieving Library Information...");
     EXPECT_FALSE(c.nullLibraryViewController() && c.nullLibraryViewController()->view()->isVisible());
+    // What it shows: the brand's waiting image, the message in the
+    // 18-point system font, readable on its ground, a bar without an end.
+    auto* loading = c.loadingViewController();
+    ASSERT_TRUE(loading->waitingImage());
+    EXPECT_TRUE(loading->waitingImage()->isVisible());
+    EXPECT_FALSE(loading->waitingImage()->pixmap().isNull());
+    EXPECT_EQ(loading->messageLabel()->font().pointSizeF(), 18);
+    ASSERT_TRUE(loading->progressBar());
+    EXPECT_TRUE(loading->progressBar()->isVisible());
+    EXPECT_EQ(loading->progressBar()->minimum(), loading->progressBar()->maximum());
+    QWidget* window = loading->messageLabel()->window();
+    const QImage shown = window->grab().toImage();
+    const QRect label(loading->messageLabel()->mapTo(window, QPoint(0, 0)), loading->messageLabel()->size());
+    const QImage text = shown.copy(
+        QRect(label.topLeft() * shown.devicePixelRatio(), label.size() * shown.devicePixelRatio()));
+    const QColor ground = testsupport::groundOf(text);
+    EXPECT_GE(testsupport::contrast(testsupport::inkOf(text, ground), ground), 4.5)
+        << ground.name().toStdString();
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return c.numberOfBooks == 2; }, 20000));
     ASSERT_TRUE(c.libraryViewController());

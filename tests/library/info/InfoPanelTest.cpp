@@ -230,6 +230,12 @@ TEST_F(InfoPanelTest, aCitationExpandsAndCopiesWhatItShows)
     QTest::mouseClick(apa->actionButton(), Qt::LeftButton);
     EXPECT_EQ(platform::Pasteboard::general().string(), apa->citationText());
     EXPECT_TRUE(h.notificationTitles().contains("Copy Citation"));
+    // The window says it too, as for Copy URL below.
+    auto* citationToast = h.coordinator->popupToastVC();
+    ASSERT_TRUE(
+        time.pump([&] { return citationToast->currentPopup() && citationToast->label()->isVisible(); }));
+    EXPECT_EQ(citationToast->label()->text(), "Copied citation '" + apa->citationText() + "' to clipboard");
+    EXPECT_TRUE(citationToast->label()->window()->isVisible());
     QTest::mouseClick(apa->titleButton(), Qt::LeftButton);
     time.advance(0.35);
     EXPECT_EQ(apa->viewHeight(), 53);
