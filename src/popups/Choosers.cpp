@@ -10,11 +10,13 @@
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/BaseViews.h"
 #include "toolkit/views/BasicView.h"
 #include "toolkit/views/Layer.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 
 namespace popups {
 
@@ -245,16 +247,69 @@ void SimpleChooserViewController::loadView()
 void SimpleChooserViewController::viewDidLoad()
 {
     theView_->setColorArrow(true);
-    // The arrow meets the header strip.
-    theView_->setArrowColor(RowColors::popupGrey);
-    theView_->setProperty(platform::Popover::arrowColorProperty, RowColors::popupGrey);
-    theView_->setBackgroundColor(RowColors::white);
     theView_->setWantsLayer(true);
     theView_->layer()->setCornerRadius(6);
-    theView_->layer()->setBackgroundColor(RowColors::white);
-    headerView_->setWantsLayer(true);
-    headerView_->layer()->setBackgroundColor(RowColors::popupGrey);
+    // White with the header strip's grey by day; the grounds of the reading
+    // mode of the place the chooser is lent to otherwise.
+    toolkit::onThemeColor(
+        theView_, toolkit::ColorRole::Ground, RowColors::white, [view = theView_](const QColor& ground) {
+            if (!view)
+                return;
+            view->setBackgroundColor(ground);
+            view->layer()->setBackgroundColor(ground);
+        });
+    // The arrow meets the header strip.
+    toolkit::onThemeColor(
+        theView_, toolkit::ColorRole::SunkenGround, RowColors::popupGrey,
+        [view = theView_, header = headerView_](const QColor& band) {
+            if (view) {
+                view->setArrowColor(band);
+                view->setProperty(platform::Popover::arrowColorProperty, band);
+            }
+            if (header) {
+                header->setWantsLayer(true);
+                header->layer()->setBackgroundColor(band);
+            }
+        },
+        QStringLiteral("chooserBand"));
+    setUpKeys();
     bindButtons();
+}
+
+void SimpleChooserViewController::setUpKeys()
+{
+    for (toolkit::BasicButton* button : { button1_.data(), button2_.data() }) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->installEventFilter(this);
+    }
+}
+
+bool SimpleChooserViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return platform::ViewController::eventFilter(watched, event);
+    // Compared as plain objects: the filter may see a button being destroyed.
+    const QPointer<QObject> first(button1_.data());
+    const QPointer<QObject> second(button2_.data());
+    if (watched != first && watched != second)
+        return platform::ViewController::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down)
+        return platform::ViewController::eventFilter(watched, event);
+    // Up and Down move between the two choices, as in a menu.
+    toolkit::BasicButton* target = watched == first ? button2_.data() : button1_.data();
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void SimpleChooserViewController::focusChosenButton()
+{
+    if (!isViewLoaded())
+        return;
+    toolkit::BasicButton* chosen = button2_ && button2_->isChecked() ? button2_.data() : button1_.data();
+    if (chosen)
+        chosen->setFocus(Qt::OtherFocusReason);
 }
 
 void SimpleChooserViewController::bindButtons()
@@ -288,6 +343,20 @@ void SimpleChooserViewController::configure(toolkit::BasicButton* button, const 
     attributed.attributes.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     attributed.attributes.foregroundColor = selected ? selectedColor : RowColors::headerText;
     setButtonTitle(button, attributed);
+    // The given colours by day; at night the link and text colours of the
+    // dark ground.
+    toolkit::onThemeColor(
+        button, selected ? toolkit::ColorRole::Link : toolkit::ColorRole::DarkText,
+        selected ? selectedColor : RowColors::headerText,
+        [button = QPointer<toolkit::BasicButton>(button)](const QColor& text) {
+            if (!button)
+                return;
+            QPalette palette = button->palette();
+            for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+                palette.setColor(group, QPalette::ButtonText, text);
+            button->setPalette(palette);
+        },
+        QStringLiteral("chooserTitle"));
     setAccessibilityRadioState(button, title, selected);
 }
 
@@ -302,6 +371,17 @@ void SimpleChooserViewController::setup(toolkit::WeakRef<toolkit::MouseClickProt
     header.attributes.foregroundColor = RowColors::headerText;
     header.attributes.alignment = Qt::AlignCenter;
     setAttributedText(headerLabel_, header);
+    toolkit::onThemeColor(
+        headerLabel_, toolkit::ColorRole::DarkText, RowColors::headerText,
+        [label = headerLabel_](const QColor& text) {
+            if (!label)
+                return;
+            QPalette palette = label->palette();
+            for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+                palette.setColor(group, QPalette::WindowText, text);
+            label->setPalette(palette);
+        },
+        QStringLiteral("chooserHeader"));
     configure(button1_, firstTitle, firstImage, selected == 1, selectedColor);
     configure(button2_, secondTitle, secondImage, selected == 2, selectedColor);
 }

@@ -117,6 +117,8 @@ public:
         const std::optional<QImage>& firstImage, const QString& secondTitle,
         const std::optional<QImage>& secondImage, int selected, const QColor& selectedColor);
     virtual void bindButtons();
+    // The chosen button (the first when none is chosen) takes the keys.
+    void focusChosenButton();
 
     toolkit::ArrowColorView* theView() const { return theView_; }
     toolkit::ColorView* headerView() const { return headerView_; }
@@ -131,8 +133,10 @@ public slots:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setUpKeys();
     void configure(toolkit::BasicButton* button, const QString& title, const std::optional<QImage>& image,
         bool selected, const QColor& selectedColor);
 

@@ -8,26 +8,18 @@ import desktop
 from desktop import Failure, wait_for
 
 
-def focused(d):
-    for e in d.find_all():
-        try:
-            if "focused" in e.states():
-                return e
-        except Exception:
-            pass
-    return None
-
-
 def main(d):
     d.start_app()
     d.sign_in()
     d.open_book()
     d.click_element(d.find("Open Flashcards Panel", role="push button"))
     d.find("Deck title Cell vocabulary", role="frame", timeout=30)
+    # The focus as a screen reader follows it (its events, not a walk of the
+    # whole tree at every look).
+    d.track_focus()
     # A second deck: two tiles, one tile and one stack gap apart.
     d.click_element(d.find("Add deck", role="push button"))
-    wait_for("the new deck's name to take the typing",
-             lambda: focused(d) is not None and focused(d).role == "text", 10)
+    d.wait_for_focus(role="text", timeout=10)
     d.type("Second deck")
     d.key("Return")
     second = d.find("Deck title Second deck", role="frame", timeout=20)
@@ -64,7 +56,7 @@ def main(d):
         if d.active_window() != main_window:
             raise Failure("the popover took the focus from the window")
         d.x("xdotool", "mousemove", str(wx + ww - 40), str(wy + 200))
-        wait_for("the popover to close", lambda: not d.find_all(role="label", pattern=r"^wrong$"), 10)
+        wait_for("the popover to close", lambda: opened[0] not in d.windows(), 10)
     d.x("xdotool", "windowmove", main_window, str(x), str(y))
 
     # A new card takes the typing at once, and shows its front once saved.
@@ -73,8 +65,7 @@ def main(d):
     wait_for("the deck's cards", lambda: d.find_all("Front of card", role="frame"), 20)
     wait_for("Add card to be enabled", lambda: "enabled" in add.states(), 20)
     d.click_element(add)
-    wait_for("the front field to take the focus",
-             lambda: focused(d) is not None and focused(d).name == "Front of card", 10)
+    d.wait_for_focus(name="Front of card", timeout=10)
     d.type("Proton")
     d.key("Return")
     d.type("A positive particle")

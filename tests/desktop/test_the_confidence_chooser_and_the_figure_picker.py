@@ -1,6 +1,7 @@
 """Two windows of a deck's card page as a screen reader and the window
-manager get them: the VIEW BY CONFIDENCE chooser opens with its chosen row
-focused and told with its state, and Down moves to the other row; the
+manager get them: the VIEW BY CONFIDENCE chooser opens beside its button
+with its chosen choice focused and told with its state, and Down moves to
+the other one; a click on it closes the chooser; the
 "Select a Figure" window of the card editor belongs to the main window
 (its transient parent) and opens over it."""
 
@@ -19,15 +20,28 @@ def main(d):
     wait_for("the deck's cards", lambda: d.find_all("Front of card", role="frame"), 30, 0.5)
 
     d.track_focus()
-    d.click_element(d.find("VIEW BY CONFIDENCE", role="push button", timeout=20))
-    chosen = d.wait_for_focus(name="All", timeout=10)
+    filter_button = d.find("VIEW BY CONFIDENCE", role="push button", timeout=20)
+    before = set(d.windows())
+    d.click_element(filter_button)
+    chooser = wait_for("the chooser's window", lambda: next(iter(set(d.windows()) - before), None), 10)
+    cx, cy, cw, ch = d.window_geometry(chooser)
+    bx, by, bw, bh = filter_button.extents()
+    if cx + cw > bx + 1 or not (cy <= by + bh // 2 <= cy + ch):
+        raise Failure("the chooser %r does not open at the left of its button %r" % ((cx, cy, cw, ch),
+                                                                                    (bx, by, bw, bh)))
+    # Each choice is told with its title and whether it is chosen.
+    chosen = d.wait_for_focus(role="radio button", name="All, selected", timeout=10)
     if "checked" not in chosen.states():
         raise Failure("the chosen row is told without its state: %r" % chosen.states())
     d.key("Down")
-    other = d.wait_for_focus(name="Weak cards", timeout=10)
+    other = d.wait_for_focus(role="radio button", name="Weak cards, not selected", timeout=10)
     if "checked" in other.states():
         raise Failure("the row not chosen is told as checked")
-    d.key("Escape")
+    # Up goes back, and a choice closes the chooser.
+    d.key("Up")
+    d.wait_for_focus(role="radio button", name="All, selected", timeout=10)
+    d.key("space")
+    wait_for("the chooser to close", lambda: chooser not in d.windows(), 10)
 
     main_window = d.main_window()
     add = d.find("Add card", role="push button", timeout=20)

@@ -3,12 +3,15 @@
 #include "popups/RowSupport.h"
 #include "popups/Storyboards.h"
 #include "rx/TestScheduler.h"
+#include "support/Contrast.h"
 #include "support/TestEnvironment.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/BasicView.h"
 #include "toolkit/views/Layer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -182,6 +185,79 @@ TEST_F(ChooserTest, PressesWithTheDelegateGoneDoNothing)
     chooser.view()->show();
     QTest::mouseClick(chooser.button1(), Qt::LeftButton);
     EXPECT_TRUE(chooser.button1()->isChecked()) << "the chosen one stays chosen until set up again";
+}
+
+// The chooser lent the reading mode of the place it opens from: its header
+// strip, its ground and both titles, the chosen one in its highlight, read
+// in the pixels drawn.
+struct ChooserModeCase {
+    const char* name;
+    toolkit::Theme theme;
+    bool darkGround;
+};
+
+class ChooserModes : public ChooserTest, public ::testing::WithParamInterface<ChooserModeCase> { };
+
+TEST_P(ChooserModes, TheChooserIsDrawnInTheModeOfThePlaceItOpensFromAndItsTextsRead)
+{
+    const ChooserModeCase& c = GetParam();
+    QWidget place;
+    auto* scope = new toolkit::ThemeScope(&place);
+    scope->setTheme(c.theme);
+    place.show();
+    auto* chooser
+        = instantiateController<SimpleChooserViewController>("Reader", "SimpleChooserViewController");
+    ChooserDelegate delegate;
+    chooser->setup(&delegate, "All", std::nullopt, "Weak cards", std::nullopt, 1, QColor("#007FAD"));
+    toolkit::ThemeScope::lend(chooser->view(), &place);
+    chooser->view()->show();
+    QApplication::processEvents();
+    const QImage shot = chooser->view()->grab().toImage();
+    testsupport::saveScreenshot(chooser->view(), QString("chooser-%1").arg(c.name));
+    const std::pair<QWidget*, const char*> parts[] = { { chooser->headerLabel(), "header" },
+        { chooser->button1(), "chosen title" }, { chooser->button2(), "other title" } };
+    for (const auto& [widget, what] : parts) {
+        const QRect at(widget->mapTo(chooser->view(), QPoint(0, 0)), widget->size());
+        const QImage part = shot.copy(at);
+        const QColor ground = testsupport::groundOf(part);
+        const QColor ink = testsupport::inkOf(part, ground);
+        EXPECT_EQ(testsupport::luminance(ground) < 0.2, c.darkGround)
+            << what << ": ground " << ground.name().toStdString();
+        EXPECT_GE(testsupport::contrast(ink, ground), 4.5)
+            << what << ": " << ink.name().toStdString() << " on " << ground.name().toStdString();
+    }
+    if (c.theme == toolkit::Theme::Day) {
+        EXPECT_EQ(chooser->button1()->palette().color(QPalette::ButtonText), QColor("#007FAD"));
+        EXPECT_EQ(chooser->button2()->palette().color(QPalette::ButtonText), QColor("#2f2f39"));
+        EXPECT_EQ(chooser->headerLabel()->palette().color(QPalette::WindowText), QColor("#2f2f39"));
+    }
+    delete chooser;
+}
+
+INSTANTIATE_TEST_SUITE_P(Choosers, ChooserModes,
+    ::testing::Values(ChooserModeCase { "day", toolkit::Theme::Day, false },
+        ChooserModeCase { "night", toolkit::Theme::Night, true },
+        ChooserModeCase { "sepia", toolkit::Theme::Sepia, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChooserTest, UpAndDownMoveBetweenTheTwoChoicesFromTheChosenOne)
+{
+    auto* chooser
+        = instantiateController<SimpleChooserViewController>("Reader", "SimpleChooserViewController");
+    ChooserDelegate delegate;
+    chooser->setup(&delegate, "All", std::nullopt, "Weak cards", std::nullopt, 2, QColor("#007FAD"));
+    chooser->view()->show();
+    chooser->view()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser->view()));
+    chooser->focusChosenButton();
+    EXPECT_TRUE(chooser->button2()->hasFocus()) << "the chosen choice takes the keys";
+    QTest::keyClick(chooser->button2(), Qt::Key_Down);
+    EXPECT_TRUE(chooser->button1()->hasFocus());
+    QTest::keyClick(chooser->button1(), Qt::Key_Up);
+    EXPECT_TRUE(chooser->button2()->hasFocus());
+    QTest::keyClick(chooser->button2(), Qt::Key_Space);
+    EXPECT_EQ(delegate.contexts, (std::vector<int> { 2 })) << "Space chooses the focused one";
+    delete chooser;
 }
 
 } // namespace

@@ -426,11 +426,13 @@ std::vector<KRBookTextToken> BookTextIndex::hitsInRanges(const std::vector<Count
             if (!inside) {
                 // Across a range's edge: its matches inside a range.
                 const QString text = counted.text.isNull() ? passageText(counted.rowid) : counted.text;
+                int ordinal = 0;
                 for (const auto& [offset, length] : findWordMatches(text, words)) {
                     const KRBookLocation location(counted.spine, counted.start + offset, documentId);
                     if (std::any_of(ranges.begin(), ranges.end(),
                             [&](const KRBookTextRange& range) { return range.contains(location); }))
-                        tokens.emplace_back(id++, location, length, text);
+                        tokens.emplace_back(id++, location, length, text, ordinal);
+                    ++ordinal;
                 }
                 continue;
             }
@@ -749,10 +751,11 @@ std::vector<KRBookTextToken> BookTextIndex::search(
         const auto spine = static_cast<std::int32_t>(row.spine);
         const QString documentId
             = book && spine >= 0 && spine < book->spineCount() ? book->spineItem(spine).idref : QString();
+        int ordinal = 0;
         for (const auto& [offset, length] : findWordMatches(row.text, words))
             tokens.emplace_back(id++,
                 KRBookLocation(spine, static_cast<std::int32_t>(row.start + offset), documentId), length,
-                row.text);
+                row.text, ordinal++);
     }
     return tokens;
 }

@@ -55,11 +55,14 @@ private:
 // first time any of these is asked for.
 class KRBookTextToken {
 public:
-    KRBookTextToken(std::int32_t id, KRBookLocation location, std::int32_t length, QString passage)
+    // ordinal: the hit's place among the matches of its passage.
+    KRBookTextToken(
+        std::int32_t id, KRBookLocation location, std::int32_t length, QString passage, int ordinal = 0)
         : id_(id)
         , location_(std::move(location))
         , length_(length)
         , passage_(std::move(passage))
+        , ordinal_(ordinal)
     {
     }
     KRBookTextToken(std::int32_t id, std::shared_ptr<const KRBookTextPassage> passage, int ordinal)
@@ -79,6 +82,8 @@ public:
     KRBookLocation passageStart() const { return lazy_ ? lazy_->start() : location_; }
     // Whether the passage is in memory (always for a hit made with it).
     bool isPassageRead() const { return !lazy_ || lazy_->isRead(); }
+    // Which of its passage's matches the hit is (0 for the first).
+    int ordinalInPassage() const { return ordinal_; }
     bool operator==(const KRBookTextToken& other) const { return id_ == other.id_; }
 
 private:

@@ -6,6 +6,7 @@
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QPdfSearchModel>
+#include <QPdfSelection>
 
 #include <algorithm>
 #include <mutex>
@@ -143,6 +144,39 @@ std::vector<QRectF> PdfPages::find(int page, const QString& text) const
         for (const QRectF& r : link.rectangles())
             out.push_back(r);
     return out;
+}
+
+namespace {
+
+PdfPages::TextSpan spanOf(const QPdfSelection& selection)
+{
+    PdfPages::TextSpan span;
+    if (!selection.isValid())
+        return span;
+    span.start = selection.startIndex();
+    span.end = selection.endIndex();
+    span.text = selection.text();
+    for (const QPolygonF& polygon : selection.bounds())
+        span.bounds.push_back(polygon);
+    return span;
+}
+
+} // namespace
+
+PdfPages::TextSpan PdfPages::textBetween(int page, QPointF from, QPointF to) const
+{
+    if (!document_ || page < 0 || page >= pageCount())
+        return {};
+    const auto pdfLibrary = lockPdfLibrary();
+    return spanOf(document_->getSelection(page, from, to));
+}
+
+PdfPages::TextSpan PdfPages::textAt(int page, int start, int end) const
+{
+    if (!document_ || page < 0 || page >= pageCount() || end <= start)
+        return {};
+    const auto pdfLibrary = lockPdfLibrary();
+    return spanOf(document_->getSelectionAtIndex(page, start, end - start));
 }
 
 } // namespace engine

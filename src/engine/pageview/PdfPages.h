@@ -6,6 +6,7 @@
 // measured once at opening, so the page view never asks Qt PDF for sizes.
 
 #include <QImage>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -44,6 +45,19 @@ public:
     QImage renderPart(int page, QSize pixels, QRect part) const;
     // Match rectangles on a page, in points.
     std::vector<QRectF> find(int page, const QString& text) const;
+
+    // A stretch of a page's text: its characters [start, end), the text, and
+    // where it lies, in points.
+    struct TextSpan {
+        int start = 0;
+        int end = 0;
+        QString text;
+        std::vector<QPolygonF> bounds;
+    };
+    // The text between two points of a page (in points), in reading order.
+    TextSpan textBetween(int page, QPointF from, QPointF to) const;
+    // The characters [start, end) of a page.
+    TextSpan textAt(int page, int start, int end) const;
 
     // Tests: called by open() on its thread before the file is read (to hold
     // an opening back); nothing restores normal opening.

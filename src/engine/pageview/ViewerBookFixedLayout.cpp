@@ -65,38 +65,20 @@ auto ViewerBookViewController::State::turnToPdfPage(int target, bool atBottom) -
     return true;
 }
 
-auto ViewerBookViewController::State::pdfPaint(QPainter& painter) -> void
+auto ViewerBookViewController::State::pdfPagesShown() const -> std::vector<std::pair<int, QPoint>>
 {
+    std::vector<std::pair<int, QPoint>> out;
     const QSize size = viewSize();
-    painter.fillRect(QRect(QPoint(0, 0), size), QColor(0x60, 0x60, 0x60));
-    const QColor mark = appearance->color(KRAppearance::kSearchMatch).value_or(QColor(255, 255, 0));
-    auto drawMarks = [&](int p, QPoint at) {
-        if (marks.searchText().isEmpty())
-            return;
-        const double f = pdfScale(p);
-        QColor c = mark;
-        c.setAlpha(110);
-        for (const QRectF& r : pdf->find(p, marks.searchText()))
-            painter.fillRect(
-                QRectF(at.x() + r.x() * f, at.y() + r.y() * f, r.width() * f, r.height() * f), c);
-    };
-    auto drawPage = [&](int p, QPoint at) {
-        const QSize pixels = pdfPixels(p);
-        const QImage image = pdf->render(p, pixels);
-        painter.fillRect(QRect(at, pixels), Qt::white);
-        painter.drawImage(at, image);
-        drawMarks(p, at);
-    };
     if (continuous) {
         int p = pdfPageAt(scrollY);
         double y = pdfTop(p) - scrollY;
         while (p < pdf->pageCount() && y < size.height()) {
             const QSize pixels = pdfPixels(p);
-            drawPage(p, QPoint((size.width() - pixels.width()) / 2, static_cast<int>(y) + 6));
+            out.emplace_back(p, QPoint((size.width() - pixels.width()) / 2, static_cast<int>(y) + 6));
             y += pixels.height() + 12;
             ++p;
         }
-        return;
+        return out;
     }
     // The spread (one page, or two side by side) centred where it fits
     // the view, else moved by the pan.
@@ -106,15 +88,127 @@ auto ViewerBookViewController::State::pdfPaint(QPainter& painter) -> void
     const int originY = spread.height() <= size.height() ? (size.height() - spread.height()) / 2
                                                          : -static_cast<int>(std::lround(pan.y()));
     int x = originX + kPdfMargin;
-    const QRect visible(QPoint(0, 0), size);
     for (int slot = 0; slot < slotCount(); ++slot) {
         const int p = spine + slot;
         if (p >= pdf->pageCount())
             continue;
         const QSize pixels = pdfPixels(p);
-        const QPoint at(x, originY + kPdfMargin + (spread.height() - 2 * kPdfMargin - pixels.height()) / 2);
+        out.emplace_back(
+            p, QPoint(x, originY + kPdfMargin + (spread.height() - 2 * kPdfMargin - pixels.height()) / 2));
         x += pixels.width() + kPdfGap;
-        if (pixels.width() > size.width() || pixels.height() > size.height()) {
+    }
+    return out;
+}
+
+auto ViewerBookViewController::State::pdfHitAt(const QPoint& point) const -> Hit
+{
+    Hit hit;
+    if (!pdf)
+        return hit;
+    for (const auto& [p, at] : pdfPagesShown()) {
+        if (!QRect(at, pdfPixels(p)).contains(point))
+            continue;
+        const double f = pdfScale(p);
+        hit.valid = true;
+        hit.spine = p;
+        hit.layoutPoint = QPointF((point.x() - at.x()) / f, (point.y() - at.y()) / f);
+        return hit;
+    }
+    return hit;
+}
+
+auto ViewerBookViewController::State::pdfDrag(const QPoint& point) -> void
+{
+    const Hit& from = selection.pressHit();
+    const auto shown = pdfPagesShown();
+    const auto place = std::find_if(shown.begin(), shown.end(),
+        [&](const std::pair<int, QPoint>& page) { return page.first == from.spine; });
+    if (place == shown.end())
+        return;
+    // A drag past the pressed page selects to that page's edge.
+    const double f = pdfScale(from.spine);
+    const QSizeF points = pdf->pageSize(from.spine);
+    const QPointF to(std::clamp((point.x() - place->second.x()) / f, 0.0, points.width()),
+        std::clamp((point.y() - place->second.y()) / f, 0.0, points.height()));
+    if (!selection.dragged()) {
+        selection.startDrag();
+        if (selection.active())
+            dismissSelection(true);
+    }
+    const auto span = pdf->textBetween(from.spine, from.layoutPoint, to);
+    selection.select(from.spine, span.start, std::max(span.start, span.end));
+    update();
+    emitSelection(false);
+}
+
+auto ViewerBookViewController::State::pdfScreenRect(int page, int from, int to) const -> QRect
+{
+    for (const auto& [p, at] : pdfPagesShown()) {
+        if (p != page)
+            continue;
+        const double f = pdfScale(p);
+        QRectF united;
+        for (const QPolygonF& polygon : pdf->textAt(page, from, to).bounds) {
+            const QRectF r = polygon.boundingRect();
+            const QRectF shownRect(at.x() + r.x() * f, at.y() + r.y() * f, r.width() * f, r.height() * f);
+            united = united.isNull() ? shownRect : united.united(shownRect);
+        }
+        return united.toAlignedRect();
+    }
+    return {};
+}
+
+auto ViewerBookViewController::State::pdfPaint(QPainter& painter) -> void
+{
+    const QSize size = viewSize();
+    painter.fillRect(QRect(QPoint(0, 0), size), QColor(0x60, 0x60, 0x60));
+    const QColor mark = appearance->color(KRAppearance::kSearchMatch).value_or(QColor(255, 255, 0));
+    auto drawMarks = [&](int p, QPoint at) {
+        const double f = pdfScale(p);
+        auto shown = [&](const QRectF& r) {
+            return QRectF(at.x() + r.x() * f, at.y() + r.y() * f, r.width() * f, r.height() * f);
+        };
+        if (!marks.searchText().isEmpty()) {
+            QColor c = mark;
+            c.setAlpha(110);
+            for (const QRectF& r : pdf->find(p, marks.searchText()))
+                painter.fillRect(shown(r), c);
+        }
+        // The highlights of the page in their highlighters' colours.
+        for (const auto& record : marks.highlights().records()) {
+            const int first = record.range.start().spineIndex();
+            const int last = record.range.end().spineIndex();
+            if (p < first || p > last)
+                continue;
+            QColor c(marks.highlights().getHexColor(KRHighlightToken { record.id }));
+            if (!c.isValid())
+                c = QColor(255, 241, 118);
+            c.setAlpha(120);
+            const int from = p == first ? record.range.start().offset() : 0;
+            const int to = p == last ? record.range.end().offset() : std::numeric_limits<int>::max();
+            for (const QPolygonF& polygon : pdf->textAt(p, from, to).bounds)
+                painter.fillRect(shown(polygon.boundingRect()), c);
+        }
+        // The selected text, as the platform's selection colour over the
+        // page.
+        if (selection.holdsTextIn(p)) {
+            QColor c = canvas ? canvas->palette().color(QPalette::Highlight) : QColor(0x33, 0x99, 0xFF);
+            c.setAlpha(90);
+            for (const QPolygonF& polygon : pdf->textAt(p, selection.from(), selection.to()).bounds)
+                painter.fillRect(shown(polygon.boundingRect()), c);
+        }
+    };
+    auto drawPage = [&](int p, QPoint at) {
+        const QSize pixels = pdfPixels(p);
+        const QImage image = pdf->render(p, pixels);
+        painter.fillRect(QRect(at, pixels), Qt::white);
+        painter.drawImage(at, image);
+        drawMarks(p, at);
+    };
+    const QRect visible(QPoint(0, 0), size);
+    for (const auto& [p, at] : pdfPagesShown()) {
+        const QSize pixels = pdfPixels(p);
+        if (!continuous && (pixels.width() > size.width() || pixels.height() > size.height())) {
             // Only what shows of a large page is rendered.
             const QRect part = visible.translated(-at).intersected(QRect(QPoint(0, 0), pixels));
             if (part.isEmpty())

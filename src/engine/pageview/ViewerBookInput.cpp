@@ -85,6 +85,9 @@ auto ViewerBookViewController::State::selectionRange() -> std::optional<KRBookTe
 {
     if (!selection.holdsText())
         return std::nullopt;
+    if (pdf)
+        return KRBookTextRange(
+            locationAt(selection.spine(), selection.from()), locationAt(selection.spine(), selection.to()));
     ChapterDocument& doc = chapter(selection.spine());
     const int from = selection.from();
     const int to = selection.to();
@@ -98,6 +101,16 @@ auto ViewerBookViewController::State::selectionRange() -> std::optional<KRBookTe
 auto ViewerBookViewController::State::rangeText(const KRBookTextRange& range) const -> QString
 {
     QString out;
+    if (pdf) {
+        // A page's characters are counted from its start.
+        for (int p = range.start().spineIndex(); p <= range.end().spineIndex() && p < pdf->pageCount(); ++p) {
+            const int from = p == range.start().spineIndex() ? range.start().offset() : 0;
+            const int to
+                = p == range.end().spineIndex() ? range.end().offset() : std::numeric_limits<int>::max();
+            out += pdf->textAt(p, from, to).text;
+        }
+        return out.trimmed();
+    }
     for (int s = range.start().spineIndex(); s <= range.end().spineIndex() && s < epub->spineCount(); ++s) {
         const QString text = epub->documentText(s);
         const int from = s == range.start().spineIndex() ? range.start().offset() : 0;
@@ -115,7 +128,9 @@ auto ViewerBookViewController::State::emitSelection(bool finished) -> void
     }
     std::shared_ptr<ViewerBookMenuLocation> location;
     if (finished)
-        location = selection.newMenu(screenRect(selection.from(), selection.to()), canvas);
+        location = selection.newMenu(pdf ? pdfScreenRect(selection.spine(), selection.from(), selection.to())
+                                         : screenRect(selection.from(), selection.to()),
+            canvas);
     selectionChanged.onNext(KRSelectionChangedEvent { true, finished, location, range });
 }
 
@@ -149,7 +164,7 @@ auto ViewerBookViewController::State::press(QMouseEvent* event) -> void
     if (pan.press(event->position().toPoint()))
         return;
     const QPoint point = event->position().toPoint();
-    selection.press(point, hitAt(point));
+    selection.press(point, pdf ? pdfHitAt(point) : hitAt(point));
 }
 
 auto ViewerBookViewController::State::move(QMouseEvent* event) -> void
@@ -161,6 +176,10 @@ auto ViewerBookViewController::State::move(QMouseEvent* event) -> void
     const QPoint point = event->position().toPoint();
     if (!selection.dragged() && (point - selection.pressPoint()).manhattanLength() < 4)
         return;
+    if (pdf) {
+        pdfDrag(point);
+        return;
+    }
     const Hit hit = hitAt(point);
     if (!hit.valid)
         return;

@@ -380,6 +380,15 @@ struct ViewerBookViewController::State {
     bool turnToPdfPage(int target, bool atBottom = false);
 
     void pdfPaint(QPainter& painter);
+    // The pages in sight and where each one's top left corner is drawn.
+    std::vector<std::pair<int, QPoint>> pdfPagesShown() const;
+    // A point of the view on a page in sight: the page and the point on it,
+    // in points.
+    Hit pdfHitAt(const QPoint& point) const;
+    // A drag from the press over a page's text selects it.
+    void pdfDrag(const QPoint& point);
+    // Where characters [from, to) of a page in sight are drawn.
+    QRect pdfScreenRect(int page, int from, int to) const;
 
     // --- Fixed layout: pages larger than the view ------------------------------------
 

@@ -268,20 +268,9 @@ void ViewPanelViewController::viewDidLoad()
             return;
         const auto& hit = hits[static_cast<std::size_t>(entry.resultIndex)];
         const QString passage = hit->text();
-        auto segments = hit->textWithLocatedTerms();
-        // A passage's later hits start their snippets at their own terms,
-        // so that no two rows read the same.
-        std::size_t ordinal = 0;
-        for (int i = entry.resultIndex - 1;
-             i >= 0 && hits[static_cast<std::size_t>(i)]->passageStart() == hit->passageStart(); --i)
-            ++ordinal;
-        if (ordinal > 0 && ordinal < segments.size()) {
-            QString lead;
-            for (std::size_t s = 0; s < ordinal; ++s)
-                lead += segments[s].text + segments[s].term;
-            segments.erase(segments.begin(), segments.begin() + static_cast<std::ptrdiff_t>(ordinal));
-            segments.front().text = lead + segments.front().text;
-        }
+        // A passage's later hits start their snippets at their own terms
+        // (the hit's model folds the earlier ones into the context).
+        const auto segments = hit->textWithLocatedTerms();
         const auto runs = reader::makeSearchSnippet(segments, 16, static_cast<int>(passage.size()));
         QString html;
         for (const auto& run : runs)

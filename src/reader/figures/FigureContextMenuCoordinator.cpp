@@ -211,6 +211,21 @@ void FigureContextMenuCoordinator::showDeckChooser()
             if (auto self = weak.lock())
                 self->goBack();
         });
+    // "Back" and its chevron in the brand colour by day, in the link colour
+    // of the dark ground at night.
+    if (const QPointer<toolkit::BasicButton> backButton = deckHeader_->headerLeadingButton())
+        toolkit::onThemeColor(
+            backButton, toolkit::ColorRole::Link, accent(appConfig_),
+            [backButton, back, chevron = platform::AssetCatalog::image(QStringLiteral("chevron_left_small"))](
+                const QColor& tint) {
+                if (!backButton)
+                    return;
+                toolkit::AttributedString title = back;
+                title.attributes.foregroundColor = tint;
+                backButton->setAttributedTitle(title);
+                backButton->setImage(toolkit::tintedImage(chevron, tint));
+            },
+            QStringLiteral("backTint"));
     panelPaneViewController_->setHeader(deckHeader_);
     panelPaneViewController_->setFooter(nullptr);
     deckRows_.clear();

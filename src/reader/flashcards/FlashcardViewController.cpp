@@ -7,6 +7,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "rx/Schedulers.h"
+#include "toolkit/images/ImageHelpers.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -157,6 +158,15 @@ void FlashcardViewController::loadView()
     actions->addStretch(1);
     actions->addWidget(editButton);
     column->addLayout(actions);
+    toolkit::onThemeColor(innerView, toolkit::ColorRole::IconTint,
+        [self = QPointer<FlashcardViewController>(this)](const QColor&) {
+            if (!self || !self->deleteButton || !self->editButton)
+                return;
+            self->refreshActionIcons();
+            if (self->frontCardData && self->backCardData && self->frontTextInsertFigure
+                && self->backTextInsertFigure && self->frontTextView && self->backTextView)
+                self->updateFigureButtons();
+        });
 
     viewOnlyTextLabel = new QLabel(innerView);
     viewOnlyTextLabel->setObjectName(QStringLiteral("viewOnlyTextLabel"));
@@ -567,11 +577,16 @@ void FlashcardViewController::updateFigureButtons()
 {
     static const QImage disabledImage = tinted(QStringLiteral("icon_tab_figures"), QColor("#757575"));
     static const QImage enabledImage = tinted(QStringLiteral("icon_tab_figures"), QColor("#334A88"));
+    // At night the offered figure takes the link colour of the dark card.
+    const bool night = toolkit::ThemeScope::themeOf(innerView) == toolkit::Theme::Night;
+    const QImage offered = night ? tinted(QStringLiteral("icon_tab_figures"),
+                               toolkit::themeColor(toolkit::ColorRole::Link, toolkit::Theme::Night))
+                                 : enabledImage;
     auto apply = [&](QToolButton* button, const CardData& side, QPlainTextEdit* text) {
         button->setVisible(side.isText && hasFigures);
         const bool filled = !text->toPlainText().isEmpty();
         button->setEnabled(!filled);
-        button->setIcon(QIcon(QPixmap::fromImage(filled ? disabledImage : enabledImage)));
+        button->setIcon(QIcon(QPixmap::fromImage(filled ? disabledImage : offered)));
     };
     apply(frontTextInsertFigure, *frontCardData, frontTextView);
     apply(backTextInsertFigure, *backCardData, backTextView);
@@ -629,6 +644,23 @@ bool FlashcardViewController::isEditing() const
     return saveButton && !saveButton->isHidden();
 }
 
+void FlashcardViewController::refreshActionIcons()
+{
+    // The icons' own dark grey by day; at night the theme's icon tint, which
+    // reads on the dark card.
+    const bool night = toolkit::ThemeScope::themeOf(innerView) == toolkit::Theme::Night;
+    const auto icon = [this, night](const QString& name) {
+        if (!hovered_)
+            return QIcon();
+        if (!night)
+            return assetIcon(name);
+        return QIcon(QPixmap::fromImage(toolkit::tintedImage(platform::AssetCatalog::image(name),
+            toolkit::themeColor(toolkit::ColorRole::IconTint, toolkit::Theme::Night))));
+    };
+    deleteButton->setIcon(icon(QStringLiteral("delete_card")));
+    editButton->setIcon(icon(QStringLiteral("edit")));
+}
+
 void FlashcardViewController::setHover(bool on)
 {
     hovered_ = on && !isEditing();
@@ -637,8 +669,7 @@ void FlashcardViewController::setHover(bool on)
         animateShadowRadius(innerView, 2, 0);
     else
         animateShadowRadius(innerView, on ? 8 : 2);
-    deleteButton->setIcon(hovered_ ? assetIcon(QStringLiteral("delete_card")) : QIcon());
-    editButton->setIcon(hovered_ ? assetIcon(QStringLiteral("edit")) : QIcon());
+    refreshActionIcons();
     updateCardHeight();
 }
 

@@ -166,6 +166,9 @@ protected:
 
 private:
     void setHover(bool on);
+    // The delete and edit icons, shown while hovered or focused, in the
+    // card's reading mode.
+    void refreshActionIcons();
     bool validate();
     void saveCard();
     void loadSideImage(

@@ -5,13 +5,16 @@
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
+#include "popups/Storyboards.h"
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
+#include "shell/config/AppConfiguration.h"
+#include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/Theme.h"
+#include "toolkit/views/StoryboardInstantiation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -106,13 +109,13 @@ FlashcardsCoordinator::FlashcardsCoordinator(
 
 FlashcardsCoordinator::~FlashcardsCoordinator()
 {
-    delete menu_.data();
     if (auto popup = std::move(currentPopup_)) {
         popup->close();
         // It may still be on the stack of a modal run.
         popup.release()->deleteLater();
     }
     delete pickerVC_.data();
+    delete menuVC_.data();
     delete panelViewController_.data();
 }
 
@@ -769,6 +772,11 @@ void FlashcardsCoordinator::openDeck(const std::shared_ptr<FlashcardDeckViewMode
     if (!deck)
         return;
     addingNewCard_ = addingCard;
+    // A deck opened from the list shows its first cards, wherever the card
+    // page was left the last time.
+    if (cardStackViewController_ && panelViewController_
+        && panelViewController_->visiblePage() != cardPanelPaneViewController_)
+        cardStackViewController_->scrollView()->verticalScrollBar()->setValue(0);
     const bool same = openedDeck_ && openedDeck_->deck.uuid == deck->deck.uuid;
     openedDeck_ = deck;
     if (same && flashcardDeckViewModel_) {
@@ -971,65 +979,61 @@ void FlashcardsCoordinator::deleteCard(const std::shared_ptr<FlashcardCardViewMo
 
 void FlashcardsCoordinator::showConfidenceFilterMenu(QWidget* button)
 {
-    if (!menu_) {
-        menu_ = new QMenu();
-        menu_->setObjectName(QStringLiteral("confidenceChooser"));
-        menu_->setTitle(platform::localized(QStringLiteral("VIEW BY CONFIDENCE")));
-        // The application's colours by day; at night the panel's ground
-        // with its texts, the title row (disabled) in the secondary text.
-        toolkit::onThemeColor(
-            menu_, toolkit::ColorRole::Ground, [menu = QPointer<QMenu>(menu_)](const QColor&) {
-                if (!menu)
-                    return;
-                const toolkit::Theme theme = toolkit::ThemeScope::themeOf(menu);
-                QPalette palette = QApplication::palette(menu);
-                if (theme == toolkit::Theme::Night) {
-                    const QColor ground = toolkit::themeColor(toolkit::ColorRole::Ground, theme);
-                    const QColor text = toolkit::themeColor(toolkit::ColorRole::StrongText, theme);
-                    const QColor secondary = toolkit::themeColor(toolkit::ColorRole::SecondaryText, theme);
-                    for (const auto part : { QPalette::Window, QPalette::Base, QPalette::Button })
-                        palette.setColor(part, ground);
-                    for (const auto part : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-                        palette.setColor(part, text);
-                    for (const auto part : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-                        palette.setColor(QPalette::Disabled, part, secondary);
-                    palette.setColor(QPalette::Disabled, QPalette::Light, ground);
-                    palette.setColor(
-                        QPalette::Mid, toolkit::themeColor(toolkit::ColorRole::Separator, theme));
-                }
-                menu->setPalette(palette);
-            });
+    if (!menuVC_) {
+        popups::registerStoryboardScenes();
+        menuVC_ = toolkit::instantiateController<popups::SimpleChooserViewController>(
+            platform::Storyboard::named("Reader"));
+        menuVC_->setObjectName(QStringLiteral("confidenceChooser"));
     }
+    const QColor chosen = appConfig ? appConfig->themeColorA(6) : toolkit::defaultColor6A();
+    menuVC_->setup(toolkit::WeakRef<toolkit::MouseClickProtocol>(
+                       std::static_pointer_cast<toolkit::MouseClickProtocol>(shared_from_this())),
+        platform::localized(QStringLiteral("All")),
+        platform::AssetCatalog::image(QStringLiteral("face_tab_all")),
+        platform::localized(QStringLiteral("Weak cards")),
+        platform::AssetCatalog::image(QStringLiteral("face_tab_red")), filteringBy_, chosen);
+    if (auto previous = std::move(currentPopup_)) {
+        previous->close();
+        // It may still be on the stack of a modal run.
+        previous.release()->deleteLater();
+    }
+    auto* source = qobject_cast<QAbstractButton*>(button);
+    popups::PopupsOptions options;
+    options.sourceView = button;
+    options.preferredEdge = platform::RectEdge::MinX;
+    options.tintButton = source;
+    options.tintImage = platform::AssetCatalog::image(QStringLiteral("filter"));
+    options.tintColor = appConfig ? appConfig->themeColorB(6) : toolkit::defaultColor6B();
+    // The header's grey by day; the icon tint of the ground the button is
+    // drawn on otherwise, so the icon still reads once the chooser closes.
+    options.untintColor = toolkit::themeColor(
+        toolkit::ColorRole::IconTint, toolkit::ThemeScope::themeOf(button), QColor(0x75, 0x75, 0x75));
+    currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::transient, menuVC_,
+        platform::localized(QStringLiteral("VIEW BY CONFIDENCE")), options);
     // Drawn in the reading mode of the card page it opens from.
     if (button)
-        toolkit::ThemeScope::lend(menu_, button);
-    menu_->clear();
-    auto* header = menu_->addAction(platform::localized(QStringLiteral("VIEW BY CONFIDENCE")));
-    header->setEnabled(false);
-    auto add = [&](int choice, const QString& title, const QString& image) {
-        auto* action
-            = menu_->addAction(QIcon(QPixmap::fromImage(platform::AssetCatalog::image(image))), title);
-        action->setCheckable(true);
-        action->setChecked(filteringBy_ == choice);
-        action->setToolTip(platform::localizedFormat(
-            filteringBy_ == choice ? QStringLiteral("%@, selected") : QStringLiteral("%@, not selected"),
-            title));
-        std::weak_ptr<FlashcardsCoordinator> weak = weak_from_this();
-        connect(action, &QAction::triggered, this, [weak, choice] {
-            if (auto self = weak.lock())
-                self->chooseFilter(choice);
-        });
-    };
-    add(1, platform::localized(QStringLiteral("All")), QStringLiteral("face_tab_all"));
-    add(2, platform::localized(QStringLiteral("Weak cards")), QStringLiteral("face_tab_red"));
-    if (!button)
+        toolkit::ThemeScope::lend(menuVC_->view(), button);
+    currentPopup_->show();
+    // The chosen choice takes the keys, so a screen reader reads it and its
+    // state as the chooser opens, and Up and Down move from there.
+    platform::mainAsync([chooser = QPointer<popups::SimpleChooserViewController>(menuVC_)] {
+        if (chooser)
+            chooser->focusChosenButton();
+    });
+}
+
+void FlashcardsCoordinator::onSingleClick(QWidget*, const toolkit::Context& context)
+{
+    const auto* choice = std::any_cast<int>(&context);
+    if (!choice)
         return;
-    menu_->popup(button->mapToGlobal(QPoint(0, button->height())));
-    // The chosen row takes the keys, so a screen reader reads it and its
-    // state as the menu opens, and Up and Down move from there.
-    for (QAction* action : menu_->actions())
-        if (action->isChecked())
-            menu_->setActiveAction(action);
+    if (*choice == 1 || *choice == 2) {
+        chooseFilter(*choice);
+        return;
+    }
+    filteringBy_ = *choice;
+    if (currentPopup_ && currentPopup_->viewController() == menuVC_)
+        currentPopup_->close();
 }
 
 void FlashcardsCoordinator::chooseFilter(int choice)
@@ -1043,8 +1047,8 @@ void FlashcardsCoordinator::chooseFilter(int choice)
     const QString text = platform::localized(
         choice == 2 ? QStringLiteral("Showing weak cards") : QStringLiteral("Showing all cards"));
     platform::mainAfter(0.5, [text] { platform::Accessibility::announce(text); });
-    if (menu_)
-        menu_->close();
+    if (currentPopup_ && currentPopup_->viewController() == menuVC_)
+        currentPopup_->close();
 }
 
 } // namespace flashcards

@@ -23,6 +23,7 @@
 #endif
 
 #ifndef Q_MOC_RUN
+#include "popups/Choosers.h"
 #include "popups/Popups.h"
 #endif
 #ifndef Q_MOC_RUN
@@ -41,7 +42,6 @@
 #include "reader/panels/PanelPaneViewController.h"
 #include "reader/panels/PanelViewController2.h"
 
-#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
@@ -60,6 +60,7 @@ class FlashcardsCoordinator : public QObject,
                               public FlashcardCardViewDelegate,
                               public FlashcardEditCardViewModelDelegate,
                               public popups::AlertPresentableProtocol,
+                              public toolkit::MouseClickProtocol,
                               public panels::ContextStackDataSource<FlashcardsCoordinator>,
                               public std::enable_shared_from_this<FlashcardsCoordinator> {
     Q_OBJECT
@@ -135,6 +136,12 @@ public:
     void showConfidenceFilterMenu(QWidget* button);
     // 1 all cards, 2 weak cards.
     void chooseFilter(int choice);
+    // A click in the confidence chooser: its context 1 or 2.
+    bool respondsTo(toolkit::MouseClickProtocol::Selector selector) const override
+    {
+        return selector == toolkit::MouseClickProtocol::Selector::SingleClick;
+    }
+    void onSingleClick(QWidget* sender, const toolkit::Context& context) override;
 
     // KRStackDataSource (the rest from panels::ContextStackDataSource)
     platform::ViewController* makeItemViewController(
@@ -166,7 +173,7 @@ public:
     popups::ScrollingStackViewController* cardStack() const { return cardStackViewController_; }
     FlashcardsNullScreenViewController* nullScreen() const { return nullScreenViewController_; }
     FlashcardsNullScreenViewController* cardsNullScreen() const { return cardsNullScreenViewController_; }
-    QMenu* confidenceMenu() const { return menu_; }
+    popups::SimpleChooserViewController* confidenceChooser() const { return menuVC_; }
     bool addingNewDeck() const { return addingNewDeck_; }
     bool addingNewCard() const { return addingNewCard_; }
     int filteringBy() const { return filteringBy_; }
@@ -209,7 +216,7 @@ private:
     QPointer<popups::ScrollingStackViewController> cardStackViewController_;
     QPointer<FlashcardsNullScreenViewController> nullScreenViewController_;
     QPointer<FlashcardsNullScreenViewController> cardsNullScreenViewController_;
-    QPointer<QMenu> menu_;
+    QPointer<popups::SimpleChooserViewController> menuVC_;
     QPointer<FlashcardFigurePickerViewController> pickerVC_;
     std::unique_ptr<popups::Popups> currentPopup_;
     std::shared_ptr<figures::FigureListViewModel> figureListViewModel_;

@@ -212,14 +212,13 @@ void NotebookViewController::loadView()
 {
     auto* root = new QWidget;
     root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    root->setPalette(p);
+    // White by day; the reading mode's ground below the last row otherwise.
+    toolkit::setGroundRole(root, toolkit::ColorRole::Ground);
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(0, 0, 0, 0);
     table_ = new toolkit::BasicTableView(root);
     table_->setUsesAutomaticRowHeights(true);
-    table_->setBackgroundColor(Qt::white);
+    table_->setBackgroundColorRole(toolkit::ColorRole::Ground);
     const QPointer<toolkit::BasicTableView> table = table_;
     table_->configure(toolkit::Context {}, toolkit::WeakRef<toolkit::BasicTableViewProtocol>(table_.data()),
         debugName_, nullptr, [table](const toolkit::Context&, QWidget* cell) {

@@ -241,6 +241,84 @@ TEST(PageViewInput, DragSelectsAndReportsDuringAndAfterThenAClickClears)
     EXPECT_EQ(menu->dismissed, 1);
 }
 
+TEST(PageViewInput, ADragOverAPdfPagesTextSelectsItShowsItAndCopiesIt)
+{
+    OpenPageView pv(pdfBook(QStringLiteral("pv-pdf-select"), 2), QSize(900, 700));
+    Recorder<KRSelectionChangedEvent> events(pv.view->selectionChanged());
+    // The page's lines of ink, found on the shown page: the second is the
+    // body text under the heading.
+    const QImage before = pv.grab();
+    const int middle = before.height() / 2;
+    int left = 0;
+    while (left < before.width() && before.pixel(left, middle) != qRgb(255, 255, 255))
+        ++left;
+    int right = left;
+    while (right + 1 < before.width() && before.pixel(right + 1, middle) == qRgb(255, 255, 255))
+        ++right;
+    ASSERT_LT(left, right) << "no page shows";
+    int top = middle;
+    while (top > 0 && before.pixel(left, top - 1) == qRgb(255, 255, 255))
+        --top;
+    int bottom = middle;
+    while (bottom + 1 < before.height() && before.pixel(left, bottom + 1) == qRgb(255, 255, 255))
+        ++bottom;
+    std::vector<std::pair<int, int>> lines; // first and last row of ink
+    for (int y = top; y <= bottom; ++y) {
+        bool inked = false;
+        for (int x = left; x < right && !inked; ++x)
+            inked = qGray(before.pixel(x, y)) < 128;
+        if (inked && (lines.empty() || lines.back().second != y - 1))
+            lines.emplace_back(y, y);
+        else if (inked)
+            lines.back().second = y;
+    }
+    ASSERT_GE(lines.size(), 2u);
+    const int y = (lines[1].first + lines[1].second) / 2;
+    int inkLeft = right, inkRight = left;
+    for (int row = lines[1].first; row <= lines[1].second; ++row)
+        for (int x = left; x < right; ++x)
+            if (qGray(before.pixel(x, row)) < 128) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+            }
+    auto bluish = [](const QImage& image, int x0, int x1, int row) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) {
+            const QRgb c = image.pixel(x, row);
+            n += qBlue(c) - qRed(c) > 25;
+        }
+        return n;
+    };
+    EXPECT_EQ(bluish(before, inkLeft, inkRight, y), 0);
+
+    QTest::mousePress(pv.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(inkLeft - 2, y));
+    const QPoint end(inkRight + 2, y);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), pv.canvas()->mapToGlobal(QPointF(end)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pv.canvas(), &move);
+    QTest::mouseRelease(pv.canvas(), Qt::LeftButton, Qt::NoModifier, end);
+    ASSERT_FALSE(events.values.empty()) << "the drag selects nothing";
+    const auto& done = events.values.back();
+    EXPECT_TRUE(done.hasSelection);
+    EXPECT_TRUE(done.menuWanted);
+    ASSERT_TRUE(done.range && done.location);
+    EXPECT_EQ(done.range->start().spineIndex(), 0);
+    EXPECT_TRUE(done.location->view() == pv.canvas());
+    // The menu stands at the selected line.
+    const QRect at = done.location->rect();
+    EXPECT_TRUE(
+        at.intersects(QRect(inkLeft, lines[1].first, inkRight - inkLeft, lines[1].second - lines[1].first)))
+        << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+
+    // The selected words show tinted on the page.
+    const QImage after = pv.grab();
+    EXPECT_GT(bluish(after, inkLeft, inkRight, y), (inkRight - inkLeft) / 2);
+
+    pv.view->copySelection(std::nullopt);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+        QStringLiteral("This is the text of page 1 of the portable document."));
+}
+
 TEST(PageViewInput, DoubleClickSelectsAWordAndFastHighlightingStoresIt)
 {
     OpenPageView pv(writeBook(epubgen::textbook(1, 8000), QStringLiteral("pv-dbl")));

@@ -430,6 +430,30 @@ TEST_P(FigureMenuModeTest, TheFigureMenuOfThePageIsDrawnInTheBooksReadingMode)
     testsupport::saveScreenshot(popup, QStringLiteral("figure-menu-%1").arg(QLatin1String(GetParam().name)));
 }
 
+// The menu's deck page ("Add to Flashcard"): its "Back" reads on the page's
+// ground in every mode.
+TEST_P(FigureMenuModeTest, TheDeckPagesBackReadsInTheBooksReadingMode)
+{
+    open(0);
+    coordinator->tabContents()->setContentMode(GetParam().mode);
+    QApplication::processEvents();
+    clickTheFigure();
+    auto menu = coordinator->figureMenu();
+    ASSERT_TRUE(menu && menu->currentPopup());
+    menu->showDeckChooser();
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->deckHeader());
+    QWidget* back = menu->deckHeader()->headerLeadingButton();
+    ASSERT_TRUE(back && back->isVisible());
+    const auto [ground, ink] = groundAndInk(back);
+    EXPECT_EQ(testsupport::luminance(ground) < 0.2, GetParam().dark)
+        << GetParam().name << ": the ground " << ground.name().toStdString();
+    EXPECT_GE(testsupport::contrast(ink, ground), 4.5)
+        << GetParam().name << ": \"Back\" " << ink.name().toStdString() << " on "
+        << ground.name().toStdString();
+    testsupport::saveScreenshot(back->window(), QStringLiteral("figure-menu-decks-%1").arg(GetParam().name));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FigureMenuModeTest,
     ::testing::Values(FigureMenuMode { "Day", 0, false }, FigureMenuMode { "Night", 1, true },
         FigureMenuMode { "Sepia", 2, false }, FigureMenuMode { "Cyan", 3, false }),

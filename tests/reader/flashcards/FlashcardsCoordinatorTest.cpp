@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -283,16 +284,42 @@ TEST_F(FlashcardsCoordinatorTest, TheWeakCardsFilterAndItsEmptyText)
     record.cards = { cardRecord("known", { 100 }) };
     service->deckCalls.back()->call(TessalyTaskStatusWithResult<KRFlashcardDeckRecord>::success(record));
     ASSERT_EQ(panel->cardStack()->krStack()->itemCount(), 1u);
-    panel->showConfidenceFilterMenu(nullptr);
-    ASSERT_TRUE(panel->confidenceMenu());
-    const auto actions = panel->confidenceMenu()->actions();
-    ASSERT_EQ(actions.size(), 3);
-    EXPECT_EQ(actions[1]->text(), "All");
-    EXPECT_TRUE(actions[1]->isChecked());
-    EXPECT_EQ(actions[1]->toolTip(), "All, selected");
-    EXPECT_EQ(actions[2]->toolTip(), "Weak cards, not selected");
-    testsupport::saveScreenshot(panel->confidenceMenu(), "flashcards-chooser");
-    actions[2]->trigger();
+    // The header's filter button opens the chooser as a popover at the
+    // button, the button tinted while it is up.
+    QToolButton* filter = panel->cardsHeader()->filterButton;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filter->isVisible(); }, 5000));
+    const QImage untinted = filter->icon().pixmap(filter->iconSize()).toImage();
+    QTest::mouseClick(filter, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return panel->currentPopup() && panel->currentPopup()->popover()
+                && panel->currentPopup()->popover()->isShown();
+        },
+        5000));
+    popups::Popups* popup = panel->currentPopup();
+    EXPECT_EQ(popup->popupType(), popups::PopupStyle::transient);
+    EXPECT_EQ(popup->title(), "VIEW BY CONFIDENCE");
+    auto* chooser = panel->confidenceChooser();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(popup->popover()->contentViewController(), chooser);
+    EXPECT_TRUE(chooser->view()->isVisible());
+    EXPECT_EQ(chooser->headerLabel()->text(), "VIEW BY CONFIDENCE");
+    EXPECT_EQ(chooser->button1()->text(), "All");
+    EXPECT_EQ(chooser->button2()->text(), "Weak cards");
+    EXPECT_TRUE(chooser->button1()->isChecked());
+    EXPECT_FALSE(chooser->button2()->isChecked());
+    EXPECT_EQ(platform::Accessibility::label(chooser->button1()), "All, selected");
+    EXPECT_EQ(platform::Accessibility::label(chooser->button2()), "Weak cards, not selected");
+    const QRect button(filter->mapToGlobal(QPoint(0, 0)), filter->size());
+    const QRect frame = popup->popover()->frameView()->geometry();
+    EXPECT_TRUE(frame.right() < button.left() || frame.left() > button.right()
+        || frame.bottom() < button.top() || frame.top() > button.bottom())
+        << "the chooser opens beside its button";
+    const QImage tinted = filter->icon().pixmap(filter->iconSize()).toImage();
+    EXPECT_NE(tinted, untinted) << "the filter button is tinted while the chooser is up";
+    testsupport::saveScreenshot(popup->popover()->frameView(), "flashcards-chooser");
+    QTest::mouseClick(chooser->button2(), Qt::LeftButton);
+    EXPECT_FALSE(popup->popover() && popup->popover()->isShown()) << "a choice closes the chooser";
     EXPECT_EQ(panel->filteringBy(), 2);
     EXPECT_EQ(panel->cardsNullScreen()->instructionsText(),
         "Use the button above to create a new flashcard, or check your filters.");
@@ -424,6 +451,42 @@ TEST_F(FlashcardsCoordinatorTest, TheStacksAnswersFollowTheirContexts)
     EXPECT_FALSE(panel->makeItemViewController(FlashcardsCoordinator::nullDeckItem, decks, false, nullptr));
     EXPECT_FALSE(panel->makeItemViewController(std::any(5), decks, false, nullptr));
     EXPECT_FALSE(panel->makeItemViewController(std::any(), decks, false, nullptr));
+}
+
+TEST_F(FlashcardsCoordinatorTest, ADeckOpenedAgainShowsItsFirstCardsFromTheTop)
+{
+    openDeckOf(300);
+    auto* stack = panel->cardStack();
+    QScrollBar* bar = stack->scrollView()->verticalScrollBar();
+    for (int turn = 0; turn < 20; ++turn)
+        wheel(stack->scrollView()->viewport(), 3);
+    ASSERT_GT(bar->value(), 1000);
+    QTest::mouseClick(panel->cardsHeader()->backButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return panel->panelViewController()->visiblePage() != panel->cardPage()
+                && !panel->panelViewController()->isAnimating();
+        },
+        5000));
+    panel->openDeck(panel->decks()[0], false);
+    auto record = deckRecord("A", "2021-01-01T09:00:00Z", 300);
+    for (int c = 0; c < 300; ++c)
+        record.cards.push_back(cardRecord(QStringLiteral("c%1").arg(c, 3, 10, QLatin1Char('0')), {}));
+    service->deckCalls.back()->call(TessalyTaskStatusWithResult<KRFlashcardDeckRecord>::success(record));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return panel->panelViewController()->visiblePage() == panel->cardPage()
+                && !panel->panelViewController()->isAnimating();
+        },
+        5000));
+    EXPECT_EQ(bar->value(), 0);
+    auto* first = panel->cardViewFor("c000");
+    ASSERT_TRUE(first) << "the first card is shown again";
+    EXPECT_TRUE(first->view()->isVisible());
+    const QRect sight(QPoint(0, bar->value()), stack->scrollView()->viewport()->size());
+    EXPECT_TRUE(sight.contains(first->view()->geometry().topLeft()))
+        << "the first card stands at the top of the page";
+    EXPECT_EQ(first->viewOnlyTextLabel->text(), "front c000");
 }
 
 } // namespace

@@ -174,6 +174,81 @@ TEST_F(FlashcardsPanelTest, InNightTheHeaderAndTheDeckTilesAreDarkWithLightText)
     }
 }
 
+// A focused card shows its Delete and Edit icons, readable on the card's
+// ground in Night and in Day.
+TEST_F(FlashcardsPanelTest, AFocusedCardsDeleteAndEditIconsReadInNightAndDay)
+{
+    auto panel = openPanel();
+    auto* tile = panel->tileFor("deck-1");
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    ASSERT_TRUE(waitUntil([&] { return cardPageShown(panel); }));
+    auto* card = qobject_cast<FlashcardViewController*>(panel->cardStack()->krStack()->viewControllerAt(0));
+    ASSERT_TRUE(card);
+    QWidget* side = coordinator->tabContents()->panelSide();
+    auto* theme = toolkit::ThemeScope::of(side);
+    ASSERT_TRUE(theme);
+    card->innerView->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return !card->deleteButton->icon().isNull(); }));
+    for (const toolkit::Theme mode : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        const char* name = mode == toolkit::Theme::Night ? "Night" : "Day";
+        theme->setTheme(mode);
+        QApplication::processEvents();
+        const QImage image = side->grab().toImage();
+        const QColor ground
+            = image.pixelColor(card->innerView->mapTo(side, QPoint(4, card->innerView->height() / 2)));
+        EXPECT_EQ(luminance(ground) < 0.2, mode == toolkit::Theme::Night) << name;
+        for (QWidget* button :
+            { static_cast<QWidget*>(card->deleteButton), static_cast<QWidget*>(card->editButton) }) {
+            const QImage drawn = image.copy(QRect(button->mapTo(side, QPoint(0, 0)), button->size()));
+            const QColor ink = inkOf(drawn, ground);
+            EXPECT_GE(contrast(ink, ground), 3.0)
+                << name << " " << button->objectName().toStdString() << ": " << ink.name().toStdString()
+                << " on " << ground.name().toStdString();
+        }
+        testsupport::saveScreenshot(window.get(), QStringLiteral("flashcards-card-icons-%1").arg(name));
+    }
+}
+
+// The new card's "insert a figure" buttons read on the card in Night and in
+// Day while a figure may be inserted.
+TEST_F(FlashcardsPanelTest, TheEditorsInsertAFigureButtonsReadInNightAndDay)
+{
+    auto panel = openPanel();
+    auto* tile = panel->tileFor("deck-1");
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile->innerView, Qt::LeftButton, Qt::NoModifier, QPoint(20, 60));
+    ASSERT_TRUE(waitUntil([&] { return cardPageShown(panel); }));
+    auto* add = panel->cardsHeader()->addCardButton.data();
+    ASSERT_TRUE(waitUntil([&] { return add->isEnabled(); }));
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel->newCardView() && panel->newCardView()->isEditing(); }));
+    auto* editor = panel->newCardView();
+    ASSERT_TRUE(waitUntil([&] { return editor->frontTextInsertFigure->isVisible(); }))
+        << "the book has figures";
+    QWidget* side = coordinator->tabContents()->panelSide();
+    auto* theme = toolkit::ThemeScope::of(side);
+    ASSERT_TRUE(theme);
+    for (const toolkit::Theme mode : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        const char* name = mode == toolkit::Theme::Night ? "Night" : "Day";
+        theme->setTheme(mode);
+        QApplication::processEvents();
+        const QImage image = side->grab().toImage();
+        const QColor ground
+            = image.pixelColor(editor->innerView->mapTo(side, QPoint(4, editor->innerView->height() / 2)));
+        for (QWidget* button : { static_cast<QWidget*>(editor->frontTextInsertFigure),
+                 static_cast<QWidget*>(editor->backTextInsertFigure) }) {
+            ASSERT_TRUE(button->isEnabled());
+            const QImage drawn = image.copy(QRect(button->mapTo(side, QPoint(0, 0)), button->size()));
+            const QColor ink = inkOf(drawn, ground);
+            EXPECT_GE(contrast(ink, ground), 3.0)
+                << name << " " << button->objectName().toStdString() << ": " << ink.name().toStdString()
+                << " on " << ground.name().toStdString();
+        }
+        testsupport::saveScreenshot(window.get(), QStringLiteral("flashcards-editor-figures-%1").arg(name));
+    }
+}
+
 TEST_F(FlashcardsPanelTest, ADeckOpensByClickShowsItsCardsAndACardTurns)
 {
     auto panel = openPanel();

@@ -222,6 +222,44 @@ TEST_F(SearchPanelTest, EachHitRowInSightLaysItsPassageOutOnce)
     EXPECT_EQ(table->viewAtRow(table->numberOfRows() - 1, false), nullptr) << "a row out of sight is made";
 }
 
+TEST_F(SearchPanelTest, SeveralHitsInOnePassageEachShowTheirOwnPlaceMarked)
+{
+    ASSERT_TRUE(open(book));
+    clickTab("search");
+    std::optional<KRBookLocation> start;
+    for (const auto& item : panels().contentsModel()->_flattenedItems.value())
+        if (item->title() == "Chapter 1: Grains of Sand")
+            start = item->location();
+    ASSERT_TRUE(start);
+    const QString passage = QStringLiteral(
+        "Rain water, river water, sea water and well water all meet in the one grey ocean at last.");
+    std::vector<KRBookTextToken> tokens;
+    for (int at = passage.indexOf("water"), ordinal = 0; at >= 0;
+         at = passage.indexOf("water", at + 1), ++ordinal)
+        tokens.emplace_back(
+            ordinal, KRBookLocation(start->spineIndex(), start->offset() + at), 5, passage, ordinal);
+    ASSERT_EQ(tokens.size(), 4u);
+    typeSearch("water");
+    answer("water",
+        std::make_shared<KRBookSearchResults>(book->identifier(), QStringLiteral("water"), false, false,
+            std::make_shared<KRBookTextCollection>(std::move(tokens), QStringList { "water" })));
+    ASSERT_EQ(search().showing(), Showing::results);
+    const QStringList rows = shownRows();
+    ASSERT_EQ(rows.size(), 6) << rows.join(" | ").toStdString();
+    // Each row's first marked term is its own hit, after the word before it.
+    const QStringList before { "Rain ", "river ", "sea ", "well " };
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const QString row = rows[2 + k];
+        const int mark = int(row.indexOf("<span"));
+        ASSERT_GE(mark, 0) << row.toStdString();
+        EXPECT_TRUE(row.left(mark).endsWith(before[k])) << row.toStdString();
+        EXPECT_TRUE(row.mid(mark).contains(">water</span>")) << row.toStdString();
+        for (int j = 0; j < k; ++j)
+            EXPECT_NE(row, rows[2 + j]) << "two hits show the same snippet";
+    }
+}
+
 TEST_F(SearchPanelTest, FirstRowsWithoutAHitKeepSearchingUntilTheWholeSearchSaysNothingHere)
 {
     ASSERT_TRUE(open(book));

@@ -226,6 +226,46 @@ TEST_F(NotebookPanel, InNightThePanelsTextsReadOnItsDarkGround)
     view->setParent(nullptr);
 }
 
+// In Night the recent searches lie on the panel's dark ground down to the
+// panel's foot, not on a white list below their few rows.
+TEST_F(NotebookPanel, InNightTheRecentSearchesLieOnTheDarkGround)
+{
+    seedBook();
+    open();
+    QWidget* view = coordinator->panelViewController()->view();
+    toolkit::ColorView pane;
+    pane.setBackgroundColor(Qt::white);
+    pane.resize(view->size());
+    auto* theme = new toolkit::ThemeScope(&pane);
+    view->setParent(&pane);
+    view->move(0, 0);
+    view->show();
+    pane.show();
+    theme->setTheme(toolkit::Theme::Night);
+    typeAndCommit(QStringLiteral("rocks"));
+    QTest::mouseClick(coordinator->header()->cancelSearchButton(), Qt::LeftButton);
+    settleUi();
+    QTest::mouseClick(coordinator->header()->searchField(), Qt::LeftButton);
+    settleUi();
+    ASSERT_TRUE(coordinator->recentSearchesNotebookViewController());
+    QWidget* recents = coordinator->recentSearchesNotebookViewController()->view();
+    ASSERT_EQ(content(), recents);
+    auto* table = coordinator->recentSearchesNotebookViewController()->tableView();
+    ASSERT_EQ(table->numberOfRows(), 2);
+    QWidget* last = table->viewAtRow(1);
+    ASSERT_TRUE(last);
+    const int below = last->mapTo(recents, QPoint(0, last->height())).y() + 10;
+    ASSERT_LT(below, recents->height() - 10);
+
+    const QImage image = pane.grab().toImage();
+    for (const int y : { below, recents->height() - 10 }) {
+        const QPoint at = recents->mapTo(&pane, QPoint(recents->width() / 2, y));
+        EXPECT_EQ(image.pixelColor(at), toolkit::nightPageColor()) << "at y " << y;
+    }
+    testsupport::saveScreenshot(&pane, QStringLiteral("notebook-recents-night"));
+    view->setParent(nullptr);
+}
+
 TEST_F(NotebookPanel, MenusOfferNoteEntriesByWhetherTheHighlightHasANote)
 {
     seedBook();

@@ -3,6 +3,8 @@
 #include "log/Log.h"
 #include "platform/MainClock.h"
 
+#include <algorithm>
+
 namespace reader {
 
 SearchHitViewModel::SearchHitViewModel(QString searchTerms,
@@ -19,8 +21,21 @@ std::vector<LocatedTerm> SearchHitViewModel::textWithLocatedTerms() const
     const auto locator = collection->getBookTextTermLocator();
     if (!locator)
         return segments;
-    for (const auto& record : locator->locateTermsInText(text()))
-        segments.push_back({ record.text, record.term });
+    const auto records = locator->locateTermsInText(text());
+    // The snippet starts at this hit: the passage before it, earlier
+    // matches included, is the context of its own term, so that several
+    // hits in one passage each show where they are.
+    const std::size_t own = std::size_t(std::max(0, token.ordinalInPassage()));
+    std::size_t first = 0;
+    if (own > 0 && own + 1 < records.size()) {
+        QString before;
+        for (std::size_t i = 0; i < own; ++i)
+            before += records[i].text + records[i].term;
+        segments.push_back({ before + records[own].text, records[own].term });
+        first = own + 1;
+    }
+    for (std::size_t i = first; i < records.size(); ++i)
+        segments.push_back({ records[i].text, records[i].term });
     return segments;
 }
 

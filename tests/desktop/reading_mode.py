@@ -1,18 +1,18 @@
-"""The reader's popups, popovers and rows made after a change of reading
-mode are drawn in the mode shown now: the book goes Night, Day, then Night
-again, and only then are View Options, the search hits, the notebook's
-options and its highlighter management opened for the first time. In Night
-their grounds are dark and every text reads on its ground (4.5:1 at least);
-back in Day they are light and read as well."""
+"""Shared steps of the tests that show the reader's popups, popovers and
+rows made after a change of reading mode are drawn in the mode shown now:
+the book goes Night, Day, then Night again, and only then is the screen
+opened for the first time. In Night its grounds are dark and every text
+reads on its ground (4.5:1 at least); back in Day they are light and read
+as well."""
 
 import re
 
-import desktop
 from contrast import Screen, hex_colour, luminance
 from desktop import Failure, wait_for
 
 MINIMUM = 4.5
 CAPTION_MINIMUM = 4.2
+ICON_MINIMUM = 3.0
 TERM = "cell"
 
 
@@ -69,7 +69,8 @@ class Check:
         self.d.screenshot("%s-%s" % (where.replace(" ", "-").lower(), self.mode.lower()))
         screen = Screen(self.d)
         self.ground(screen, where, (frame[0] + 3, frame[1] + frame[3] - 3))
-        elements = [e for role in roles for e in self.d.find_all(role=role) if inside(e.extents(), frame)]
+        # One walk of the tree for every role: each walk takes seconds.
+        elements = [e for e in self.d.find_all() if e.role in roles and inside(e.extents(), frame)]
         self.texts(screen, where, elements, minimum)
 
 
@@ -94,7 +95,7 @@ def check_view_options(d, aa, check):
     wait_for("View Options to close", lambda: wid not in d.windows(), 20)
 
 
-def check_search(d, check):
+def check_search(d, aa, check):
     d.click_element(d.find("Open Search Panel", role="push button"))
     close = d.find("Close Search Panel", role="push button", timeout=20)
     x, y, w, h = close.extents()
@@ -118,7 +119,7 @@ def check_search(d, check):
     d.find("Open Search Panel", role="push button", timeout=20)
 
 
-def check_bar(d, check):
+def check_bar(d, aa, check):
     """The bottom bar's ground beside its page field, and the page number."""
     # The page field: the lowest text field of the window.
     field = max(wait_for("the page field", lambda: d.find_all(role="text"), 20), key=lambda e: e.extents()[1])
@@ -130,7 +131,7 @@ def check_bar(d, check):
     check.texts(screen, "page field", [field])
 
 
-def check_notebook(d, check):
+def check_notebook(d, aa, check):
     d.click_element(d.find("Open Notebook Panel", role="push button"))
     close = d.find("Close Notebook Panel", role="push button", timeout=20)
     for name, where, probe in (("Notebook Options", "notebook options", "CREATED BY"),
@@ -146,26 +147,46 @@ def check_notebook(d, check):
     d.find("Open Notebook Panel", role="push button", timeout=20)
 
 
-def main(d):
-    d.start_app()
-    d.sign_in()
-    aa = d.open_book()
-    problems = []
-    # Night, Day and Night again before any of these screens is made.
-    for mode in ("Night", "Day", "Night"):
-        d.set_reading_mode(aa, mode)
-    for mode in ("Night", "Day"):
-        if mode == "Day":
-            d.set_reading_mode(aa, mode)
+def check_chrome(d, aa, check):
+    """The window's own chrome above the reader, its menu bar and tab strip,
+    keeps the desktop's and the tab buttons' fixed colours in every reading
+    mode: only its texts' contrast is measured. The Library tab shows the
+    brand's tinted home icon, no text: a graphic, 3:1 at least."""
+    frame = d.window_geometry(d.main_window())
+    top = (frame[0], frame[1], frame[2], 90)
+    # The menu bar's menus are walked only when asked for by their role.
+    elements = [e for e in d.find_all() + d.find_all(role="menu item")
+                if e.role in ("menu item", "push button", "label") and inside(e.extents(), top)
+                and len((e.name or e.text()).strip()) > 1]
+    d.screenshot("chrome-" + check.mode.lower())
+    screen = Screen(d)
+    measured = 0
+    for e in elements:
+        result = screen.measure(e.extents())
+        if not result or result[0] == result[1]:
+            continue
+        measured += 1
+        icon = e.name == "Library" and e.role == "push button"
+        if result[2] < (ICON_MINIMUM if icon else MINIMUM):
+            check.problems.append("%s, window chrome: %r %s on %s, %.2f:1" % (
+                check.mode, (e.name or e.text())[:40], hex_colour(result[0]), hex_colour(result[1]), result[2]))
+    if not measured:
+        check.problems.append("%s, window chrome: no text measured" % check.mode)
+
+
+def reading_mode_test(mode, *checks):
+    """The test of the screens checked by checks(d, aa, check) in one mode:
+    before any of them is made the book goes Night, Day and Night again for
+    Night, Night and back for Day."""
+    def test(d):
+        d.start_app()
+        d.sign_in()
+        aa = d.open_book()
+        for step in ("Night", "Day", "Night") if mode == "Night" else ("Night", "Day"):
+            d.set_reading_mode(aa, step)
         check = Check(d, mode)
-        check_view_options(d, aa, check)
-        check_bar(d, check)
-        check_search(d, check)
-        check_notebook(d, check)
-        problems += check.problems
-    if problems:
-        raise Failure("screens that do not take the reading mode:\n" + "\n".join(problems))
-
-
-if __name__ == "__main__":
-    desktop.run(main, "the_reader_screens_take_the_reading_mode")
+        for one in checks:
+            one(d, aa, check)
+        if check.problems:
+            raise Failure("screens that do not take the reading mode:\n" + "\n".join(check.problems))
+    return test

@@ -1,15 +1,13 @@
-"""Every side panel, the flashcard review tab and the popovers read in Day
-and in Night: each text shown is measured against its ground on a
-screenshot of the desktop (4.5:1 at least). The pointer rests on the first
-row of each panel, so a hovered row is measured too."""
+"""Shared steps of the tests that measure a side panel's texts in Day and
+in Night: each text shown is measured against its ground on a screenshot of
+the desktop (4.5:1 at least). The pointer rests on the first row of the
+panel, so a hovered row is measured too."""
 
 import re
 
-import desktop
 from contrast import Screen, hex_colour
 from desktop import Failure, wait_for
 
-PANELS = ("Contents", "Search", "Bookmarks", "Notebook", "Figures", "Flashcards")
 MINIMUM = 4.5
 # White captions on the dark veil over a figure's picture: the veil's colour
 # is the palette's (black at half opacity), 4.0:1 over a white picture.
@@ -83,39 +81,61 @@ def panel_region(d, close):
     return (x + w + 2, top - 20, 340, 700)
 
 
-def main(d):
+def check_panel(d, problems, name, mode):
+    """Opens one side panel, rests the pointer on its first row and measures
+    every text it shows; answers the panel's close button and its region,
+    the panel left open for further checks."""
+    d.click_element(d.find("Open %s Panel" % name, role="push button"))
+    close = d.find("Close %s Panel" % name, role="push button", timeout=20)
+    region = panel_region(d, close)
+    # Wait for the panel's rows, then rest the pointer on the first.
+    rows = wait_for("the %s panel's texts" % name, lambda: texts_in(d, region), 30, 0.5)
+    first = min(rows, key=lambda r: (r[1][1] < region[1] + 90, r[1][1]))
+    fx, fy = first[1][0] + first[1][2] // 2, first[1][1] + first[1][3] // 2
+    d.x("xdotool", "mousemove", "--sync", str(fx), str(fy))
+    settled(d, region)
+    d.screenshot("%s-%s" % (name.lower(), mode.lower()))
+    veiled = {e.name for e, _ in texts_in(d, region)
+              if name == "Figures" and re.match(r"^(Chapter|\d+ Figures?$)", e.name)}
+    if not check(d, problems, "%s panel in %s" % (name, mode), texts_in(d, region), veiled):
+        problems.append("%s panel in %s: no text measured" % (name, mode))
+    return close, region
+
+
+def close_panel(d, name, close):
+    d.click_element(close)
+    wait_for("the %s panel to close" % name,
+             lambda: d.find_all("Open %s Panel" % name, role="push button"), 20)
+
+
+def in_mode(d, mode, check_one):
+    """Opens the demo book, turns it to Night (and for Day back again, so
+    that a panel is drawn after a change of mode either way) and runs
+    check_one(problems, mode); fails with every text that does not read on
+    its ground."""
     d.start_app()
     d.sign_in()
     aa = d.open_book()
+    for step in ("Night",) if mode == "Night" else ("Night", "Day"):
+        d.set_reading_mode(aa, step)
     problems = []
-    for mode in ("Night", "Day"):
-        d.set_reading_mode(aa, mode)
-        for name in PANELS:
-            d.click_element(d.find("Open %s Panel" % name, role="push button"))
-            close = d.find("Close %s Panel" % name, role="push button", timeout=20)
-            region = panel_region(d, close)
-            # Wait for the panel's rows, then rest the pointer on the first.
-            rows = wait_for("the %s panel's texts" % name, lambda: texts_in(d, region), 30, 0.5)
-            first = min(rows, key=lambda r: (r[1][1] < region[1] + 90, r[1][1]))
-            fx, fy = first[1][0] + first[1][2] // 2, first[1][1] + first[1][3] // 2
-            d.x("xdotool", "mousemove", "--sync", str(fx), str(fy))
-            settled(d, region)
-            d.screenshot("%s-%s" % (name.lower(), mode.lower()))
-            veiled = {e.name for e, _ in texts_in(d, region)
-                      if name == "Figures" and re.match(r"^(Chapter|\d+ Figures?$)", e.name)}
-            if not check(d, problems, "%s panel in %s" % (name, mode), texts_in(d, region), veiled):
-                problems.append("%s panel in %s: no text measured" % (name, mode))
-            if name == "Flashcards":
-                check_flashcards(d, problems, mode, region)
-            d.click_element(close)
-            wait_for("the %s panel to close" % name,
-                     lambda: d.find_all("Open %s Panel" % name, role="push button"), 20)
+    check_one(problems, mode)
     if problems:
         raise Failure("texts that do not read on their ground:\n" + "\n".join(problems))
 
 
-def check_flashcards(d, problems, mode, region):
-    """The confidence popover of a deck, then the deck's review tab."""
+def panel_test(name, mode):
+    """The test of one side panel in one reading mode."""
+    def test(d):
+        def one(problems, mode):
+            close, _ = check_panel(d, problems, name, mode)
+            close_panel(d, name, close)
+        in_mode(d, mode, one)
+    return test
+
+
+def check_confidence(d, problems, mode):
+    """The confidence popover of the panel's first deck."""
     ring = d.find("Confidence", timeout=20)
     d.x("xdotool", "mousemove", "--sync", *map(str, ring.center()))
     wait_for("the confidence popover",
@@ -129,6 +149,11 @@ def check_flashcards(d, problems, mode, region):
     if ratio < MINIMUM:
         problems.append("Confidence popover in %s: %s on %s, %.2f:1" % (mode, hex_colour(ink), hex_colour(ground),
                                                                         ratio))
+
+
+def check_review(d, problems, mode):
+    """The review tab of the Flashcards panel's first deck, studied whole;
+    the tab is closed again and the panel shows."""
     book_tabs = set(d.tabs())
     d.click_element(d.find("Review deck", role="push button", timeout=20))
     study = d.find(role="push button", pattern=r"^Study all cards", timeout=30)
@@ -142,6 +167,3 @@ def check_flashcards(d, problems, mode, region):
     review_tab = wait_for("the review tab", lambda: [t for t in d.tabs() if t not in book_tabs], 20)[0]
     d.click_element(d.find_tab(review_tab))
     d.find("Close Flashcards Panel", role="push button", timeout=30)
-
-if __name__ == "__main__":
-    desktop.run(main, "every_panel_reads_in_day_and_night")

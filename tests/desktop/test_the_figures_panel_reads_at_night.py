@@ -1,0 +1,9 @@
+"""The figures panel reads at night: every text it shows, the hovered first row
+among them, is measured against its ground on a screenshot of the
+desktop (4.5:1 at least (the captions on the dark veil over a picture 4.0:1))."""
+
+import desktop
+from panels import panel_test
+
+if __name__ == "__main__":
+    desktop.run(panel_test("Figures", "Night"), "the_figures_panel_reads_at_night")
