@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace platform {
@@ -109,10 +110,22 @@ class DialogAlertPresenter final : public AlertPresenter {
 public:
     int runModal(const Alert& alert) override
     {
-        std::unique_ptr<QMessageBox> box(makeBox(alert, nullptr));
+        // The alert belongs to the window that raised it (else the main
+        // window), so that the window manager keeps it over that window.
+        QWidget* owner = QApplication::activeWindow();
+        if (!owner) {
+            Window* main = Window::mainWindow();
+            owner = main && main->isVisible() ? main : nullptr;
+        }
+        QPointer<QMessageBox> box(makeBox(alert, owner));
         box->setWindowModality(Qt::ApplicationModal);
         box->exec();
-        return answerOf(box.get());
+        // A window closed meanwhile took its alert along: that is no answer.
+        if (!box)
+            return alert.cancelAnswer();
+        const int answer = answerOf(box);
+        delete box.data();
+        return answer;
     }
 
     void beginSheet(const Alert& alert, QWidget* window, std::function<void(int)> completion) override

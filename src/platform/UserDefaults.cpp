@@ -102,32 +102,58 @@ bool UserDefaults::contains(const QString& key) const
 
 void UserDefaults::setBool(const QString& key, bool value)
 {
-    values_.insert(key, value);
-    store();
+    change(key, value);
 }
 
 void UserDefaults::setString(const QString& key, const QString& value)
 {
-    values_.insert(key, value);
-    store();
+    change(key, value);
 }
 
 void UserDefaults::setStringArray(const QString& key, const QStringList& value)
 {
-    values_.insert(key, QJsonArray::fromStringList(value));
-    store();
+    change(key, QJsonArray::fromStringList(value));
 }
 
 void UserDefaults::setObject(const QString& key, const QVariant& value)
 {
-    values_.insert(key, QJsonValue::fromVariant(value));
-    store();
+    change(key, QJsonValue::fromVariant(value));
 }
 
 void UserDefaults::removeObject(const QString& key)
 {
-    values_.remove(key);
+    change(key, std::nullopt);
+}
+
+void UserDefaults::change(const QString& key, std::optional<QJsonValue> value)
+{
+    if (value)
+        values_.insert(key, *value);
+    else
+        values_.remove(key);
+    unsaved_.insert(key, std::move(value));
     store();
+}
+
+void UserDefaults::takeInFileChanges()
+{
+    // Another program (or the user) may have changed the file since it was
+    // read: its current content is the ground, with only this program's own
+    // changes laid over it, so that a save never puts back a stale value.
+    QFile file(filePath_);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject())
+        return;
+    QJsonObject current = doc.object();
+    for (auto it = unsaved_.cbegin(); it != unsaved_.cend(); ++it) {
+        if (it.value())
+            current.insert(it.key(), *it.value());
+        else
+            current.remove(it.key());
+    }
+    values_ = current;
 }
 
 bool UserDefaults::synchronize()
@@ -175,6 +201,7 @@ bool UserDefaults::takeDamageNotice(QString* keptAs)
 
 bool UserDefaults::store()
 {
+    takeInFileChanges();
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
     // Unbuffered, with every write checked: a buffered save file can report
     // a successful commit after a failed flush (a full disk) and leave an
@@ -200,6 +227,7 @@ bool UserDefaults::store()
         LOG_ERROR("cannot write the user defaults {}: {}", filePath_, file.errorString());
         return false;
     }
+    unsaved_.clear();
     return true;
 }
 

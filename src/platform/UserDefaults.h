@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -39,8 +41,10 @@ public:
     void setObject(const QString& key, const QVariant& value);
     void removeObject(const QString& key);
 
-    // Writes the values (every setter already writes through); false when
-    // they cannot be written, the previous file then stays as it was.
+    // Writes the values (every setter already writes through) over the
+    // file's current content, so that keys changed in the file by someone
+    // else meanwhile keep their change; false when they cannot be written,
+    // the previous file then stays as it was.
     bool synchronize();
 
     const QString& filePath() const { return filePath_; }
@@ -53,9 +57,13 @@ public:
 private:
     void load();
     bool store();
+    void change(const QString& key, std::optional<QJsonValue> value);
+    void takeInFileChanges();
 
     QString filePath_;
     QJsonObject values_;
+    // Keys set (a value) or removed (none) here and not yet saved.
+    QHash<QString, std::optional<QJsonValue>> unsaved_;
     QString keptDamagedAs_;
     bool damaged_ = false;
 };

@@ -93,23 +93,21 @@ def main(d):
         d.click_element(classes[0])
         wait_for("the offline notice in the window", lambda: d.find_all("You are offline"), 10)
 
-    # The network comes back: the list is refreshed; it goes again: followed.
+    # The network comes back: the list is refreshed, and the program's own
+    # settings writes meanwhile leave the change made in the file as it is;
+    # it goes again: followed. Each change is written once.
     before = d.log_size()
     set_override(d, None)
     d.wait_for_log(r"the network is back: the library is refreshed", timeout=30, after=before)
-    # The program writes its settings file too (the refresh just made may
-    # still be saving): the change is made again should that write have
-    # replaced it before the program read it.
+    d.wait_for_log(r"Notification: Library Update Complete", timeout=30, after=before)
+    if re.search(r"connection override now none", d.log()[before:]):
+        raise Failure("the program's settings write put the removed connection override back")
+    with open(settings_path(d), encoding="utf-8") as f:
+        if "ReachabilityOverride" in json.load(f):
+            raise Failure("the removed connection override is back in the settings file")
     before = d.log_size()
-    for attempt in range(3):
-        set_override(d, "none")
-        try:
-            d.wait_for_log(r"connection override now none", timeout=10, after=before)
-            break
-        except Failure:
-            if attempt == 2:
-                raise
-
+    set_override(d, "none")
+    d.wait_for_log(r"connection override now none", timeout=30, after=before)
 
 if __name__ == "__main__":
     desktop.run(main, "the_library_offline")

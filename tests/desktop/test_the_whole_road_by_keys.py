@@ -72,8 +72,9 @@ def main(d):
     if "Book card for Foundations of Cell Biology" not in [a.name for a in ancestors(card)]:
         raise Failure("the download button %r is not the card's" % card)
     d.key("space")
-    # While it downloads the focus stays in the strip's cards, then goes to
-    # the download-complete popup's "Open".
+    # While it downloads the focus stays on the book's own card (the strip
+    # reloads as the download starts), then goes to the download-complete
+    # popup's "Open".
     deadline = time.monotonic() + 90
     lost_since = None
     while time.monotonic() < deadline:
@@ -86,9 +87,8 @@ def main(d):
                 raise Failure("the focus went nowhere while the book downloaded")
         else:
             lost_since = None
-            if f.name != "Download Book" and not any(n.startswith("Book card for") for n in (
-                    [f.name] + [a.name for a in ancestors(f)])):
-                raise Failure("the focus left the card for %r while the book downloaded" % f)
+            if f.name != "Open" and "Book card for " + BOOK not in [f.name] + [a.name for a in ancestors(f)]:
+                raise Failure("the focus left the card of %s while the book downloaded: %r" % (BOOK, f))
         time.sleep(0.2)
     f = d.wait_for_focus("push button", pattern=r"^(Open|Continue Reading)$", timeout=30)
     before = d.log_size()

@@ -211,6 +211,28 @@ TEST_P(KRBookEpubTest, FiguresWithCaptions)
     EXPECT_EQ(chapter2.tokens()[0], figures.tokens()[1]) << "tokens are stable across filters";
 }
 
+// A PNG figure's picture keeps the book's own bytes: the worker that decodes
+// it does not encode it again for the tiles and the viewer.
+TEST_P(KRBookEpubTest, APngFigureHandsOnTheBooksOwnBytes)
+{
+    KRFigureCollection figures = book->figures();
+    figures.setBook(book);
+    ASSERT_FALSE(figures.tokens().empty());
+    const auto token = figures.tokens()[0];
+    const auto content = book->content();
+    ASSERT_TRUE(content);
+    const std::optional<QByteArray> stored = content->readResource(figures.getImageDataPath(token));
+    ASSERT_TRUE(stored);
+    std::shared_ptr<KRImage> image;
+    bool done = false;
+    auto load = figures.loadImage(token).subscribe([&](const std::shared_ptr<KRImage>& i) { image = i; },
+        [&](const rx::Error&) { done = true; }, [&] { done = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->image().size(), QSize(480, 320));
+    EXPECT_TRUE(image->getPNGData() == *stored) << "the figure's PNG was encoded again";
+}
+
 TEST_P(KRBookEpubTest, CoverImage)
 {
     const auto cover = book->coverImage();

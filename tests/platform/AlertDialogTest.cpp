@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +155,28 @@ TEST_F(DialogAlerts, AQuestionIsTitledAsTheMainWindowAndReadsAtTheWidthOfASenten
     EXPECT_GE(box->width(), 420);
     box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click() : box->reject();
     QTRY_VERIFY(answer.has_value());
+}
+
+// A question raised without a window of its own belongs to the main window:
+// the window manager keeps it over that window (its transient parent).
+TEST_F(DialogAlerts, AModalQuestionBelongsToTheMainWindow)
+{
+    platform::Window main;
+    main.setTitle("Reading Desk");
+    main.resize(900, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QWindow* transientParent = nullptr;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shown = true;
+            if (box->windowHandle())
+                transientParent = box->windowHandle()->transientParent();
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    EXPECT_EQ(alertWith({ "Yes", "No" }).runModal(), Alert::SecondButtonReturn);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(transientParent, main.windowHandle());
 }

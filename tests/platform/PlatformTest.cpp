@@ -152,6 +152,36 @@ TEST(UserDefaults, AFailedSaveKeepsThePreviousFile)
     EXPECT_EQ(UserDefaults(file).stringForKey("big")->size(), 64 * 1024);
 }
 
+// Another program (or the user) changes the settings file while it is open
+// here: the next save keeps that change and lays only this side's own keys
+// over it.
+TEST(UserDefaults, ASaveKeepsWhatWasChangedInTheFileMeanwhile)
+{
+    const QString file = QDir(testsupport::scratchDir()).filePath("defaults-shared.json");
+    QFile::remove(file);
+    writeFile(file, R"({"ReachabilityOverride": "none", "Kept": "old", "Mine": "old"})");
+    UserDefaults defaults(file);
+    ASSERT_EQ(defaults.stringForKey("ReachabilityOverride"), QString("none"));
+    writeFile(file, R"({"Kept": "changed outside", "Mine": "old", "Added": true})");
+    defaults.setString("Mine", "new");
+
+    UserDefaults reread(file);
+    EXPECT_FALSE(reread.contains("ReachabilityOverride"));
+    EXPECT_EQ(reread.stringForKey("Kept"), QString("changed outside"));
+    EXPECT_TRUE(reread.boolForKey("Added"));
+    EXPECT_EQ(reread.stringForKey("Mine"), QString("new"));
+    // This side reads what the file now holds.
+    EXPECT_FALSE(defaults.contains("ReachabilityOverride"));
+    EXPECT_EQ(defaults.stringForKey("Kept"), QString("changed outside"));
+
+    // A key removed here stays removed though the file still has it.
+    writeFile(file, R"({"Kept": "again", "Mine": "new"})");
+    defaults.removeObject("Mine");
+    UserDefaults after(file);
+    EXPECT_FALSE(after.contains("Mine"));
+    EXPECT_EQ(after.stringForKey("Kept"), QString("again"));
+}
+
 TEST(NotificationCenter, DeliversByNameAndSender)
 {
     NotificationCenter center;

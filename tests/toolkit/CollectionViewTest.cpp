@@ -307,3 +307,85 @@ TEST_F(CollectionViewTest, verticalPagedLayoutNeitherFadesButUpdates)
 }
 
 } // namespace
+
+namespace {
+
+// Named items, each a reused view with two buttons that read the name.
+class NamedItems : public QObject, public CollectionViewDataSource {
+public:
+    QStringList names;
+
+    int numberOfItems(CollectionView*, int) override { return static_cast<int>(names.size()); }
+    QWidget* itemForIndexPath(CollectionView* view, const IndexPath& path) override
+    {
+        QWidget* item = view->makeItem(QStringLiteral("named"));
+        if (!item) {
+            item = new QWidget;
+            setReuseIdentifier(item, QStringLiteral("named"));
+            for (int e = 0; e < 2; ++e) {
+                auto* button = new QPushButton(item);
+                button->setGeometry(4, 4 + e * 30, 90, 26);
+            }
+        }
+        const auto buttons = item->findChildren<QPushButton*>();
+        buttons[0]->setText(QStringLiteral("Open ") + names[path.item]);
+        buttons[1]->setText(QStringLiteral("Download ") + names[path.item]);
+        return item;
+    }
+    QString identityForItem(CollectionView*, const IndexPath& path) override { return names[path.item]; }
+};
+
+struct ReloadCase {
+    const char* name;
+    QStringList after;
+    // The focused control's text after the reload, or empty: the focus is
+    // on none of the items.
+    QString focus;
+};
+
+class ReloadKeepsTheFocus : public ToolkitTest, public ::testing::WithParamInterface<ReloadCase> { };
+
+} // namespace
+
+// A reload (a download starting re-sorts the strip) leaves the focus on the
+// same control of the item that shows the same thing, wherever it is now.
+TEST_P(ReloadKeepsTheFocus, onTheSameItemsControl)
+{
+    const ReloadCase& c = GetParam();
+    QWidget window;
+    window.resize(400, 300);
+    auto* view = new CollectionView(&window);
+    view->setGeometry(0, 0, 400, 300);
+    NamedItems items;
+    items.names = { QStringLiteral("Anatomy"), QStringLiteral("Botany"), QStringLiteral("Chemistry") };
+    view->dataSource.set(&items);
+    view->reloadData();
+    showActive(&window);
+    QWidget* botany = view->itemAtIndex(1);
+    ASSERT_TRUE(botany);
+    botany->findChildren<QPushButton*>()[1]->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(
+        qobject_cast<QPushButton*>(QApplication::focusWidget())->text(), QStringLiteral("Download Botany"));
+
+    items.names = c.after;
+    view->reloadData();
+    QApplication::processEvents();
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (c.focus.isEmpty()) {
+        EXPECT_FALSE(focused && focused->isVisible()) << focused->text().toStdString();
+        return;
+    }
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->text(), c.focus);
+    EXPECT_TRUE(focused->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ReloadKeepsTheFocus,
+    ::testing::Values(ReloadCase { "SameOrder", { "Anatomy", "Botany", "Chemistry" }, "Download Botany" },
+        ReloadCase { "MovedFirst", { "Botany", "Anatomy", "Chemistry" }, "Download Botany" },
+        ReloadCase {
+            "OneInsertedBefore", { "Zoology", "Anatomy", "Botany", "Chemistry" }, "Download Botany" },
+        ReloadCase { "OneRemovedBefore", { "Botany", "Chemistry" }, "Download Botany" },
+        ReloadCase { "MovedLast", { "Anatomy", "Chemistry", "Botany" }, "Download Botany" },
+        ReloadCase { "Gone", { "Anatomy", "Chemistry" }, "" }),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -39,10 +39,13 @@ std::shared_ptr<KRImage> figureImage(const KRBook& book, const QString& path)
     buffer.setData(*data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // The format is known before the read only: once the bytes are read the
+    // reader can no longer tell, and a PNG would be encoded again.
+    const bool png = reader.format() == "png";
     QImage image = reader.read();
     if (image.isNull())
         return nullptr;
-    if (reader.format() == "png")
+    if (png)
         return std::make_shared<KRImage>(std::move(image), *data);
     return withPng(std::make_shared<KRImage>(std::move(image)));
 }

@@ -1,5 +1,4 @@
 #include "library/coordinator/LibraryCoordinator.h"
-
 #include "assignments/BookAndAssignmentViewController.h"
 #include "platform/Storyboard.h"
 #include "reader/highlighters/ManageHighlightsCoordinator.h"
@@ -22,6 +21,8 @@
 #include "windows/WindowManager.h"
 
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace library {
 
@@ -231,11 +232,17 @@ popups::PopupToastViewController* LibraryCoordinator::popupToastVC()
 void LibraryCoordinator::applyBookList(const std::optional<BookViewModelList>& books)
 {
     unfilteredBooklist = books.value_or(BookViewModelList {});
-    // No list yet (the library has not been read), or an empty one before the
-    // first refresh has ended, is no empty library: the tabs wait for the
-    // account's list, so that a signed-in start does not open its Classes or
-    // Explore page (and start the web engine) while its books load.
-    bookListRead_ = bookListRead_ || (books.has_value() && (!books->empty() || libraryIsCurrent()));
+    // No list yet (the library has not been read), or one before the first
+    // refresh has ended with no book of the account in it (empty, or only
+    // the books side-loaded on this device), is not the account's library:
+    // the loading screen and the tabs wait for the account's list, so that a
+    // signed-in start does not open its Classes or Explore page (and start
+    // the web engine) nor a library of side-loaded books while its books load.
+    const auto fromAccount = [](const BookViewModelList& list) {
+        return std::any_of(list.begin(), list.end(),
+            [](const auto& model) { return model && model->book && !model->book->isSideLoaded(); });
+    };
+    bookListRead_ = bookListRead_ || (books.has_value() && (fromAccount(*books) || libraryIsCurrent()));
     const int count = static_cast<int>(unfilteredBooklist.size());
     LOG_DEBUG("unfilteredBooklist count: {}", count);
     if (loading_)
@@ -244,9 +251,9 @@ void LibraryCoordinator::applyBookList(const std::optional<BookViewModelList>& b
                        : localized("Processing %d books...").replace("%d", QString::number(count)));
     numberOfBooks = count;
     firstBook = count > 0 ? unfilteredBooklist.front() : nullptr;
-    // An empty list before the account's list is known is no empty library:
-    // the loading screen stays until the first refresh has ended.
-    if (!bookListRead_ && count == 0 && loading_ && container_ && container_->current() == loading_)
+    // The loading screen stays until the account's list is known or the
+    // first refresh has ended.
+    if (!bookListRead_ && loading_ && container_ && container_->current() == loading_)
         return;
     hideOverlay();
     if (container_) {
@@ -510,10 +517,11 @@ void LibraryCoordinator::refreshState(bool executing)
             self->container_->setupTabButtons(self->unfilteredBooklist.empty());
         }
         // The refresh has ended, whatever its outcome: a library still
-        // loading is an empty one.
-        if (self->loading_ && self->container_ && self->container_->current() == self->loading_
-            && self->unfilteredBooklist.empty())
-            self->showNullLibraryViewController(nullptr);
+        // loading shows what it has (none, or the side-loaded books).
+        if (self->loading_ && self->container_ && self->container_->current() == self->loading_) {
+            self->hideOverlay();
+            self->showLibraryTab();
+        }
     });
 }
 

@@ -86,12 +86,22 @@ void InfoPanelExpandableItem::loadView()
     topLine->hide();
     titleButton_->setImage(downArrowImage_);
     actionButton_->hide();
+    setTextsShown(false);
     connect(titleButton_, &QPushButton::clicked, this, [this] { toggleExpanded(); });
     connect(actionButton_, &QPushButton::clicked, this, [this] {
         if (auto delegate = delegate_.lock())
             delegate->copyCitationToClipboard(citationText_);
     });
     setView(theView_);
+}
+
+// A closed section's texts are hidden, not only cut off by its frame, so
+// that a screen reader does not report them as showing.
+void InfoPanelExpandableItem::setTextsShown(bool shown)
+{
+    for (QLabel* label : { topTextField_.data(), warningImage_.data(), bottomTextField_.data() })
+        if (label)
+            label->setVisible(shown);
 }
 
 void InfoPanelExpandableItem::setHeight(int height)
@@ -191,6 +201,9 @@ void InfoPanelExpandableItem::toggleExpanded()
     const bool expanded = isExpanded_;
     titleButton_->setImage(expanded ? downArrowImage_ : upArrowImage_);
     actionButton_->setVisible(!expanded);
+    // The texts show as the section opens; they go when it has closed.
+    if (!expanded)
+        setTextsShown(true);
     if (auto* line = innerView_->findChild<QFrame*>(QStringLiteral("topLine")))
         line->setVisible(!expanded);
     const int target = expanded ? collapsedHeight : expandedHeight;
@@ -221,6 +234,7 @@ void InfoPanelExpandableItem::didToggleExpanded()
 {
     isExpanded_ = !isExpanded_;
     if (!isExpanded_) {
+        setTextsShown(false);
         Accessibility::setRole(topTextField_, AccessibilityRole::None);
         Accessibility::setRole(bottomTextField_, AccessibilityRole::None);
         titleButton_->setToolTip(

@@ -60,6 +60,7 @@ protected:
 private:
     void makeArrows(const QColor& color);
     void setHeight(int height);
+    void setTextsShown(bool shown);
 
     QPointer<toolkit::BasicView> theView_;
     QPointer<toolkit::BasicView> innerView_;

@@ -1,5 +1,7 @@
 #include "library/views/CardCollectionSource.h"
 
+#include "library/model/BookViewModel.h"
+
 namespace library {
 
 CardCollectionSource::CardCollectionSource(std::shared_ptr<SwimLaneDataSource> source)
@@ -23,6 +25,20 @@ QWidget* CardCollectionSource::itemForIndexPath(
         item->configure(source_->payload(indexPath.item, view->isRightToLeft()));
     item->context = indexPath.item;
     return item;
+}
+
+QString CardCollectionSource::identityForItem(
+    toolkit::CollectionView* view, const toolkit::IndexPath& indexPath)
+{
+    if (!source_ || indexPath.section != 0)
+        return {};
+    if (source_->isAllAssignmentsCard(indexPath.item, view->isRightToLeft()))
+        return QStringLiteral("all-assignments");
+    const auto model = source_->payload(indexPath.item, view->isRightToLeft()).viewModel.lock();
+    if (!model || !model->book)
+        return {};
+    const auto metadata = model->book->metadata();
+    return metadata ? metadata->getBookIdentifier() : QString();
 }
 
 toolkit::flow::Size CardCollectionSource::sizeOf(int item) const

@@ -17,6 +17,8 @@ public:
 
     int numberOfItems(toolkit::CollectionView* view, int section) override;
     QWidget* itemForIndexPath(toolkit::CollectionView* view, const toolkit::IndexPath& indexPath) override;
+    // The book's identifier (the all-assignments card has its own).
+    QString identityForItem(toolkit::CollectionView* view, const toolkit::IndexPath& indexPath) override;
     // The flow layout's per-item sizes.
     toolkit::flow::Size sizeOf(int item) const;
 

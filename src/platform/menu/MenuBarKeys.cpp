@@ -67,13 +67,24 @@ private:
     QPointer<QMenuBar> bar_;
 };
 
-// Tells a screen reader which item of a menu is current.
-void tellCurrentItem(QMenu* menu)
+// Tells a screen reader which item of a menu is current; a menu whose items
+// are all disabled has none, and its title on the bar is told instead (else
+// the reader is left on the window's widget that the last menu gave the
+// focus back to).
+void tellCurrentItem(QMenu* menu, QMenuBar* bar, QAction* holder)
 {
-    if (!menu || !menu->isVisible() || !menu->activeAction() || !QAccessible::isActive())
+    if (!menu || !menu->isVisible() || !QAccessible::isActive())
         return;
-    QAccessibleEvent event(menu, QAccessible::Focus);
-    event.setChild(int(menu->actions().indexOf(menu->activeAction())));
+    if (menu->activeAction()) {
+        QAccessibleEvent event(menu, QAccessible::Focus);
+        event.setChild(int(menu->actions().indexOf(menu->activeAction())));
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    if (!bar || !holder || !bar->actions().contains(holder))
+        return;
+    QAccessibleEvent event(bar, QAccessible::Focus);
+    event.setChild(int(bar->actions().indexOf(holder)));
     QAccessible::updateAccessibility(&event);
 }
 
@@ -93,8 +104,13 @@ void MenuBarKeys::install(QMenuBar* bar)
         if (!menu)
             continue;
         QPointer<QMenu> guarded(menu);
-        QObject::connect(menu, &QMenu::aboutToShow, menu,
-            [guarded] { QTimer::singleShot(0, guarded, [guarded] { tellCurrentItem(guarded); }); });
+        QPointer<QMenuBar> guardedBar(bar);
+        QPointer<QAction> guardedHolder(holder);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [guarded, guardedBar, guardedHolder] {
+            QTimer::singleShot(0, guarded, [guarded, guardedBar, guardedHolder] {
+                tellCurrentItem(guarded, guardedBar, guardedHolder);
+            });
+        });
     }
 }
 

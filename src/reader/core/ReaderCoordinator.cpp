@@ -312,6 +312,10 @@ bool ReaderCoordinator::openBook()
     LOG_DEBUG("Opened Book {}", bookDescription().toStdString());
     checkForBookUpdate(true);
     bindPageView();
+    // The View menu's chapters are there when the menu first opens: asked
+    // for at its first opening, they came after it, and the menu opened on
+    // the item below them.
+    tocMenu().load();
     bag_.add(bookVC_->setDelegate(weak_from_this()));
     // A book that opens on a worker may still be refused: the tab goes, with
     // the same alert or question as a book refused at once.

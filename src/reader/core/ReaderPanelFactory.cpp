@@ -99,6 +99,7 @@ platform::ViewController* ReaderPanelFactory::notebookPanel()
         panel->applyPageFilter();
         return panel->panelViewController();
     }
+    const bool reopened = notebookCoordinator_ != nullptr;
     auto* panel = notebookCoordinator();
     if (!panel)
         return nullptr;
@@ -106,6 +107,10 @@ platform::ViewController* ReaderPanelFactory::notebookPanel()
         panel->pageFilter = filter;
         panel->applyPageFilter();
     }
+    // Opened again, the panel takes the focus where it took it the first
+    // time: its search field.
+    if (reopened)
+        panel->focusSearchField();
     return panel->panelViewController();
 }
 

@@ -26,14 +26,8 @@ QAction* ReaderTOCMenu::addItem(QMenu* menu, const std::shared_ptr<TableOfConten
     return action;
 }
 
-bool ReaderTOCMenu::build(QAction* item, bool enabled)
+void ReaderTOCMenu::load()
 {
-    QMenu* menu = item ? item->menu() : nullptr;
-    if (!menu)
-        return false;
-    // Built afresh at every validation.
-    menu->clear();
-    entries_.clear();
     // The book's contents as the reader already holds them (loaded once per
     // book): the entries that are no entry's child are the top level.
     if (!loadRequested_) {
@@ -50,6 +44,17 @@ bool ReaderTOCMenu::build(QAction* item, bool enabled)
                         reader.topLevel_.push_back(entry);
             })));
     }
+}
+
+bool ReaderTOCMenu::build(QAction* item, bool enabled)
+{
+    QMenu* menu = item ? item->menu() : nullptr;
+    if (!menu)
+        return false;
+    // Built afresh at every validation.
+    menu->clear();
+    entries_.clear();
+    load();
     if (!enabled || topLevel_.empty())
         return false;
     for (const auto& chapter : topLevel_) {

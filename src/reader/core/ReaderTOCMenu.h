@@ -21,6 +21,9 @@ public:
 
     ReaderTOCMenu(std::shared_ptr<ReaderBookModel> book, Navigate navigate);
 
+    // Asks for the book's contents (once), so that the menu has them by the
+    // time it first opens.
+    void load();
     // Builds the menu of the item afresh; false when there is nothing to show
     // (no contents yet, or contents not enabled).
     bool build(QAction* item, bool enabled);

@@ -231,6 +231,10 @@ void FiguresItemViewController::configure(Configuration c)
 
     figureImageView->setAccessibleDescription(c.accessibilityHelp);
     figureImageView->setAccessibleName(c.accessibilityLabel);
+    // Tab lands on the tile's root view: a screen reader hears there what
+    // the picture tells, not an empty pane.
+    theView->setAccessibleName(c.accessibilityLabel);
+    theView->setAccessibleDescription(c.accessibilityHelp);
     layoutCard();
     bindOpenViewerButton();
 }

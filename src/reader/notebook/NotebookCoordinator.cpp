@@ -140,6 +140,12 @@ void NotebookCoordinator::setupTopPane()
     });
 }
 
+void NotebookCoordinator::focusSearchField()
+{
+    if (header_)
+        header_->focusSearchField();
+}
+
 void NotebookCoordinator::applyPageFilter()
 {
     if (!pageFilter.empty() && args_.makeNotebookViewModel) {

@@ -60,6 +60,9 @@ public:
     // The assignment's ranges (empty: none), then applyPageFilter().
     std::vector<KRBookTextRange> pageFilter;
     void applyPageFilter();
+    // The header's search field takes the focus a second later, unless the
+    // user has moved it by then.
+    void focusSearchField();
 
     panels::PanelViewController2* panelViewController();
     panels::PanelPaneViewController* panelPaneViewController();

@@ -5,6 +5,7 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/input/UserInput.h"
 #include "reader/notebook/NotebookCells.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/FontPalette.h"
@@ -194,7 +195,7 @@ void HeaderForNotebookViewController::showCancelButton(bool show)
 void HeaderForNotebookViewController::focusSearchField()
 {
     QPointer<HeaderForNotebookViewController> self(this);
-    platform::mainAfter(1.0, [self] {
+    platform::focusAfterUnlessUserActs(1.0, [self] {
         if (self && self->searchField_ && self->view()->window() && self->view()->isVisible())
             self->searchField_->setFocus(Qt::OtherFocusReason);
     });

@@ -33,6 +33,9 @@ void clearFocusRing(Layer* layer)
 {
     if (!layer)
         return;
+    // At once: a ring still fading in would otherwise paint on after the
+    // focus has gone.
+    layer->removeAnimation(QString::fromLatin1(FocusRing::animationKey));
     layer->setBorderColor(cloud2Color());
     layer->setBorderWidth(0);
 }

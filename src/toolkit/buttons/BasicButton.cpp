@@ -110,7 +110,20 @@ void BasicButton::placeFocusRingOverlay()
 {
     if (!focusRingOverlay_ || !externalBorder_)
         return;
-    focusRingOverlay_->setGeometry(externalBorder_->frame().translated(QPointF(pos())).toAlignedRect());
+    // The ring lies outside the button: it is laid over the nearest holder
+    // with room for it, so that a holder cut to its buttons' size (a row of
+    // radios) does not clip it away.
+    QRect around = externalBorder_->frame().translated(QPointF(pos())).toAlignedRect();
+    QWidget* host = parentWidget();
+    while (host && !host->isWindow() && host->parentWidget() && !host->rect().contains(around)) {
+        around.translate(host->pos());
+        host = host->parentWidget();
+    }
+    if (host && focusRingOverlay_->parentWidget() != host) {
+        focusRingOverlay_->setParent(host);
+        focusRingOverlay_->show();
+    }
+    focusRingOverlay_->setGeometry(around);
     focusRingOverlay_->raise();
 }
 

@@ -23,6 +23,18 @@ bool holdsFocus(const QWidget* view)
     return focus && view && (focus == view || view->isAncestorOf(focus));
 }
 
+// The controls of an item view that can take the focus, in their order.
+QList<QWidget*> focusableControls(QWidget* view)
+{
+    QList<QWidget*> controls;
+    if (view->focusPolicy() != Qt::NoFocus)
+        controls.append(view);
+    for (QWidget* child : view->findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus)
+            controls.append(child);
+    return controls;
+}
+
 } // namespace
 
 void CollectionViewLayout::invalidateLayout()
@@ -108,24 +120,80 @@ void CollectionView::setCollectionViewLayout(CollectionViewLayout* layout)
 
 void CollectionView::reloadData()
 {
-    for (auto& item : items_) {
-        if (item)
-            pool_.enqueue(item);
+    // The view that holds the focus stays out of the pool (hidden there, it
+    // would let the focus go) until its item is found again.
+    QWidget* held = nullptr;
+    QString heldIdentity;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!items_[i])
+            continue;
+        if (!held && i < identities_.size() && !identities_[i].isEmpty() && holdsFocus(items_[i])) {
+            held = items_[i];
+            heldIdentity = identities_[i];
+            continue;
+        }
+        pool_.enqueue(items_[i]);
     }
     items_.clear();
+    identities_.clear();
     selection_.clear();
     applied_.clear();
     auto source = dataSource.lock();
     if (source && source->numberOfSections(this) > 0)
         items_.resize(static_cast<std::size_t>(std::max(0, source->numberOfItems(this, 0))));
+    identities_.resize(items_.size());
     if (layout_)
         layout_->forgetCachedLayout();
+    if (held)
+        keepFocusThroughReload(held, heldIdentity);
     layoutItems();
+}
+
+void CollectionView::keepFocusThroughReload(QWidget* held, const QString& identity)
+{
+    // Which of the view's controls had the focus, by its place among them.
+    const QList<QWidget*> before = focusableControls(held);
+    const qsizetype control = before.indexOf(QApplication::focusWidget());
+    auto source = dataSource.lock();
+    int index = -1;
+    for (int i = 0; source && i < static_cast<int>(items_.size()); ++i) {
+        if (source->identityForItem(this, { 0, i }) == identity) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        pool_.enqueue(held);
+        return;
+    }
+    held_ = held;
+    heldIndex_ = index;
+    QWidget* item = itemAtIndex(index);
+    heldIndex_ = -1;
+    if (held_) {
+        // The data source made the item without asking for a spare view.
+        QWidget* spare = held_;
+        held_ = nullptr;
+        if (item && item != spare) {
+            const QList<QWidget*> after = focusableControls(item);
+            QWidget* target = control >= 0 && control < after.size() ? after[control] : item;
+            target->setFocus(Qt::OtherFocusReason);
+        }
+        pool_.enqueue(spare);
+    }
 }
 
 QWidget* CollectionView::makeItem(const QString& identifier)
 {
-    return identifier.isEmpty() ? nullptr : pool_.dequeue(identifier);
+    if (identifier.isEmpty())
+        return nullptr;
+    if (held_ && makingIndex_ >= 0 && makingIndex_ == heldIndex_ && reuseIdentifier(held_) == identifier) {
+        // The same thing again: the view keeps its focus and what it shows.
+        QWidget* view = held_;
+        held_ = nullptr;
+        return view;
+    }
+    return pool_.dequeue(identifier);
 }
 
 QWidget* CollectionView::makeItemView(int index)
@@ -133,11 +201,17 @@ QWidget* CollectionView::makeItemView(int index)
     auto source = dataSource.lock();
     if (!source)
         return nullptr;
+    makingIndex_ = index;
     QWidget* item = source->itemForIndexPath(this, { 0, index });
+    makingIndex_ = -1;
     if (!item)
         return nullptr;
-    item->setParent(document_);
+    if (item->parentWidget() != document_)
+        item->setParent(document_);
     items_[index] = item;
+    if (identities_.size() < items_.size())
+        identities_.resize(items_.size());
+    identities_[index] = source->identityForItem(this, { 0, index });
     return item;
 }
 
@@ -314,6 +388,8 @@ void CollectionView::layoutItems()
             continue;
         pool_.enqueue(items_[i]);
         items_[i] = nullptr;
+        if (i < identities_.size())
+            identities_[i].clear();
     }
     for (const auto& a : attributes) {
         if (a.item < 0 || a.item >= static_cast<int>(items_.size()))

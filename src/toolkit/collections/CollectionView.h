@@ -40,6 +40,9 @@ public:
     virtual int numberOfSections(CollectionView*) { return 1; }
     virtual int numberOfItems(CollectionView* view, int section) = 0;
     virtual QWidget* itemForIndexPath(CollectionView* view, const IndexPath& indexPath) = 0;
+    // What the item shows, the same across reloads (a book's identifier),
+    // or empty: a reload keeps the focus on the item with the same identity.
+    virtual QString identityForItem(CollectionView*, const IndexPath&) { return {}; }
 };
 
 // Hears about selection changes the user made (programmatic selection is
@@ -186,11 +189,21 @@ protected:
 private:
     void changeSelection(const IndexPathSet& next);
     QWidget* makeItemView(int index);
+    // After a reload, the focus goes back to the item that showed the same
+    // thing, wherever it is now, on the same control of its view.
+    void keepFocusThroughReload(QWidget* held, const QString& identity);
     void place(QWidget* item, const flow::LayoutAttributes& a);
 
     QWidget* document_;
     QPointer<CollectionViewLayout> layout_;
     mutable std::vector<QPointer<QWidget>> items_;
+    // The identity of each item that has a view, from when it was made.
+    mutable std::vector<QString> identities_;
+    // The view that held the focus before a reload, handed out again for
+    // the item at heldIndex_ that shows the same thing.
+    QPointer<QWidget> held_;
+    int heldIndex_ = -1;
+    int makingIndex_ = -1;
     ReusePool pool_;
     int layoutPasses_ = 0;
     IndexPathSet selection_;

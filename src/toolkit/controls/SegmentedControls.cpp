@@ -421,6 +421,12 @@ void MySegmentedButton::paintEvent(QPaintEvent*)
     const AttributedString title { text(), { font(), on ? onTextColor : offTextColor, std::nullopt, false } };
     const QSizeF size = title.size();
     title.drawAt(painter, QPointF(width() * 0.5 - size.width() * 0.5, height() * 0.5 - size.height() * 0.5));
+    // A segment of a row sits edge to edge with its neighbours: its ring is
+    // drawn inside it, selected or not.
+    if (hasFocus()) {
+        painter.setClipping(false);
+        drawFocusRing(painter, r);
+    }
 }
 
 } // namespace toolkit

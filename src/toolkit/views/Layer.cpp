@@ -266,6 +266,22 @@ QStringList Layer::animationKeys() const
     return keys;
 }
 
+void Layer::removeAnimation(const QString& key)
+{
+    bool removed = false;
+    for (auto it = running_.begin(); it != running_.end();) {
+        if (it->key == key) {
+            stop(*it);
+            it = running_.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (removed)
+        notify();
+}
+
 void Layer::removeAllAnimations()
 {
     for (auto& r : running_)

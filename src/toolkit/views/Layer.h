@@ -92,6 +92,8 @@ public:
     // Every group added so far (running or finished), oldest first.
     const std::vector<AnimationGroup>& addedAnimations() const { return added_; }
     void removeAllAnimations();
+    // Stops the group running under the key, if any.
+    void removeAnimation(const QString& key);
 
     // The value painted now for an animatable key path.
     QVariant presentationValue(const QString& keyPath) const;

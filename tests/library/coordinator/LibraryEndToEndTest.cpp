@@ -13,6 +13,7 @@
 #include "toolkit/buttons/BasicButton.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -176,4 +177,43 @@ TEST(LibraryEndToEnd, TheLoadingScreenShowsUntilTheAccountsListIsThere)
     ASSERT_TRUE(testsupport::waitUntil([&] { return c.numberOfBooks == 2; }, 20000));
     ASSERT_TRUE(c.libraryViewController());
     EXPECT_EQ(c.container()->current(), c.libraryViewController());
+}
+
+// Books side-loaded on this device are no account's list: with them on the
+// device the loading screen still shows until the account's list is there,
+// then the library of both.
+TEST(LibraryEndToEnd, TheLoadingScreenShowsUntilTheAccountsListIsThereWithSideLoadedBooks)
+{
+    const QString sideLoadFolder = shell::JSONAppConfiguration::load("brand")->sideLoadFolderPath();
+    ASSERT_TRUE(QDir().mkpath(sideLoadFolder));
+    const QString sideLoaded = QDir(sideLoadFolder).filePath("Side Loaded Textbook.epub");
+    auto spec = epubgen::sampleBook();
+    spec.title = "The Large Textbook";
+    ASSERT_TRUE(epubgen::writeEpub(spec, sideLoaded));
+    {
+        CoordinatorHarness h([](servicetest::CatalogueFixture& catalogue) {
+            QFile file(catalogue.path("catalogue.json"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+            file.close();
+            settings["bookListSeconds"] = 2;
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QJsonDocument(settings).toJson());
+        });
+        h.start(false);
+        auto& c = *h.coordinator;
+        // The side-loaded book is listed first, alone.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return c.numberOfBooks >= 1; }, 20000));
+        EXPECT_EQ(c.numberOfBooks, 1);
+        ASSERT_TRUE(c.loadingViewController());
+        EXPECT_EQ(c.container()->current(), c.loadingViewController());
+        EXPECT_TRUE(c.loadingViewController()->messageLabel()->isVisible());
+        EXPECT_FALSE(c.nullLibraryViewController() && c.nullLibraryViewController()->view()->isVisible());
+
+        ASSERT_TRUE(testsupport::waitUntil([&] { return c.numberOfBooks == 3; }, 20000));
+        ASSERT_TRUE(c.libraryViewController());
+        EXPECT_EQ(c.container()->current(), c.libraryViewController());
+        EXPECT_TRUE(c.libraryViewController()->view()->isVisible());
+    }
+    QFile::remove(sideLoaded);
 }

@@ -24,6 +24,7 @@
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/FontPalette.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -217,12 +218,24 @@ TEST_F(InfoPanelTest, aCitationExpandsAndCopiesWhatItShows)
     ASSERT_EQ(citations.size(), 4u);
     auto* apa = citations.front();
     EXPECT_EQ(apa->viewHeight(), 53);
+    // What a screen reader is told of the citation's text: shown only while
+    // the section is open.
+    auto textShows = [&] {
+        QAccessibleInterface* text = QAccessible::queryAccessibleInterface(apa->topTextField());
+        return text && !text->state().invisible;
+    };
+    for (auto* citation : citations) {
+        QAccessibleInterface* text = QAccessible::queryAccessibleInterface(citation->topTextField());
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->state().invisible) << citation->itemName().toStdString();
+    }
     QTest::mouseClick(apa->titleButton(), Qt::LeftButton);
     EXPECT_FALSE(apa->actionButton()->isHidden());
     EXPECT_TRUE(apa->showsUpArrow());
     time.advance(0.35);
     EXPECT_EQ(apa->viewHeight(), 225);
     EXPECT_TRUE(apa->isExpanded());
+    EXPECT_TRUE(textShows());
     EXPECT_EQ(apa->titleButton()->toolTip(), "APA Citation, Expanded, click to collapse");
     const auto& announced = platform::Accessibility::announcements();
     ASSERT_FALSE(announced.empty());
@@ -239,6 +252,7 @@ TEST_F(InfoPanelTest, aCitationExpandsAndCopiesWhatItShows)
     QTest::mouseClick(apa->titleButton(), Qt::LeftButton);
     time.advance(0.35);
     EXPECT_EQ(apa->viewHeight(), 53);
+    EXPECT_FALSE(textShows());
     EXPECT_EQ(apa->titleButton()->toolTip(), "APA Citation, Collapsed, click to expand");
     EXPECT_EQ(platform::Accessibility::announcements().back().text, "Collapsed the APA Citation section");
 

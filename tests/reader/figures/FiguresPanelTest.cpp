@@ -9,6 +9,7 @@
 #include "toolkit/palette/Theme.h"
 #include "toolkit/text/ElidingLabel.h"
 
+#include <QAccessible>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -114,6 +115,37 @@ TEST_F(FiguresPanelTest, AChapterTileOpensItsPageAndBackReturnsToTheChapters)
         return panel->panelViewController()->visiblePage() == panel->topPanelPaneViewController()
             && !panel->panelViewController()->isAnimating();
     }));
+}
+
+// The tile's focus stop, where Tab lands, tells a screen reader the tile's
+// label and help: the chapter or the figure, not an empty pane.
+TEST_F(FiguresPanelTest, TheFocusStopOfATileTellsItsLabelAndHelp)
+{
+    auto panel = openPanel();
+    auto chapterTiles = tiles(*panel->contentsStackViewController()->krStack());
+    ASSERT_EQ(chapterTiles.size(), 3u);
+    const struct {
+        const char* name;
+        const char* help;
+    } chapters[] = { { "Preface", "Go to chapter 'Preface' with 1 Figures" },
+        { "Chapter 1", "Go to chapter 'Chapter 1' with 2 Figures" },
+        { "Chapter 3", "Go to chapter 'Chapter 3' with 1 Figures" } };
+    for (std::size_t i = 0; i < chapterTiles.size(); ++i) {
+        SCOPED_TRACE(chapters[i].name);
+        QWidget* stop = chapterTiles[i]->view();
+        ASSERT_NE(stop->focusPolicy() & Qt::TabFocus, 0);
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(stop);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->text(QAccessible::Name), QString::fromUtf8(chapters[i].name));
+        EXPECT_EQ(told->text(QAccessible::Description), QString::fromUtf8(chapters[i].help));
+    }
+    click(chapterTiles[2]->containerView);
+    auto* chapter = panel->chapterFiguresViewController();
+    ASSERT_TRUE(waitUntil([&] { return chapter && tiles(*chapter->krStack()).size() == 1; }));
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(tiles(*chapter->krStack())[0]->view());
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->text(QAccessible::Name),
+        QStringLiteral("View in Book navigates to figure 'Membrane proteins at work' in the Book"));
 }
 
 TEST_F(FiguresPanelTest, AFigureClickMovesThePageAndADoubleClickOpensAViewer)
