@@ -1123,7 +1123,8 @@ void ReaderCoordinator::closeCurrentPopup()
 }
 
 void ReaderCoordinator::presentPopup(platform::ViewController* controller, const QString& title,
-    QAbstractButton* button, const QImage& image, const QColor& untint, bool willCloseToCoordinator)
+    QAbstractButton* button, const QImage& image, const std::optional<QColor>& untint,
+    bool willCloseToCoordinator)
 {
     if (bookVC_)
         bookVC_->clearTextSelection();
@@ -1140,6 +1141,8 @@ void ReaderCoordinator::presentPopup(platform::ViewController* controller, const
         options.tintImage = image;
     if (args_.appConfig)
         options.tintColor = args_.appConfig->themeColorB(6);
+    // Without a colour of its own the button takes its reading mode's icon
+    // tint when the popup closes, so a mode chosen while it was open counts.
     options.untintColor = untint;
     currentPopup_ = std::make_unique<popups::Popups>(popups::PopupStyle::modal, controller, title, options);
     // Every popup of the reader is drawn in the book's reading mode, as the
@@ -1162,14 +1165,28 @@ void ReaderCoordinator::popupWillClose(platform::Window*)
             QIcon(QPixmap::fromImage(toolkit::tintedImage(readerOptionsImage, readerOptionsUntint()))));
 }
 
+bool ReaderCoordinator::readerOptionsOnAssignmentBar() const
+{
+    return container_ && readerOptionsButton
+        && readerOptionsButton.data()
+        == static_cast<QAbstractButton*>(container_->assignmentReaderOptions.data());
+}
+
 QColor ReaderCoordinator::readerOptionsUntint() const
 {
     // The assignment bar draws its images white on its own colour; the
     // reader's tool bar grey.
-    const bool onAssignmentBar = container_ && readerOptionsButton
-        && readerOptionsButton.data()
-            == static_cast<QAbstractButton*>(container_->assignmentReaderOptions.data());
-    return onAssignmentBar ? QColor(QStringLiteral("#FFFFFF")) : barIconTint(readerOptionsButton);
+    return readerOptionsOnAssignmentBar() ? QColor(QStringLiteral("#FFFFFF"))
+                                          : barIconTint(readerOptionsButton);
+}
+
+std::optional<QColor> ReaderCoordinator::readerOptionsFixedUntint() const
+{
+    // Only the assignment bar's white is fixed; the tool bar's grey is the
+    // reading mode's at the moment the options close.
+    if (readerOptionsOnAssignmentBar())
+        return QColor(QStringLiteral("#FFFFFF"));
+    return std::nullopt;
 }
 
 void ReaderCoordinator::showViewOptions(QAbstractButton* button, const QImage& image)
@@ -1181,7 +1198,7 @@ void ReaderCoordinator::showViewOptions(QAbstractButton* button, const QImage& i
     const auto prepared = viewOptions_.prepare(args_.appConfig, readerViewModel_, bookVC_,
         toolkit::WeakRef<reader::ReaderCoordinatorProtocol>(
             std::static_pointer_cast<reader::ReaderCoordinatorProtocol>(shared_from_this())));
-    presentPopup(prepared.controller, prepared.title, button, image, readerOptionsUntint(), true);
+    presentPopup(prepared.controller, prepared.title, button, image, readerOptionsFixedUntint(), true);
 }
 
 void ReaderCoordinator::showGoToPage()
@@ -1282,8 +1299,8 @@ void ReaderCoordinator::showCitations(QAbstractButton* button, const QImage& ima
     }
     citationVC_->location = lastLocation ? lastLocation : bookVC_->currentLocation();
     citationVC_->updateCitations();
-    presentPopup(citationVC_, platform::localized(QStringLiteral("Citation")), button, image,
-        barIconTint(button), false);
+    presentPopup(
+        citationVC_, platform::localized(QStringLiteral("Citation")), button, image, std::nullopt, false);
     // The popup's window goes when it closes; the controller (and the tab
     // chosen in it) stays for the next showing.
     if (citationVC_ && citationVC_->parentController())
@@ -1304,7 +1321,7 @@ void ReaderCoordinator::showCopyURL(QAbstractButton* button, const QImage& image
     copyURLVC_->location = lastLocation ? lastLocation : bookVC_->currentLocation();
     copyURLVC_->updateURL();
     presentPopup(copyURLVC_, platform::localized(QStringLiteral("copy_link_title")), button, image,
-        barIconTint(button), false);
+        std::nullopt, false);
     if (copyURLVC_ && copyURLVC_->parentController())
         copyURLVC_->removeFromParent();
     if (copyURLVC_)

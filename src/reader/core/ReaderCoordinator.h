@@ -417,8 +417,10 @@ private:
     std::shared_ptr<ReaderHighlightMenu> highlightMenu_;
     ReaderHighlightMenu& highlightMenu();
     void presentPopup(platform::ViewController* controller, const QString& title, QAbstractButton* button,
-        const QImage& image, const QColor& untint, bool willCloseToCoordinator);
+        const QImage& image, const std::optional<QColor>& untint, bool willCloseToCoordinator);
     // The colour of the options button's image while its popup is closed.
+    bool readerOptionsOnAssignmentBar() const;
+    std::optional<QColor> readerOptionsFixedUntint() const;
     QColor readerOptionsUntint() const;
     QPointer<panels::GoToPageViewController> goToPageVC_;
     QPointer<assignments::GoToFullBookViewController> gotoFullBookVC_;

@@ -141,6 +141,20 @@ TEST_F(BookContainerTest, TheToolBarsIconsFollowTheReadingModeAlsoAfterAPopupClo
     container->refreshAppearance(0);
     QApplication::processEvents();
     EXPECT_EQ(iconMarks(print).name(), QStringLiteral("#757575")) << "the print icon by day";
+
+    // A mode chosen while a popup is open counts when it closes: the icon
+    // takes the new mode's tint, not the one it had when the popup opened.
+    shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = coordinator->currentPopup() != nullptr;
+        container->refreshAppearance(1);
+        coordinator->closeCurrentPopup();
+    });
+    QTest::mouseClick(citation, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(iconMarks(citation).name(), night.name())
+        << "the citation icon after Night was chosen while open";
 }
 
 } // namespace
