@@ -191,8 +191,9 @@ std::vector<ExpectedHit> expectedHits(
             bool all = !paragraph.trimmed().isEmpty();
             for (qsizetype w = 0; all && w < words.size(); ++w) {
                 // A word other than the last matches whole words only.
-                const QStringList one = w + 1 == words.size() ? QStringList { words[w] }
-                                                              : QStringList { words[w], QString(QChar(1)) };
+                QStringList one { words[w] };
+                if (w + 1 < words.size())
+                    one.append(QString(QChar(1)));
                 all = !engine::findWordMatches(paragraph, one).empty();
             }
             if (all)

@@ -1,8 +1,7 @@
-"""The flashcards panel on a real desktop: the deck tiles stand 158 apart
-(their height and the stack's gap), the confidence popover opens beside the
-ring of the lowest tile, centred on it and whole inside the window and the
-screen even with the ring at the screen's foot, and a new card takes the
-typing at once and shows its front when it is saved."""
+"""The flashcards panel's decks on a real desktop: the deck tiles stand 158
+apart (their height and the stack's gap), and the confidence popover opens
+beside the ring of the lowest tile, centred on it and whole inside the window
+and the screen even with the ring at the screen's foot."""
 
 import desktop
 from desktop import Failure, wait_for
@@ -59,26 +58,6 @@ def main(d):
         wait_for("the popover to close", lambda: opened[0] not in d.windows(), 10)
     d.x("xdotool", "windowmove", main_window, str(x), str(y))
 
-    # A new card takes the typing at once, and shows its front once saved.
-    d.click_element(d.find("Deck title Cell vocabulary", role="frame"))
-    add = d.find("Add card", role="push button", timeout=20)
-    wait_for("the deck's cards", lambda: d.find_all("Front of card", role="frame"), 20)
-    wait_for("Add card to be enabled", lambda: "enabled" in add.states(), 20)
-    d.click_element(add)
-    d.wait_for_focus(name="Front of card", timeout=10)
-    d.type("Proton")
-    d.key("Return")
-    d.type("A positive particle")
-    d.key("Return")
-    label = d.find("Proton", role="label", timeout=20)
-    lx, ly, lw, lh = label.extents()
-    if lw <= 0 or lh <= 0:
-        raise Failure("the new card's front has extents %s" % (label.extents(),))
-    edits = sorted((e.extents() for e in d.find_all("Edit card", role="push button")), key=lambda e: e[1])
-    if not edits or edits[0][1] > ly:
-        raise Failure("the new card's Edit button %s is not above its text %s" % (edits[:1], label.extents()))
-    d.screenshot("new-card-saved")
-
 
 if __name__ == "__main__":
-    desktop.run(main, "flashcards_on_the_desktop")
+    desktop.run(main, "flashcards_deck_tiles_on_the_desktop")
