@@ -214,6 +214,9 @@ void Popups::buildWindow(bool hideCloseButton, bool hideTitleBar, bool fadeIn)
 
     if (hideTitleBar) {
         makeTitleless(window);
+        // No title to show, but a screen reader still names the window by
+        // the popup's title ("Book download completed").
+        window->setAccessibleName(frameTitle());
     } else {
         if (popupType_ == PopupStyle::modal || popupType_ == PopupStyle::nonModal
             || popupType_ == PopupStyle::hasOwnTitleBar) {

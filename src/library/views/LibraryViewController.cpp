@@ -720,8 +720,21 @@ void LibraryViewController::bindButtons()
     connectClick(searchHistoryButton_, [self] {
         if (!self)
             return;
-        if (QMenu* menu = self->searchField_->searchMenu())
-            menu->popup(self->searchHistoryButton_->mapToGlobal(QPoint(13, 19)));
+        QMenu* menu = self->searchField_->searchMenu();
+        if (!menu)
+            return;
+        // The menu takes the keys at its first search, so that a screen
+        // reader follows into it.
+        QAction* first = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isEnabled() && !action->isSeparator() && action->isVisible()) {
+                first = action;
+                break;
+            }
+        }
+        menu->popup(self->searchHistoryButton_->mapToGlobal(QPoint(13, 19)));
+        if (first)
+            menu->setActiveAction(first);
     });
     connectClick(downloadDetailsButton_, [self] {
         if (self)

@@ -253,7 +253,8 @@ NotebookViewController* NotebookCoordinator::makeNotebookViewController(
 
 void NotebookCoordinator::contentsUpdate(const std::vector<HighlightListSection>& sections)
 {
-    header()->setCount(headerText(sections, false));
+    contentsCount_ = headerText(sections, false);
+    header()->setCount(contentsCount_);
     const int sort = model_ ? model_->_sortBy.value() : 0;
     const bool empty = sections.empty() || (sort == 2 && sections.size() == 1 && sections[0].items.empty());
     if (!empty) {
@@ -404,7 +405,9 @@ NotebookNullScreenViewController* NotebookCoordinator::noMatchesInSegmentNullScr
 void NotebookCoordinator::searchFocused()
 {
     if (recents_) {
+        // No search shows over the recents: the count is the contents' own.
         setContent(recents_);
+        header()->setCount(contentsCount_);
         panelPaneViewController()->showLoading(false);
     }
     _searchQueryInput.accept(QString());
@@ -439,6 +442,7 @@ void NotebookCoordinator::searchCanceled()
     expandFirstResult_ = true;
     expandedResultChapters_.clear();
     setContent(topContent_);
+    header()->setCount(contentsCount_);
     panelPaneViewController()->showLoading(false);
 }
 

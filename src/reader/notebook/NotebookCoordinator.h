@@ -129,6 +129,8 @@ private:
     QPointer<NotebookViewController> results_;
     QPointer<NotebookViewController> recents_;
     QPointer<platform::ViewController> topContent_;
+    // The count line of the contents, shown again when no search shows.
+    QString contentsCount_;
     QPointer<popups::NullScreenViewController> noItems_;
     QPointer<NotebookNullScreenViewController> noMatches_;
     QPointer<NotebookOptionsCoordinator> options_;

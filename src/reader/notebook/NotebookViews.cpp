@@ -60,6 +60,7 @@ void HeaderForNotebookViewController::loadView()
     auto* searchRow = new QHBoxLayout;
     searchField_ = new toolkit::FocusEventSearchField(root);
     searchField_->setObjectName(QStringLiteral("notebookSearchField"));
+    searchField_->setClearButtonEnabled(false); // the row has its own named in-field cancel
     inFieldCancel_ = imageButton(root, QStringLiteral("search_cancel"),
         platform::localized(QStringLiteral("Cancel Search")), QStringLiteral("inFieldCancelSearchButton"));
     inFieldCancel_->hide();

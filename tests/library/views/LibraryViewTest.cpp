@@ -11,10 +11,12 @@
 #include "platform/Window.h"
 #include "support/TestEnvironment.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
@@ -142,6 +144,27 @@ TEST_F(LibraryViewTest, theTypeAheadShowsOnlyAnswersForTheCurrentText)
     turn(0.4);
     EXPECT_EQ(coordinator->take(), QStringList { "downloadOrOpen:b1:1" });
     EXPECT_EQ(view->visibleTypeAheadRows(), 0);
+}
+
+TEST_F(LibraryViewTest, theSearchHistoryButtonOpensItsMenuOnTheLatestSearch)
+{
+    view->searchField()->addRecentSearch("botany");
+    view->searchField()->addRecentSearch("cell");
+    QTest::mouseClick(view->searchHistoryButton(), Qt::LeftButton);
+    turn();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "no menu opened";
+    ASSERT_TRUE(menu->activeAction()) << "the menu opened without taking the keys";
+    EXPECT_EQ(menu->activeAction()->text(), "cell");
+    // What a screen reader is told has the focus: the menu's entry.
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_TRUE(told);
+    QStringList focusedEntries;
+    for (int i = 0; i < told->childCount(); ++i)
+        if (QAccessibleInterface* entry = told->child(i); entry && entry->state().focused)
+            focusedEntries << entry->text(QAccessible::Name);
+    EXPECT_EQ(focusedEntries, QStringList { "cell" });
+    menu->close();
 }
 
 TEST_F(LibraryViewTest, aFullSearchShowsItsOwnResultsAndCancelReturnsWhereItStarted)

@@ -13,6 +13,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -58,6 +59,23 @@ TEST_F(PopupTest, aNewDownloadReplacesThePopupAndEachClosesAfterTenSeconds)
     QTest::mouseClick(popup.openButton(), Qt::LeftButton);
     EXPECT_EQ(coordinator->take(), QStringList { "open:a" });
     EXPECT_FALSE(popup.currentPopup());
+}
+
+TEST_F(PopupTest, aScreenReaderNamesThePopupsWindowByItsTitle)
+{
+    lib.add("a", "Atoms", true);
+    lib.publish();
+    library::DownloadCompleteViewController popup;
+    popup.delegate = coordinator;
+    popup.showPopup(lib.model_("a"), QImage());
+    ASSERT_TRUE(popup.currentPopup());
+    QWidget* window = popup.view()->window();
+    ASSERT_TRUE(window->isVisible());
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(window);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->text(QAccessible::Name), "Book download completed");
+    // Still without a title the window manager would show.
+    EXPECT_TRUE(window->windowTitle().isEmpty());
 }
 
 TEST_F(PopupTest, thePopupSitsAtTheFirstWindowsTopRightAndWaitsForAnOpenQuestion)

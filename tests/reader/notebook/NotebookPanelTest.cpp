@@ -18,6 +18,7 @@
 #include "toolkit/palette/Theme.h"
 #include "toolkit/views/ColorView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -777,4 +778,50 @@ TEST(NotebookHeader, TheHeaderReadsInDayAndNight)
                 << back.name().toStdString();
         }
     }
+}
+
+// Every button the search row offers a screen reader has a name: the field
+// keeps no clear cross of its own beside the named in-field one.
+TEST_F(NotebookPanel, TheSearchRowOffersNoUnnamedButton)
+{
+    seedBook();
+    open();
+    auto* header = coordinator->header();
+    typeAndCommit(QStringLiteral("rocks"));
+    ASSERT_TRUE(header->inFieldCancelSearchButton()->isVisible());
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(header->searchField());
+    ASSERT_TRUE(field);
+    for (int i = 0; i < field->childCount(); ++i) {
+        QAccessibleInterface* child = field->child(i);
+        if (child && child->role() == QAccessible::Button && !child->state().invisible)
+            ADD_FAILURE() << "an unnamed button in the field: \""
+                          << child->text(QAccessible::Name).toStdString() << "\"";
+    }
+    QAccessibleInterface* cross = QAccessible::queryAccessibleInterface(header->inFieldCancelSearchButton());
+    ASSERT_TRUE(cross);
+    EXPECT_EQ(cross->text(QAccessible::Name), QStringLiteral("Cancel Search"));
+}
+
+// The count line speaks of a search only while that search shows: emptying
+// the field brings the recent searches without the last search's count.
+TEST_F(NotebookPanel, TheRecentSearchesShowWithoutTheLastSearchesCount)
+{
+    seedBook();
+    open();
+    const QString contentsCount = count();
+    typeAndCommit(QStringLiteral("rocks"));
+    ASSERT_TRUE(count().contains(QStringLiteral("Result"))) << count().toStdString();
+    auto* field = coordinator->header()->searchField();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    settleUi();
+    ASSERT_TRUE(coordinator->recentSearchesNotebookViewController());
+    ASSERT_EQ(content(), coordinator->recentSearchesNotebookViewController()->view());
+    EXPECT_FALSE(count().contains(QStringLiteral("Result"))) << count().toStdString();
+
+    // Cancel brings back the contents with their own count.
+    QTest::mouseClick(coordinator->header()->cancelSearchButton(), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(content(), coordinator->contentsNotebookViewController()->view());
+    EXPECT_EQ(count(), contentsCount);
 }
