@@ -135,7 +135,12 @@ MainMenuOutlets buildMainMenuCommands(QMenuBar* bar)
     item(go, "Previous Chapter", "previousChapterWithSender:");
     go->addSeparator();
     item(go, "Next Tab", "selectNextTab:", QKeySequence::NextChild);
-    item(go, "Previous Tab", "selectPreviousTab:", QKeySequence::PreviousChild);
+    // Shift+Tab reaches Qt as Backtab, which the menu would show as
+    // "Ctrl+Shift+Backtab": the item shows the keys the user presses and
+    // still answers to the key as it arrives.
+    item(go, "Previous Tab", "selectPreviousTab:")
+        ->setShortcuts({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab) });
 
     QMenu* book = bar->addMenu("Book");
     item(book, "Add Bookmark", "createBookmark:");

@@ -4,6 +4,7 @@
 
 #include "windows/TabContentViewController.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -182,10 +183,43 @@ TEST(MainMenu, CommandsFromAnotherWindowEndInTheMainWindowsController)
     const auto chain = platform::ResponderChain::chain(field);
     ASSERT_FALSE(chain.empty());
     EXPECT_NE(std::find(chain.begin(), chain.end(), static_cast<platform::Responder*>(h.main)), chain.end());
-    EXPECT_EQ(platform::ResponderChain::target("closeBook:", field), static_cast<platform::Responder*>(h.main));
+    EXPECT_EQ(
+        platform::ResponderChain::target("closeBook:", field), static_cast<platform::Responder*>(h.main));
     QAction close("Close Book");
     platform::setSelector(&close, "closeBook:");
     EXPECT_TRUE(platform::ResponderChain::validate(&close, field));
     EXPECT_TRUE(platform::ResponderChain::sendAction("closeBook:", &close, field));
     EXPECT_EQ(h.tabTitles(), QStringList { "Library" });
+}
+
+// The item shows the keys the user presses, to the eye and to a screen
+// reader, and those keys still move to the previous tab.
+TEST(MainMenu, ThePreviousTabItemShowsControlShiftTabAndAnswersToIt)
+{
+    Harness h;
+    h.addBook("A", "Alpha");
+    h.startManager();
+    h.publish();
+    h.manager->openBook(h.model("A"));
+    ASSERT_EQ(h.manager->selectedTabNumber, 1);
+    QMenu* go = menuNamed(h.bar, "Go");
+    ASSERT_NE(go, nullptr);
+    QAction* previous = itemNamed(go, "selectPreviousTab:");
+    ASSERT_NE(previous, nullptr);
+    go->popup(h.window.mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::processEvents();
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(go);
+    ASSERT_NE(menu, nullptr);
+    QString told;
+    for (int i = 0; i < menu->childCount(); ++i)
+        if (QAccessibleInterface* child = menu->child(i);
+            child && child->text(QAccessible::Name) == "Previous Tab")
+            told = child->text(QAccessible::Accelerator);
+    go->hide();
+    EXPECT_EQ(told, "Ctrl+Shift+Tab");
+    EXPECT_EQ(previous->shortcut().toString(QKeySequence::NativeText), "Ctrl+Shift+Tab");
+
+    h.window.activateWindow();
+    QTest::keyClick(&h.window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(h.manager->selectedTabNumber, 0);
 }

@@ -5,6 +5,7 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/input/UserInput.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -355,7 +356,7 @@ void FlashcardDeckViewController::focusDeckNameLater()
     // A new tile is set up before the stack shows it: the field can take the
     // focus only once it is in the window.
     QPointer<FlashcardDeckViewController> self(this);
-    platform::mainAfter(1.0, [self] {
+    platform::focusAfterUnlessUserActs(1.0, [self] {
         if (!self || !self->isEditing() || !self->deckNameTextField->isVisible())
             return;
         self->deckNameTextField->setFocus(Qt::OtherFocusReason);

@@ -6,6 +6,7 @@
 #include "platform/Storyboard.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/input/UserInput.h"
 #include "shell/adapters/BookProtocol.h"
 #include "shell/config/AppConfiguration.h"
 #include "toolkit/accessibility/FocusRing.h"
@@ -1136,14 +1137,18 @@ void FlashcardReviewViewController::focusAndAnnounce(QWidget* target, const QStr
 {
     QPointer<FlashcardReviewViewController> self(this);
     QPointer<QWidget> button(target);
-    platform::mainAfter(focusDelay, [self, button, message] {
+    // A user who has pressed a key or clicked since keeps the focus; the
+    // message is told all the same.
+    platform::mainAfter(focusDelay, [self, button, message, asked = platform::userInputCount()] {
         if (!self || !button || !self->theView)
             return;
         QWidget* window = self->theView->window();
         if (!window || !window->isVisible())
             return;
-        window->activateWindow();
-        button->setFocus(Qt::OtherFocusReason);
+        if (platform::userInputCount() == asked) {
+            window->activateWindow();
+            button->setFocus(Qt::OtherFocusReason);
+        }
         toolkit::announce(localized(message));
     });
 }

@@ -6,6 +6,7 @@
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/input/UserInput.h"
 #include "rx/Schedulers.h"
 #include "toolkit/images/ImageHelpers.h"
 
@@ -707,7 +708,7 @@ void FlashcardViewController::startEditing()
             self->focusFirstField();
     };
     platform::mainAsync(focusLater);
-    platform::mainAfter(1.0, focusLater);
+    platform::focusAfterUnlessUserActs(1.0, focusLater);
 }
 
 void FlashcardViewController::focusFirstField()

@@ -5,6 +5,7 @@
 #include "platform/MainClock.h"
 #include "platform/Storyboard.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/input/UserInput.h"
 #include "reader/highlighters/model/HighlighterSwatch.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/palette/Theme.h"
@@ -190,7 +191,7 @@ void ManageHighlightersViewController::reloadItems()
         ++index;
     }
     const QPointer<ManageHighlightersViewController> self(this);
-    platform::mainAfter(0.5, [self] {
+    platform::focusAfterUnlessUserActs(0.5, [self] {
         if (self)
             self->focusFirstItem();
     });

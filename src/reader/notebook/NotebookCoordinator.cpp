@@ -6,6 +6,7 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/input/UserInput.h"
 #include "popups/TextRows.h"
 #include "reader/notebook/NotebookCells.h"
 #include "reader/notebook/NotebookOptionsCoordinator.h"
@@ -134,7 +135,7 @@ void NotebookCoordinator::setupTopPane()
     pane->setFooter(nullptr);
     panelViewController()->setRoot(pane);
     header_->focusSearchField();
-    platform::mainAfter(3.0, [weak] {
+    platform::focusAfterUnlessUserActs(3.0, [weak] {
         if (weak && weak->header_)
             weak->header_->focusSearchField();
     });
