@@ -14,9 +14,13 @@
 #include "toolkit/views/Layer.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace popups {
 
@@ -24,6 +28,23 @@ using platform::Accessibility;
 using platform::AccessibilityRole;
 
 namespace {
+
+// A text broken at its words into the lines it takes at this width.
+QString brokenAtWords(const QString& text, const QFont& font, double width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
 
 constexpr double rowWidth = 300;
 constexpr double imageButtonSize = 24;
@@ -556,11 +577,25 @@ void SingleButtonViewController::setup(const QString& title, const QColor& textC
         buttonWidth_ = defaultButtonWidth;
         theView_->resize(int(buttonWidth_ + 2 * leading), int(buttonHeight_ + 1));
     }
-    toolkit::AttributedString attributed { title, {} };
+    // A title that holds a line break is a text of several lines: it wraps
+    // at its words to the row's width instead of running off its end.
+    const bool severalLines = title.contains(QLatin1Char('\n'));
+    const QString shown = severalLines ? brokenAtWords(title.trimmed(), font, buttonWidth_) : title;
+    if (severalLines) {
+        // The row grows to hold every line.
+        const double needed = QFontMetricsF(font).lineSpacing() * (shown.count(QLatin1Char('\n')) + 1) + 8;
+        if (needed > buttonHeight_) {
+            buttonHeight_ = std::ceil(needed);
+            theView_->resize(theView_->width(), int(buttonHeight_ + 1));
+        }
+    }
+    toolkit::AttributedString attributed { shown, {} };
     attributed.attributes.font = font;
     attributed.attributes.foregroundColor = textColor;
     attributed.attributes.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     setButtonTitle(theButton_.data(), attributed);
+    if (severalLines)
+        theButton_->setAccessibleName(title.trimmed());
     theButton_->setWantsLayer(true);
     setRowGround(theButton_->layer(), false, QColor(), false);
 

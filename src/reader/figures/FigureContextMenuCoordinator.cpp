@@ -6,6 +6,9 @@
 #include "reader/figures/FiguresStyle.h"
 #include "toolkit/images/ImageHelpers.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace figures {
 
 namespace {
@@ -229,7 +232,7 @@ void FigureContextMenuCoordinator::showDeckChooser()
     panelPaneViewController_->setHeader(deckHeader_);
     panelPaneViewController_->setFooter(nullptr);
     deckRows_.clear();
-    const int contentHeight = decks_.empty() ? noDecksHeight : haveDecksHeight;
+    int contentHeight = decks_.empty() ? noDecksHeight : haveDecksHeight;
     if (!decks_.empty()) {
         auto* list = popups::StackViewController::instantiate(
             loc("Flashcard decks"), loc("Flashcard decks scroll area"));
@@ -278,6 +281,8 @@ void FigureContextMenuCoordinator::showDeckChooser()
         themeRowTitle(row);
         deckRows_.push_back(row);
         panelPaneViewController_->setContent(row);
+        // The hint takes the lines its words wrap to.
+        contentHeight = std::max(contentHeight, int(std::ceil(row->theButtonHeightConstraint())));
     }
     panelPaneViewController_->showLoading(false);
     panelPaneViewController_->view()->setFixedSize(menuWidth, headerHeight + contentHeight);

@@ -454,6 +454,31 @@ TEST_P(FigureMenuModeTest, TheDeckPagesBackReadsInTheBooksReadingMode)
     testsupport::saveScreenshot(back->window(), QStringLiteral("figure-menu-decks-%1").arg(GetParam().name));
 }
 
+// Without decks the deck page holds one hint row; its text, longer than the
+// row is wide, shows whole on the lines it wraps to.
+TEST_F(HighlightMenuTest, TheDeckPagesHintWithoutDecksShowsWhole)
+{
+    open(0);
+    clickTheFigure();
+    auto menu = coordinator->figureMenu();
+    ASSERT_TRUE(menu && menu->currentPopup());
+    menu->showDeckChooser();
+    QApplication::processEvents();
+    ASSERT_EQ(menu->deckRows().size(), 1u);
+    auto row = menu->deckRows().front();
+    ASSERT_TRUE(row);
+    QAbstractButton* button = row->theButton();
+    ASSERT_TRUE(button && button->isVisible());
+    const QString hint = QStringLiteral("Go to your flashcards panel to create a new deck!");
+    EXPECT_EQ(button->text().split(QLatin1Char('\n')).join(QLatin1Char(' ')), hint);
+    EXPECT_EQ(button->accessibleName(), hint);
+    const QFontMetrics metrics(button->font());
+    const QStringList lines = button->text().split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), button->width()) << line.toStdString();
+    EXPECT_LE(metrics.lineSpacing() * lines.size(), button->height());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FigureMenuModeTest,
     ::testing::Values(FigureMenuMode { "Day", 0, false }, FigureMenuMode { "Night", 1, true },
         FigureMenuMode { "Sepia", 2, false }, FigureMenuMode { "Cyan", 3, false }),

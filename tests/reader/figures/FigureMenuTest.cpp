@@ -2,6 +2,9 @@
 
 #include "reader/figures/FigureContextMenuCoordinator.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace figures;
 using namespace figurestest;
 
@@ -90,8 +93,9 @@ TEST_F(FigureMenuTest, WithoutDecksTheDeckPageShowsTheHintAndBackReturns)
     click(menu->addToFlashcardRow()->theView());
     ASSERT_TRUE(waitUntil([&] { return menu->panelViewController()->panelStack().count() == 2; }));
     ASSERT_EQ(menu->deckRows().size(), 1u);
-    EXPECT_TRUE(menu->deckRows()[0]->theButton()->text().startsWith(
-        QStringLiteral("Go to your flashcards panel to create a new deck!")));
+    // The hint wraps at its words to the row's width.
+    EXPECT_EQ(menu->deckRows()[0]->theButton()->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
+        QStringLiteral("Go to your flashcards panel to create a new deck!"));
     testsupport::saveScreenshot(
         menu->panelViewController()->view()->window(), QStringLiteral("figure-menu-decks"));
     QTest::mouseClick(menu->deckHeader()->headerLeadingButton(), Qt::LeftButton);
@@ -156,8 +160,12 @@ TEST_P(FigureMenuWindowTest, TheMenuWindowFitsItsRowsAndIsPaintedAllOver)
         click(menu->addToFlashcardRow()->theView());
         ASSERT_TRUE(waitUntil([&] { return menu->panelViewController()->panelStack().count() == 2; }));
         advance(0.6);
-        EXPECT_EQ(popup->height(),
-            FigureContextMenuCoordinator::headerHeight + FigureContextMenuCoordinator::noDecksHeight + 10);
+        // Its hint row is as tall as the lines it wraps to, at least the
+        // row's own height.
+        ASSERT_EQ(menu->deckRows().size(), 1u);
+        const int hintHeight = std::max(FigureContextMenuCoordinator::noDecksHeight,
+            int(std::ceil(menu->deckRows()[0]->theButtonHeightConstraint())));
+        EXPECT_EQ(popup->height(), FigureContextMenuCoordinator::headerHeight + hintHeight + 10);
         EXPECT_EQ(unpaintedPixels(popup), 0);
         QTest::mouseClick(menu->deckHeader()->headerLeadingButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return menu->panelViewController()->panelStack().count() == 1; }));
