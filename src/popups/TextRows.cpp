@@ -9,6 +9,7 @@
 #include "toolkit/buttons/MouseOver.h"
 #include "toolkit/layout/LayoutHelpers.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/views/ColorView.h"
 #include "toolkit/views/Layer.h"
 
@@ -87,7 +88,16 @@ void TextOnlyViewController::setup(const toolkit::AttributedString& text,
     mainTextField_->setToolTip(QString());
     truncatesTail_ = maxLines < 2;
     mainTextField_->setWordWrap(!truncatesTail_);
-    root_->layer()->setBackgroundColor(backgroundColor.value_or(RowColors::white));
+    // A row given no colour lies on the ground of its reading mode (white by
+    // day); one given a colour keeps it in every mode.
+    const QPointer<toolkit::ColorView> root = root_;
+    toolkit::onThemeColor(
+        root_, toolkit::ColorRole::Ground, backgroundColor.value_or(RowColors::white),
+        [root, fixed = backgroundColor](const QColor& ground) {
+            if (root)
+                root->layer()->setBackgroundColor(fixed.value_or(ground));
+        },
+        QStringLiteral("rowGround"));
     textHeight_ = toolkit::heightForWidth(text, mainTextField_->width(), font, maxLines);
     if (showLine)
         showBottomLine(bottomLine_);

@@ -134,6 +134,27 @@ def panel_test(name, mode):
     return test
 
 
+def contents_test(mode):
+    """The contents panel in one reading mode, then its search: the count
+    over the results ("2 Results") and the results themselves are measured
+    too."""
+    def test(d):
+        def one(problems, mode):
+            close, region = check_panel(d, problems, "Contents", mode)
+            d.click_element(d.find("Search table of contents", timeout=20))
+            d.type("cell")
+            d.key("Return")
+            wait_for("the contents search's count",
+                     lambda: d.find_all(pattern=r"^\d+ Results?$"), 20, 0.5)
+            settled(d, region)
+            d.screenshot("contents-search-%s" % mode.lower())
+            if not check(d, problems, "Contents search in %s" % mode, texts_in(d, region)):
+                problems.append("Contents search in %s: no text measured" % mode)
+            close_panel(d, "Contents", close)
+        in_mode(d, mode, one)
+    return test
+
+
 def check_confidence(d, problems, mode):
     """The confidence popover of the panel's first deck."""
     ring = d.find("Confidence", timeout=20)

@@ -1,9 +1,9 @@
-"""The contents panel reads by day, after a turn to Night and back: every text it shows, the hovered first row
-among them, is measured against its ground on a screenshot of the
-desktop (4.5:1 at least)."""
+"""The contents panel reads by day, after a turn to Night and back, and so does
+its search: every text it shows, the hovered first row among them, is
+measured against its ground on a screenshot of the desktop (4.5:1 at least)."""
 
 import desktop
-from panels import panel_test
+from panels import contents_test
 
 if __name__ == "__main__":
-    desktop.run(panel_test("Contents", "Day"), "the_contents_panel_reads_by_day")
+    desktop.run(contents_test("Day"), "the_contents_panel_reads_by_day")

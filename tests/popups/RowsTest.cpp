@@ -5,9 +5,11 @@
 #include "popups/TextRows.h"
 #include "rx/TestScheduler.h"
 #include "shell/config/AppConfiguration.h"
+#include "support/Contrast.h"
 #include "support/TestEnvironment.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
 #include "toolkit/text/ElidingLabel.h"
 #include "toolkit/views/BasicView.h"
 #include "toolkit/views/Layer.h"
@@ -495,6 +497,37 @@ struct TextRowCase {
 };
 
 class TextOnlyRows : public RowTest, public ::testing::WithParamInterface<TextRowCase> { };
+
+// A text row given no colour (the count over a list of results) lies on the
+// reading mode's ground: at night dark, its text readable.
+TEST(TextOnlyRow, GivenNoColourItLiesOnTheGroundOfItsReadingMode)
+{
+    for (const auto theme : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        QWidget place;
+        auto* scope = new toolkit::ThemeScope(&place);
+        scope->setTheme(theme);
+        place.show();
+        auto* row = instantiateController<TextOnlyViewController>("Panels", "TextOnlyViewController");
+        row->view();
+        row->setup(AttributedString { QStringLiteral("1 Result"), {} }, std::nullopt, toolkit::systemFont13(),
+            true, 1);
+        toolkit::ThemeScope::lend(row->view(), &place);
+        row->view()->resize(300, row->view()->height());
+        row->view()->show();
+        QApplication::processEvents();
+        const QImage shot = row->view()->grab().toImage();
+        const QColor ground = testsupport::groundOf(shot);
+        const QColor ink = testsupport::inkOf(shot, ground);
+        const bool night = theme == toolkit::Theme::Night;
+        EXPECT_EQ(testsupport::luminance(ground) < 0.2, night) << "ground " << ground.name().toStdString();
+        EXPECT_GE(testsupport::contrast(ink, ground), 4.5)
+            << ink.name().toStdString() << " on " << ground.name().toStdString();
+        if (!night) {
+            EXPECT_EQ(row->backgroundColor(), white);
+        }
+        delete row;
+    }
+}
 
 TEST_P(TextOnlyRows, MeasureTheirText)
 {
