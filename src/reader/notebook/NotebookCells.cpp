@@ -139,6 +139,8 @@ NotebookItemCellView::NotebookItemCellView(QWidget* parent)
     noteEditor_ = new QPlainTextEdit(this);
     noteEditor_->setFont(toolkit::systemFont(14));
     toolkit::setRoleColor(noteEditor_, QPalette::Base, toolkit::ColorRole::Ground);
+    // The viewport paints the editor's ground: it follows the mode itself.
+    toolkit::setRoleColor(noteEditor_->viewport(), QPalette::Base, toolkit::ColorRole::Ground);
     toolkit::setRoleColor(noteEditor_, QPalette::Text, toolkit::ColorRole::Text);
     toolkit::setRoleColor(noteEditor_, QPalette::PlaceholderText, toolkit::ColorRole::SecondaryText);
     noteEditor_->setFixedHeight(145);

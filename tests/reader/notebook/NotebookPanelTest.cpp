@@ -229,6 +229,48 @@ TEST_F(NotebookPanel, InNightThePanelsTextsReadOnItsDarkGround)
 
 // In Night the recent searches lie on the panel's dark ground down to the
 // panel's foot, not on a white list below their few rows.
+// The note editor opened at night lies on the dark ground with its text
+// readable, and by day again on white.
+TEST_F(NotebookPanel, TheNoteEditorReadsInNightAndDay)
+{
+    seedBook();
+    open();
+    QWidget* view = coordinator->panelViewController()->view();
+    toolkit::ColorView pane;
+    pane.setBackgroundColor(Qt::white);
+    pane.resize(view->size());
+    auto* theme = new toolkit::ThemeScope(&pane);
+    view->setParent(&pane);
+    view->move(0, 0);
+    view->show();
+    pane.show();
+    for (const auto mode : { toolkit::Theme::Night, toolkit::Theme::Day, toolkit::Theme::Night }) {
+        theme->setTheme(mode);
+        settleUi();
+        auto* table = contentsTable();
+        auto* plain = itemRow(chapterRow(table, 0)->nestedTableView(), 0);
+        ASSERT_TRUE(plain);
+        if (plain->addNoteButton()->isVisible()) {
+            QTest::mouseClick(plain->addNoteButton(), Qt::LeftButton);
+            settleUi();
+            QTest::keyClicks(plain->noteEditor(), QStringLiteral("Mitochondria"));
+            settleUi();
+        }
+        QPlainTextEdit* editor = plain->noteEditor();
+        ASSERT_TRUE(editor->isVisible());
+        const QImage image = pane.grab().toImage();
+        QWidget* viewport = editor->viewport();
+        const QImage area = image.copy(QRect(viewport->mapTo(&pane, QPoint(0, 0)), viewport->size()));
+        const QColor ground = testsupport::groundOf(area);
+        const QColor ink = testsupport::inkOf(area, ground);
+        const bool night = mode == toolkit::Theme::Night;
+        EXPECT_EQ(testsupport::luminance(ground) < 0.2, night) << "ground " << ground.name().toStdString();
+        EXPECT_GE(testsupport::contrast(ink, ground), 4.5)
+            << ink.name().toStdString() << " on " << ground.name().toStdString();
+    }
+    view->setParent(nullptr);
+}
+
 TEST_F(NotebookPanel, InNightTheRecentSearchesLieOnTheDarkGround)
 {
     seedBook();
