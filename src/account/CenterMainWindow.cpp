@@ -16,24 +16,58 @@ namespace account {
 
 namespace {
 
+// The window manager's title bar and border around the window, or none while
+// they are not known. Before the frame's extents arrive, the toolkit can
+// answer with the difference between a frame it has not learned yet and the
+// window (a left and top of 0 and a right and bottom of minus the window's
+// size): such margins are not known either.
 QMargins decorations(const QWidget* window)
 {
-    return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
+        return QMargins();
+    return margins;
+}
+
+void centreWith(platform::Window* window, double width, double height, const QMargins& margins)
+{
+    const auto screen = platform::Screen::of(window);
+    if (!screen)
+        return;
+    const platform::Rect full = screen->frame();
+    // The window manager's title bar and border lie outside the window's
+    // frame here: the size is clamped and the window centred with them, so
+    // that a page as tall as the screen keeps its title bar on the screen.
+    const double left = margins.left();
+    const double right = margins.right();
+    const double top = margins.top();
+    const double bottom = margins.bottom();
+    const double w = std::max(0.0, std::min(width, full.size.width - left - right));
+    const double h = std::max(0.0, std::min(height, full.size.height - top - bottom));
+    // Frames have their origin at the bottom left: the bottom border lies
+    // below the origin.
+    const double x = std::round(full.origin.x + (full.size.width - (w + left + right)) * 0.5 + left);
+    const double y = std::round(full.origin.y + (full.size.height - (h + top + bottom)) * 0.5 + bottom);
+    window->setFrame(platform::Rect(x, y, w, h), true);
 }
 
 // A window just shown is not framed by the window manager yet: its title bar
-// and border are not known. This centres it once more, with them, as soon as
-// the window manager has framed it; then it goes. The frame's extents can
-// arrive after the window's last move or resize, so it also looks for them a
-// few times a second for a while. It holds the window only as a widget (the
-// window may be in its destructor when an event comes).
+// and border are not known, and the first answer can be wrong (the frame's
+// whole size put on its right and bottom, before the frame's extents are
+// read). For a while after a centring this centres the window again whenever
+// its border becomes known or differs from the one it was centred with; a
+// move by the user changes no border and is kept. The frame's extents can
+// arrive after the window's last move or resize, so it also looks a few
+// times a second. It holds the window only as a widget (the window may be in
+// its destructor when an event comes).
 class CentreOnceFramed final : public QObject {
 public:
-    CentreOnceFramed(QWidget* window, double width, double height)
+    CentreOnceFramed(QWidget* window, double width, double height, const QMargins& centredWith)
         : QObject(window)
         , window_(window)
         , width_(width)
         , height_(height)
+        , centredWith_(centredWith)
     {
         window->installEventFilter(this);
         if (window->windowHandle())
@@ -41,19 +75,19 @@ public:
         look_.setInterval(100);
         QObject::connect(&look_, &QTimer::timeout, this, [this] {
             if (++looks_ > maximumLooks)
-                look_.stop();
+                finish();
             else
-                centreIfFramed();
+                centreIfFramedAnew();
         });
         look_.start();
     }
 
     // The last size asked for wins: an earlier one waiting is dropped.
-    static void replaceOn(QWidget* window, double width, double height)
+    static void replaceOn(QWidget* window, double width, double height, const QMargins& centredWith)
     {
         if (current_)
             current_->deleteLater();
-        current_ = new CentreOnceFramed(window, width, height);
+        current_ = new CentreOnceFramed(window, width, height, centredWith);
     }
 
 protected:
@@ -69,7 +103,7 @@ protected:
         if (window_ && (watched == window_ || watched == window_->windowHandle())
             && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose
                 || type == QEvent::WindowActivate))
-            centreIfFramed();
+            centreIfFramedAnew();
         return false;
     }
 
@@ -77,23 +111,36 @@ private:
     // Ten seconds of looking: a window manager frames a window long before.
     static constexpr int maximumLooks = 100;
 
-    void centreIfFramed()
+    void centreIfFramedAnew()
     {
-        if (current_ != this || !window_ || !window_->isVisible() || decorations(window_).isNull())
+        if (current_ != this || !window_ || !window_->isVisible())
             return;
+        const QMargins margins = decorations(window_);
+        if (margins.isNull() || margins == centredWith_)
+            return;
+        centredWith_ = margins;
+        if (auto* window = qobject_cast<platform::Window*>(window_.data()))
+            centreWith(window, width_, height_, margins);
+    }
+
+    void finish()
+    {
         look_.stop();
-        window_->removeEventFilter(this);
-        if (window_->windowHandle())
-            window_->windowHandle()->removeEventFilter(this);
-        current_ = nullptr;
+        if (window_) {
+            window_->removeEventFilter(this);
+            if (window_->windowHandle())
+                window_->windowHandle()->removeEventFilter(this);
+        }
+        if (current_ == this)
+            current_ = nullptr;
         deleteLater();
-        centerMainWindow(width_, height_);
     }
 
     static inline QPointer<QObject> current_;
     QPointer<QWidget> window_;
     double width_;
     double height_;
+    QMargins centredWith_;
     QTimer look_;
     int looks_ = 0;
 };
@@ -107,27 +154,11 @@ void centerMainWindow(double width, double height)
         return;
     if (window->isFullScreen())
         window->showNormal();
-    const auto screen = platform::Screen::of(window);
-    if (!screen)
+    if (!platform::Screen::of(window))
         return;
-    const platform::Rect full = screen->frame();
-    // The window manager's title bar and border lie outside the window's
-    // frame here: the size is clamped and the window centred with them, so
-    // that a page as tall as the screen keeps its title bar on the screen.
     const QMargins margins = decorations(window);
-    if (margins.isNull())
-        CentreOnceFramed::replaceOn(window, width, height);
-    const double left = std::max(0, margins.left());
-    const double right = std::max(0, margins.right());
-    const double top = std::max(0, margins.top());
-    const double bottom = std::max(0, margins.bottom());
-    const double w = std::max(0.0, std::min(width, full.size.width - left - right));
-    const double h = std::max(0.0, std::min(height, full.size.height - top - bottom));
-    // Frames have their origin at the bottom left: the bottom border lies
-    // below the origin.
-    const double x = std::round(full.origin.x + (full.size.width - (w + left + right)) * 0.5 + left);
-    const double y = std::round(full.origin.y + (full.size.height - (h + top + bottom)) * 0.5 + bottom);
-    window->setFrame(platform::Rect(x, y, w, h), true);
+    centreWith(window, width, height, margins);
+    CentreOnceFramed::replaceOn(window, width, height, margins);
 }
 
 } // namespace account
