@@ -469,6 +469,59 @@ TEST_F(NotebookPanel, SearchShowsResultsWithTheSegmentsAndTheirCounts)
     EXPECT_EQ(count(), QStringLiteral("5 Highlights & Notes"));
 }
 
+TEST_F(NotebookPanel, NothingFoundOffersManageHighlightersWhiteAndBoldOnTheBrandColour)
+{
+    // The brand's colours, as the application's configuration gives them.
+    config->themeColorsA[5] = QColor(QStringLiteral("#007fad"));
+    config->themeColorsA[7] = QColor(QStringLiteral("#005a75"));
+    seedBook();
+    open();
+    typeAndCommit(QStringLiteral("absent"));
+    auto* screen = coordinator->noMatchesInSegmentNullScreenViewController();
+    ASSERT_EQ(content(), screen->view());
+    QPushButton* button = screen->actionButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Manage Highlighters"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Manage Highlighters"));
+    const QImage face = button->grab().toImage();
+    ASSERT_FALSE(face.isNull());
+    const qreal ratio = face.devicePixelRatio();
+    // The face away from the title and the rounded corners.
+    const QColor ground = face.pixelColor(QPoint(static_cast<int>(6 * ratio), face.height() / 2));
+    EXPECT_EQ(ground.name(), QStringLiteral("#007fad"));
+    // The title is white and bold: many white pixels, and a bold face of 18.
+    int white = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            if (const QColor c = face.pixelColor(x, y); c.red() > 235 && c.green() > 235 && c.blue() > 235)
+                ++white;
+    EXPECT_GT(white, 40);
+    EXPECT_GE(contrast(QColor(Qt::white), ground), 4.5);
+    shoot(QStringLiteral("notebook-no-matches-action"));
+}
+
+TEST_F(NotebookPanel, TheSearchSegmentsKeepTheirWidthInANarrowPanel)
+{
+    seedBook();
+    open();
+    coordinator->panelViewController()->view()->resize(310, 760);
+    settleUi();
+    typeAndCommit(QStringLiteral("MEMBRANE"));
+    auto* table = coordinator->searchResultsNotebookViewController()->tableView();
+    auto* segments = qobject_cast<NotebookSegmentedCellView*>(table->viewAtRow(0));
+    ASSERT_TRUE(segments);
+    ASSERT_GE(segments->width(), 2 * 146);
+    for (int i : { 0, 1 }) {
+        EXPECT_EQ(segments->segment(i)->width(), 146) << i;
+        EXPECT_GE(segments->segment(i)->x(), 0) << i;
+        EXPECT_LE(segments->segment(i)->geometry().right(), segments->width()) << i;
+    }
+    // The pair sits in the middle of the row.
+    EXPECT_LE(std::abs(segments->segment(0)->x()
+                  - (segments->width() - segments->segment(1)->geometry().right() - 1)),
+        1);
+}
+
 TEST_F(NotebookPanel, AnEmptyCommittedQueryShowsTheContentsWithoutALoadingView)
 {
     seedBook();
@@ -698,6 +751,55 @@ TEST_F(NotebookPanel, OptionsFilterAndSortTheContents)
     swatches = options->visiblePage()->findChildren<QLabel*>(QStringLiteral("swatch"));
     EXPECT_EQ(swatches.size(), 4);
     EXPECT_FALSE(options->visiblePage()->findChild<QCheckBox*>(QStringLiteral("toggle-1"))->isChecked());
+    options->close();
+}
+
+TEST_F(NotebookPanel, EachBookOrderShowsTheChaptersAndTheOpenChaptersItemsInThatOrder)
+{
+    seedBook();
+    open();
+    QTest::mouseClick(coordinator->header()->filterButton(), Qt::LeftButton);
+    settleUi();
+    auto* options = coordinator->notebookOptionsCoordinator();
+    ASSERT_TRUE(options->popup());
+    struct Case {
+        const char* what;
+        int item; // in the SORT BY section
+        std::vector<QString> chapters;
+        std::vector<QString> openItems; // the first chapter's, wherever it shows
+    };
+    const QString front = QStringLiteral("Why this book");
+    const QString sand = QStringLiteral("Sand is everywhere");
+    const QString rocks = QStringLiteral("Rocks wear down");
+    for (const Case& test : {
+             Case { "last to first", 1, { ch3, ch2, ch1 }, { rocks, sand, front } },
+             Case { "first to last", 0, { ch1, ch2, ch3 }, { front, sand, rocks } },
+             Case { "last to first again", 1, { ch3, ch2, ch1 }, { rocks, sand, front } },
+         }) {
+        auto* sort
+            = options->visiblePage()->findChild<QPushButton*>(QStringLiteral("option-2-%1").arg(test.item));
+        ASSERT_TRUE(sort) << test.what;
+        QTest::mouseClick(sort, Qt::LeftButton);
+        settleUi();
+        auto* table = contentsTable();
+        std::vector<QString> shown;
+        NotebookChapterCellView* opened = nullptr;
+        for (int row = 0; row < table->numberOfRows(); ++row) {
+            auto* chapter = chapterRow(table, row);
+            ASSERT_TRUE(chapter) << test.what;
+            shown.push_back(chapter->titleLabel()->text());
+            if (chapter->isExpanded())
+                opened = chapter;
+        }
+        EXPECT_EQ(shown, test.chapters) << test.what;
+        ASSERT_TRUE(opened) << test.what;
+        EXPECT_EQ(opened->titleLabel()->text(), ch1) << test.what;
+        std::vector<QString> items;
+        auto* inner = opened->nestedTableView();
+        for (int row = 0; row < inner->numberOfRows(); ++row)
+            items.push_back(itemRow(inner, row)->passageLabel()->text());
+        EXPECT_EQ(items, test.openItems) << test.what;
+    }
     options->close();
 }
 
