@@ -628,9 +628,12 @@ void NotebookChapterCellView::mouseReleaseEvent(QMouseEvent* event)
 NotebookSegmentedCellView::NotebookSegmentedCellView(QWidget* parent)
     : BasicTableCellView(parent)
 {
+    // Two segments of 146 centred in the row: a side panel narrower than
+    // the segments and side margins together keeps them whole.
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(15, 8, 15, 8);
+    row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(0);
+    row->addStretch(1);
     first_ = new QPushButton(this);
     second_ = new QPushButton(this);
     for (QPushButton* b : { first_.data(), second_.data() }) {

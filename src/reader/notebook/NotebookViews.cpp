@@ -246,8 +246,10 @@ void NotebookNullScreenViewController::loadView()
     auto* root = new QWidget;
     root->setAutoFillBackground(true);
     toolkit::setGroundRole(root, toolkit::ColorRole::Ground);
+    // The segments take the whole width, so that a narrow panel keeps them
+    // whole; the texts keep 20 from the sides.
     auto* column = new QVBoxLayout(root);
-    column->setContentsMargins(20, 10, 20, 20);
+    column->setContentsMargins(0, 10, 0, 20);
     column->setSpacing(12);
     segments_ = new NotebookSegmentedCellView(root);
     column->addWidget(segments_);
@@ -259,6 +261,7 @@ void NotebookNullScreenViewController::loadView()
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(toolkit::systemFont(20, toolkit::SystemFontWeight::Bold));
     toolkit::setTextRole(title_, toolkit::ColorRole::Text);
+    title_->setContentsMargins(20, 0, 20, 0);
     column->addWidget(title_);
     instructions_ = new QLabel(root);
     instructions_->setTextFormat(Qt::PlainText);
@@ -266,6 +269,7 @@ void NotebookNullScreenViewController::loadView()
     instructions_->setWordWrap(true);
     instructions_->setFont(toolkit::systemFont(16));
     toolkit::setTextRole(instructions_, toolkit::ColorRole::Text);
+    instructions_->setContentsMargins(20, 0, 20, 0);
     column->addWidget(instructions_);
     button_ = new toolkit::BasicButton(root);
     button_->setObjectName(QStringLiteral("nullActionButton"));

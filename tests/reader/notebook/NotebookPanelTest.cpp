@@ -506,20 +506,26 @@ TEST_F(NotebookPanel, TheSearchSegmentsKeepTheirWidthInANarrowPanel)
     open();
     coordinator->panelViewController()->view()->resize(310, 760);
     settleUi();
+    const auto whole = [](NotebookSegmentedCellView* segments, const char* where) {
+        ASSERT_TRUE(segments) << where;
+        ASSERT_GE(segments->width(), 2 * 146) << where;
+        for (int i : { 0, 1 }) {
+            EXPECT_EQ(segments->segment(i)->width(), 146) << where << i;
+            EXPECT_GE(segments->segment(i)->x(), 0) << where << i;
+            EXPECT_LE(segments->segment(i)->geometry().right(), segments->width()) << where << i;
+        }
+        // The pair sits in the middle of its row.
+        const int left = segments->segment(0)->x();
+        const int right = segments->width() - 1 - segments->segment(1)->geometry().right();
+        EXPECT_LE(std::abs(left - right), 1) << where;
+    };
     typeAndCommit(QStringLiteral("MEMBRANE"));
     auto* table = coordinator->searchResultsNotebookViewController()->tableView();
-    auto* segments = qobject_cast<NotebookSegmentedCellView*>(table->viewAtRow(0));
-    ASSERT_TRUE(segments);
-    ASSERT_GE(segments->width(), 2 * 146);
-    for (int i : { 0, 1 }) {
-        EXPECT_EQ(segments->segment(i)->width(), 146) << i;
-        EXPECT_GE(segments->segment(i)->x(), 0) << i;
-        EXPECT_LE(segments->segment(i)->geometry().right(), segments->width()) << i;
-    }
-    // The pair sits in the middle of the row.
-    EXPECT_LE(std::abs(segments->segment(0)->x()
-                  - (segments->width() - segments->segment(1)->geometry().right() - 1)),
-        1);
+    whole(qobject_cast<NotebookSegmentedCellView*>(table->viewAtRow(0)), "results");
+    typeAndCommit(QStringLiteral("absent"));
+    auto* screen = coordinator->noMatchesInSegmentNullScreenViewController();
+    ASSERT_EQ(content(), screen->view());
+    whole(screen->segments(), "nothing found");
 }
 
 TEST_F(NotebookPanel, AnEmptyCommittedQueryShowsTheContentsWithoutALoadingView)
