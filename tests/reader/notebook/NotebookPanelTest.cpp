@@ -528,6 +528,47 @@ TEST_F(NotebookPanel, TheSearchSegmentsKeepTheirWidthInANarrowPanel)
     whole(screen->segments(), "nothing found");
 }
 
+namespace {
+
+// The elements a screen reader is shown under an interface: the invisible
+// ones and what lies under them are left out, as the bus leaves them.
+void shownElements(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& out)
+{
+    for (int i = 0; node && i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        out.push_back(child);
+        shownElements(child, out);
+    }
+}
+
+} // namespace
+
+TEST_F(NotebookPanel, AScreenReaderHearsTheOpenChapterByItsTitleAndNoUnnamedNoteIcon)
+{
+    seedBook();
+    open();
+    auto* first = chapterRow(contentsTable(), 0);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->isExpanded());
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(first);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(QAccessible::Name), ch1);
+    auto* inner = first->nestedTableView();
+    ASSERT_EQ(inner->numberOfRows(), 3);
+    auto* noted = itemRow(inner, 1);
+    ASSERT_TRUE(noted->noteLabel()->isVisible());
+    std::vector<QAccessibleInterface*> shown;
+    shownElements(QAccessible::queryAccessibleInterface(noted), shown);
+    ASSERT_FALSE(shown.empty());
+    int unnamedImages = 0;
+    for (QAccessibleInterface* element : shown)
+        unnamedImages
+            += element->role() == QAccessible::Graphic && element->text(QAccessible::Name).isEmpty();
+    EXPECT_EQ(unnamedImages, 0);
+}
+
 TEST_F(NotebookPanel, AnEmptyCommittedQueryShowsTheContentsWithoutALoadingView)
 {
     seedBook();
