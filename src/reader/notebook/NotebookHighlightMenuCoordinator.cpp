@@ -75,6 +75,8 @@ void NotebookHighlightMenuCoordinator::showMenu(
         name, name);
     popups::PopupsOptions options;
     options.sourceView = from;
+    // The menu opens at the dots' right edge.
+    options.preferredEdge = platform::RectEdge::MaxX;
     options.tintButton = from;
     options.untintColor = untintColor;
     popup_ = std::make_unique<popups::Popups>(popups::PopupStyle::transient, menu_, name, options);
