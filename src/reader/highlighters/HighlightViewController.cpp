@@ -921,6 +921,9 @@ void HighlightViewController::showFlashcardDeckMenu()
     auto* window = popups::Popups::makeChildWindow(chooser, origin);
     if (!window)
         return;
+    // A screen reader names the chooser by what it offers: the deck list,
+    // or the card that tells how to make a first deck.
+    window->setAccessibleName(useMenu_ ? ui("Choose a Deck") : ui("Create Flashcard"));
     window->installEventFilter(this);
     // Like a child panel: the popover's window stays key (it closes when it
     // stops being key).

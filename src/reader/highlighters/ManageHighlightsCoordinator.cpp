@@ -139,6 +139,9 @@ void ManageHighlightsCoordinator::presentSheet(
         return;
     // The sheet is a window of its own to the window manager: it carries the
     // title of the popup it belongs to, not the program's file name.
+    // Drawn in the reading mode of the list it comes from, from its first
+    // showing on.
+    toolkit::ThemeScope::lend(sheet->view(), list_->view());
     if (QWidget* window = platform::Sheet::present(list_, sheet, std::move(didSlide)))
         window->setWindowTitle(ui("Manage Highlighters"));
 }

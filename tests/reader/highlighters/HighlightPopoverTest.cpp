@@ -25,12 +25,14 @@
 #include "support/TestEnvironment.h"
 #include "toolkit/palette/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -550,6 +552,59 @@ TEST(WebSearchTest, TheTextIsEncodedAsAQueryValueAndTheHostIsASetting)
     platform::UserDefaults::standard().setString(highlighters::webSearchHostKey, "evil.example/x?y");
     EXPECT_EQ(highlighters::webSearchURL("x").host(), "en.wikipedia.org");
     platform::UserDefaults::resetStandardForTesting();
+}
+
+namespace {
+QString accessibleNameOf(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+} // namespace
+
+// Both choosers tell a screen reader what they are, and the card of a book
+// without decks shows its whole hint inside its button.
+TEST_F(HighlightPopoverTest, TheDeckChoosersAreNamedAndTheHintShowsWhole)
+{
+    const auto e = selectWordAt(40);
+    struct Case {
+        QStringList decks;
+        QString windowName;
+    };
+    const std::vector<Case> cases {
+        { {}, "Create Flashcard" },
+        { { "Biology", "Chemistry" }, "Choose a Deck" },
+    };
+    for (const auto& c : cases) {
+        popover->configure(view.get(), &delegate, std::nullopt, e.location, e.range,
+            store->activeHighlighter(), mine(), true, c.decks);
+        popover->showHighlightMenu(QPoint(100, 100));
+        settle();
+        QTest::mouseClick(popover->createFlashcardButton(), Qt::LeftButton);
+        settle();
+        QWidget* chooser = popover->flashcardChooser();
+        ASSERT_NE(chooser, nullptr) << c.windowName.toStdString();
+        EXPECT_EQ(accessibleNameOf(chooser), c.windowName);
+        if (c.decks.isEmpty()) {
+            auto* button = popover->flashcardButtonVC()->actionButton();
+            const QString hint = "Go to your flashcards panel to create a new deck!";
+            EXPECT_EQ(accessibleNameOf(button), hint);
+            EXPECT_EQ(button->text().simplified(), hint);
+            // Every line fits the button's width (less its 8-px text inset),
+            // and the button holds every line, inside the card's window.
+            const QFontMetricsF metrics(button->font());
+            const QStringList lines = button->text().split('\n');
+            for (const QString& line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line), button->width() - 8) << line.toStdString();
+            EXPECT_GE(button->height(), metrics.lineSpacing() * lines.size());
+            const QRect inWindow(button->mapTo(chooser, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(chooser->rect().contains(inWindow))
+                << "button " << inWindow.height() << " high in a card " << chooser->height() << " high";
+            testsupport::saveScreenshot(chooser, QStringLiteral("highlighters-popover-no-deck-card"));
+        }
+        popover->closePopup();
+        settle();
+    }
 }
 
 TEST_F(HighlightPopoverTest, TheDeckChooserFollowsThePointerAndClicks)
