@@ -22,6 +22,7 @@
 #include "popups/Storyboards.h"
 #include "reader/highlighters/WebSearch.h"
 #include "reader/highlighters/model/HighlighterSwatch.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/Theme.h"
 
@@ -346,9 +347,15 @@ void HighlightViewController::buildHighlighterButtons(const std::vector<std::sha
     gear->setProperty(highlighterNameProperty, ui("Manage Highlighters"));
     gear->installEventFilter(this);
     connect(gear, &QPushButton::clicked, this, [this] {
+        // Management opens in the reading mode of the page the popover
+        // belongs to, which the popover's own view is drawn in.
+        const toolkit::ThemeScope* scope = toolkit::ThemeScope::of(view());
+        const QPointer<QWidget> page = scope ? scope->root() : nullptr;
         closePopup();
-        if (delegate_)
+        if (delegate_) {
+            const ManageHighlightersHandle::ModePlace place(page);
             delegate_->showManageHighlighters();
+        }
     });
     place(gear, x, y);
     gear->show();

@@ -90,7 +90,12 @@ struct Delegate : highlighters::HighlightPopoverDelegate {
         collection.remove(token);
     }
     void dismissHighlightMenu() override { ++dismissals; }
-    void showManageHighlighters() override { ++manage; }
+    void showManageHighlighters() override
+    {
+        ++manage;
+        manageModePlace = highlighters::ManageHighlightersHandle::ModePlace::current();
+    }
+    QPointer<QWidget> manageModePlace;
     void readAloud(const KRBookLocation& location) override { readFrom.push_back(location); }
     std::vector<KRBookLocation> readFrom;
     void createFlashcard(const QString& text, std::optional<int> deck) override
@@ -797,6 +802,27 @@ TEST_F(HighlightPopoverTest, ANoteTheFullStoreCannotKeepIsToldEachTimeAndShownAg
         EXPECT_EQ(alerts.shown().back().alert.messageText, "Could Not Save");
         EXPECT_TRUE(highlights().getNoteText(token).isEmpty());
     }
+}
+
+// The gear asks for highlighter management in the reading mode of the page
+// the popover belongs to: the popover has closed by then, so its page goes
+// with the request.
+TEST_F(HighlightPopoverTest, TheGearAsksForManagementInThePagesMode)
+{
+    QWidget place;
+    auto* scope = new toolkit::ThemeScope(&place);
+    scope->setTheme(toolkit::Theme::Night);
+    toolkit::ThemeScope::lend(popover->view(), &place);
+    showForSelection(selectWordAt(40), true);
+    ASSERT_TRUE(showing());
+    QPushButton* gear = popover->highlightButtons().back();
+    ASSERT_EQ(gear->objectName(), "gearButton");
+    QTest::mouseClick(gear, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(delegate.manage, 1);
+    EXPECT_EQ(delegate.manageModePlace.data(), &place);
+    EXPECT_EQ(highlighters::ManageHighlightersHandle::ModePlace::current(), nullptr)
+        << "for that request only";
 }
 
 // The popover is drawn in the reading mode of the place it opens from: in

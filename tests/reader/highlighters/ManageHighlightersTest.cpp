@@ -5,6 +5,7 @@
 #include "reader/highlighters/ManageHighlightersViewController.h"
 #include "reader/highlighters/ManageHighlightsCoordinator.h"
 #include "reader/highlighters/RemoveHighlighterViewController.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 
 #include "engine/highlights/HighlightStore.h"
 #include "engine/storage/KRAppDataStore.h"
@@ -491,7 +492,11 @@ TEST_F(ManageHighlightersTest, TheSheetsReadInTheListsReadingMode)
         const bool night = theme == toolkit::Theme::Night;
         SCOPED_TRACE(night ? "Night" : "Day");
         scope->setTheme(theme);
-        coordinator->showManageHighlighters(&place);
+        {
+            // As the highlight popover's gear asks: no view, the page's mode.
+            const ManageHighlightersHandle::ModePlace page(&place);
+            coordinator->showManageHighlighters(nullptr);
+        }
         turn();
         coordinator->showAddHighlighter({}, nullptr);
         endSlide();
