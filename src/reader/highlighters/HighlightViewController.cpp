@@ -26,8 +26,10 @@
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/Theme.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -40,6 +42,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace highlighters {
@@ -691,7 +694,18 @@ bool HighlightViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == noteTextView_) {
         if (event->type() == QEvent::FocusOut) {
-            saveNote();
+            // A press on a colour button takes the focus before its click
+            // makes the highlight in that colour with the note: saving now
+            // would make it in the active colour first. Were the press let
+            // go elsewhere, the popover's closing saves the note.
+            const auto* focusOut = static_cast<QFocusEvent*>(event);
+            const QWidget* next = QApplication::focusWidget();
+            const bool toColour = focusOut->reason() == Qt::MouseFocusReason && next
+                && !highlightButtons_.empty() && next != highlightButtons_.back()
+                && std::find(highlightButtons_.begin(), highlightButtons_.end(), next)
+                    != highlightButtons_.end();
+            if (!toColour)
+                saveNote();
         } else if (event->type() == QEvent::KeyPress
             && platform::Accessibility::isFullKeyboardAccessEnabled()) {
             auto* key = static_cast<QKeyEvent*>(event);

@@ -360,6 +360,34 @@ TEST_F(HighlightPopoverTest, ASelectionsNoteMakesOneHighlightOnItsRangeThroughTa
     sub.dispose();
 }
 
+// A note typed first, then a colour clicked: the highlight takes the colour
+// clicked, with the note (the press that moves the focus out of the field
+// does not make it in the active colour first).
+TEST_F(HighlightPopoverTest, ANoteTypedBeforeAColourIsClickedGoesWithThatColour)
+{
+    std::vector<QString> created;
+    auto sub = view->highlightCreated().subscribe(
+        [&](const KRHighlightCreatedEvent& e) { created.push_back(e.userData); });
+    const auto e = selectWordAt(40);
+    showForSelection(e);
+    popover->noteTextView()->setFocus();
+    ASSERT_TRUE(popover->noteTextView()->hasFocus());
+    QTest::keyClicks(popover->noteTextView(), "why");
+    QPushButton* pink = nullptr;
+    for (QPushButton* b : popover->highlightButtons())
+        if (b->accessibleName() == "Peachy Pink")
+            pink = b;
+    ASSERT_NE(pink, nullptr);
+    QTest::mouseClick(pink, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(showing());
+    EXPECT_EQ(created, std::vector<QString> { "NoteToAdd:why" });
+    ASSERT_EQ(highlights().tokens().size(), 1u);
+    EXPECT_EQ(highlights().getRange(highlights().tokens()[0]), *e.range);
+    EXPECT_EQ(highlights().getHighlighter(highlights().tokens()[0])->getLabel(), "Peachy Pink");
+    sub.dispose();
+}
+
 TEST_F(HighlightPopoverTest, WithoutFullKeyboardAccessTabAndEscapeStayWithTheField)
 {
     platform::Accessibility::setFullKeyboardAccessEnabledForTesting(false);
