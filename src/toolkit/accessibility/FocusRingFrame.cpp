@@ -1,6 +1,10 @@
 #include "toolkit/accessibility/FocusRingFrame.h"
 
 #include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/text/TextViews.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
 
 #include <QEvent>
 #include <QPainter>
@@ -25,6 +29,8 @@ public:
         hide();
         control->installEventFilter(this);
         connect(control, &QObject::destroyed, this, &QObject::deleteLater);
+        if (control->hasFocus())
+            follow(true);
     }
 
 protected:
@@ -67,6 +73,32 @@ private:
     QPointer<QWidget> control_;
 };
 
+// Gives a text view its ring the first time it takes the focus.
+class TextViewRings : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A view taking the focus is whole (one going away gives it up).
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()
+            && !watched->property(frameProperty).toBool() && takesRing(watched))
+            showFocusRingWhileFocused(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static bool takesRing(QObject* object)
+    {
+        // The toolkit's placeholder views ring their own layer.
+        if (qobject_cast<TextViewWithPlaceholder*>(object))
+            return false;
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(object))
+            return !edit->isReadOnly();
+        if (auto* edit = qobject_cast<QTextEdit*>(object))
+            return !edit->isReadOnly();
+        return false;
+    }
+};
+
 } // namespace
 
 void showFocusRingWhileFocused(QWidget* control)
@@ -75,6 +107,17 @@ void showFocusRingWhileFocused(QWidget* control)
         return;
     control->setProperty(frameProperty, true);
     new FocusRingFrame(control);
+}
+
+void showFocusRingsOnTextViews()
+{
+    static const bool installed = [] {
+        auto* rings = new TextViewRings;
+        rings->setParent(qApp);
+        qApp->installEventFilter(rings);
+        return true;
+    }();
+    (void)installed;
 }
 
 } // namespace toolkit
