@@ -1,5 +1,6 @@
 #include "toolkit/accessibility/FocusRingFrame.h"
 
+#include "platform/accessibility/Accessibility.h"
 #include "toolkit/accessibility/FocusRing.h"
 #include "toolkit/text/TextViews.h"
 
@@ -26,6 +27,8 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
+        // Only drawn: a screen reader hears the control, not its ring.
+        platform::Accessibility::setElement(this, false);
         hide();
         control->installEventFilter(this);
         connect(control, &QObject::destroyed, this, &QObject::deleteLater);
