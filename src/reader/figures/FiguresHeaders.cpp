@@ -238,7 +238,7 @@ void HeaderForFiguresViewController::loadView()
     headerWithBackLabel->setObjectName(QStringLiteral("backButton"));
     headerWithBackLabel->setFlat(true);
     toolkit::setThemedStyleSheet(
-        headerWithBackLabel, QStringLiteral("text-align: left; background: {Ground};"));
+        headerWithBackLabel, QStringLiteral("text-align: left; color: {PanelText}; background: {Ground};"));
     column->addWidget(headerWithBackLabel);
     column->addWidget(line(root));
     auto* row = new QHBoxLayout;
