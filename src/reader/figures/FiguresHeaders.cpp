@@ -78,6 +78,8 @@ void HeaderForFigureChaptersViewController::loadView()
     auto* searchRow = new QHBoxLayout;
     searchField = new toolkit::FocusEventSearchField(root);
     searchField->setObjectName(QStringLiteral("figuresSearchField"));
+    // The "×" beside the field clears it; the field shows no clear control of its own.
+    searchField->setClearButtonEnabled(false);
     inFieldCancelSearchButton = new toolkit::BasicButton(root);
     inFieldCancelSearchButton->setObjectName(QStringLiteral("inFieldCancelSearchButton"));
     inFieldCancelSearchButton->setFlat(true);

@@ -264,6 +264,27 @@ TEST_F(FiguresPanelTest, AFocusedFieldListsRecentSearchesAndAPickedTermIsSearche
     EXPECT_EQ(count(panel), QStringLiteral("1 Figures"));
 }
 
+// With a term in the field one clear control shows: the "×" beside it, not
+// a second one of the field's own inside it.
+TEST_F(FiguresPanelTest, TheSearchFieldShowsOneClearControl)
+{
+    auto panel = openPanel();
+    auto* header = panel->topHeaderViewController();
+    auto* field = header->searchField.data();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("wall"));
+    ASSERT_TRUE(waitUntil([&] { return header->inFieldCancelSearchButton->isVisible(); }));
+    EXPECT_EQ(header->inFieldCancelSearchButton->text(), QStringLiteral("\u2715"));
+    QStringList inside;
+    for (auto* button : field->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            inside << button->metaObject()->className();
+    for (auto* action : field->actions())
+        if (action->isVisible())
+            inside << action->objectName();
+    EXPECT_TRUE(inside.isEmpty()) << inside.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST_F(FiguresPanelTest, AnAssignmentFilterDuringASearchSearchesAgainInsideIt)
 {
     auto panel = openPanel();

@@ -589,6 +589,14 @@ TEST_P(FigurePickerModeTest, ThePickerIsDrawnInTheReadingModeOfThePanel)
                 << qobject_cast<QLabel*>(text)->text().toStdString() << ": " << ink.name().toStdString()
                 << " on " << ground.name().toStdString();
         }
+        {
+            // The tip's picture stands out from the band as a graphic must.
+            const QImage icon = area(picker->tipImageView);
+            const QColor ink = inkOf(icon, band);
+            EXPECT_GE(contrast(ink, band), 3.0)
+                << GetParam().name << ", the tip's picture: " << ink.name().toStdString() << " on "
+                << band.name().toStdString();
+        }
         auto* tile = picker->tileAt({ 0, 0 });
         ASSERT_TRUE(tile);
         const QColor tileGround = shot.pixelColor(tile->view()->mapTo(root, QPoint(3, 3)));
