@@ -778,6 +778,7 @@ void FlashcardsCoordinator::openDeck(const std::shared_ptr<FlashcardDeckViewMode
             ? panelViewController_->view()
             : nullptr;
         focusIntoDeck_ = !addingCard && focused && panel && panel->isAncestorOf(focused);
+        focusAtOpen_ = const_cast<QWidget*>(focused);
     }
     // A deck opened from the list shows its first cards, wherever the card
     // page was left the last time.
@@ -888,7 +889,12 @@ void FlashcardsCoordinator::updateCards(
 void FlashcardsCoordinator::focusFirstCard(int turn)
 {
     // The first card's first key view once the stack has laid it out;
-    // without cards, "Add card".
+    // without cards, "Add card". Focus moved since to another place in the
+    // panel stays where it is.
+    const QWidget* focused = QApplication::focusWidget();
+    const QWidget* panel = panelViewController_ ? panelViewController_->view() : nullptr;
+    if (focused && focused != focusAtOpen_ && panel && panel->isAncestorOf(focused))
+        return;
     const auto& stack = cardStackViewController_ ? cardStackViewController_->krStack() : nullptr;
     if (stack && stack->itemCount() > 0) {
         auto* item = stack->viewControllerAt(0);

@@ -244,6 +244,7 @@ private:
     // A deck opened from the list with the focus in the panel: the focus
     // follows into the deck once its cards show.
     bool focusIntoDeck_ = false;
+    QPointer<QWidget> focusAtOpen_;
     void focusFirstCard(int turn);
     bool decksAreLoading_ = true;
     bool cardsAreLoading_ = true;
