@@ -250,6 +250,7 @@ std::shared_ptr<ReaderCoordinator> ReaderCoordinator::make(Arguments arguments)
     self.setUpViews();
     self.bindReaderViewModel();
     self.highlightMenu().bindHighlighters();
+    self.bindDeckList();
     self.printing().start();
     self.bag_.add(self.bookModel_->observeHasPageLabels().skip(1).subscribe(
         rx::weakly(coordinator->weak_from_this(), [](ReaderCoordinator& reader, bool has) {
@@ -1785,6 +1786,23 @@ platform::ViewController* ReaderCoordinator::notebookPanel()
 std::shared_ptr<flashcards::FlashcardsCoordinator> ReaderCoordinator::flashcardsCoordinator()
 {
     return panels().flashcardsCoordinator();
+}
+
+void ReaderCoordinator::bindDeckList()
+{
+    // The book's decks load as it opens: the figure menu and the highlight
+    // popover list them before the flashcards panel is first shown.
+    const auto book = bookModel_->book();
+    if (!args_.flashcards || !args_.appConfig || !args_.appConfig->flashcardsEnabled() || !book
+        || book->isSideLoaded())
+        return;
+    flashcardsCoordinator();
+}
+
+std::vector<std::shared_ptr<flashcards::FlashcardDeckViewModel>> ReaderCoordinator::decks() const
+{
+    const auto panel = panels_ ? panels_->madeFlashcardsCoordinator() : nullptr;
+    return panel ? panel->decks() : std::vector<std::shared_ptr<flashcards::FlashcardDeckViewModel>>();
 }
 
 std::shared_ptr<figures::FiguresCoordinator> ReaderCoordinator::figuresCoordinator()

@@ -352,6 +352,8 @@ public:
     // The flashcards panel of the tab, made on first use; null without a
     // flashcards service.
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator();
+    // The book's decks as loaded so far (none before its deck list is made).
+    std::vector<std::shared_ptr<flashcards::FlashcardDeckViewModel>> decks() const;
     // Create Flashcard from the page or the highlight popover, in the deck at
     // a position of the panel's list or a new one: selects the flashcards
     // panel first.
@@ -402,6 +404,7 @@ private:
     void askToDownloadAgain(const QString& question);
     void setUpViews();
     void bindReaderViewModel();
+    void bindDeckList();
     void bindPageView();
     std::shared_ptr<StorageEntityProtocol> bookState() const;
     ReaderPageGeometry pageGeometry() const;

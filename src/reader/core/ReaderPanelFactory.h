@@ -89,6 +89,11 @@ public:
     platform::ViewController* notebookPanel();
     // Null without a flashcards service.
     std::shared_ptr<flashcards::FlashcardsCoordinator> flashcardsCoordinator();
+    // The one made so far, if any.
+    const std::shared_ptr<flashcards::FlashcardsCoordinator>& madeFlashcardsCoordinator() const
+    {
+        return flashcardsCoordinator_;
+    }
     std::shared_ptr<figures::FiguresCoordinator> figuresCoordinator();
     std::shared_ptr<figures::FigureContextMenuCoordinator> figureMenu();
     // A new viewer populated for this book; the caller shows it.

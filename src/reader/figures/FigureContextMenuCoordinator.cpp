@@ -5,6 +5,10 @@
 #include "platform/assets/AssetCatalog.h"
 #include "reader/figures/FiguresStyle.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/FontPalette.h"
+#include "toolkit/palette/Theme.h"
+
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +25,13 @@ QColor highlight(const std::shared_ptr<shell::AppConfiguration>& config)
 QColor accent(const std::shared_ptr<shell::AppConfiguration>& config)
 {
     return config ? config->themeColorA(6) : hex("#007fad");
+}
+
+// The menu's texts at their sizes in points, as the other menus give them.
+QFont menuFont(double size, bool bold = false)
+{
+    return toolkit::systemFont(
+        size, bold ? toolkit::SystemFontWeight::Bold : toolkit::SystemFontWeight::Regular);
 }
 
 // A row's title in the text colour of the reading mode (#1C1C1C by day).
@@ -80,8 +91,8 @@ void FigureContextMenuCoordinator::buildTopMenu()
     viewImageRow_ = new popups::SingleButtonViewController;
     viewImageRow_->view();
     viewImageRow_->setup(
-        loc("View image"), hex("#1C1C1C"), highlight(appConfig_), systemFont(16), toolkit::Context(), 16,
-        false, QSizeF(161, 30),
+        loc("View image"), hex("#1C1C1C"), highlight(appConfig_), menuFont(16), toolkit::Context(), 16, false,
+        QSizeF(161, 30),
         [weak](const toolkit::Context&) {
             auto self = weak.lock();
             if (!self)
@@ -97,7 +108,7 @@ void FigureContextMenuCoordinator::buildTopMenu()
         addToFlashcardRow_ = new popups::OneButtonViewController;
         addToFlashcardRow_->view();
         toolkit::AttributedString text { loc("Add to Flashcard"), {} };
-        text.attributes.font = systemFont(16);
+        text.attributes.font = menuFont(16);
         text.attributes.foregroundRole = toolkit::ColorRole::Text;
         const QImage chevron = platform::AssetCatalog::image(QStringLiteral("chevron_right_small"));
         addToFlashcardRow_->setup(
@@ -205,7 +216,7 @@ void FigureContextMenuCoordinator::showDeckChooser()
     deckHeader_ = new popups::PopupHeaderViewController(panelPaneViewController_);
     deckHeader_->view();
     toolkit::AttributedString title { loc("Add to Flashcard"), {} };
-    title.attributes.font = systemFont(16, true);
+    title.attributes.font = menuFont(16, true);
     title.attributes.alignment = Qt::AlignHCenter;
     toolkit::AttributedString back { loc("Back"), {} };
     back.attributes.foregroundColor = accent(appConfig_);
@@ -229,6 +240,16 @@ void FigureContextMenuCoordinator::showDeckChooser()
                 backButton->setImage(toolkit::tintedImage(chevron, tint));
             },
             QStringLiteral("backTint"));
+    // "Back" takes the room of its chevron and word, not a push button's
+    // least width, so that the title beside it shows whole.
+    if (toolkit::BasicButton* backButton = deckHeader_->headerLeadingButton()) {
+        const int margin = backButton->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, backButton);
+        backButton->setFixedWidth(backButton->iconSize().width() + 4
+            + backButton->fontMetrics().horizontalAdvance(backButton->text()) + 2 * margin);
+    }
+    // The title lies on the page's ground in either reading mode.
+    toolkit::setWindowGround(deckHeader_->headerLabel(), toolkit::ColorRole::Ground, hex("#FFFFFF"));
+    deckHeader_->view()->resize(menuWidth, headerHeight);
     panelPaneViewController_->setHeader(deckHeader_);
     panelPaneViewController_->setFooter(nullptr);
     deckRows_.clear();
@@ -243,8 +264,8 @@ void FigureContextMenuCoordinator::showDeckChooser()
             const QPointer<popups::StackViewController> listPointer(list);
             const QPointer<popups::SingleButtonViewController> rowPointer(row);
             row->setup(
-                deck->deck.title, hex("#1C1C1C"), highlight(appConfig_), systemFont(16), toolkit::Context(),
-                16, false, QSizeF(menuWidth, deckRowHeight),
+                deck->deck.title, hex("#1C1C1C"), highlight(appConfig_), menuFont(16), toolkit::Context(), 16,
+                false, QSizeF(menuWidth, deckRowHeight),
                 [weak, chosen](const toolkit::Context&) {
                     auto self = weak.lock();
                     if (!self)
@@ -267,7 +288,7 @@ void FigureContextMenuCoordinator::showDeckChooser()
         row->view();
         row->setup(
             loc("Go to your flashcards panel to create a new deck!") + QStringLiteral("\n"), hex("#1C1C1C"),
-            highlight(appConfig_), systemFont(14), toolkit::Context(), 16, false,
+            highlight(appConfig_), menuFont(14), toolkit::Context(), 16, false,
             QSizeF(menuWidth, addDeckMsgHeight),
             [weak](const toolkit::Context&) {
                 auto self = weak.lock();

@@ -78,6 +78,8 @@ void HeaderForFigureChaptersViewController::loadView()
     auto* searchRow = new QHBoxLayout;
     searchField = new toolkit::FocusEventSearchField(root);
     searchField->setObjectName(QStringLiteral("figuresSearchField"));
+    // The "×" beside the field clears it; the field shows no clear control of its own.
+    searchField->setClearButtonEnabled(false);
     inFieldCancelSearchButton = new toolkit::BasicButton(root);
     inFieldCancelSearchButton->setObjectName(QStringLiteral("inFieldCancelSearchButton"));
     inFieldCancelSearchButton->setFlat(true);
@@ -238,7 +240,7 @@ void HeaderForFiguresViewController::loadView()
     headerWithBackLabel->setObjectName(QStringLiteral("backButton"));
     headerWithBackLabel->setFlat(true);
     toolkit::setThemedStyleSheet(
-        headerWithBackLabel, QStringLiteral("text-align: left; background: {Ground};"));
+        headerWithBackLabel, QStringLiteral("text-align: left; color: {PanelText}; background: {Ground};"));
     column->addWidget(headerWithBackLabel);
     column->addWidget(line(root));
     auto* row = new QHBoxLayout;

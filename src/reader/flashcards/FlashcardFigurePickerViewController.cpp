@@ -5,6 +5,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "toolkit/buttons/MouseOver.h"
 #include "toolkit/collections/FlowGeometry.h"
+#include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/Theme.h"
 #include "toolkit/views/ButtonTaps.h"
 
@@ -155,9 +156,16 @@ void FlashcardFigurePickerViewController::viewDidLoad()
                                   "image and clicking the flashcard icon");
     tipLabel->setText(tip);
     tipLabel->setToolTip(tip);
-    tipImageView->setPixmap(
-        QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("icon_tab_figures"))
-                               .scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    // The tip's picture as drawn by day, in the mode's text colour at night.
+    const QImage tipImage = platform::AssetCatalog::image(QStringLiteral("icon_tab_figures"))
+                                .scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QPointer<QLabel> tipView = tipImageView;
+    toolkit::onThemeColor(tipView, toolkit::ColorRole::StrongText, [tipView, tipImage](const QColor& ink) {
+        if (!tipView)
+            return;
+        const bool night = toolkit::ThemeScope::themeOf(tipView) == toolkit::Theme::Night;
+        tipView->setPixmap(QPixmap::fromImage(night ? toolkit::tintedImage(tipImage, ink) : tipImage));
+    });
     tipImageView->setAccessibleName(QString());
     addButton->setText(localized("Add to Card"));
     collectionView->setAccessibleName(localized("Figures in book"));

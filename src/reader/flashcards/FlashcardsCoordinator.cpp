@@ -772,6 +772,14 @@ void FlashcardsCoordinator::openDeck(const std::shared_ptr<FlashcardDeckViewMode
     if (!deck)
         return;
     addingNewCard_ = addingCard;
+    {
+        const QWidget* focused = QApplication::focusWidget();
+        const QWidget* panel = panelViewController_ && panelViewController_->isViewLoaded()
+            ? panelViewController_->view()
+            : nullptr;
+        focusIntoDeck_ = !addingCard && focused && panel && panel->isAncestorOf(focused);
+        focusAtOpen_ = const_cast<QWidget*>(focused);
+    }
     // A deck opened from the list shows its first cards, wherever the card
     // page was left the last time.
     if (cardStackViewController_ && panelViewController_
@@ -870,6 +878,50 @@ void FlashcardsCoordinator::updateCards(
     if (panelViewController_->visiblePage() != cardPanelPaneViewController_)
         panelViewController_->push(cardPanelPaneViewController_, true);
     if (std::exchange(focusAfterSave_, false) && header->addCardButton->isVisible())
+        header->addCardButton->setFocus(Qt::OtherFocusReason);
+    if (std::exchange(focusIntoDeck_, false))
+        QTimer::singleShot(0, cardPanelPaneViewController_.data(), [weak] {
+            if (auto self = weak.lock())
+                self->focusFirstCard(0);
+        });
+}
+
+void FlashcardsCoordinator::focusFirstCard(int turn)
+{
+    // The first card's first key view once the stack has laid it out;
+    // without cards, "Add card". Focus moved since to another place in the
+    // panel stays where it is.
+    const QWidget* focused = QApplication::focusWidget();
+    const QWidget* panel = panelViewController_ ? panelViewController_->view() : nullptr;
+    if (focused && focused != focusAtOpen_ && panel && panel->isAncestorOf(focused))
+        return;
+    const auto& stack = cardStackViewController_ ? cardStackViewController_->krStack() : nullptr;
+    if (stack && stack->itemCount() > 0) {
+        auto* item = stack->viewControllerAt(0);
+        // The stack lays out its items once the page has slid in.
+        const bool sliding = panelViewController_ && panelViewController_->isAnimating();
+        if ((sliding || !item || !item->isViewLoaded() || !item->view()->isVisible()) && turn < 50) {
+            const std::weak_ptr<FlashcardsCoordinator> weak = weak_from_this();
+            QTimer::singleShot(20, cardPanelPaneViewController_.data(), [weak, turn] {
+                if (auto self = weak.lock())
+                    self->focusFirstCard(turn + 1);
+            });
+            return;
+        }
+        if (item && item->isViewLoaded()) {
+            // The first of the card's own key views in the window's order.
+            QWidget* card = item->view();
+            QWidget* start = card->window();
+            for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain())
+                if ((card == w || card->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus)
+                    && w->isVisible() && w->isEnabled()) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+        }
+    }
+    auto* header = headerForFlashcardsViewController_.data();
+    if (header && header->addCardButton->isVisible() && header->addCardButton->isEnabled())
         header->addCardButton->setFocus(Qt::OtherFocusReason);
 }
 

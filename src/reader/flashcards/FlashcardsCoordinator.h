@@ -241,6 +241,11 @@ private:
     bool editorHadFocus_ = false;
     bool addingNewDeck_ = false;
     bool addingNewCard_ = false;
+    // A deck opened from the list with the focus in the panel: the focus
+    // follows into the deck once its cards show.
+    bool focusIntoDeck_ = false;
+    QPointer<QWidget> focusAtOpen_;
+    void focusFirstCard(int turn);
     bool decksAreLoading_ = true;
     bool cardsAreLoading_ = true;
     bool cardsEdited_ = false;

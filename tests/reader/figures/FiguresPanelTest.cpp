@@ -264,6 +264,27 @@ TEST_F(FiguresPanelTest, AFocusedFieldListsRecentSearchesAndAPickedTermIsSearche
     EXPECT_EQ(count(panel), QStringLiteral("1 Figures"));
 }
 
+// With a term in the field one clear control shows: the "×" beside it, not
+// a second one of the field's own inside it.
+TEST_F(FiguresPanelTest, TheSearchFieldShowsOneClearControl)
+{
+    auto panel = openPanel();
+    auto* header = panel->topHeaderViewController();
+    auto* field = header->searchField.data();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("wall"));
+    ASSERT_TRUE(waitUntil([&] { return header->inFieldCancelSearchButton->isVisible(); }));
+    EXPECT_EQ(header->inFieldCancelSearchButton->text(), QStringLiteral("\u2715"));
+    QStringList inside;
+    for (auto* button : field->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            inside << button->metaObject()->className();
+    for (auto* action : field->actions())
+        if (action->isVisible())
+            inside << action->objectName();
+    EXPECT_TRUE(inside.isEmpty()) << inside.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST_F(FiguresPanelTest, AnAssignmentFilterDuringASearchSearchesAgainInsideIt)
 {
     auto panel = openPanel();
@@ -462,6 +483,37 @@ TEST_F(LongChapterTitlesTest, SearchSectionHeadingsAreElidedAndTheFirstOpensBelo
 }
 
 } // namespace
+
+// A chapter page's back control, "‹ Figures", reads on the panel's ground
+// in either reading mode.
+TEST_F(FiguresPanelTest, TheChapterPagesBackControlReadsInDayAndNight)
+{
+    auto panel = openPanel();
+    auto chapterTiles = tiles(*panel->contentsStackViewController()->krStack());
+    ASSERT_EQ(chapterTiles.size(), 3u);
+    click(chapterTiles[0]->containerView);
+    ASSERT_TRUE(waitUntil([&] {
+        return panel->panelViewController()->visiblePage() == panel->figurePanelPaneViewController()
+            && !panel->panelViewController()->isAnimating();
+    }));
+    auto* theme = toolkit::ThemeScope::of(coordinator->tabContents()->panelSide());
+    ASSERT_TRUE(theme);
+    QPushButton* back = panel->headerForFiguresViewController()->headerWithBackLabel;
+    ASSERT_TRUE(back->isVisible());
+    for (const toolkit::Theme mode : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        theme->setTheme(mode);
+        QApplication::processEvents();
+        const QImage image = back->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The word, right of the chevron.
+        const int textLeft = back->iconSize().width() + 8;
+        const QImage word = image.copy(QRect(textLeft, 0, image.width() - textLeft, image.height()));
+        const QColor ground = testsupport::groundOf(word);
+        const QColor ink = inkOf(word, ground);
+        EXPECT_EQ(luminance(ground) < 0.2, mode == toolkit::Theme::Night) << ground.name().toStdString();
+        EXPECT_GE(contrast(ink, ground), 4.5)
+            << int(mode) << ": " << ink.name().toStdString() << " on " << ground.name().toStdString();
+    }
+}
 
 // In Night a chapter tile stands on the dark panel, and its caption band
 // stays a dark veil with light text over the picture; back in Day the same.

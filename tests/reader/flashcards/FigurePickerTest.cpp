@@ -3,6 +3,7 @@
 
 #include "engine/pageview/ViewerBookViewController.h"
 #include "engine/study/KRFlashcards.h"
+#include "reader/figures/FigureContextMenuCoordinator.h"
 #include "reader/flashcards/FlashcardFigurePickerViewController.h"
 #include "reader/flashcards/FlashcardsCoordinator.h"
 #include "shell/adapters/StudyProtocols.h"
@@ -400,6 +401,105 @@ TEST_F(FigurePickerTest, TheFirstHighlightPopoverListsTheDecksThatLoadWhileItIsU
     popover->closePopup();
 }
 
+// Where the page view says the clicked image is.
+class ClickedImage : public KRPopupMenuLocation {
+public:
+    explicit ClickedImage(QWidget* view)
+        : view_(view)
+    {
+    }
+    QRect rect() const override { return QRect(300, 200, 200, 120); }
+    QWidget* view() const override { return view_; }
+    bool mayMove() const override { return false; }
+    void setMenuInteractionDelegate(std::weak_ptr<KRMenuInteractionDelegate>) override { }
+    void release() override { }
+
+private:
+    QPointer<QWidget> view_;
+};
+
+TEST_F(FigurePickerTest, TheFigureMenuListsTheBooksDecksBeforeTheFlashcardsPanelOpens)
+{
+    // The panel has never been opened: the decks load with the book.
+    ASSERT_TRUE(waitUntil([&] { return !coordinator->decks().empty(); }))
+        << "the book's decks load as it opens";
+    KRImageSelectedEvent event;
+    event.location = book->figures().getBookLocation(book->figures().tokens()[0]).value_or(KRBookLocation());
+    event.imagePath = book->figures().getImageDataPath(book->figures().tokens()[0]);
+    event.menuLocation = std::make_shared<ClickedImage>(window.get());
+    coordinator->handleImageSelected(event);
+    auto menu = coordinator->figureMenu();
+    ASSERT_TRUE(waitUntil([&] { return menu->panelViewController()->view()->isVisible(); }));
+    ASSERT_TRUE(menu->addToFlashcardRow());
+    QTest::mouseClick(menu->addToFlashcardRow()->theView(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return menu->panelViewController()->panelStack().count() == 2; }));
+    ASSERT_EQ(menu->deckRows().size(), 1u);
+    EXPECT_EQ(menu->deckRows()[0]->theButton()->text(), QStringLiteral("Terms"))
+        << "the deck page lists the book's deck, not the hint to make one";
+    menu->close();
+}
+
+struct MenuMode {
+    const char* name;
+    toolkit::Theme theme;
+};
+
+class FigureMenuModeTest : public FigurePickerTest, public ::testing::WithParamInterface<MenuMode> {
+protected:
+    // Clicks the book's first figure, then "Add to Flashcard".
+    std::shared_ptr<figures::FigureContextMenuCoordinator> showDeckPage()
+    {
+        KRImageSelectedEvent event;
+        event.location
+            = book->figures().getBookLocation(book->figures().tokens()[0]).value_or(KRBookLocation());
+        event.imagePath = book->figures().getImageDataPath(book->figures().tokens()[0]);
+        event.menuLocation = std::make_shared<ClickedImage>(window.get());
+        coordinator->handleImageSelected(event);
+        auto menu = coordinator->figureMenu();
+        EXPECT_TRUE(waitUntil([&] { return menu->panelViewController()->view()->isVisible(); }));
+        if (!menu->addToFlashcardRow())
+            return nullptr;
+        QTest::mouseClick(menu->addToFlashcardRow()->theView(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] {
+            return menu->panelViewController()->panelStack().count() == 2 && menu->deckHeader()
+                && menu->deckHeader()->headerLabel()->isVisible();
+        }));
+        return menu;
+    }
+};
+
+// The deck page's title reads whole on the page's ground in either mode.
+TEST_P(FigureMenuModeTest, TheDeckPagesTitleReadsWholeOnItsGround)
+{
+    auto* theme = toolkit::ThemeScope::of(coordinator->tabContents()->panelSide());
+    ASSERT_TRUE(theme);
+    theme->setTheme(GetParam().theme);
+    QApplication::processEvents();
+    auto menu = showDeckPage();
+    ASSERT_TRUE(menu && menu->deckHeader());
+    QLabel* title = menu->deckHeader()->headerLabel();
+    QApplication::processEvents();
+    QWidget* root = menu->panelViewController()->view();
+    const QImage area = title->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor ground = groundOf(area);
+    const QColor ink = inkOf(area, ground);
+    EXPECT_GE(contrast(ink, ground), 4.5)
+        << GetParam().name << ": " << ink.name().toStdString() << " on " << ground.name().toStdString();
+    EXPECT_EQ(luminance(ground) < 0.2, GetParam().theme == toolkit::Theme::Night)
+        << GetParam().name << ": the page's ground " << ground.name().toStdString();
+    EXPECT_EQ(title->text(), QStringLiteral("Add to Flashcard"));
+    EXPECT_EQ(menu->deckHeader()->view()->size(), QSize(252, 46)) << "the header row";
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(QStringLiteral("Add to Flashcard")),
+        title->contentsRect().width())
+        << "the title shows whole";
+    testsupport::saveScreenshot(root->window(), QStringLiteral("figure-menu-decks-") + GetParam().name);
+    menu->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FigureMenuModeTest,
+    ::testing::Values(MenuMode { "Day", toolkit::Theme::Day }, MenuMode { "Night", toolkit::Theme::Night }),
+    [](const ::testing::TestParamInfo<MenuMode>& info) { return std::string(info.param.name); });
+
 } // namespace
 
 namespace {
@@ -488,6 +588,14 @@ TEST_P(FigurePickerModeTest, ThePickerIsDrawnInTheReadingModeOfThePanel)
                 << GetParam().name << ", " << text->objectName().toStdString() << " "
                 << qobject_cast<QLabel*>(text)->text().toStdString() << ": " << ink.name().toStdString()
                 << " on " << ground.name().toStdString();
+        }
+        {
+            // The tip's picture stands out from the band as a graphic must.
+            const QImage icon = area(picker->tipImageView);
+            const QColor ink = inkOf(icon, band);
+            EXPECT_GE(contrast(ink, band), 3.0)
+                << GetParam().name << ", the tip's picture: " << ink.name().toStdString() << " on "
+                << band.name().toStdString();
         }
         auto* tile = picker->tileAt({ 0, 0 });
         ASSERT_TRUE(tile);
