@@ -294,7 +294,8 @@ void HeaderForFiguresViewController::setup(const QString& title, const QString& 
 void HeaderForFiguresViewController::focusBackButtonLater()
 {
     const QPointer<HeaderForFiguresViewController> self(this);
-    platform::mainAfter(1.0, [self] {
+    // A user who has pressed a key or clicked since keeps the focus.
+    platform::focusAfterUnlessUserActs(1.0, [self] {
         if (self && self->headerWithBackLabel && self->view()->window() && self->view()->isVisible())
             self->headerWithBackLabel->setFocus(Qt::OtherFocusReason);
     });

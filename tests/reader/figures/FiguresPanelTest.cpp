@@ -117,6 +117,33 @@ TEST_F(FiguresPanelTest, AChapterTileOpensItsPageAndBackReturnsToTheChapters)
     }));
 }
 
+// The chapter page's back control takes the focus a second after the page
+// opens, unless the user has pressed a key or clicked meanwhile.
+TEST_F(FiguresPanelTest, TheChapterPagesBackTakesTheFocusUnlessTheUserActsMeanwhile)
+{
+    for (const bool userActs : { false, true }) {
+        SCOPED_TRACE(userActs ? "a key pressed meanwhile" : "no key pressed");
+        auto panel = openPanel();
+        window->activateWindow();
+        auto chapterTiles = tiles(*panel->contentsStackViewController()->krStack());
+        ASSERT_EQ(chapterTiles.size(), 3u);
+        click(chapterTiles[2]->containerView);
+        if (userActs)
+            QTest::keyClick(window.get(), Qt::Key_Shift);
+        ASSERT_TRUE(waitUntil([&] {
+            return panel->panelViewController()->visiblePage() == panel->figurePanelPaneViewController()
+                && !panel->panelViewController()->isAnimating();
+        }));
+        // A second and a half on the panel's clock.
+        waitUntil([] { return false; }, 300);
+        QWidget* back = panel->headerForFiguresViewController()->headerWithBackLabel;
+        if (userActs)
+            EXPECT_NE(QApplication::focusWidget(), back);
+        else
+            EXPECT_EQ(QApplication::focusWidget(), back);
+    }
+}
+
 // The tile's focus stop, where Tab lands, tells a screen reader the tile's
 // label and help: the chapter or the figure, not an empty pane.
 TEST_F(FiguresPanelTest, TheFocusStopOfATileTellsItsLabelAndHelp)
