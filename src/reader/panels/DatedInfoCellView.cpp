@@ -1,5 +1,6 @@
 #include "reader/panels/DatedInfoCellView.h"
 
+#include "platform/accessibility/Accessibility.h"
 #include "reader/navigation/model/BookmarkMenuCoordinator.h"
 #include "reader/panels/PanelRowSupport.h"
 #include "toolkit/buttons/BasicButton.h"
@@ -123,8 +124,11 @@ void DatedInfoCellView::configure(const Values& v)
     removeButtonTrackingAreas();
     if (v.trailingImage) {
         trailingButton->setImage(*v.trailingImage);
-        if (v.trailingImageToolTip)
+        if (v.trailingImageToolTip) {
             setToolTipAndHelp(trailingButton, *v.trailingImageToolTip);
+            // An image button is named by what it does.
+            platform::Accessibility::setLabel(trailingButton, *v.trailingImageToolTip);
+        }
         dividerLine->hide();
         if (v.showOnHover) {
             trailingButton->hide();
