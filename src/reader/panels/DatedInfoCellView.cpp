@@ -121,6 +121,19 @@ void DatedInfoCellView::configure(const Values& v)
     hasOwnHighlight_ = v.highlightColor.has_value();
     paintBackground(highlightColor);
 
+    // The row is named after the texts it shows, whether or not its named
+    // button shows under the pointer.
+    std::optional<QString> rowName;
+    if (v.trailingImage && v.trailingImageToolTip) {
+        QStringList texts;
+        for (const auto* text : { &v.mainText, v.date ? &*v.date : nullptr, v.time ? &*v.time : nullptr,
+                 v.leadingText ? &*v.leadingText : nullptr })
+            if (text && !text->string.trimmed().isEmpty())
+                texts.append(text->string.trimmed());
+        rowName = texts.join(QStringLiteral(", "));
+    }
+    platform::Accessibility::setLabel(this, rowName);
+
     removeButtonTrackingAreas();
     if (v.trailingImage) {
         trailingButton->setImage(*v.trailingImage);
