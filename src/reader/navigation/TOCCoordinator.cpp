@@ -4,6 +4,7 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/input/UserInput.h"
 #include "popups/ButtonRows.h"
 #include "popups/Headers.h"
 #include "popups/SearchHeader.h"
@@ -45,6 +46,16 @@ std::optional<ItemPtr> itemOf(const toolkit::Context& context)
     return std::nullopt;
 }
 
+// A list of entries whose scroll view is no Tab stop of its own: Tab goes
+// from the search field straight to the first row, which a screen reader
+// tells as that row.
+popups::StackViewController* entryStack(const QString& label, const QString& help)
+{
+    auto* stack = popups::StackViewController::instantiate(label, help);
+    stack->scrollView()->setFocusPolicy(Qt::NoFocus);
+    return stack;
+}
+
 } // namespace
 
 std::shared_ptr<TOCCoordinator> TOCCoordinator::make(Dependencies dependencies)
@@ -62,9 +73,8 @@ TOCCoordinator::TOCCoordinator(Dependencies dependencies)
     popups::registerStoryboardScenes();
     panels::registerStoryboardScenes();
     highlightColor_ = deps_.appConfig ? deps_.appConfig->themeColorA(1) : QColor(0xEA, 0xF7, 0xFC);
-    recentStack_
-        = popups::StackViewController::instantiate(platform::localized(QStringLiteral("Recent Searches")),
-            platform::localized(QStringLiteral("Table of Contents recent searches scroll area")));
+    recentStack_ = entryStack(platform::localized(QStringLiteral("Recent Searches")),
+        platform::localized(QStringLiteral("Table of Contents recent searches scroll area")));
 }
 
 TOCCoordinator::~TOCCoordinator()
@@ -112,7 +122,7 @@ void TOCCoordinator::setupTopPane()
     panelViewController_->setRoot(topPane_);
     topHeaderViewController_->focusSearchFieldLater();
     // The header asks once more a little later, when the panel has settled.
-    platform::mainAfter(secondFocusDelay, [self = shared_from_this()] {
+    platform::focusAfterUnlessUserActs(secondFocusDelay, [self = shared_from_this()] {
         if (self->topHeaderViewController_)
             self->topHeaderViewController_->focusSearchFieldLater();
     });
@@ -245,7 +255,7 @@ void TOCCoordinator::rootItemArrived(const ItemPtr& root)
                 && (old[i]->view() == focus || old[i]->view()->isAncestorOf(focus)))
                 focusedRow = i;
     }
-    topStack_ = popups::StackViewController::instantiate(platform::localized(QStringLiteral("toc_label")),
+    topStack_ = entryStack(platform::localized(QStringLiteral("toc_label")),
         platform::localized(QStringLiteral("Table of Contents scroll area")));
     addChildRows(root, topStack_);
     placeContent(topPane_, topStack_);
@@ -369,7 +379,7 @@ void TOCCoordinator::entryChosen(
         });
     pane->setHeader(header);
     pane->setFooter(nullptr);
-    auto* stack = popups::StackViewController::instantiate(platform::localized(QStringLiteral("toc_label")),
+    auto* stack = entryStack(platform::localized(QStringLiteral("toc_label")),
         platform::localized(QStringLiteral("Table of Contents scroll area")));
     fillPane(item, stack);
     placeContent(pane, stack);
@@ -550,9 +560,8 @@ void TOCCoordinator::showSearchResults(const TableOfContentsItemList& items)
         return;
     }
     auto* previous = resultsStack_.data();
-    resultsStack_
-        = popups::StackViewController::instantiate(platform::localized(QStringLiteral("Search Results")),
-            platform::localized(QStringLiteral("Table of Contents search results scroll area")));
+    resultsStack_ = entryStack(platform::localized(QStringLiteral("Search Results")),
+        platform::localized(QStringLiteral("Table of Contents search results scroll area")));
     const int n = int(items.size());
     resultsStack_->addItem(
         makeTextRow(n == 1 ? platform::localized(QStringLiteral("1 Result"))

@@ -184,7 +184,7 @@ TEST_F(PanelFixture, DelegateHeightsGetTheRoomOfTheTableAndZeroShowsAsTen)
     EXPECT_EQ(data.sizes.back(), QSizeF(table()->viewport()->width(), table()->viewport()->height()));
 }
 
-TEST_F(PanelFixture, AClickChoosesTheRowAndLeavesNothingSelected)
+TEST_F(PanelFixture, AClickChoosesTheRowLeavesNothingSelectedAndTheRowKeepsTheKeys)
 {
     show();
     const auto rows = textRows({ "One", "Two", "Three" });
@@ -194,7 +194,8 @@ TEST_F(PanelFixture, AClickChoosesTheRowAndLeavesNothingSelected)
     clickRow(1);
     EXPECT_EQ(chosen, (std::vector<std::pair<int, int>> { { 1, 1 } }));
     EXPECT_EQ(table()->selectedRow(), -1);
-    EXPECT_EQ(table()->selectedItemView, nullptr);
+    EXPECT_EQ(table()->selectedItemView, table()->viewAtRow(1, false))
+        << "the clicked row is the one Return or Space acts on";
 }
 
 TEST_F(PanelFixture, KeysMoveTheRingAndReturnChoosesTheRingsRow)
