@@ -3,6 +3,7 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/accessibility/Expansion.h"
 #include "platform/assets/AssetCatalog.h"
 #include "toolkit/accessibility/FocusRing.h"
 #include "toolkit/images/ImageHelpers.h"
@@ -257,8 +258,10 @@ void InfoPanelAssignmentItem::configure(std::shared_ptr<AssignmentViewModel> sho
     const QString tip = expanded
         ? localizedFormat(QStringLiteral("%@, Expanded, click to collapse"), itemName)
         : localizedFormat(QStringLiteral("%@, Collapsed, click to expand"), itemName);
-    Accessibility::setRole(titleButton,
-        expanded ? platform::AccessibilityRole::DisclosureTriangle : platform::AccessibilityRole::Drawer);
+    // One role in both states, so a screen reader reads every row as the
+    // same control; whether it is open is its expanded state.
+    Accessibility::setRole(titleButton, platform::AccessibilityRole::DisclosureTriangle);
+    platform::setAccessibleExpanded(titleButton, expanded);
     titleButton->setToolTip(tip);
     Accessibility::setHelp(titleButton, tip);
 }
@@ -362,6 +365,7 @@ void InfoPanelAssignmentItem::expansionDidToggle()
             ? localizedFormat(QStringLiteral("Expanded the %@ section"), itemName)
             : localizedFormat(QStringLiteral("Collapsed the %@ section"), itemName));
     Accessibility::setHelp(titleButton, tip);
+    platform::setAccessibleExpanded(titleButton, isExpanded);
     if (view()->window()) {
         Accessibility::postLayoutChanged(view()->window());
         if (focusMethod)

@@ -48,6 +48,9 @@ QString brokenAtWords(const QString& text, const QFont& font, double width)
 
 constexpr double rowWidth = 300;
 constexpr double imageButtonSize = 24;
+// The simple card's button text: the card less its button's insets (6 on
+// each side) and the text's own (8 on each side).
+constexpr double cardTextWidth = SimpleButtonViewController::cardWidth - 12 - 16;
 
 toolkit::BasicButton* makeImageButton(QWidget* parent)
 {
@@ -706,9 +709,16 @@ void SimpleButtonViewController::setup(const QColor& highlightColor,
     view();
     buttonHightlightColor_ = highlightColor;
     mouseClickDelegate_ = std::move(mouseClickDelegate);
-    toolkit::setMouseOver(actionButton_, QStringLiteral("\n") + buttonTitle + QStringLiteral("\n"),
-        Qt::AlignLeft, toolkit::systemFont14(), RowColors::black, RowColors::white, RowColors::black,
-        highlightColor, 4);
+    // The text wraps at its words to the button's width, and the button
+    // grows to hold every line with the blank line above and below it.
+    const QFont font = toolkit::systemFont14();
+    const QString lines = brokenAtWords(buttonTitle.trimmed(), font, cardTextWidth);
+    toolkit::setMouseOver(actionButton_, QStringLiteral("\n") + lines + QStringLiteral("\n"), Qt::AlignLeft,
+        font, RowColors::black, RowColors::white, RowColors::black, highlightColor, 4);
+    const int lineCount = int(lines.count(QLatin1Char('\n'))) + 3;
+    actionButton_->setFixedHeight(
+        std::max(actionButton_->height(), int(std::ceil(QFontMetricsF(font).lineSpacing() * lineCount)) + 8));
+    actionButton_->setAccessibleName(buttonTitle.trimmed());
     if (title) {
         titleHeight_ = titleStripHeight;
         titleView_->show();

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QStringList readLines(const QString& path)
@@ -64,26 +66,31 @@ TEST(Launch, StartsLogsSendsTheStartupEventsAndEndsCleanly)
         R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000 \[(Error  |Warning|Info   |Debug  |Verbose)\] \w+:\d+ \S*  .*$)");
     for (const QString& line : lines)
         EXPECT_TRUE(format.match(line).hasMatch()) << line.toStdString();
-    const auto indexOf = [&lines](const QString& text) {
-        for (qsizetype i = 0; i < lines.size(); ++i)
+    // In one test process the file also holds earlier launches' lines: this
+    // launch's are those after the last separator before its own (the last
+    // in the file: the window is still open, so no closing one yet).
+    const auto lastIndexBefore = [&lines](const QString& text, qsizetype end) {
+        for (qsizetype i = std::min(end, lines.size()) - 1; i >= 0; --i)
             if (lines[i].endsWith("  " + text))
                 return i;
         return qsizetype(-1);
     };
+    const QString dashes(60, '-');
+    const qsizetype separator = lastIndexBefore(dashes, lines.size());
+    ASSERT_GE(separator, 0);
+    const qsizetype earlier = lastIndexBefore(dashes, separator);
     const auto startupEvents = app::AppDelegate::startupEvents();
-    const qsizetype edition = [&lines] {
-        for (qsizetype i = 0; i < lines.size(); ++i)
+    const qsizetype edition = [&lines, separator] {
+        for (qsizetype i = separator - 1; i >= 0; --i)
             if (lines[i].contains("  app: "))
                 return i;
         return qsizetype(-1);
     }();
-    const qsizetype startup = indexOf(QString::fromStdString(startupEvents.startup));
-    const qsizetype separator = indexOf(QString(60, '-'));
-    EXPECT_GE(edition, 0);
-    EXPECT_GE(startup, 0);
-    EXPECT_GE(indexOf(QString::fromStdString(startupEvents.version)), 0);
-    EXPECT_GT(separator, startup);
-    EXPECT_GT(separator, edition);
+    const qsizetype startup = lastIndexBefore(QString::fromStdString(startupEvents.startup), separator);
+    const qsizetype version = lastIndexBefore(QString::fromStdString(startupEvents.version), separator);
+    EXPECT_GT(edition, earlier);
+    EXPECT_GT(startup, earlier);
+    EXPECT_GT(version, earlier);
 
     // The three start-up events reach the outbox.
     QStringList names;

@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 #include "support/TestEnvironment.h"
 
+#include <QAccessible>
 #include <QTest>
 
 using namespace assignments;
@@ -95,7 +96,8 @@ TEST_F(AssignmentRowsTest, ExpandingAndCollapsingAnimateAndAnnounce)
     platform::Accessibility::clearAnnouncementsForTesting();
     auto* row = item(recordOf("a", "b", { 0, 0, 0 }), false);
     EXPECT_EQ(row->titleButton->toolTip(), "Assignment a, Collapsed, click to expand");
-    EXPECT_EQ(platform::Accessibility::role(row->titleButton), platform::AccessibilityRole::Drawer);
+    EXPECT_EQ(
+        platform::Accessibility::role(row->titleButton), platform::AccessibilityRole::DisclosureTriangle);
     EXPECT_FALSE(row->actionButton->isVisible());
     testsupport::saveScreenshot(row->view(), "info-assignments-collapsed");
 
@@ -242,6 +244,59 @@ TEST_F(AllAssignmentsTest, BooksInLibraryOrderWithTheirCountsAndTheArchivedCheck
 
     QTest::mouseClick(list->titleButton, Qt::LeftButton);
     EXPECT_TRUE(coordinator->take().contains("showLibraryTab"));
+}
+
+// What a screen reader reads of each row: the same control for every row,
+// named with the assignment's title, and whether it is open.
+TEST_F(AllAssignmentsTest, EveryRowReadsAsOneControlWithItsState)
+{
+    lib.add("b1", "Cells");
+    lib.add("b2", "Statistics");
+    lib.publish();
+    time.advance(0);
+    deliver({ recordOf("c1", "b1", { 0 }), recordOf("c2", "b1", { 0 }), recordOf("s1", "b2", { 0, 0 }) });
+    struct Read {
+        QAccessible::Role role;
+        QString name;
+        bool expandable;
+        bool expanded;
+        bool collapsed;
+    };
+    auto read = [](InfoPanelAssignmentItem* item) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item->titleButton);
+        if (!face)
+            return Read { QAccessible::NoRole, QString(), false, false, false };
+        const QAccessible::State state = face->state();
+        return Read { face->role(), face->text(QAccessible::Name), bool(state.expandable),
+            bool(state.expanded), bool(state.collapsed) };
+    };
+    const auto items = list->items();
+    ASSERT_EQ(items.size(), 3u);
+    const std::vector<std::pair<QString, bool>> wanted { { "Assignment c1", true }, { "Assignment c2", true },
+        { "Assignment s1", false } };
+    const QAccessible::Role role = read(items[0]).role;
+    EXPECT_EQ(role, QAccessible::ButtonDropDown);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Read r = read(items[i]);
+        EXPECT_EQ(r.role, role) << i;
+        EXPECT_EQ(r.name, wanted[i].first) << i;
+        EXPECT_TRUE(r.expandable) << i;
+        EXPECT_EQ(r.expanded, wanted[i].second) << i;
+        EXPECT_EQ(r.collapsed, !wanted[i].second) << i;
+    }
+    // A click opens the third row: it reads as expanded, with the same role.
+    QTest::mouseClick(items[2]->titleButton, Qt::LeftButton);
+    time.advance(0.35);
+    const Read opened = read(items[2]);
+    EXPECT_EQ(opened.role, role);
+    EXPECT_TRUE(opened.expanded);
+    EXPECT_FALSE(opened.collapsed);
+    QTest::mouseClick(items[0]->titleButton, Qt::LeftButton);
+    time.advance(0.35);
+    const Read closed = read(items[0]);
+    EXPECT_EQ(closed.role, role);
+    EXPECT_FALSE(closed.expanded);
+    EXPECT_TRUE(closed.collapsed);
 }
 
 TEST_F(AllAssignmentsTest, NothingWithoutBooksOrAssignments)

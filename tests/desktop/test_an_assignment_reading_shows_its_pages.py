@@ -31,7 +31,7 @@ def main(d):
     # The book's assignments badge ▸ Assignments ▸ play on "Cell structure".
     d.click_element(d.find("Library", role="push button"))
     d.click_element(d.find("1 assignments", role="push button"))
-    row = d.find("Cell structure", role="panel")
+    row = d.find("Cell structure", role="push button")
     plays = [e for e in d.find_all("Start Assignment", role="push button")
              if abs(e.center()[1] - row.center()[1]) < 20]
     if not plays:

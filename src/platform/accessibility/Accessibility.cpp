@@ -1,4 +1,5 @@
 #include "platform/accessibility/Accessibility.h"
+#include "platform/accessibility/Expansion.h"
 
 #include "log/Log.h"
 #include "platform/UserDefaults.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* roleProperty = "rdAccessibilityRole";
 constexpr const char* labelProperty = "rdAccessibilityLabel";
 constexpr const char* elementProperty = "rdAccessibilityElement";
+constexpr const char* expandedProperty = "rdAccessibilityExpanded";
 constexpr const char* roleDescriptionProperty = "rdAccessibilityRoleDescription";
 constexpr const char* liveRegionName = "rdAnnouncementLiveRegion";
 // Set on the top-level widgets that are windows of the application's own
@@ -223,6 +225,11 @@ public:
             s.invisible = true;
         if (auto* query = dynamic_cast<AccessibilityFocusQuery*>(widget_.data()))
             s.focused = query->isAccessibilityFocused();
+        if (const QVariant expanded = widget_->property(expandedProperty); expanded.isValid()) {
+            s.expandable = true;
+            s.expanded = expanded.toBool();
+            s.collapsed = !expanded.toBool();
+        }
         s.focused = Accessibility::readsAsFocused(widget_, s.focused);
         if (s.focused)
             s.focusable = true;
@@ -287,8 +294,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     if (widget->objectName() == QLatin1String(liveRegionName))
         return new AnnouncementAccessible(widget);
     const bool ours = widget->property(roleProperty).isValid() || widget->property(labelProperty).isValid()
-        || widget->property(selectionNameProperty).isValid() || widget->property(elementProperty).isValid()
-        || dynamic_cast<AccessibilityFocusQuery*>(widget)
+        || widget->property(expandedProperty).isValid() || widget->property(selectionNameProperty).isValid()
+        || widget->property(elementProperty).isValid() || dynamic_cast<AccessibilityFocusQuery*>(widget)
         || (widget->isWindow()
             && (qobject_cast<Window*>(widget) || widget->property(windowProperty).isValid()));
     if (!ours)
@@ -303,15 +310,20 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     return new ExtendingAccessible(widget, qtOwn);
 }
 
-} // namespace
-
-void Accessibility::installFactory()
+void installOurFactory()
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
         return true;
     }();
     (void)installed;
+}
+
+} // namespace
+
+void Accessibility::installFactory()
+{
+    installOurFactory();
 }
 
 void Accessibility::announce(const QString& text)
@@ -489,6 +501,31 @@ void Accessibility::setElement(QWidget* widget, bool isElement)
         return;
     installFactory();
     widget->setProperty(elementProperty, isElement);
+}
+
+void setAccessibleExpanded(QWidget* widget, bool expanded)
+{
+    if (!widget)
+        return;
+    installOurFactory();
+    const QVariant before = widget->property(expandedProperty);
+    widget->setProperty(expandedProperty, expanded);
+    if (before.isValid() && before.toBool() == expanded)
+        return;
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.expandable = !before.isValid();
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+std::optional<bool> accessibleExpanded(const QWidget* widget)
+{
+    const QVariant value = widget ? widget->property(expandedProperty) : QVariant();
+    return value.isValid() ? std::optional<bool>(value.toBool()) : std::nullopt;
 }
 
 bool Accessibility::isElement(const QWidget* widget)

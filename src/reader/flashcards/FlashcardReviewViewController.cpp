@@ -1070,10 +1070,11 @@ void FlashcardReviewViewController::showFace(bool front)
     const QString message
         = front ? QStringLiteral("Front of card shown") : QStringLiteral("Back of card shown");
     const auto serial = faceSerial_;
-    platform::mainAfter(focusDelay, [self, message, serial] {
-        // Only the face still shown is announced.
+    // Only the face still shown is announced; a user who has pressed a key
+    // or clicked since keeps the focus.
+    platform::mainAfter(focusDelay, [self, message, serial, asked = platform::userInputCount()] {
         if (self && self->faceSerial_ == serial)
-            self->announceFace(message);
+            self->announceFace(message, platform::userInputCount() == asked);
     });
     setUpKeyViewLoop();
 }
@@ -1122,14 +1123,16 @@ void FlashcardReviewViewController::showMarks(ProficiencyType proficiency)
     label(knowButton, QStringLiteral("I Know it"));
 }
 
-void FlashcardReviewViewController::announceFace(const QString& message)
+void FlashcardReviewViewController::announceFace(const QString& message, bool takeFocus)
 {
     QWidget* target = imageButton->isHidden() ? static_cast<QWidget*>(textScrollView) : imageButton.data();
     QWidget* window = theView ? theView->window() : nullptr;
     if (!window || !window->isVisible() || !target)
         return;
-    window->activateWindow();
-    target->setFocus(Qt::OtherFocusReason);
+    if (takeFocus) {
+        window->activateWindow();
+        target->setFocus(Qt::OtherFocusReason);
+    }
     toolkit::announce(localized(message));
 }
 

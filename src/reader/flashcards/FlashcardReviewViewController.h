@@ -202,7 +202,8 @@ private:
     void stopTimer();
     void fillSummary();
     void focusAndAnnounce(QWidget* target, const QString& message);
-    void announceFace(const QString& message);
+    // Tells the face shown; moves the focus to it when `takeFocus`.
+    void announceFace(const QString& message, bool takeFocus);
     void closeReview();
     bool voiceOverEnabled() const;
     QColor themeColor8C() const;

@@ -3,10 +3,12 @@
 #include "engine/highlights/KRHighlighter.h"
 #include "platform/Localization.h"
 #include "platform/accessibility/Accessibility.h"
+#include "reader/highlighters/SheetGround.h"
 #include "reader/highlighters/model/HighlighterSwatch.h"
 #include "shell/config/AppConfiguration.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/palette/ColorPalette.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -46,8 +48,7 @@ void AddHighlighterViewController::loadView()
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("addHighlighter"));
     root->setAutoFillBackground(true);
-    root->setStyleSheet(
-        QStringLiteral("#addHighlighter { background: #FFFFFF; border: 1px solid #DADADA; }"));
+    drawSheetGround(root);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(20, 16, 20, 14);
     layout->setSpacing(10);
@@ -76,17 +77,19 @@ void AddHighlighterViewController::loadView()
     highlightNameTextField_ = new QLineEdit(root);
     highlightNameTextField_->setObjectName(QStringLiteral("highlightNameTextField"));
     highlightNameTextField_->setAccessibleName(ui("Highlighter name"));
-    highlightNameTextField_->setStyleSheet(QStringLiteral("QLineEdit { color: #000000; font-size: 14px; }"));
+    toolkit::setThemedStyleSheet(
+        highlightNameTextField_, QStringLiteral("QLineEdit { color: {StrongText}; font-size: 14px; }"));
+    toolkit::setRoleColor(highlightNameTextField_, QPalette::Base, toolkit::ColorRole::Ground);
     layout->addWidget(highlightNameTextField_);
 
     publicCheckBox_ = new QCheckBox(ui("Public"), root);
     publicCheckBox_->setObjectName(QStringLiteral("publicCheckBox"));
-    publicCheckBox_->setStyleSheet(QStringLiteral("color: #000000; font-size: 13px;"));
+    toolkit::setThemedStyleSheet(publicCheckBox_, QStringLiteral("color: {StrongText}; font-size: 13px;"));
     publicCheckBox_->setChecked(false);
     layout->addWidget(publicCheckBox_);
     privateLabel_ = new QLabel(ui("Private Highlighters can only be seen by you."), root);
     privateLabel_->setObjectName(QStringLiteral("privateLabel"));
-    privateLabel_->setStyleSheet(QStringLiteral("color: #000000; font-size: 13px;"));
+    toolkit::setThemedStyleSheet(privateLabel_, QStringLiteral("color: {StrongText}; font-size: 13px;"));
     layout->addWidget(privateLabel_);
 
     auto* buttons = new QHBoxLayout;
@@ -96,9 +99,11 @@ void AddHighlighterViewController::loadView()
     saveButton_ = new toolkit::BasicButton(root);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setText(ui("Save"));
-    for (auto* b : { cancelButton_, saveButton_ })
-        b->setStyleSheet(
-            QStringLiteral("QPushButton { color: #000000; font-size: 13px; padding: 3px 14px; }"));
+    for (auto* b : { cancelButton_, saveButton_ }) {
+        toolkit::setRoleColor(b, QPalette::Button, toolkit::ColorRole::SunkenGround);
+        toolkit::setThemedStyleSheet(
+            b, QStringLiteral("QPushButton { color: {StrongText}; font-size: 13px; padding: 3px 14px; }"));
+    }
     buttons->addStretch(1);
     buttons->addWidget(cancelButton_);
     buttons->addWidget(saveButton_);

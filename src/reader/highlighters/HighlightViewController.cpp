@@ -22,11 +22,14 @@
 #include "popups/Storyboards.h"
 #include "reader/highlighters/WebSearch.h"
 #include "reader/highlighters/model/HighlighterSwatch.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/Theme.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -39,6 +42,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace highlighters {
@@ -346,9 +350,15 @@ void HighlightViewController::buildHighlighterButtons(const std::vector<std::sha
     gear->setProperty(highlighterNameProperty, ui("Manage Highlighters"));
     gear->installEventFilter(this);
     connect(gear, &QPushButton::clicked, this, [this] {
+        // Management opens in the reading mode of the page the popover
+        // belongs to, which the popover's own view is drawn in.
+        const toolkit::ThemeScope* scope = toolkit::ThemeScope::of(view());
+        const QPointer<QWidget> page = scope ? scope->root() : nullptr;
         closePopup();
-        if (delegate_)
+        if (delegate_) {
+            const ManageHighlightersHandle::ModePlace place(page);
             delegate_->showManageHighlighters();
+        }
     });
     place(gear, x, y);
     gear->show();
@@ -684,7 +694,18 @@ bool HighlightViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == noteTextView_) {
         if (event->type() == QEvent::FocusOut) {
-            saveNote();
+            // A press on a colour button takes the focus before its click
+            // makes the highlight in that colour with the note: saving now
+            // would make it in the active colour first. Were the press let
+            // go elsewhere, the popover's closing saves the note.
+            const auto* focusOut = static_cast<QFocusEvent*>(event);
+            const QWidget* next = QApplication::focusWidget();
+            const bool toColour = focusOut->reason() == Qt::MouseFocusReason && next
+                && !highlightButtons_.empty() && next != highlightButtons_.back()
+                && std::find(highlightButtons_.begin(), highlightButtons_.end(), next)
+                    != highlightButtons_.end();
+            if (!toColour)
+                saveNote();
         } else if (event->type() == QEvent::KeyPress
             && platform::Accessibility::isFullKeyboardAccessEnabled()) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -921,6 +942,9 @@ void HighlightViewController::showFlashcardDeckMenu()
     auto* window = popups::Popups::makeChildWindow(chooser, origin);
     if (!window)
         return;
+    // A screen reader names the chooser by what it offers: the deck list,
+    // or the card that tells how to make a first deck.
+    window->setAccessibleName(useMenu_ ? ui("Choose a Deck") : ui("Create Flashcard"));
     window->installEventFilter(this);
     // Like a child panel: the popover's window stays key (it closes when it
     // stops being key).

@@ -12,6 +12,7 @@
 #include "reader/highlighters/ManageHighlightersViewController.h"
 #include "reader/highlighters/RemoveHighlighterViewController.h"
 #include "reader/highlighters/Storyboards.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 #include "shell/adapters/UserProtocol.h"
 #include "shell/config/AppConfiguration.h"
 #include "toolkit/accessibility/FocusRing.h"
@@ -117,7 +118,9 @@ void ManageHighlightsCoordinator::showManageHighlighters(QWidget* from)
     // Drawn in the reading mode of the place it opens from: its button, else
     // the view that has the keys (the notebook's or the highlight popover's
     // button that asked for it).
-    const QWidget* place = from ? from : QApplication::focusWidget();
+    const QWidget* place = from ? from : ManageHighlightersHandle::ModePlace::current();
+    if (!place)
+        place = QApplication::focusWidget();
     if (place && currentPopup_->viewController())
         toolkit::ThemeScope::lend(currentPopup_->viewController()->view(), place);
     currentPopup_->show();
@@ -139,6 +142,9 @@ void ManageHighlightsCoordinator::presentSheet(
         return;
     // The sheet is a window of its own to the window manager: it carries the
     // title of the popup it belongs to, not the program's file name.
+    // Drawn in the reading mode of the list it comes from, from its first
+    // showing on.
+    toolkit::ThemeScope::lend(sheet->view(), list_->view());
     if (QWidget* window = platform::Sheet::present(list_, sheet, std::move(didSlide)))
         window->setWindowTitle(ui("Manage Highlighters"));
 }

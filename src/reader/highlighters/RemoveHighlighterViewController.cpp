@@ -4,9 +4,11 @@
 #include "platform/Localization.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
+#include "reader/highlighters/SheetGround.h"
 #include "reader/highlighters/model/HighlighterSwatch.h"
 #include "toolkit/buttons/BasicButton.h"
 #include "toolkit/images/ImageHelpers.h"
+#include "toolkit/palette/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -44,8 +46,7 @@ void RemoveHighlighterViewController::loadView()
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("removeHighlighter"));
     root->setAutoFillBackground(true);
-    root->setStyleSheet(
-        QStringLiteral("#removeHighlighter { background: #FFFFFF; border: 1px solid #DADADA; }"));
+    drawSheetGround(root);
     root->setMinimumWidth(340);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(20, 14, 20, 14);
@@ -68,11 +69,12 @@ void RemoveHighlighterViewController::loadView()
         b->setCheckable(true);
         b->setFlat(true);
         // The chosen tab stands on the blue bar, the other on none.
-        b->setStyleSheet(QStringLiteral("QPushButton { color: #000000; font-size: 16px; border: none; "
-                                        "border-bottom: 4px solid transparent; background: transparent; "
-                                        "padding: 4px 18px; }"
-                                        "QPushButton:checked { border-bottom-color: %1; }")
-                             .arg(selectedButtonColor.name()));
+        toolkit::setThemedStyleSheet(b,
+            QStringLiteral("QPushButton { color: {StrongText}; font-size: 16px; border: none; "
+                           "border-bottom: 4px solid transparent; background: transparent; "
+                           "padding: 4px 18px; }"
+                           "QPushButton:checked { border-bottom-color: %1; }")
+                .arg(selectedButtonColor.name()));
         platform::Accessibility::setRoleDescription(b, ui("tab"));
         tabs->addWidget(b, 1);
     }
@@ -90,8 +92,18 @@ void RemoveHighlighterViewController::loadView()
     mergeLabel_ = new QLabel(ui("Merge into"), root);
     mergeLabel_->setObjectName(QStringLiteral("mergeLabel"));
     subject->addWidget(mergeLabel_);
+    for (QLabel* text : { confirmationText_, mergeLabel_ })
+        toolkit::setTextRole(text, toolkit::ColorRole::StrongText);
     mergePopUpButton_ = new QComboBox(root);
     mergePopUpButton_->setObjectName(QStringLiteral("mergePopUpButton"));
+    // The label, not the item chosen (which a screen reader reads as the
+    // pop-up's value), names the pop-up: set before anything asks for its
+    // accessible element.
+    platform::Accessibility::setLabel(mergePopUpButton_, mergeLabel_->text());
+    platform::Accessibility::setRole(mergePopUpButton_, platform::AccessibilityRole::PopUpButton);
+    toolkit::setTextRole(mergePopUpButton_, toolkit::ColorRole::StrongText);
+    toolkit::setRoleColor(mergePopUpButton_, QPalette::Button, toolkit::ColorRole::SunkenGround);
+    toolkit::setRoleColor(mergePopUpButton_, QPalette::Base, toolkit::ColorRole::Ground);
     subject->addWidget(mergePopUpButton_, 1);
     layout->addLayout(subject);
 
@@ -101,9 +113,11 @@ void RemoveHighlighterViewController::loadView()
     cancelButton_->setText(ui("Cancel"));
     deleteButton_ = new toolkit::BasicButton(root);
     deleteButton_->setObjectName(QStringLiteral("deleteButton"));
-    for (auto* b : { cancelButton_, deleteButton_ })
-        b->setStyleSheet(
-            QStringLiteral("QPushButton { color: #000000; font-size: 13px; padding: 3px 14px; }"));
+    for (auto* b : { cancelButton_, deleteButton_ }) {
+        toolkit::setRoleColor(b, QPalette::Button, toolkit::ColorRole::SunkenGround);
+        toolkit::setThemedStyleSheet(
+            b, QStringLiteral("QPushButton { color: {StrongText}; font-size: 13px; padding: 3px 14px; }"));
+    }
     buttons->addStretch(1);
     buttons->addWidget(cancelButton_);
     buttons->addWidget(deleteButton_);
@@ -118,7 +132,6 @@ void RemoveHighlighterViewController::loadView()
         colorImageView_->setToolTip(QString());
     }
     mergePopUpButton_->clear();
-    mergePopUpButton_->setAccessibleName(mergeLabel_->text());
     platform::Accessibility::setRole(mergePopUpButton_, platform::AccessibilityRole::PopUpButton);
 
     connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });

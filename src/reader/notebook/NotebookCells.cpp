@@ -6,6 +6,7 @@
 
 #include "platform/Alert.h"
 #include "platform/Localization.h"
+#include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "reader/notebook/NotebookHighlightMenuCoordinator.h"
 #include "toolkit/images/ImageHelpers.h"
@@ -131,6 +132,8 @@ NotebookItemCellView::NotebookItemCellView(QWidget* parent)
     noteImage_->setPixmap(QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("note")))
                               .scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     noteImage_->setAlignment(Qt::AlignTop);
+    // It only marks the note, which the row's own name reads out.
+    platform::Accessibility::setElement(noteImage_, false);
     auto* noteColumn = new QVBoxLayout;
     noteColumn->setSpacing(2);
     publisherLabel_ = plainLabel(this, toolkit::ColorRole::Text, 14);
@@ -522,6 +525,8 @@ void NotebookChapterCellView::configure(const HighlightListSection& section, boo
         = QStringLiteral("Chapter %1, %2 items, Collapsed, click to expand").arg(section.header).arg(count);
     titleLabel_->setText(section.header);
     titleLabel_->setToolTip(section.header);
+    // The row is named by its chapter; its highlights are rows of their own.
+    platform::Accessibility::setLabel(this, section.header);
     elideTitle();
     countLabel_->setText(QStringLiteral("(%1)").arg(count));
     countLabel_->setToolTip(section.header);
@@ -628,9 +633,12 @@ void NotebookChapterCellView::mouseReleaseEvent(QMouseEvent* event)
 NotebookSegmentedCellView::NotebookSegmentedCellView(QWidget* parent)
     : BasicTableCellView(parent)
 {
+    // Two segments of 146 centred in the row: a side panel narrower than
+    // the segments and side margins together keeps them whole.
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(15, 8, 15, 8);
+    row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(0);
+    row->addStretch(1);
     first_ = new QPushButton(this);
     second_ = new QPushButton(this);
     for (QPushButton* b : { first_.data(), second_.data() }) {

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QVariant>
 
 namespace notebook {
 
@@ -345,6 +346,15 @@ void NotebookCoordinator::showChapters(
         for (const auto& section : sections)
             items.push_back(section);
     }
+    // A merge keeps rows that only traded places where they stand, so a list
+    // in another order starts afresh: its chapters, and the open chapters'
+    // highlights, then show in the order chosen.
+    const char* const shownOrder = "notebookShownOrder";
+    const QVariant order(model_ ? model_->_sortBy.value() : 0);
+    if (table->property(shownOrder) != order) {
+        table->removeAllItems();
+        table->setProperty(shownOrder, order);
+    }
     table->setItems(
         items, NotebookListKind::Chapter, toolkit::WeakRef<toolkit::BasicTableViewDataSource>(this));
 }
@@ -388,6 +398,7 @@ NotebookNullScreenViewController* NotebookCoordinator::noMatchesInSegmentNullScr
         platform::localized(QStringLiteral("Try a different search term or check your filters.")),
         platform::localized(QStringLiteral("Manage Highlighters")),
         _searchFilter.value() == NotebookSearchFilterEnum::highlights, themeColor(args_.appConfig),
+        args_.appConfig.get(),
         [weak] {
             if (weak)
                 weak->manageHighlighters(nullptr);

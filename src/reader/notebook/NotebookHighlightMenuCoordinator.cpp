@@ -1,7 +1,11 @@
 #include "reader/notebook/NotebookHighlightMenuCoordinator.h"
 
 #include "platform/Localization.h"
+#include "platform/input/UserInput.h"
+#include "popups/ButtonRows.h"
+#include "popups/Menus.h"
 #include "popups/Popups.h"
+#include "popups/StackViewControllers.h"
 #include "popups/Storyboards.h"
 #include "reader/notebook/NotebookCells.h"
 #include "toolkit/views/StoryboardInstantiation.h"
@@ -75,10 +79,26 @@ void NotebookHighlightMenuCoordinator::showMenu(
         name, name);
     popups::PopupsOptions options;
     options.sourceView = from;
+    // The menu opens at the dots' right edge.
+    options.preferredEdge = platform::RectEdge::MaxX;
     options.tintButton = from;
     options.untintColor = untintColor;
     popup_ = std::make_unique<popups::Popups>(popups::PopupStyle::transient, menu_, name, options);
     popup_->show();
+    // However it was opened, the menu takes the focus on its first row, so
+    // that the keys go on in it (unless the user has moved on meanwhile).
+    popups::StackViewController* stack = menu_->contentViewController();
+    if (!stack || stack->itemVCs().isEmpty())
+        return;
+    auto* first = qobject_cast<popups::SingleButtonViewController*>(stack->itemVCs().first().data());
+    if (!first || !first->theButton())
+        return;
+    platform::focusAfterUnlessUserActs(0.0, [button = QPointer<QWidget>(first->theButton())] {
+        if (!button || !button->isVisible())
+            return;
+        button->window()->activateWindow();
+        button->setFocus(Qt::PopupFocusReason);
+    });
 }
 
 void NotebookHighlightMenuCoordinator::rowSelected(int index)

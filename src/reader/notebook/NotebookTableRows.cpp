@@ -4,6 +4,7 @@
 
 #include "log/Log.h"
 #include "platform/Localization.h"
+#include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "reader/notebook/NotebookHighlightMenuCoordinator.h"
 #include "shell/config/AppConfiguration.h"
@@ -206,6 +207,8 @@ NotebookResultCellView::NotebookResultCellView(QWidget* parent)
     noteImage_ = new QLabel(this);
     noteImage_->setPixmap(QPixmap::fromImage(platform::AssetCatalog::image(QStringLiteral("note")))
                               .scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // It only marks the note, which the row's own name reads out.
+    platform::Accessibility::setElement(noteImage_, false);
     noteLabel_ = plainLabel(this, toolkit::ColorRole::Text, 14);
     noteLabel_->setWordWrap(true);
     noteLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -4,14 +4,18 @@
 
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
+#include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/input/UserInput.h"
 #include "reader/notebook/NotebookCells.h"
+#include "shell/config/AppConfiguration.h"
+#include "toolkit/buttons/MouseOver.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/FontPalette.h"
 #include "toolkit/palette/Theme.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -242,8 +246,10 @@ void NotebookNullScreenViewController::loadView()
     auto* root = new QWidget;
     root->setAutoFillBackground(true);
     toolkit::setGroundRole(root, toolkit::ColorRole::Ground);
+    // The segments take the whole width, so that a narrow panel keeps them
+    // whole; the texts keep 20 from the sides.
     auto* column = new QVBoxLayout(root);
-    column->setContentsMargins(20, 10, 20, 20);
+    column->setContentsMargins(0, 10, 0, 20);
     column->setSpacing(12);
     segments_ = new NotebookSegmentedCellView(root);
     column->addWidget(segments_);
@@ -255,6 +261,7 @@ void NotebookNullScreenViewController::loadView()
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(toolkit::systemFont(20, toolkit::SystemFontWeight::Bold));
     toolkit::setTextRole(title_, toolkit::ColorRole::Text);
+    title_->setContentsMargins(20, 0, 20, 0);
     column->addWidget(title_);
     instructions_ = new QLabel(root);
     instructions_->setTextFormat(Qt::PlainText);
@@ -262,8 +269,9 @@ void NotebookNullScreenViewController::loadView()
     instructions_->setWordWrap(true);
     instructions_->setFont(toolkit::systemFont(16));
     toolkit::setTextRole(instructions_, toolkit::ColorRole::Text);
+    instructions_->setContentsMargins(20, 0, 20, 0);
     column->addWidget(instructions_);
-    button_ = new QPushButton(root);
+    button_ = new toolkit::BasicButton(root);
     button_->setObjectName(QStringLiteral("nullActionButton"));
     column->addWidget(button_, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -276,7 +284,8 @@ void NotebookNullScreenViewController::loadView()
 
 void NotebookNullScreenViewController::configure(const QImage& image, const QString& title,
     const QString& instructions, const QString& buttonTitle, bool firstChosen, const QColor& segmentColor,
-    std::function<void()> action, std::function<void(bool)> segmentChanged)
+    const shell::AppConfiguration* configuration, std::function<void()> action,
+    std::function<void(bool)> segmentChanged)
 {
     view();
     const QImage shown = image.isNull() ? platform::AssetCatalog::image(QStringLiteral("note")) : image;
@@ -286,7 +295,22 @@ void NotebookNullScreenViewController::configure(const QImage& image, const QStr
     image_->setToolTip(title);
     title_->setText(title);
     instructions_->setText(instructions);
-    button_->setText(buttonTitle);
+    if (configuration) {
+        buttonNormalColor_ = configuration->themeColorA(6);
+        buttonHightlightColor_ = configuration->themeColorA(8);
+    }
+    if (!buttonTitle.isEmpty()) {
+        // White bold 18 on the brand's colour, darker under the pointer.
+        const QFont font = toolkit::boldSystemFont18();
+        toolkit::setMouseOver(button_, buttonTitle, Qt::AlignHCenter, font, Qt::white, buttonNormalColor_,
+            Qt::white, buttonHightlightColor_, 4);
+        button_->setMinimumWidth(QFontMetrics(font).horizontalAdvance(buttonTitle) + 40);
+        platform::Accessibility::setLabel(button_, buttonTitle);
+        button_->setToolTip(buttonTitle);
+        button_->show();
+    } else {
+        button_->hide();
+    }
     action_ = std::move(action);
     segments_->configure(platform::localized(QStringLiteral("Highlights")),
         platform::localized(QStringLiteral("Notes")), firstChosen, segmentColor, std::move(segmentChanged));

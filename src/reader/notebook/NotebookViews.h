@@ -4,6 +4,7 @@
 
 #include "platform/ViewController.h"
 #include "reader/notebook/NotebookCells.h"
+#include "toolkit/buttons/BasicButton.h"
 #include "toolkit/tables/BasicTableView.h"
 #include "toolkit/text/FocusProtocol.h"
 #include "toolkit/text/SearchFields.h"
@@ -16,6 +17,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+
+namespace shell {
+class AppConfiguration;
+}
 
 namespace notebook {
 
@@ -96,7 +101,8 @@ public:
     explicit NotebookNullScreenViewController(QObject* parent = nullptr);
     void configure(const QImage& image, const QString& title, const QString& instructions,
         const QString& buttonTitle, bool firstChosen, const QColor& segmentColor,
-        std::function<void()> action, std::function<void(bool firstChosen)> segmentChanged);
+        const shell::AppConfiguration* configuration, std::function<void()> action,
+        std::function<void(bool firstChosen)> segmentChanged);
 
     QLabel* titleLabel() const { return title_; }
     QLabel* instructionsLabel() const { return instructions_; }
@@ -110,9 +116,12 @@ private:
     QPointer<QLabel> image_;
     QPointer<QLabel> title_;
     QPointer<QLabel> instructions_;
-    QPointer<QPushButton> button_;
+    QPointer<toolkit::BasicButton> button_;
     QPointer<NotebookSegmentedCellView> segments_;
     std::function<void()> action_;
+    // The action button's face, and its face under the pointer.
+    QColor buttonNormalColor_ { QStringLiteral("#007fad") };
+    QColor buttonHightlightColor_ { QStringLiteral("#005a75") };
 };
 
 } // namespace notebook

@@ -772,6 +772,31 @@ TEST_F(ReviewTabTest, SpaceTurnsTheCardAgainOnceItsFaceHasTheFocus)
     }
 }
 
+// A key pressed after a turn, before the face is announced, keeps the focus
+// where it went: the face is told all the same, without taking the focus
+// back (a Space meant for the next button would turn the card again).
+TEST_F(ReviewTabTest, AKeyPressedBeforeTheFaceIsAnnouncedKeepsTheFocusWhereItWent)
+{
+    auto* s = play(makeDeck("Keys", { textCard("a"), textCard("b") }));
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(time.pump([&] { return cardShown(s); }));
+    settle(1.5);
+    QWidget* window = s->view()->window();
+    window->activateWindow();
+    s->flipButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(s->flipButton, Qt::Key_Space);
+    settle(0.5);
+    ASSERT_FALSE(s->frontShowing);
+    ASSERT_EQ(window->focusWidget(), s->flipButton.data());
+    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    QWidget* moved = window->focusWidget();
+    ASSERT_NE(moved, s->textView.data());
+    settle(1.5);
+    EXPECT_EQ(window->focusWidget(), moved)
+        << (window->focusWidget() ? window->focusWidget()->objectName().toStdString() : "none");
+    EXPECT_FALSE(s->frontShowing);
+}
+
 } // namespace
 
 namespace {

@@ -25,12 +25,14 @@
 #include "support/TestEnvironment.h"
 #include "toolkit/palette/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -88,7 +90,12 @@ struct Delegate : highlighters::HighlightPopoverDelegate {
         collection.remove(token);
     }
     void dismissHighlightMenu() override { ++dismissals; }
-    void showManageHighlighters() override { ++manage; }
+    void showManageHighlighters() override
+    {
+        ++manage;
+        manageModePlace = highlighters::ManageHighlightersHandle::ModePlace::current();
+    }
+    QPointer<QWidget> manageModePlace;
     void readAloud(const KRBookLocation& location) override { readFrom.push_back(location); }
     std::vector<KRBookLocation> readFrom;
     void createFlashcard(const QString& text, std::optional<int> deck) override
@@ -353,6 +360,34 @@ TEST_F(HighlightPopoverTest, ASelectionsNoteMakesOneHighlightOnItsRangeThroughTa
     sub.dispose();
 }
 
+// A note typed first, then a colour clicked: the highlight takes the colour
+// clicked, with the note (the press that moves the focus out of the field
+// does not make it in the active colour first).
+TEST_F(HighlightPopoverTest, ANoteTypedBeforeAColourIsClickedGoesWithThatColour)
+{
+    std::vector<QString> created;
+    auto sub = view->highlightCreated().subscribe(
+        [&](const KRHighlightCreatedEvent& e) { created.push_back(e.userData); });
+    const auto e = selectWordAt(40);
+    showForSelection(e);
+    popover->noteTextView()->setFocus();
+    ASSERT_TRUE(popover->noteTextView()->hasFocus());
+    QTest::keyClicks(popover->noteTextView(), "why");
+    QPushButton* pink = nullptr;
+    for (QPushButton* b : popover->highlightButtons())
+        if (b->accessibleName() == "Peachy Pink")
+            pink = b;
+    ASSERT_NE(pink, nullptr);
+    QTest::mouseClick(pink, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(showing());
+    EXPECT_EQ(created, std::vector<QString> { "NoteToAdd:why" });
+    ASSERT_EQ(highlights().tokens().size(), 1u);
+    EXPECT_EQ(highlights().getRange(highlights().tokens()[0]), *e.range);
+    EXPECT_EQ(highlights().getHighlighter(highlights().tokens()[0])->getLabel(), "Peachy Pink");
+    sub.dispose();
+}
+
 TEST_F(HighlightPopoverTest, WithoutFullKeyboardAccessTabAndEscapeStayWithTheField)
 {
     platform::Accessibility::setFullKeyboardAccessEnabledForTesting(false);
@@ -552,6 +587,59 @@ TEST(WebSearchTest, TheTextIsEncodedAsAQueryValueAndTheHostIsASetting)
     platform::UserDefaults::resetStandardForTesting();
 }
 
+namespace {
+QString accessibleNameOf(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+} // namespace
+
+// Both choosers tell a screen reader what they are, and the card of a book
+// without decks shows its whole hint inside its button.
+TEST_F(HighlightPopoverTest, TheDeckChoosersAreNamedAndTheHintShowsWhole)
+{
+    const auto e = selectWordAt(40);
+    struct Case {
+        QStringList decks;
+        QString windowName;
+    };
+    const std::vector<Case> cases {
+        { {}, "Create Flashcard" },
+        { { "Biology", "Chemistry" }, "Choose a Deck" },
+    };
+    for (const auto& c : cases) {
+        popover->configure(view.get(), &delegate, std::nullopt, e.location, e.range,
+            store->activeHighlighter(), mine(), true, c.decks);
+        popover->showHighlightMenu(QPoint(100, 100));
+        settle();
+        QTest::mouseClick(popover->createFlashcardButton(), Qt::LeftButton);
+        settle();
+        QWidget* chooser = popover->flashcardChooser();
+        ASSERT_NE(chooser, nullptr) << c.windowName.toStdString();
+        EXPECT_EQ(accessibleNameOf(chooser), c.windowName);
+        if (c.decks.isEmpty()) {
+            auto* button = popover->flashcardButtonVC()->actionButton();
+            const QString hint = "Go to your flashcards panel to create a new deck!";
+            EXPECT_EQ(accessibleNameOf(button), hint);
+            EXPECT_EQ(button->text().simplified(), hint);
+            // Every line fits the button's width (less its 8-px text inset),
+            // and the button holds every line, inside the card's window.
+            const QFontMetricsF metrics(button->font());
+            const QStringList lines = button->text().split('\n');
+            for (const QString& line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line), button->width() - 8) << line.toStdString();
+            EXPECT_GE(button->height(), metrics.lineSpacing() * lines.size());
+            const QRect inWindow(button->mapTo(chooser, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(chooser->rect().contains(inWindow))
+                << "button " << inWindow.height() << " high in a card " << chooser->height() << " high";
+            testsupport::saveScreenshot(chooser, QStringLiteral("highlighters-popover-no-deck-card"));
+        }
+        popover->closePopup();
+        settle();
+    }
+}
+
 TEST_F(HighlightPopoverTest, TheDeckChooserFollowsThePointerAndClicks)
 {
     const auto e = selectWordAt(40);
@@ -742,6 +830,27 @@ TEST_F(HighlightPopoverTest, ANoteTheFullStoreCannotKeepIsToldEachTimeAndShownAg
         EXPECT_EQ(alerts.shown().back().alert.messageText, "Could Not Save");
         EXPECT_TRUE(highlights().getNoteText(token).isEmpty());
     }
+}
+
+// The gear asks for highlighter management in the reading mode of the page
+// the popover belongs to: the popover has closed by then, so its page goes
+// with the request.
+TEST_F(HighlightPopoverTest, TheGearAsksForManagementInThePagesMode)
+{
+    QWidget place;
+    auto* scope = new toolkit::ThemeScope(&place);
+    scope->setTheme(toolkit::Theme::Night);
+    toolkit::ThemeScope::lend(popover->view(), &place);
+    showForSelection(selectWordAt(40), true);
+    ASSERT_TRUE(showing());
+    QPushButton* gear = popover->highlightButtons().back();
+    ASSERT_EQ(gear->objectName(), "gearButton");
+    QTest::mouseClick(gear, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(delegate.manage, 1);
+    EXPECT_EQ(delegate.manageModePlace.data(), &place);
+    EXPECT_EQ(highlighters::ManageHighlightersHandle::ModePlace::current(), nullptr)
+        << "for that request only";
 }
 
 // The popover is drawn in the reading mode of the place it opens from: in

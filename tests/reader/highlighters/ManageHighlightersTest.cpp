@@ -5,6 +5,7 @@
 #include "reader/highlighters/ManageHighlightersViewController.h"
 #include "reader/highlighters/ManageHighlightsCoordinator.h"
 #include "reader/highlighters/RemoveHighlighterViewController.h"
+#include "reader/highlighters/model/ManageHighlightersHandle.h"
 
 #include "engine/highlights/HighlightStore.h"
 #include "engine/storage/KRAppDataStore.h"
@@ -15,10 +16,13 @@
 #include "popups/Popups.h"
 #include "rx/TestScheduler.h"
 #include "shell/config/AppConfiguration.h"
+#include "support/Contrast.h"
 #include "support/NullUser.h"
 #include "support/TestEnvironment.h"
 #include "toolkit/buttons/BasicButton.h"
+#include "toolkit/palette/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -450,6 +454,88 @@ TEST_F(ManageHighlightersTest, TheRemoveSheetsChosenTabShowsItsBar)
     click(remove()->deleteOptionButton());
     EXPECT_TRUE(barred(remove()->deleteOptionButton()));
     EXPECT_FALSE(barred(remove()->mergeOptionButton()));
+}
+
+// The add and remove sheets are drawn in the reading mode of the list they
+// come from: a dark ground at night, white by day, and every text on them
+// reads against it.
+TEST_F(ManageHighlightersTest, TheSheetsReadInTheListsReadingMode)
+{
+    seed({ { "Groovy Green", 2 }, { "Mellow Yellow", 1 } });
+    model = std::make_shared<HighlighterListViewModel>(std::make_shared<StoreUser>(store));
+    coordinator = std::make_shared<ManageHighlightsCoordinator>(config, [m = model] { return m; });
+    turn();
+    QWidget place;
+    auto* scope = new toolkit::ThemeScope(&place);
+    const auto readsOn = [&](bool night, const std::vector<QWidget*>& texts) {
+        ASSERT_NE(sheet(), nullptr);
+        const QImage shot = sheet()->grab().toImage();
+        const QColor ground = testsupport::groundOf(shot);
+        EXPECT_EQ(testsupport::luminance(ground) < 0.2, night) << ground.name().toStdString();
+        if (!night) {
+            EXPECT_EQ(ground, QColor(0xFF, 0xFF, 0xFF));
+        }
+        for (QWidget* text : texts) {
+            ASSERT_TRUE(text->isVisible()) << text->objectName().toStdString();
+            // Inside the frame of the field or button: its own ground and
+            // its text.
+            const QImage part
+                = shot.copy(QRect(text->mapTo(sheet(), QPoint(0, 0)), text->size()).adjusted(4, 4, -4, -4));
+            const QColor back = testsupport::groundOf(part);
+            const QColor ink = testsupport::inkOf(part, back);
+            EXPECT_GE(testsupport::contrast(ink, back), 4.5)
+                << text->objectName().toStdString() << ": " << ink.name().toStdString() << " on "
+                << back.name().toStdString();
+        }
+    };
+    for (const auto theme : { toolkit::Theme::Night, toolkit::Theme::Day }) {
+        const bool night = theme == toolkit::Theme::Night;
+        SCOPED_TRACE(night ? "Night" : "Day");
+        scope->setTheme(theme);
+        {
+            // As the highlight popover's gear asks: no view, the page's mode.
+            const ManageHighlightersHandle::ModePlace page(&place);
+            coordinator->showManageHighlighters(nullptr);
+        }
+        turn();
+        coordinator->showAddHighlighter({}, nullptr);
+        endSlide();
+        add()->nameField()->setText(QStringLiteral("Exam"));
+        add()->nameField()->clearFocus();
+        readsOn(night,
+            { add()->nameField(), add()->publicCheckBox(), add()->cancelButton(), add()->saveButton() });
+        testsupport::saveScreenshot(sheet(), night ? "highlighters-add-night" : "highlighters-add-day");
+        click(add()->cancelButton());
+        coordinator->showRemoveHighlighter(named("Groovy Green"));
+        endSlide();
+        readsOn(night,
+            { remove()->deleteOptionButton(), remove()->mergeOptionButton(), remove()->confirmationText(),
+                remove()->cancelButton(), remove()->deleteButton() });
+        click(remove()->mergeOptionButton());
+        readsOn(night, { remove()->mergeLabel(), remove()->mergePopUpButton() });
+        testsupport::saveScreenshot(sheet(), night ? "highlighters-remove-night" : "highlighters-remove-day");
+        click(remove()->cancelButton());
+        listWindow()->close();
+        turn();
+    }
+}
+
+// The merge pop-up is named by its label; the highlighter chosen is its
+// value.
+TEST_F(ManageHighlightersTest, TheMergePopUpIsNamedMergeInto)
+{
+    seed({ { "Groovy Green", 2 }, { "Mellow Yellow", 1 }, { "Rad Red", 5 } });
+    open();
+    coordinator->showRemoveHighlighter(named("Groovy Green"));
+    endSlide();
+    click(remove()->mergeOptionButton());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(remove()->mergePopUpButton());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), "Merge into");
+    EXPECT_EQ(face->text(QAccessible::Value), "Mellow Yellow");
+    remove()->mergePopUpButton()->setCurrentIndex(1);
+    EXPECT_EQ(face->text(QAccessible::Name), "Merge into");
+    EXPECT_EQ(face->text(QAccessible::Value), "Rad Red");
 }
 
 TEST_F(ManageHighlightersTest, MergeWithAnEmptyPopUpDoesNothing)

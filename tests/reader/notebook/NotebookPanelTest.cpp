@@ -469,6 +469,106 @@ TEST_F(NotebookPanel, SearchShowsResultsWithTheSegmentsAndTheirCounts)
     EXPECT_EQ(count(), QStringLiteral("5 Highlights & Notes"));
 }
 
+TEST_F(NotebookPanel, NothingFoundOffersManageHighlightersWhiteAndBoldOnTheBrandColour)
+{
+    // The brand's colours, as the application's configuration gives them.
+    config->themeColorsA[5] = QColor(QStringLiteral("#007fad"));
+    config->themeColorsA[7] = QColor(QStringLiteral("#005a75"));
+    seedBook();
+    open();
+    typeAndCommit(QStringLiteral("absent"));
+    auto* screen = coordinator->noMatchesInSegmentNullScreenViewController();
+    ASSERT_EQ(content(), screen->view());
+    QPushButton* button = screen->actionButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Manage Highlighters"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Manage Highlighters"));
+    const QImage face = button->grab().toImage();
+    ASSERT_FALSE(face.isNull());
+    const qreal ratio = face.devicePixelRatio();
+    // The face away from the title and the rounded corners.
+    const QColor ground = face.pixelColor(QPoint(static_cast<int>(6 * ratio), face.height() / 2));
+    EXPECT_EQ(ground.name(), QStringLiteral("#007fad"));
+    // The title is white and bold: many white pixels, and a bold face of 18.
+    int white = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            if (const QColor c = face.pixelColor(x, y); c.red() > 235 && c.green() > 235 && c.blue() > 235)
+                ++white;
+    EXPECT_GT(white, 40);
+    EXPECT_GE(contrast(QColor(Qt::white), ground), 4.5);
+    shoot(QStringLiteral("notebook-no-matches-action"));
+}
+
+TEST_F(NotebookPanel, TheSearchSegmentsKeepTheirWidthInANarrowPanel)
+{
+    seedBook();
+    open();
+    coordinator->panelViewController()->view()->resize(310, 760);
+    settleUi();
+    const auto whole = [](NotebookSegmentedCellView* segments, const char* where) {
+        ASSERT_TRUE(segments) << where;
+        ASSERT_GE(segments->width(), 2 * 146) << where;
+        for (int i : { 0, 1 }) {
+            EXPECT_EQ(segments->segment(i)->width(), 146) << where << i;
+            EXPECT_GE(segments->segment(i)->x(), 0) << where << i;
+            EXPECT_LE(segments->segment(i)->geometry().right(), segments->width()) << where << i;
+        }
+        // The pair sits in the middle of its row.
+        const int left = segments->segment(0)->x();
+        const int right = segments->width() - 1 - segments->segment(1)->geometry().right();
+        EXPECT_LE(std::abs(left - right), 1) << where;
+    };
+    typeAndCommit(QStringLiteral("MEMBRANE"));
+    auto* table = coordinator->searchResultsNotebookViewController()->tableView();
+    whole(qobject_cast<NotebookSegmentedCellView*>(table->viewAtRow(0)), "results");
+    typeAndCommit(QStringLiteral("absent"));
+    auto* screen = coordinator->noMatchesInSegmentNullScreenViewController();
+    ASSERT_EQ(content(), screen->view());
+    whole(screen->segments(), "nothing found");
+}
+
+namespace {
+
+// The elements a screen reader is shown under an interface: the invisible
+// ones and what lies under them are left out, as the bus leaves them.
+void shownElements(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& out)
+{
+    for (int i = 0; node && i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        out.push_back(child);
+        shownElements(child, out);
+    }
+}
+
+} // namespace
+
+TEST_F(NotebookPanel, AScreenReaderHearsTheOpenChapterByItsTitleAndNoUnnamedNoteIcon)
+{
+    seedBook();
+    open();
+    auto* first = chapterRow(contentsTable(), 0);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->isExpanded());
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(first);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(QAccessible::Name), ch1);
+    auto* inner = first->nestedTableView();
+    ASSERT_EQ(inner->numberOfRows(), 3);
+    auto* noted = itemRow(inner, 1);
+    ASSERT_TRUE(noted->noteLabel()->isVisible());
+    std::vector<QAccessibleInterface*> shown;
+    shownElements(QAccessible::queryAccessibleInterface(noted), shown);
+    ASSERT_FALSE(shown.empty());
+    int unnamedImages = 0;
+    for (QAccessibleInterface* element : shown)
+        unnamedImages
+            += element->role() == QAccessible::Graphic && element->text(QAccessible::Name).isEmpty();
+    EXPECT_EQ(unnamedImages, 0);
+}
+
 TEST_F(NotebookPanel, AnEmptyCommittedQueryShowsTheContentsWithoutALoadingView)
 {
     seedBook();
@@ -698,6 +798,55 @@ TEST_F(NotebookPanel, OptionsFilterAndSortTheContents)
     swatches = options->visiblePage()->findChildren<QLabel*>(QStringLiteral("swatch"));
     EXPECT_EQ(swatches.size(), 4);
     EXPECT_FALSE(options->visiblePage()->findChild<QCheckBox*>(QStringLiteral("toggle-1"))->isChecked());
+    options->close();
+}
+
+TEST_F(NotebookPanel, EachBookOrderShowsTheChaptersAndTheOpenChaptersItemsInThatOrder)
+{
+    seedBook();
+    open();
+    QTest::mouseClick(coordinator->header()->filterButton(), Qt::LeftButton);
+    settleUi();
+    auto* options = coordinator->notebookOptionsCoordinator();
+    ASSERT_TRUE(options->popup());
+    struct Case {
+        const char* what;
+        int item; // in the SORT BY section
+        std::vector<QString> chapters;
+        std::vector<QString> openItems; // the first chapter's, wherever it shows
+    };
+    const QString front = QStringLiteral("Why this book");
+    const QString sand = QStringLiteral("Sand is everywhere");
+    const QString rocks = QStringLiteral("Rocks wear down");
+    for (const Case& test : {
+             Case { "last to first", 1, { ch3, ch2, ch1 }, { rocks, sand, front } },
+             Case { "first to last", 0, { ch1, ch2, ch3 }, { front, sand, rocks } },
+             Case { "last to first again", 1, { ch3, ch2, ch1 }, { rocks, sand, front } },
+         }) {
+        auto* sort
+            = options->visiblePage()->findChild<QPushButton*>(QStringLiteral("option-2-%1").arg(test.item));
+        ASSERT_TRUE(sort) << test.what;
+        QTest::mouseClick(sort, Qt::LeftButton);
+        settleUi();
+        auto* table = contentsTable();
+        std::vector<QString> shown;
+        NotebookChapterCellView* opened = nullptr;
+        for (int row = 0; row < table->numberOfRows(); ++row) {
+            auto* chapter = chapterRow(table, row);
+            ASSERT_TRUE(chapter) << test.what;
+            shown.push_back(chapter->titleLabel()->text());
+            if (chapter->isExpanded())
+                opened = chapter;
+        }
+        EXPECT_EQ(shown, test.chapters) << test.what;
+        ASSERT_TRUE(opened) << test.what;
+        EXPECT_EQ(opened->titleLabel()->text(), ch1) << test.what;
+        std::vector<QString> items;
+        auto* inner = opened->nestedTableView();
+        for (int row = 0; row < inner->numberOfRows(); ++row)
+            items.push_back(itemRow(inner, row)->passageLabel()->text());
+        EXPECT_EQ(items, test.openItems) << test.what;
+    }
     options->close();
 }
 

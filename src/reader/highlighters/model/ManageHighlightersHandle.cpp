@@ -1,5 +1,8 @@
 #include "reader/highlighters/model/ManageHighlightersHandle.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace highlighters {
 
 namespace {
@@ -25,6 +28,29 @@ bool ManageHighlightersHandle::showManageHighlighters(QWidget* from)
         return false;
     handle.show(from);
     return true;
+}
+
+namespace {
+QPointer<QWidget>& modePlace()
+{
+    static QPointer<QWidget> place;
+    return place;
+}
+} // namespace
+
+ManageHighlightersHandle::ModePlace::ModePlace(QWidget* place)
+{
+    modePlace() = place;
+}
+
+ManageHighlightersHandle::ModePlace::~ModePlace()
+{
+    modePlace() = nullptr;
+}
+
+QWidget* ManageHighlightersHandle::ModePlace::current()
+{
+    return modePlace().data();
 }
 
 } // namespace highlighters

@@ -20,6 +20,18 @@ struct ManageHighlightersHandle {
     static void install(ManageHighlightersHandle handle);
     // Opens management while a user is signed in; answers whether it did.
     static bool showManageHighlighters(QWidget* from = nullptr);
+
+    // The view whose reading mode the popup takes when it is opened with no
+    // view that asked (the highlight popover closes before its gear's
+    // request arrives): set for the time of one request.
+    class ModePlace {
+    public:
+        explicit ModePlace(QWidget* place);
+        ~ModePlace();
+        ModePlace(const ModePlace&) = delete;
+        ModePlace& operator=(const ModePlace&) = delete;
+        static QWidget* current();
+    };
 };
 
 } // namespace highlighters
