@@ -671,7 +671,8 @@ void LibraryViewController::bindLibraryViewModel()
                     return;
                 self->books_ = books;
                 self->isLibraryEmpty_ = !books || books->empty();
-                self->focusOnBook(nullptr);
+                self->focusOnBook(self->bookToFocusOnUpdate_);
+                self->bookToFocusOnUpdate_.reset();
                 if (self->assignmentsDrillDown_)
                     self->assignmentsDrillDown_->update(self->assignments_, books);
             })
@@ -812,13 +813,17 @@ void LibraryViewController::observeBookNotifications()
         if (auto model = modelOf(object)) {
             LOG_DEBUG("*** LibraryViewController-BookDownloaded {}", model->identifier());
             view.removeFromDownloads(model);
-            // The list shows the book on the device by now: the focus goes to
-            // its card (when the user stayed on it, wherever it is now).
+            // The user stayed on the downloading card: the focus goes with
+            // the book at once, wherever its card is now. Else the next list
+            // focuses the book where it shows.
             const bool stayed
                 = view.focusedDownload_ == model && platform::userInputCount() == view.focusedDownloadInput_;
             if (view.focusedDownload_ == model)
                 view.focusedDownload_.reset();
-            view.focusOnBook(model, stayed);
+            if (stayed)
+                view.focusOnBook(model, true);
+            else
+                view.bookToFocusOnUpdate_ = model;
         }
     });
     observe(BookUpdatedNotification, [modelOf](LibraryViewController& view, const std::any& object) {

@@ -178,6 +178,7 @@ private:
     QColor color6A_;
     AssignmentList assignments_;
     std::optional<BookViewModelList> books_;
+    std::shared_ptr<BookViewModel> bookToFocusOnUpdate_;
     // The book whose card held the focus when its download was asked for,
     // and the user's input count then: when it ends with no key or click in
     // between, the focus stays with that book.
