@@ -9,11 +9,14 @@
 #include "toolkit/palette/FontPalette.h"
 #include "toolkit/text/TextViews.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace feedback {
 namespace {
@@ -54,6 +57,13 @@ void GiveFeedbackViewController::loadView()
     // text, and a screen reader would hear only "combo box".
     selectCategoryLabel->setBuddy(selectCategoryPopup);
     selectBookLabel->setBuddy(selectBookPopup);
+    // Their names are the headings' too, the open list's included: the
+    // choice itself is the pop-up's value.
+    for (auto [popup, key] : { std::pair { selectCategoryPopup.data(), "select_category_label" },
+             std::pair { selectBookPopup.data(), "select_affected_book_label" } }) {
+        popup->setAccessibleName(platform::localized(key));
+        popup->view()->setAccessibleName(platform::localized(key));
+    }
 
     commentsScrollView = new QWidget(root);
     commentsTextView = new toolkit::TextViewWithPlaceholder(commentsScrollView);
@@ -146,7 +156,8 @@ void GiveFeedbackViewController::setPlaceholder(const QString& key)
 {
     commentsTextView->placeholderString = platform::localized(key);
     commentsTextView->setFont(toolkit::systemFont(14));
-    commentsTextView->setAccessibleDescription(platform::localized(key));
+    // The placeholder names the field, for a screen reader as on screen.
+    commentsTextView->setAccessibleName(platform::localized(key));
     commentsTextView->viewport()->update();
 }
 

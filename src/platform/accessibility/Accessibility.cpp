@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QWindow>
 
+#include <chrono>
 #include <iostream>
 
 namespace platform {
@@ -28,6 +29,9 @@ constexpr const char* elementProperty = "rdAccessibilityElement";
 constexpr const char* expandedProperty = "rdAccessibilityExpanded";
 constexpr const char* roleDescriptionProperty = "rdAccessibilityRoleDescription";
 constexpr const char* liveRegionName = "rdAnnouncementLiveRegion";
+// How long an announcement's alert stays shown: time for a screen reader to
+// take it from the bus.
+constexpr std::chrono::milliseconds announcementShownFor { 3000 };
 // Set on the top-level widgets that are windows of the application's own
 // (popovers), which are dialogs to assistive technology.
 constexpr const char* windowProperty = "rdAccessibleWindow";
@@ -354,6 +358,15 @@ void Accessibility::announce(const QString& text)
     element->setAccessibleName(text);
     element->lower();
     element->show();
+    // Once spoken it leaves the screen reader's view of the window: a
+    // sign-in's "not accepted" would otherwise stay in the library's tree.
+    auto* gone = element->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!gone) {
+        gone = new QTimer(element);
+        gone->setSingleShot(true);
+        QObject::connect(gone, &QTimer::timeout, element, &QWidget::hide);
+    }
+    gone->start(announcementShownFor);
 }
 
 const std::vector<Announcement>& Accessibility::announcements()

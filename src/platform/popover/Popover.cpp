@@ -8,9 +8,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -72,6 +74,21 @@ QRect frameFor(const QRect& anchor, const QSize& size, RectEdge edge, QPoint& ti
         break;
     }
     return frame;
+}
+
+// The texts a view shows, in their order, as a screen reader reads them
+// (a rich label's words without its markup).
+QString shownTexts(const QWidget* view)
+{
+    QStringList texts;
+    for (const QLabel* label : view->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(view) || label->text().isEmpty())
+            continue;
+        const bool rich = label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        texts << (rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text());
+    }
+    return texts.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -361,6 +378,10 @@ void Popover::show(const QRect& rect, QWidget* view, RectEdge preferredEdge)
     if (frame->layout()->indexOf(contentView) < 0)
         frame->layout()->addWidget(contentView);
     contentView->show();
+    // A tip is named by what it says, not by the title of the popup it
+    // stands for (every tip of the page would read "View Options").
+    if (!takesInput_)
+        frame->setAccessibleName(shownTexts(contentView));
 
     const QRect anchor(view->mapToGlobal(rect.topLeft()), rect.size());
     const bool horizontal = preferredEdge == RectEdge::MinX || preferredEdge == RectEdge::MaxX;

@@ -1,6 +1,11 @@
 #include "toolkit/accessibility/FocusRingFrame.h"
 
+#include "platform/accessibility/Accessibility.h"
 #include "toolkit/accessibility/FocusRing.h"
+#include "toolkit/text/TextViews.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
 
 #include <QEvent>
 #include <QPainter>
@@ -22,9 +27,13 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
+        // Only drawn: a screen reader hears the control, not its ring.
+        platform::Accessibility::setElement(this, false);
         hide();
         control->installEventFilter(this);
         connect(control, &QObject::destroyed, this, &QObject::deleteLater);
+        if (control->hasFocus())
+            follow(true);
     }
 
 protected:
@@ -67,6 +76,32 @@ private:
     QPointer<QWidget> control_;
 };
 
+// Gives a text view its ring the first time it takes the focus.
+class TextViewRings : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A view taking the focus is whole (one going away gives it up).
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()
+            && !watched->property(frameProperty).toBool() && takesRing(watched))
+            showFocusRingWhileFocused(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static bool takesRing(QObject* object)
+    {
+        // The toolkit's placeholder views ring their own layer.
+        if (qobject_cast<TextViewWithPlaceholder*>(object))
+            return false;
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(object))
+            return !edit->isReadOnly();
+        if (auto* edit = qobject_cast<QTextEdit*>(object))
+            return !edit->isReadOnly();
+        return false;
+    }
+};
+
 } // namespace
 
 void showFocusRingWhileFocused(QWidget* control)
@@ -75,6 +110,17 @@ void showFocusRingWhileFocused(QWidget* control)
         return;
     control->setProperty(frameProperty, true);
     new FocusRingFrame(control);
+}
+
+void showFocusRingsOnTextViews()
+{
+    static const bool installed = [] {
+        auto* rings = new TextViewRings;
+        rings->setParent(qApp);
+        qApp->installEventFilter(rings);
+        return true;
+    }();
+    (void)installed;
 }
 
 } // namespace toolkit

@@ -10,4 +10,9 @@ namespace toolkit {
 // the control; it goes with the control.
 void showFocusRingWhileFocused(QWidget* control);
 
+// From now on every editable multi-line text view of the application (a
+// note or card editor, which draws no focus of its own) gets that ring
+// while it has the keyboard focus. Safe to call more than once.
+void showFocusRingsOnTextViews();
+
 } // namespace toolkit

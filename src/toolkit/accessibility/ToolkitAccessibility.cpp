@@ -1,6 +1,7 @@
 #include "toolkit/accessibility/ToolkitAccessibility.h"
 
 #include "platform/accessibility/Accessibility.h"
+#include "toolkit/accessibility/FocusRingFrame.h"
 
 #include "toolkit/collections/KRCollectionView.h"
 #include "toolkit/controls/SegmentedControls.h"
@@ -297,6 +298,7 @@ void installToolkitAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
+        showFocusRingsOnTextViews();
         return true;
     }();
     (void)installed;

@@ -49,6 +49,10 @@ bool TextView::doCommand(const QString& selector, QObject* sender)
 bool TextView::performCommand(const QString& selector, QObject* sender)
 {
     if (selector == TextCommand::insertTab) {
+        // A view that passes Tab on (a form's comment field) moves along the
+        // key-view loop as every other control does.
+        if (tabChangesFocus())
+            return selectKeyViewFollowing(this), true;
         insertPlainText(QStringLiteral("\t"));
         return true;
     }

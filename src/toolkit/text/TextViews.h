@@ -28,7 +28,8 @@ public:
 };
 
 // The application's multi-line text view. Text commands go to the delegate
-// first; otherwise insertTab: and insertNewline: insert their character,
+// first; otherwise insertTab: and insertNewline: insert their character
+// (insertTab: moves the focus on instead when tabChangesFocus() is set),
 // insertBacktab: moves the focus backwards along the key-view loop, and
 // cancelOperation: travels on to the parent. The view is its own scroll
 // view: its border is the enclosing scroll view's border.
