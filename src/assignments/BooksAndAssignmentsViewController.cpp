@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <set>
 
 namespace assignments {
@@ -113,15 +112,11 @@ void BooksAndAssignmentsViewController::loadView()
     recentBookAssignmentsButton->setObjectName(QStringLiteral("recentBookAssignmentsButton"));
 
     // The two strips.
-    // Each strip's header comes first in its box, so that Tab reaches it
-    // before the strip's cards, in the order they show.
     auto strip = [this](QPointer<toolkit::BasicView>& box, QPointer<library::CardCollectionView>& cards,
                      QPointer<toolkit::BasicButton>& left, QPointer<toolkit::BasicButton>& right,
-                     std::shared_ptr<library::SwimLaneDataSource> source, const char* name,
-                     const std::function<void(QWidget*)>& header) {
+                     std::shared_ptr<library::SwimLaneDataSource> source, const char* name) {
         box = new toolkit::BasicView(innerView);
         box->setObjectName(QString::fromLatin1(name));
-        header(box);
         cards = new library::CardCollectionView(std::move(source), true, box);
         cards->setObjectName(QString::fromLatin1(name) + QStringLiteral("CollectionView"));
         cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -135,21 +130,15 @@ void BooksAndAssignmentsViewController::loadView()
         }
     };
     strip(myLibraryView, myLibraryCollectionView, myLibraryScrollLeftButton, myLibraryScrollRightButton,
-        allBooksDataSource, "myLibrary", [this](QWidget* box) {
-            myLibraryHeaderButton = new toolkit::ButtonWithImageSpace(box);
-            myLibraryHeaderButton->setObjectName(QStringLiteral("myLibraryHeaderButton"));
-        });
+        allBooksDataSource, "myLibrary");
+    myLibraryHeaderButton = new toolkit::ButtonWithImageSpace(myLibraryView);
+    myLibraryHeaderButton->setObjectName(QStringLiteral("myLibraryHeaderButton"));
     strip(assignmentsView, assignmentsCollectionView, assignmentsScrollLeftButton,
-        assignmentsScrollRightButton, assignmentsDataSource, "assignments", [this](QWidget* box) {
-            assignmentsHeaderLabel = new QLabel(box);
-            assignmentsHeaderLabel->setObjectName(QStringLiteral("assignmentsHeaderLabel"));
-            assignmentsHeaderButton = new toolkit::ButtonWithImageSpace(box);
-            assignmentsHeaderButton->setObjectName(QStringLiteral("assignmentsHeaderButton"));
-        });
-    // They draw over their strips, as before.
-    for (QWidget* header : std::initializer_list<QWidget*> {
-             myLibraryHeaderButton, assignmentsHeaderLabel, assignmentsHeaderButton })
-        header->raise();
+        assignmentsScrollRightButton, assignmentsDataSource, "assignments");
+    assignmentsHeaderLabel = new QLabel(assignmentsView);
+    assignmentsHeaderLabel->setObjectName(QStringLiteral("assignmentsHeaderLabel"));
+    assignmentsHeaderButton = new toolkit::ButtonWithImageSpace(assignmentsView);
+    assignmentsHeaderButton->setObjectName(QStringLiteral("assignmentsHeaderButton"));
     root->installEventFilter(this);
     setView(root);
 }
@@ -1008,60 +997,6 @@ void BooksAndAssignmentsViewController::focusBook(const std::shared_ptr<BookView
     myLibraryCollectionView->focusItem({ toolkit::IndexPath { 0, i - 1 } });
     myLibraryCollectionView->scrollPoint(stripAt);
     scrollView->verticalScrollBar()->setValue(screenY);
-}
-
-bool BooksAndAssignmentsViewController::holdsFocusOnBook(const std::shared_ptr<BookViewModel>& book) const
-{
-    const QWidget* focused = QApplication::focusWidget();
-    return book && book == mostRecentlyReadBook && focused && boxAroundRecentBook
-        && boxAroundRecentBook->isAncestorOf(focused);
-}
-
-void BooksAndAssignmentsViewController::focusBookBringingItIntoSight(
-    const std::shared_ptr<BookViewModel>& book)
-{
-    if (!book || !scrollView)
-        return;
-    const QPointer<BooksAndAssignmentsViewController> self(this);
-    if (mostRecentlyReadBook && book == mostRecentlyReadBook) {
-        platform::mainAsync([self] {
-            if (!self || !self->continueReadingButton || !self->continueReadingButton->isVisible())
-                return;
-            if (auto* window = self->continueReadingButton->window(); library::mayActivateWindow(window))
-                window->activateWindow();
-            self->continueReadingButton->setFocus(Qt::OtherFocusReason);
-            self->scrollView->ensureWidgetVisible(self->continueReadingButton, 0, 0);
-        });
-        return;
-    }
-    const auto& list = allBooksDataSource->bookList;
-    const auto found = std::find(list.begin(), list.end(), book);
-    if (found == list.end() || found == list.begin())
-        return;
-    const int item = int(found - list.begin()) - 1;
-    // The strip pages to the card, then the screen scrolls to the strip.
-    auto* layout = myLibraryCollectionView->collectionViewLayout();
-    if (const auto frame = layout ? layout->layoutAttributesForItem({ 0, item }) : std::nullopt) {
-        const auto visible = myLibraryCollectionView->visibleRect();
-        double x = visible.minX();
-        if (frame->frame.minX() < x)
-            x = frame->frame.minX();
-        else if (frame->frame.maxX() > x + visible.width)
-            x = frame->frame.maxX() - visible.width;
-        myLibraryCollectionView->scrollPoint({ std::max(0.0, x), visible.minY() });
-        myLibraryCollectionView->layoutItems();
-    }
-    auto* card = myLibraryCollectionView->cardAt(item);
-    if (!card)
-        return;
-    card->focusCoverButton();
-    myLibraryCollectionView->focusItem({ toolkit::IndexPath { 0, item } });
-    scrollView->ensureWidgetVisible(card, 0, 0);
-    // The cover's button shows only under the pointer: where it cannot take
-    // the focus, the card's first button that shows takes it.
-    QWidget* held = card->window() ? card->window()->focusWidget() : nullptr;
-    if ((!held || !card->isAncestorOf(held)) && card->card()->infoButton())
-        card->card()->infoButton()->setFocus(Qt::OtherFocusReason);
 }
 
 bool BooksAndAssignmentsViewController::inSight(QWidget* widget) const

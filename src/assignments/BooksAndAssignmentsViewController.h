@@ -53,10 +53,6 @@ public:
     // Focuses the book's card or Continue Reading where it shows already;
     // nothing scrolls.
     void focusBook(const std::shared_ptr<library::BookViewModel>& book) override;
-    // The same, but the screen and the strip first scroll to bring the book
-    // into sight.
-    void focusBookBringingItIntoSight(const std::shared_ptr<library::BookViewModel>& book) override;
-    bool holdsFocusOnBook(const std::shared_ptr<library::BookViewModel>& book) const override;
     void focusContinueReadingButton() override;
     // The recent book's box and the strip boxes are headings; the card's
     // views, the headers and the paging buttons are registered by kind.

@@ -42,17 +42,6 @@ public:
     virtual void setUp(std::shared_ptr<LibraryViewModel_V2> library);
     virtual void setAssignments(const AssignmentList& assignments);
     void focusBook(const std::shared_ptr<BookViewModel>& book) override;
-    // Whether the focus is on a view of the screen's own that shows the
-    // book, other than a book card.
-    virtual bool holdsFocusOnBook(const std::shared_ptr<BookViewModel>& book) const
-    {
-        (void)book;
-        return false;
-    }
-    // Focuses the book's card after bringing it into sight: the user was on
-    // that card when its download ended. This screen's strip keeps its
-    // card's focus through the new list itself.
-    virtual void focusBookBringingItIntoSight(const std::shared_ptr<BookViewModel>& book) { (void)book; }
     virtual void focusContinueReadingButton();
     void setHideFromAccessibility(bool hide) override;
 

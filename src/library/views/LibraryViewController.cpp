@@ -1,5 +1,4 @@
 #include "library/views/LibraryViewController.h"
-#include "library/views/CardCollectionSource.h"
 #include "library/views/TypeAheadKeyboard.h"
 #include "library/views/WindowActivation.h"
 
@@ -12,14 +11,12 @@
 #include "platform/Storyboard.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
-#include "platform/input/UserInput.h"
 #include "toolkit/images/ImageHelpers.h"
 #include "toolkit/palette/ColorPalette.h"
 #include "toolkit/palette/FontPalette.h"
 #include "toolkit/views/ColorView.h"
 #include "toolkit/views/TrackingArea.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
@@ -532,37 +529,16 @@ void LibraryViewController::returnToBooksAndAssignments(bool focusHome)
     searchField_->setFocus(Qt::OtherFocusReason);
 }
 
-bool LibraryViewController::focusIsOnCardOf(const std::shared_ptr<BookViewModel>& book)
-{
-    if (!book || !isViewLoaded())
-        return false;
-    for (QWidget* w = QApplication::focusWidget(); w && w != view(); w = w->parentWidget()) {
-        if (auto* card = qobject_cast<BookCardViewItem*>(w))
-            return card->viewModel() == book;
-        // A strip that holds the focus itself shows it on its current card.
-        if (auto* strip = qobject_cast<CardCollectionView*>(w)) {
-            const auto current = strip->selectedItemIndex();
-            auto* wrapper = current ? strip->cardAt(*current) : nullptr;
-            return wrapper && wrapper->card() && wrapper->card()->viewModel() == book;
-        }
-    }
-    return home_ && current_.data() == home_.data() && home_->holdsFocusOnBook(book);
-}
-
-void LibraryViewController::focusOnBook(const std::shared_ptr<BookViewModel>& book, bool bringIntoSight)
+void LibraryViewController::focusOnBook(const std::shared_ptr<BookViewModel>& book)
 {
     const QPointer<LibraryViewController> self(this);
-    platform::mainAsync([self, book, bringIntoSight] {
+    platform::mainAsync([self, book] {
         // While another tab shows, the hidden library takes no focus: the
         // keys belong to what shows (an opened book's page).
         if (!self || !self->isViewLoaded() || !self->view()->isVisible())
             return;
         if (book) {
-            // The user was on the downloading card: the focus stays with
-            // that book wherever its card is now.
-            if (bringIntoSight && self->home_ && self->current_.data() == self->home_.data())
-                self->home_->focusBookBringingItIntoSight(book);
-            else if (self->current_)
+            if (self->current_)
                 self->current_->focusBook(book);
             return;
         }
@@ -813,17 +789,7 @@ void LibraryViewController::observeBookNotifications()
         if (auto model = modelOf(object)) {
             LOG_DEBUG("*** LibraryViewController-BookDownloaded {}", model->identifier());
             view.removeFromDownloads(model);
-            // The user stayed on the downloading card: the focus goes with
-            // the book at once, wherever its card is now. Else the next list
-            // focuses the book where it shows.
-            const bool stayed
-                = view.focusedDownload_ == model && platform::userInputCount() == view.focusedDownloadInput_;
-            if (view.focusedDownload_ == model)
-                view.focusedDownload_.reset();
-            if (stayed)
-                view.focusOnBook(model, true);
-            else
-                view.bookToFocusOnUpdate_ = model;
+            view.bookToFocusOnUpdate_ = model;
         }
     });
     observe(BookUpdatedNotification, [modelOf](LibraryViewController& view, const std::any& object) {
@@ -852,10 +818,6 @@ void LibraryViewController::bookDownloadRequested(const std::shared_ptr<BookProt
     auto model = coordinator->findBookViewModel(book->identifier());
     if (!model)
         return;
-    if (focusIsOnCardOf(model)) {
-        focusedDownload_ = model;
-        focusedDownloadInput_ = platform::userInputCount();
-    }
     const auto metadata = book->metadata();
     Accessibility::announce(
         localizedFormat(QStringLiteral("Downloading, %@"), metadata ? metadata->getTitle() : QString()));

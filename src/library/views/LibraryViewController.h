@@ -80,9 +80,7 @@ public:
     // Back to the home screen; the drill-downs are made afresh next time.
     // True focuses the home screen, false the search field.
     void returnToBooksAndAssignments(bool focusHome);
-    void focusOnBook(const std::shared_ptr<BookViewModel>& book, bool bringIntoSight = false);
-    // Whether the keyboard focus is on the card that shows the book.
-    bool focusIsOnCardOf(const std::shared_ptr<BookViewModel>& book);
+    void focusOnBook(const std::shared_ptr<BookViewModel>& book);
     void hideContentFromAccessibility();
     void restoreContentAccessibility();
 
@@ -179,11 +177,6 @@ private:
     AssignmentList assignments_;
     std::optional<BookViewModelList> books_;
     std::shared_ptr<BookViewModel> bookToFocusOnUpdate_;
-    // The book whose card held the focus when its download was asked for,
-    // and the user's input count then: when it ends with no key or click in
-    // between, the focus stays with that book.
-    std::shared_ptr<BookViewModel> focusedDownload_;
-    std::uint64_t focusedDownloadInput_ = 0;
     bool isLibraryEmpty_ = true;
     bool isDrilledDown_ = false;
 

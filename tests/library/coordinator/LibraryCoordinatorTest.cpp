@@ -189,12 +189,7 @@ TEST_F(LibraryCoordinatorTest, TheCardsButtonDownloadsWithProgressAndThePopup)
     a->finish();
     turn();
     EXPECT_TRUE(card->bookIsOnDevice());
-    // The card the user clicked keeps the focus: focused, it shows "Open
-    // book" over its cover where an unfocused card shows the check mark.
-    if (card->shadedCoverButton()->hasFocus())
-        EXPECT_FALSE(card->shadedCoverButton()->isHidden());
-    else
-        EXPECT_FALSE(card->downloadedImage()->isHidden());
+    EXPECT_FALSE(card->downloadedImage()->isHidden());
     EXPECT_TRUE(c.libraryViewController()->downloadsLabel()->isHidden());
     auto* popup = c.downloadCompletedVC();
     ASSERT_TRUE(popup->currentPopup());
