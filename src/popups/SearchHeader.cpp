@@ -120,11 +120,10 @@ bool HeaderWithSearchViewController::isVoiceOverOn()
 
 void HeaderWithSearchViewController::applyVoiceOverState()
 {
-    // The title is read by a screen reader walking the header, never a Tab
-    // stop of its own: it would take the keys with no ring and nothing to
-    // do, and typing at once would miss the search field.
-    titleEditable_ = false;
-    headerLabel_->setFocusPolicy(Qt::NoFocus);
+    titleEditable_ = isVoiceOverOn();
+    // Under VoiceOver the title can take the focus so it is read; its text
+    // never changes (textShouldBeginEditing).
+    headerLabel_->setFocusPolicy(titleEditable_ ? Qt::StrongFocus : Qt::NoFocus);
     Accessibility::setRole(headerLabel_, AccessibilityRole::StaticText);
 }
 
@@ -280,7 +279,10 @@ void HeaderWithSearchViewController::focusSearchFieldLater()
     platform::focusAfterUnlessUserActs(1.0, [weak = QPointer<HeaderWithSearchViewController>(this)] {
         if (!weak || !weak->isViewLoaded() || !weak->view()->isVisible() || focusIsBelowHeader(weak->view()))
             return;
-        weak->searchField_->setFocus(Qt::OtherFocusReason);
+        if (isVoiceOverOn())
+            weak->headerLabel_->setFocus(Qt::OtherFocusReason);
+        else
+            weak->searchField_->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -23,13 +23,13 @@ def main(d):
     d.choose_from_menu("b", "Add Bookmark")
     d.click_element(d.find("Open Bookmarks Panel", role="push button"))
     d.find("Close Bookmarks Panel", role="push button")
-    # From the panel's button Tab goes along the tab's buttons, the page, its
-    # bar and the tab bar to the panel's list of bookmarks (about 20 stops).
-    for _ in range(40):
+    # The panel's list of bookmarks.
+    for _ in range(8):
         f = d.focused()
         if f is not None and f.role == "list item":
             break
-        d.tab_step()
+        d.key("Tab")
+        d.wait_for_focus()
     first = open_menu(d)
 
     shown = d.find_all("View in Book", role="push button")

@@ -212,26 +212,25 @@ TEST_F(SearchHeaderTest, RecentSearchesMenu)
                     .isEmpty());
 }
 
-TEST_F(SearchHeaderTest, UnderAScreenReaderTheSearchFieldTakesTheFocusAndTheTitleNever)
+TEST_F(SearchHeaderTest, UnderVoiceOverTheTitleTakesTheFocusAndNeverChanges)
 {
-    for (const bool voiceOver : { true, false }) {
-        SCOPED_TRACE(voiceOver ? "screen reader" : "no screen reader");
-        Accessibility::setVoiceOverEnabledForTesting(voiceOver);
-        configure();
-        header->searchField()->clearFocus();
-        header->searchField()->clear();
-        EXPECT_FALSE(header->titleEditable());
-        EXPECT_EQ(header->headerLabel()->focusPolicy(), Qt::NoFocus);
-        header->focusSearchFieldLater();
-        scheduler.advanceBy(999);
-        EXPECT_FALSE(header->searchField()->hasFocus());
-        scheduler.advanceBy(1);
-        EXPECT_TRUE(header->searchField()->hasFocus());
-        EXPECT_FALSE(header->headerLabel()->hasFocus());
-        QTest::keyClicks(QApplication::focusWidget(), "zzz");
-        EXPECT_EQ(header->searchField()->text(), "zzz");
-        EXPECT_EQ(header->headerLabel()->text(), "Contents");
-    }
+    Accessibility::setVoiceOverEnabledForTesting(true);
+    configure();
+    EXPECT_TRUE(header->titleEditable());
+    header->focusSearchFieldLater();
+    scheduler.advanceBy(999);
+    EXPECT_FALSE(header->headerLabel()->hasFocus());
+    scheduler.advanceBy(1);
+    EXPECT_TRUE(header->headerLabel()->hasFocus());
+    QTest::keyClicks(header->headerLabel(), "zzz");
+    EXPECT_EQ(header->headerLabel()->text(), "Contents");
+
+    Accessibility::setVoiceOverEnabledForTesting(false);
+    configure();
+    EXPECT_FALSE(header->titleEditable());
+    header->focusSearchFieldLater();
+    scheduler.advanceBy(1000);
+    EXPECT_TRUE(header->searchField()->hasFocus());
 }
 
 TEST_F(SearchHeaderTest, ASecondSetupReplacesTheCallbacks)

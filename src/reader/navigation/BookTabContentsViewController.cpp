@@ -14,7 +14,6 @@
 #include "toolkit/views/Layer.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -53,42 +52,12 @@ SplitViewControllerMasterVCType panelTypeForButton(const QString& name)
 
 // ---- the split view -----------------------------------------------------------
 
-namespace {
-
-// The divider between the side panel and the reader: a light band by day,
-// the theme's separator at night, in the panel's reading mode.
-class DividerHandle final : public QSplitterHandle {
-public:
-    DividerHandle(Qt::Orientation orientation, QSplitter* parent)
-        : QSplitterHandle(orientation, parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QWidget* panel = splitter() ? splitter()->widget(0) : nullptr;
-        QPainter painter(this);
-        painter.fillRect(rect(),
-            toolkit::themeColor(toolkit::ColorRole::Separator,
-                panel ? toolkit::ThemeScope::themeOf(panel) : toolkit::Theme::Day,
-                MySplitView::dayDividerColor()));
-    }
-};
-
-} // namespace
-
 MySplitView::MySplitView(QWidget* parent)
     : QSplitter(Qt::Horizontal, parent)
 {
     setObjectName(QStringLiteral("splitView"));
     setChildrenCollapsible(false);
-    setHandleWidth(dividerWidth);
-}
-
-QSplitterHandle* MySplitView::createHandle()
-{
-    return new DividerHandle(orientation(), this);
+    setHandleWidth(1);
 }
 
 void MySplitView::setDividerHidden(bool hidden)
@@ -176,8 +145,6 @@ void BookTabContentsViewController::setContentMode(int mode)
     contentMode_ = mode;
     if (panelTheme_)
         panelTheme_->setTheme(toolkit::themeForReadingMode(mode));
-    if (splitView_ && splitView_->count() > 1)
-        splitView_->handle(1)->update();
 }
 
 void BookTabContentsViewController::viewDidLoad()

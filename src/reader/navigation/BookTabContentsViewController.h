@@ -33,8 +33,6 @@ class MySplitView : public QSplitter {
     Q_OBJECT
 public:
     static constexpr int minimumPaneWidth = 200;
-    static constexpr int dividerWidth = 3;
-    static QColor dayDividerColor() { return QColor(0xEC, 0xEC, 0xEC); }
 
     explicit MySplitView(QWidget* parent = nullptr);
 
@@ -46,7 +44,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    QSplitterHandle* createHandle() override;
 
 private:
     bool dividerHidden_ = false;

@@ -4,7 +4,6 @@
 #include "platform/Localization.h"
 #include "platform/MainClock.h"
 #include "platform/assets/AssetCatalog.h"
-#include "platform/input/UserInput.h"
 #include "popups/ButtonRows.h"
 #include "popups/Headers.h"
 #include "popups/SearchHeader.h"
@@ -46,16 +45,6 @@ std::optional<ItemPtr> itemOf(const toolkit::Context& context)
     return std::nullopt;
 }
 
-// A list of entries whose scroll view is no Tab stop of its own: Tab goes
-// from the search field straight to the first row, which a screen reader
-// tells as that row.
-popups::StackViewController* entryStack(const QString& label, const QString& help)
-{
-    auto* stack = popups::StackViewController::instantiate(label, help);
-    stack->scrollView()->setFocusPolicy(Qt::NoFocus);
-    return stack;
-}
-
 } // namespace
 
 std::shared_ptr<TOCCoordinator> TOCCoordinator::make(Dependencies dependencies)
@@ -73,8 +62,9 @@ TOCCoordinator::TOCCoordinator(Dependencies dependencies)
     popups::registerStoryboardScenes();
     panels::registerStoryboardScenes();
     highlightColor_ = deps_.appConfig ? deps_.appConfig->themeColorA(1) : QColor(0xEA, 0xF7, 0xFC);
-    recentStack_ = entryStack(platform::localized(QStringLiteral("Recent Searches")),
-        platform::localized(QStringLiteral("Table of Contents recent searches scroll area")));
+    recentStack_
+        = popups::StackViewController::instantiate(platform::localized(QStringLiteral("Recent Searches")),
+            platform::localized(QStringLiteral("Table of Contents recent searches scroll area")));
 }
 
 TOCCoordinator::~TOCCoordinator()
@@ -122,7 +112,7 @@ void TOCCoordinator::setupTopPane()
     panelViewController_->setRoot(topPane_);
     topHeaderViewController_->focusSearchFieldLater();
     // The header asks once more a little later, when the panel has settled.
-    platform::focusAfterUnlessUserActs(secondFocusDelay, [self = shared_from_this()] {
+    platform::mainAfter(secondFocusDelay, [self = shared_from_this()] {
         if (self->topHeaderViewController_)
             self->topHeaderViewController_->focusSearchFieldLater();
     });
@@ -255,7 +245,7 @@ void TOCCoordinator::rootItemArrived(const ItemPtr& root)
                 && (old[i]->view() == focus || old[i]->view()->isAncestorOf(focus)))
                 focusedRow = i;
     }
-    topStack_ = entryStack(platform::localized(QStringLiteral("toc_label")),
+    topStack_ = popups::StackViewController::instantiate(platform::localized(QStringLiteral("toc_label")),
         platform::localized(QStringLiteral("Table of Contents scroll area")));
     addChildRows(root, topStack_);
     placeContent(topPane_, topStack_);
@@ -379,7 +369,7 @@ void TOCCoordinator::entryChosen(
         });
     pane->setHeader(header);
     pane->setFooter(nullptr);
-    auto* stack = entryStack(platform::localized(QStringLiteral("toc_label")),
+    auto* stack = popups::StackViewController::instantiate(platform::localized(QStringLiteral("toc_label")),
         platform::localized(QStringLiteral("Table of Contents scroll area")));
     fillPane(item, stack);
     placeContent(pane, stack);
@@ -560,8 +550,9 @@ void TOCCoordinator::showSearchResults(const TableOfContentsItemList& items)
         return;
     }
     auto* previous = resultsStack_.data();
-    resultsStack_ = entryStack(platform::localized(QStringLiteral("Search Results")),
-        platform::localized(QStringLiteral("Table of Contents search results scroll area")));
+    resultsStack_
+        = popups::StackViewController::instantiate(platform::localized(QStringLiteral("Search Results")),
+            platform::localized(QStringLiteral("Table of Contents search results scroll area")));
     const int n = int(items.size());
     resultsStack_->addItem(
         makeTextRow(n == 1 ? platform::localized(QStringLiteral("1 Result"))

@@ -1,6 +1,5 @@
 #include "reader/panels/DatedInfoCellView.h"
 
-#include "platform/accessibility/Accessibility.h"
 #include "reader/navigation/model/BookmarkMenuCoordinator.h"
 #include "reader/panels/PanelRowSupport.h"
 #include "toolkit/buttons/BasicButton.h"
@@ -121,27 +120,11 @@ void DatedInfoCellView::configure(const Values& v)
     hasOwnHighlight_ = v.highlightColor.has_value();
     paintBackground(highlightColor);
 
-    // The row is named after the texts it shows, whether or not its named
-    // button shows under the pointer.
-    std::optional<QString> rowName;
-    if (v.trailingImage && v.trailingImageToolTip) {
-        QStringList texts;
-        for (const auto* text : { &v.mainText, v.date ? &*v.date : nullptr, v.time ? &*v.time : nullptr,
-                 v.leadingText ? &*v.leadingText : nullptr })
-            if (text && !text->string.trimmed().isEmpty())
-                texts.append(text->string.trimmed());
-        rowName = texts.join(QStringLiteral(", "));
-    }
-    platform::Accessibility::setLabel(this, rowName);
-
     removeButtonTrackingAreas();
     if (v.trailingImage) {
         trailingButton->setImage(*v.trailingImage);
-        if (v.trailingImageToolTip) {
+        if (v.trailingImageToolTip)
             setToolTipAndHelp(trailingButton, *v.trailingImageToolTip);
-            // An image button is named by what it does.
-            platform::Accessibility::setLabel(trailingButton, *v.trailingImageToolTip);
-        }
         dividerLine->hide();
         if (v.showOnHover) {
             trailingButton->hide();

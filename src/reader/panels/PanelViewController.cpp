@@ -7,7 +7,6 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/input/KeyEvent.h"
-#include "platform/input/UserInput.h"
 #include "reader/panels/ChapterHeaderCellView.h"
 #include "reader/panels/DatedInfoCellView.h"
 #include "reader/panels/NullScreenCellView.h"
@@ -404,11 +403,8 @@ void PanelViewController::layoutTitleRow(bool visible)
         lineBelowHeader->setVisible(showBarUnderTitle);
         headerLabelTopConstraint = 14;
         headerLabelBottomConstraint = 13;
-        // A screen reader reads the title as it walks the panel; the title
-        // is no Tab stop (it would take the keys with no ring and
-        // nothing to do), so it never takes the focus.
-        headerLabelEditable_ = false;
-        headerLabel->setFocusPolicy(Qt::NoFocus);
+        headerLabelEditable_ = platform::Accessibility::isVoiceOverEnabled();
+        headerLabel->setFocusPolicy(headerLabelEditable_ ? Qt::StrongFocus : Qt::NoFocus);
         platform::Accessibility::setRole(headerLabel, platform::AccessibilityRole::StaticText);
     } else {
         headerLabel->hide();
@@ -542,6 +538,10 @@ void PanelViewController::viewDidAppear()
     wantResize.accept(true);
     if (searchFocusPending && theView->window())
         toolkit::selectKeyViewFollowing(trailingButton1);
+    if (!headerLabel->isHidden()) {
+        headerLabelEditable_ = platform::Accessibility::isVoiceOverEnabled();
+        headerLabel->setFocusPolicy(headerLabelEditable_ ? Qt::StrongFocus : Qt::NoFocus);
+    }
     platform::Accessibility::setRole(headerLabel, platform::AccessibilityRole::StaticText);
 }
 
@@ -553,18 +553,16 @@ void PanelViewController::viewWillDisappear()
 void PanelViewController::focusHeaderLabelLater()
 {
     QPointer<PanelViewController> self(this);
-    // A screen reader's user lands in the panel's search field, so typing at
-    // once searches; a user who has moved meanwhile keeps the focus.
-    platform::focusAfterUnlessUserActs(headerFocusDelay, [self] {
-        if (!self || !self->searchField || !platform::Accessibility::isVoiceOverEnabled())
+    platform::mainAfter(headerFocusDelay, [self] {
+        if (!self || !self->headerLabel || !platform::Accessibility::isVoiceOverEnabled())
             return;
         // The keys stay where the opening put them: in the search field
         // after a Find, on the panel's first control after its button.
         const QWidget* focused = QApplication::focusWidget();
         if (self->searchFocusPending || (focused && self->theView->isAncestorOf(focused)))
             return;
-        if (self->theView->isVisible() && self->searchField->isVisible())
-            self->searchField->setFocus(Qt::OtherFocusReason);
+        if (self->theView->isVisible())
+            self->headerLabel->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -793,20 +791,7 @@ void PanelViewController::tableViewSelectionDidChange(PanelTableView* table, boo
     } else if (const PanelViewModels* rows = currentRows(); rows && row < int(rows->size())) {
         (*rows)[std::size_t(row)]->_itemSelected.accept(row);
     }
-    const QPointer<toolkit::PanelCellView> clicked
-        = qobject_cast<toolkit::PanelCellView*>(table->viewAtRow(row, false));
     table->deselectRow(row);
-    // The clicked row keeps the keys and shows them, as a row reached by
-    // keys: Return or Space then acts on it (a bookmark's menu).
-    if (!clicked || row >= table->numberOfRows() || table->viewAtRow(row, false) != clicked.data())
-        return;
-    if (!table->hasFocus())
-        table->setFocus(Qt::MouseFocusReason);
-    table->selectedItemView = clicked.data();
-    currentlySelectedRow = row;
-    if (table->isFirstResponder)
-        toolkit::animateFocusRing(clicked->layer(), true);
-    table->showFocusOnSelectedRow();
 }
 
 void PanelViewController::activateSelectedRow()

@@ -3,13 +3,9 @@
 #include "reader/core/model/ReaderViewModel.h"
 #include "reader/navigation/BookSearchCoordinator.h"
 #include "reader/panels/PanelViewController.h"
-#include "support/Contrast.h"
 #include "support/TestEnvironment.h"
-#include "toolkit/palette/ColorPalette.h"
 
 #include <QSplitterHandle>
-
-#include <utility>
 
 using namespace navtest;
 using reader::SplitViewControllerMasterVCType;
@@ -199,48 +195,6 @@ TEST_F(TabContainerTest, TheDividerStaysWithinItsLimitsAndTheWidthIsKept)
     window->resize(1200, 760);
     pump();
     EXPECT_EQ(container()->panelSide()->width(), 280);
-}
-
-// The divider between the panel and the page is a 3-point light band by
-// day; at night it is the dark theme's separator, no bright line beside the
-// dark panel and page.
-TEST_F(TabContainerTest, TheDividerIsAThreePointBandOfItsModesColour)
-{
-    ASSERT_TRUE(open(std::make_shared<ScriptedBook>(readertest::openBook(true, "9780000001004"))));
-    clickTab("contents");
-    auto* split = container()->splitView();
-    const auto band = [split] {
-        const QImage image = split->grab().toImage();
-        const int y = split->height() / 2;
-        const int x = split->handle(1)->geometry().center().x();
-        int left = x;
-        while (left > 0 && image.pixelColor(left - 1, y) == image.pixelColor(x, y))
-            --left;
-        int right = x;
-        while (right + 1 < image.width() && image.pixelColor(right + 1, y) == image.pixelColor(x, y))
-            ++right;
-        return std::make_pair(image.pixelColor(x, y), right - left + 1);
-    };
-    const auto chooseMode = [this](int mode) {
-        coordinator->readerViewModel()->bindMode(rx::just(mode));
-        pump();
-        coordinator->refreshReaderAppearance();
-        pump();
-    };
-
-    auto [color, width] = band();
-    EXPECT_EQ(color, QColor(0xEC, 0xEC, 0xEC));
-    EXPECT_EQ(width, 3);
-
-    chooseMode(1);
-    std::tie(color, width) = band();
-    EXPECT_EQ(width, 3);
-    EXPECT_LT(testsupport::contrast(color, toolkit::nightPageColor()), 2.0)
-        << "a dark band at night, not " << color.name().toStdString();
-
-    chooseMode(0);
-    std::tie(color, width) = band();
-    EXPECT_EQ(color, QColor(0xEC, 0xEC, 0xEC));
 }
 
 TEST_F(TabContainerTest, ARightToLeftTabPutsThePanelOnTheRight)

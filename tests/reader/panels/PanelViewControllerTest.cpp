@@ -184,7 +184,7 @@ TEST_F(PanelFixture, DelegateHeightsGetTheRoomOfTheTableAndZeroShowsAsTen)
     EXPECT_EQ(data.sizes.back(), QSizeF(table()->viewport()->width(), table()->viewport()->height()));
 }
 
-TEST_F(PanelFixture, AClickChoosesTheRowLeavesNothingSelectedAndTheRowKeepsTheKeys)
+TEST_F(PanelFixture, AClickChoosesTheRowAndLeavesNothingSelected)
 {
     show();
     const auto rows = textRows({ "One", "Two", "Three" });
@@ -194,8 +194,7 @@ TEST_F(PanelFixture, AClickChoosesTheRowLeavesNothingSelectedAndTheRowKeepsTheKe
     clickRow(1);
     EXPECT_EQ(chosen, (std::vector<std::pair<int, int>> { { 1, 1 } }));
     EXPECT_EQ(table()->selectedRow(), -1);
-    EXPECT_EQ(table()->selectedItemView, table()->viewAtRow(1, false))
-        << "the clicked row is the one Return or Space acts on";
+    EXPECT_EQ(table()->selectedItemView, nullptr);
 }
 
 TEST_F(PanelFixture, KeysMoveTheRingAndReturnChoosesTheRingsRow)
